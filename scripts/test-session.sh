@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the tests inside a private D-Bus session with an unlocked keyring and a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scratch=$(mktemp -d)
+Xvfb_pid=
+cleanup() {
+  [[ -n $Xvfb_pid ]] && kill "$Xvfb_pid" 2>/dev/null || true
+  pkill -u "$(id -u)" -f "gnome-keyring-daemon.*$scratch" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export HOME=$scratch/home XDG_DATA_HOME=$scratch/home/.local/share XDG_CONFIG_HOME=$scratch/home/.config
+export XDG_CACHE_HOME=$scratch/home/.cache XDG_STATE_HOME=$scratch/home/.local/state
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)" || true
+export GNOME_KEYRING_CONTROL
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb_pid=$!
+export DISPLAY=$display
+
+status=0
+(cd build && ctest --output-on-failure -j"$(nproc)") || status=1
+(cd frontend && npx vitest run) || status=1
+if [[ -f e2e/package.json ]]; then
+  (cd e2e && { cmp -s package-lock.json node_modules/.durira-lock 2>/dev/null || { npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.durira-lock; }; } \
+    && DURIRA_BINARY=$root/build/desktop/durira node --test --test-concurrency=1 tests/) || status=1
+fi
+exit $status
