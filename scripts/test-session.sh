@@ -26,8 +26,8 @@ export DISPLAY=$display
 status=0
 (cd build && ctest --output-on-failure -j"$(nproc)") || status=1
 (cd frontend && npx vitest run) || status=1
-if [[ -f e2e/package.json ]]; then
+if compgen -G "e2e/tests/*.test.mjs" >/dev/null; then
   (cd e2e && { cmp -s package-lock.json node_modules/.durira-lock 2>/dev/null || { npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.durira-lock; }; } \
-    && DURIRA_BINARY=$root/build/desktop/durira node --test --test-concurrency=1 tests/) || status=1
+    && DURIRA_BINARY=$root/build/desktop/durira node --test --test-concurrency=1 tests/*.test.mjs) || status=1
 fi
 exit $status
