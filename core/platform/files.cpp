@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-thread_local int fault_codes[3] = {0, 0, 0};
+thread_local int fault_codes[4] = {0, 0, 0, 0};
 
 int injected(FaultForTesting::Step step) { return fault_codes[static_cast<int>(step)]; }
 
@@ -71,6 +71,7 @@ OsResult<UniqueFd> create_or_truncate(const fs::path& path) {
 }
 
 OsResult<UniqueFd> create_unnamed_in(const fs::path& folder) {
+  if (int code = injected(FaultForTesting::Step::Unnamed)) return fail(OsError{code});
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return fail(last_error());
   return UniqueFd(fd);
