@@ -78,10 +78,14 @@ OsResult<UniqueFd> create_unnamed_in(const fs::path& folder) {
 }
 
 OsStatus link_unnamed(int fd, const fs::path& path) {
-  // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+  // Linking through /proc needs no privilege; AT_EMPTY_PATH serves where /proc is not mounted.
   std::string source = "/proc/self/fd/" + std::to_string(fd);
+  auto link = [&] {
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+  };
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (link()) {
       flush_folder(path.parent_path());
       return Unit{};
     }

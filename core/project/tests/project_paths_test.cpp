@@ -185,6 +185,9 @@ TEST(DerivedPaths, PlaceProxiesAndConvertedCopies) {
   auto not_media = converted_path(scratch.path(), "imports/a.mov");
   ASSERT_FALSE(not_media.ok());
   EXPECT_EQ(not_media.error().text(), "only files in media/ are converted, not imports/a.mov");
+  auto not_text = proxy_path(scratch.path(), "x\xFF");
+  ASSERT_FALSE(not_text.ok());
+  EXPECT_EQ(not_text.error().text(), "only files in media/ have proxies, not x\xEF\xBF\xBD");
   auto broken = proxy_path(scratch.path(), "media/a:b");
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().text(), refusal("media/a:b", "it has a character Windows does not allow in a name"));
