@@ -48,8 +48,16 @@ LiveWorkers& live_workers() {
 // this one thread, which lives for the whole run.
 class Spawner {
  public:
+  // A forked copy of the program has none of the parent's threads: it makes its own spawner.
   static Spawner& instance() {
-    static Spawner* spawner = new Spawner;
+    static std::mutex lock;
+    static Spawner* spawner = nullptr;
+    static pid_t owner = 0;
+    std::lock_guard guard(lock);
+    if (!spawner || owner != ::getpid()) {
+      spawner = new Spawner;  // lives for the whole run, like its thread
+      owner = ::getpid();
+    }
     return *spawner;
   }
 
