@@ -107,7 +107,6 @@ class Conversion {
   int64_t last_video_pts_ = AV_NOPTS_VALUE;
   SwsPtr sws_;
   int sws_format_ = -1, sws_width_ = 0, sws_height_ = 0;
-  FramePtr picture_;
   std::vector<uint8_t> blend_row_;
 
   std::optional<AudioPlan> audio_plan_;
@@ -276,40 +275,48 @@ Status<ConvertError> Conversion::write_pending(PendingSample item) {
 
 Status<ConvertError> Conversion::write_picture(StreamTrack& track, int64_t t, const AVFrame* frame) {
   const VideoPlan& plan = *video_plan_;
-  if (!sws_ || sws_format_ != frame->format || sws_width_ != frame->width ||
-      sws_height_ != frame->height) {
-    sws_.reset(sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                              static_cast<int>(plan.width), static_cast<int>(plan.height),
-                              AV_PIX_FMT_NV12, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!sws_) return fail(source_error(system_error_text("decode this video", AVERROR(EINVAL))));
-    sws_format_ = frame->format;
-    sws_width_ = frame->width;
-    sws_height_ = frame->height;
+  // The encoder may still hold earlier pictures: each one is a frame of its own.
+  FramePtr picture = make_frame();
+  bool as_is = frame->format == kEncoderPixelFormat && frame->width == static_cast<int>(plan.width) &&
+               frame->height == static_cast<int>(plan.height) && !frame->interlaced_frame;
+  if (as_is) {
+    if (int rc = av_frame_ref(picture.get(), frame); rc < 0)
+      return fail(source_error(system_error_text("decode this video", rc)));
+    picture->pict_type = AV_PICTURE_TYPE_NONE;  // the encoder chooses its own key frames
+  } else {
+    if (!sws_ || sws_format_ != frame->format || sws_width_ != frame->width ||
+        sws_height_ != frame->height) {
+      sws_.reset(sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                static_cast<int>(plan.width), static_cast<int>(plan.height),
+                                kEncoderPixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
+      if (!sws_) return fail(source_error(system_error_text("decode this video", AVERROR(EINVAL))));
+      sws_format_ = frame->format;
+      sws_width_ = frame->width;
+      sws_height_ = frame->height;
+    }
+    picture->format = kEncoderPixelFormat;
+    picture->width = static_cast<int>(plan.width);
+    picture->height = static_cast<int>(plan.height);
+    if (int rc = av_frame_get_buffer(picture.get(), 0); rc < 0)
+      return fail(source_error(system_error_text("decode this video", rc)));
+    sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, picture->data,
+              picture->linesize);
+    if (frame->interlaced_frame) {
+      blend_fields(picture->data[0], picture->linesize[0], picture->width, picture->height, blend_row_);
+      for (int plane = 1; plane <= 2; ++plane)
+        blend_fields(picture->data[plane], picture->linesize[plane], picture->width / 2,
+                     picture->height / 2, blend_row_);
+    }
   }
-  // The encoder may still hold the previous picture; each picture gets a buffer of its own.
-  picture_ = make_frame();
-  picture_->format = AV_PIX_FMT_NV12;
-  picture_->width = static_cast<int>(plan.width);
-  picture_->height = static_cast<int>(plan.height);
-  if (int rc = av_frame_get_buffer(picture_.get(), 0); rc < 0)
-    return fail(source_error(system_error_text("decode this video", rc)));
-  sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, picture_->data,
-            picture_->linesize);
-  if (frame->interlaced_frame) {
-    blend_fields(picture_->data[0], picture_->linesize[0], picture_->width, picture_->height, blend_row_);
-    blend_fields(picture_->data[1], picture_->linesize[1], picture_->width, picture_->height / 2,
-                 blend_row_);
-  }
-  // Times go onto the encoder's frame grid, strictly increasing.
-  int64_t pts = av_rescale_q_rnd(t, kUnits, AVRational{static_cast<int>(plan.rate_den), static_cast<int>(plan.rate_num)},
-                                 static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+  // Pictures keep their times, strictly increasing as the encoder needs them.
+  int64_t pts = av_rescale_q(t, kUnits, kVideoTimeBase);
   if (last_video_pts_ != AV_NOPTS_VALUE && pts <= last_video_pts_) pts = last_video_pts_ + 1;
   last_video_pts_ = pts;
-  picture_->pts = pts;
+  picture->pts = pts;
   int64_t duration = 0;
   if (frame->pkt_duration > 0)
     duration = av_rescale_q(frame->pkt_duration, input_->streams[track.source_stream]->time_base, kUnits);
-  if (auto encoded = encode(sink_.video_encoder.get(), sink_.video_stream, picture_.get()); !encoded)
+  if (auto encoded = encode(sink_.video_encoder.get(), sink_.video_stream, picture.get()); !encoded)
     return encoded;
   track.end_time = std::max(track.end_time, t + std::max<int64_t>(duration, 0));
   track.written += 1;
@@ -379,8 +386,10 @@ Status<ConvertError> Conversion::encode(AVCodecContext* encoder, int stream, con
     return fail(encoder_error(system_error_text("encode the copy", rc)));
   AVStream* out = sink_.writer->streams[stream];
   while ((rc = avcodec_receive_packet(encoder, out_packet_.get())) == 0) {
-    // Each picture lasts one step of the frame grid; the last one's length sets the copy's end.
-    if (encoder->codec_type == AVMEDIA_TYPE_VIDEO && out_packet_->duration <= 0) out_packet_->duration = 1;
+    // A picture without a length of its own lasts one frame at the measured rate; this sets the
+    // length of the last one.
+    if (encoder->codec_type == AVMEDIA_TYPE_VIDEO && out_packet_->duration <= 0)
+      out_packet_->duration = av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base);
     av_packet_rescale_ts(out_packet_.get(), encoder->time_base, out->time_base);
     out_packet_->stream_index = stream;
     rc = av_interleaved_write_frame(sink_.writer.get(), out_packet_.get());

@@ -32,8 +32,8 @@ Result<CodecPtr, int> make_video_encoder(const VideoPlan& plan, EncoderAttempt a
   if (!ctx) return fail(AVERROR(ENOMEM));
   ctx->width = static_cast<int>(plan.width);
   ctx->height = static_cast<int>(plan.height);
-  ctx->pix_fmt = AV_PIX_FMT_NV12;
-  ctx->time_base = AVRational{static_cast<int>(plan.rate_den), static_cast<int>(plan.rate_num)};
+  ctx->pix_fmt = kEncoderPixelFormat;
+  ctx->time_base = kVideoTimeBase;
   ctx->framerate = AVRational{static_cast<int>(plan.rate_num), static_cast<int>(plan.rate_den)};
   ctx->sample_aspect_ratio = AVRational{static_cast<int>(plan.par_num), static_cast<int>(plan.par_den)};
   ctx->bit_rate = video_bit_rate(plan.width, plan.height, plan.rate_num, plan.rate_den);

@@ -19,6 +19,12 @@ inline constexpr std::array<FrameRate, 16> STANDARD_FRAME_RATES = {{
     {60, 1}, {8, 1}, {10, 1}, {12, 1}, {15, 1}, {20, 1}, {100, 1}, {120, 1},
 }};
 
+// The picture format the H.264 encoder is fed.
+inline constexpr AVPixelFormat kEncoderPixelFormat = AV_PIX_FMT_YUV420P;
+
+// Pictures keep their own times in the copy, at this resolution (seconds ÷ 90000).
+inline constexpr AVRational kVideoTimeBase = {1, 90000};
+
 enum class H264Profile { High = 100, Main = 77 };
 
 struct EncoderAttempt {

@@ -126,6 +126,7 @@ Result<CodecPtr, int> open_decoder(const AVStream* stream) {
   int rc = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
   if (rc < 0) return fail(rc);
   ctx->pkt_timebase = stream->time_base;
+  ctx->thread_count = 0;  // as many as the processor has
   rc = avcodec_open2(ctx.get(), codec, nullptr);
   if (rc < 0) return fail(rc);
   return ctx;

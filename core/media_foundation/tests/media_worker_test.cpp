@@ -66,6 +66,13 @@ const json* stream_of(const json& probe, const std::string& type) {
   return nullptr;
 }
 
+// "num/den" as a number.
+double ratio(const json& v) {
+  std::string text = v.get<std::string>();
+  size_t slash = text.find('/');
+  return std::stod(text.substr(0, slash)) / std::stod(text.substr(slash + 1));
+}
+
 double number(const json& v) { return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>(); }
 
 // Key-frame times of the copy's video.
@@ -113,7 +120,11 @@ TEST(MediaWorker, ProbesAndConvertsHevcWithSixChannelAc3) {
   EXPECT_EQ((*a)["profile"], "LC");
   EXPECT_EQ((*a)["channels"], 2);  // 5.1 is mixed down to stereo
   EXPECT_EQ((*a)["sample_rate"], "48000");
-  EXPECT_EQ(key_frames(target), (std::vector<double>{0.0, 1.0}));
+  // One key frame a second, from the first picture on.
+  std::vector<double> keys = key_frames(target);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_NEAR(keys[0], 0.0, 0.01);
+  EXPECT_NEAR(keys[1] - keys[0], 1.0, 0.001);
 }
 
 TEST(MediaWorker, InterlacedMpeg2WithNonSquarePixels) {
@@ -172,7 +183,7 @@ TEST(MediaWorker, SizesFollowTheSizeRule) {
   const json* v = stream_of(copy, "video");
   ASSERT_TRUE(v);
   EXPECT_EQ((*v)["width"], 1920);
-  EXPECT_EQ((*v)["avg_frame_rate"], "30000/1001");
+  EXPECT_NEAR(ratio((*v)["avg_frame_rate"]), 30000.0 / 1001, 0.02);
   EXPECT_TRUE(!v->contains("sample_aspect_ratio") || (*v)["sample_aspect_ratio"] == "1:1");
 
   // A requested size, with a "+" sign on the width.
