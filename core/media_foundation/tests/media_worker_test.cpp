@@ -345,9 +345,13 @@ TEST_F(ControlLines, PauseHoldsAndResumeReleases) {
                                      {"--media-worker", "convert", source_, in_scratch("paused.mp4")});
   ASSERT_TRUE(worker.ok());
   ASSERT_TRUE((*worker)->write_line("pause"));
+  // Held: lines already on their way may come, but no more and no done line.
   std::string line;
-  auto read = (*worker)->read_line(line, 800ms);
-  EXPECT_EQ(read, WorkerProcess::Read::Timeout) << line;
+  while ((*worker)->read_line(line, 800ms) == WorkerProcess::Read::Line) {
+    auto early = read_worker_line(line);
+    ASSERT_TRUE(early && std::holds_alternative<ProgressLine>(*early)) << line;
+  }
+  ASSERT_EQ((*worker)->wait(0ms), std::nullopt);
   ASSERT_TRUE((*worker)->write_line("resume"));
   std::string last;
   while ((*worker)->read_line(line, 60s) == WorkerProcess::Read::Line) last = line;
