@@ -2,6 +2,7 @@
 // same conversion at matching settings, in one run. Prints the ratio of the two at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ const fs::path& folder() {
   return path;
 }
 
+// Processor seconds (user and system) used by the last child that run() waited for.
+double child_cpu_seconds = 0;
+
 // Runs a program (argv[0] a path) with standard input an open, silent pipe and standard output
 // and error discarded; `as_worker` runs the media worker in the child instead of exec.
 int run(const std::vector<std::string>& args, bool as_worker) {
@@ -47,7 +51,10 @@ int run(const std::vector<std::string>& args, bool as_worker) {
   }
   close(input[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  child_cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                      usage.ru_stime.tv_usec / 1e6;
   close(input[1]);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -65,15 +72,19 @@ const std::string& source() {
   return path;
 }
 
-double worker_seconds = 0, command_line_seconds = 0;
+double worker_seconds = 0, command_line_seconds = 0, worker_cpu = 0, command_line_cpu = 0;
 
 void BM_MediaWorkerConvert(benchmark::State& state) {
   std::string target = (folder() / "worker.mp4").string();
   const std::string& clip = source();
+  double cpu = 0;
   for (auto _ : state) {
     if (run({"durira", "--media-worker", "convert", clip, target}, true) != 0)
       state.SkipWithError("the worker failed");
+    cpu += child_cpu_seconds;
   }
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  worker_cpu = cpu / static_cast<double>(state.iterations());
 }
 
 void BM_FfmpegCommandLine(benchmark::State& state) {
@@ -81,6 +92,7 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
   const std::string& clip = source();
   std::string bit_rate = std::to_string(durira::media::video_bit_rate(1920, 1080, 30, 1));
   std::string key_frames = std::to_string(durira::media::key_frame_interval(30, 1));
+  double cpu = 0;
   for (auto _ : state) {
     int rc = run({"/usr/bin/ffmpeg", "-nostdin", "-y", "-i", clip, "-map", "0:v:0", "-map", "0:a:0",
                   "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v", bit_rate,
@@ -89,11 +101,14 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
                   "-f", "mp4", target},
                  false);
     if (rc != 0) state.SkipWithError("ffmpeg failed");
+    cpu += child_cpu_seconds;
   }
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  command_line_cpu = cpu / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_MediaWorkerConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FfmpegCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MediaWorkerConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Keeps the mean real time of each run to print their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -115,7 +130,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (worker_seconds > 0 && command_line_seconds > 0)
-    std::printf("worker / command line: %.3f\n", worker_seconds / command_line_seconds);
+    std::printf("worker / command line: %.3f in time, %.3f in processor time\n",
+                worker_seconds / command_line_seconds, worker_cpu / command_line_cpu);
   std::error_code ignored;
   fs::remove_all(folder(), ignored);
   return 0;
