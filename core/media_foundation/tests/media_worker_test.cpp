@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 #include "core/media_foundation/convert.h"
@@ -220,6 +221,47 @@ TEST(MediaWorker, SoundOnlyFile) {
   EXPECT_EQ((*a)["channels"], 1);
   EXPECT_EQ((*a)["sample_rate"], "48000");
   EXPECT_NEAR(number((*a)["duration"]), 1.5, 0.03);
+}
+
+// Gives the sound stream of an AVI file a format tag no decoder knows.
+void make_sound_unknown(const std::string& path) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  size_t format = bytes.find("strf", bytes.find("auds"));
+  ASSERT_NE(format, std::string::npos);
+  file.seekp(static_cast<std::streamoff>(format + 8));
+  file.write("\x34\x12", 2);
+}
+
+TEST(MediaWorker, UndecodableSoundGivesASilentCopy) {
+  auto args = pattern("320x240", 25, 1);
+  args.insert(args.end(), {"-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "pcm_s16le"});
+  std::string source = make_clip("unknown-sound.avi", args);
+  make_sound_unknown(source);
+
+  NativeProbe probe = probe_line(run_worker({"--media-worker", "probe", source}));
+  ASSERT_TRUE(probe.video && probe.audio);
+  EXPECT_EQ(probe.video->codec, "MPEG-4 Part 2 (DivX or Xvid)");
+  EXPECT_EQ(probe.audio->codec, "audio format 0x1234");
+  EXPECT_FALSE(probe.audio->decodable);
+
+  std::string target = in_scratch("unknown-sound-copy.mp4");
+  Converted done = converted(convert({source, target}));
+  EXPECT_EQ(done.videoFrames, 25u);
+  EXPECT_EQ(done.audioSeconds, 0.0);
+  json copy = ffprobe(target, {"-show_streams"});
+  EXPECT_NE(stream_of(copy, "video"), nullptr);
+  EXPECT_EQ(stream_of(copy, "audio"), nullptr);
+
+  // Without pictures there is nothing to make.
+  std::string sound = make_clip("unknown-sound.wav", {"-f", "lavfi", "-i", "sine", "-t", "0.5", "-c:a", "pcm_s16le"});
+  {
+    std::fstream file(sound, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(20);  // the format tag of the first chunk, "fmt "
+    file.write("\x34\x12", 2);
+  }
+  EXPECT_EQ(failed_text(convert({sound, in_scratch("unknown-sound-copy.m4a")})),
+            "the system could not decode this sound (Decoder not found)");
 }
 
 TEST(MediaWorker, FilesWithoutVideoOrSound) {
