@@ -157,12 +157,9 @@ NativeVideoFormat read_video_format(const AVFormatContext* input, const AVStream
     f.par_num = static_cast<uint32_t>(reduced.num);
     f.par_den = static_cast<uint32_t>(reduced.den);
   }
-  for (AVRational r : {stream->avg_frame_rate, stream->r_frame_rate}) {
-    if (r.num > 0 && r.den > 0) {
-      f.rate = FrameRate{static_cast<uint32_t>(r.num), static_cast<uint32_t>(r.den)};
-      break;
-    }
-  }
+  // The rate the file itself gives; FFmpeg's guess from time stamps (r_frame_rate) does not count.
+  if (AVRational r = stream->avg_frame_rate; r.num > 0 && r.den > 0)
+    f.rate = FrameRate{static_cast<uint32_t>(r.num), static_cast<uint32_t>(r.den)};
   f.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
   return f;
 }
