@@ -128,11 +128,29 @@ TEST(MediaWorker, ProbesAndConvertsHevcWithSixChannelAc3) {
   EXPECT_NEAR(keys[1] - keys[0], 1.0, 0.001);
 }
 
+// FFmpeg's interlace detector over a whole file: how many frames look interlaced (either field
+// first) and how many progressive.
+std::pair<int, int> interlaced_and_progressive(const std::string& path) {
+  ChildRun run = run_program("/bin/sh", {"-c", "ffmpeg -nostdin -i \"$1\" -vf idet -f null - 2>&1", "sh", path});
+  for (const auto& line : run.lines) {
+    auto at = line.find("Multi frame detection:");
+    if (at == std::string::npos) continue;
+    int tff = 0, bff = 0, progressive = 0;
+    std::sscanf(line.c_str() + at, "Multi frame detection: TFF: %d BFF: %d Progressive: %d", &tff, &bff,
+                &progressive);
+    return {tff + bff, progressive};
+  }
+  ADD_FAILURE() << "no interlace detection for " << path;
+  return {0, 0};
+}
+
 TEST(MediaWorker, InterlacedMpeg2WithNonSquarePixels) {
+  // Fields from two moments woven into each frame, so that the pictures comb.
   std::string source = make_clip(
-      "mpeg2.ts", {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25", "-t", "1.2", "-vf",
-                   "setsar=16/15", "-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1",
-                   "-b:v", "4M"});
+      "mpeg2.ts", {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=50", "-t", "1.2", "-vf",
+                   "tinterlace=interleave_top,fieldorder=tff,setsar=16/15", "-c:v", "mpeg2video",
+                   "-flags", "+ildct+ilme", "-top", "1", "-b:v", "6M"});
+  EXPECT_GT(interlaced_and_progressive(source).first, 25);
   NativeProbe probe = probe_line(run_worker({"--media-worker", "probe", source}));
   ASSERT_TRUE(probe.video);
   EXPECT_FALSE(probe.audio);
@@ -152,6 +170,9 @@ TEST(MediaWorker, InterlacedMpeg2WithNonSquarePixels) {
   EXPECT_EQ((*v)["height"], 576);
   EXPECT_EQ((*v)["avg_frame_rate"], "25/1");
   EXPECT_TRUE(!v->contains("field_order") || (*v)["field_order"] == "progressive");
+  auto [interlaced, progressive] = interlaced_and_progressive(target);
+  EXPECT_LT(interlaced, 3);
+  EXPECT_GT(progressive, 25);
 }
 
 TEST(MediaWorker, SizesFollowTheSizeRule) {
