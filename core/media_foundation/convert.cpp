@@ -477,16 +477,17 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
 
   if (video_plan_) {
     VideoPlan& plan = *video_plan_;
+    if (!first_width_ && tracks_[0].at_end)
+      return fail(source_error(std::string(kSystemName) + " decoded no pictures from this video"));
     if (!plan.width || !plan.height) {
+      // The stream gave no size before decoding: the pictures keep the size they come in.
       plan.width = static_cast<uint32_t>(first_width_);
       plan.height = static_cast<uint32_t>(first_height_);
     }
-    if (!plan.width || !plan.height || plan.width % 2 || plan.height % 2) {
-      if (first_width_ || !tracks_[0].at_end)
-        return fail(source_error(std::string(kSystemName) + " decodes this video at " +
-                                 std::to_string(plan.width) + "\u00D7" + std::to_string(plan.height) +
-                                 ", which cannot be encoded"));
-    }
+    if (!plan.width || !plan.height || plan.width % 2 || plan.height % 2)
+      return fail(source_error(std::string(kSystemName) + " decodes this video at " +
+                               std::to_string(plan.width) + "\u00D7" + std::to_string(plan.height) +
+                               ", which cannot be encoded"));
     std::vector<int64_t> times;
     for (const auto& p : held)
       if (tracks_[p.track].is_video) times.push_back(p.time);
@@ -494,8 +495,6 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
     plan.rate_num = rate.num;
     plan.rate_den = rate.den;
   }
-  if (video_plan_ && !first_width_ && tracks_[0].at_end)
-    return fail(source_error(std::string(kSystemName) + " decoded no pictures from this video"));
 
   auto sink = open_sink_writer(target_, video_plan_, audio_plan_);
   if (!sink) return fail(std::move(sink.error()));
