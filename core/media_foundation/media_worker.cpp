@@ -83,8 +83,9 @@ bool write_worker_line(const MediaWorkerLine& line) {
 }
 
 void convert_stdin_control(int fd, std::shared_ptr<PauseGate> gate) {
-  static std::mutex stdin_lock;
-  std::lock_guard lock(stdin_lock);
+  // Never destroyed: the process may end while this thread still waits for input.
+  static std::mutex* stdin_lock = new std::mutex;
+  std::lock_guard lock(*stdin_lock);
   std::string pending;
   char buf[512];
   bool go_on = true;
