@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/platform/folders.h"
+#include "desktop/app/allocator.h"
 #include "desktop/app/app.h"
 #include "desktop/app/context.h"
 #include "desktop/app/main_window.h"
@@ -103,6 +104,7 @@ void remember_port(std::uint16_t port) {
 }
 
 int run_editor() {
+  keep_large_blocks_on_the_heap();
   const sigset_t watched = SignalWatcher::watched();
   pthread_sigmask(SIG_BLOCK, &watched, nullptr);
   signal(SIGPIPE, SIG_IGN);
