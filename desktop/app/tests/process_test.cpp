@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/net/keys/key_store.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -104,12 +107,22 @@ TEST(ProcessEntry, ForgetKeysWithoutASecretServiceExits1Silently) {
   EXPECT_EQ(outcome.err, "");
 }
 
-TEST(ProcessEntry, ForgetKeysWithAnEmptyKeyringExits0Silently) {
+// The only test that touches the program's own "Durira/" items.
+TEST(ProcessEntry, ForgetKeysDeletesEveryStoredKeyAndExits0Silently) {
   if (!has_session_bus()) GTEST_SKIP() << "no D-Bus session";
-  const Outcome outcome = run_durira({"--forget-keys"});
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
+  using namespace durira::net::keys;
+  const Outcome empty = run_durira({"--forget-keys"});
+  EXPECT_EQ(empty.code, 0) << empty.err;
+  EXPECT_EQ(empty.out + empty.err, "");
+
+  ASSERT_TRUE(write_key(kTargetPrefix, "openai", "sk-test"));
+  ASSERT_TRUE(write_key(kTargetPrefix, "Not An Id", "other"));
+  const Outcome stored = run_durira({"file.mp4", "--forget-keys"});
+  EXPECT_EQ(stored.code, 0) << stored.err;
+  EXPECT_EQ(stored.out + stored.err, "");
+  auto left = list_accounts(kTargetPrefix);
+  ASSERT_TRUE(left) << left.error().text();
+  EXPECT_TRUE(left->empty());
 }
 
 }  // namespace
