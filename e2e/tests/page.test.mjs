@@ -19,9 +19,7 @@ after(async () => {
 
 async function pageWithCookie() {
   const context = await browser.newContext();
-  await context.addCookies([
-    { name: 'durira_session', value: durira.secret, url: `${durira.origin}/`, httpOnly: true, sameSite: 'Strict' },
-  ]);
+  await context.addCookies([durira.sessionCookie()]);
   const page = await context.newPage();
   const violations = [];
   page.on('console', (message) => /Content Security Policy|Refused to/.test(message.text()) && violations.push(message.text()));
