@@ -133,8 +133,8 @@ Status<> AppWindow::prepare() {
   }
   for (const char* method : {"Page.enable", "Runtime.enable"})
     if (auto r = pipe.call(method, json::object(), session); !r) return fail(std::string(method) + ": " + r.error());
-  if (auto r = pipe.call("Runtime.addBinding", {{"name", kBinding}}, session); !r)
-    return fail("the window's binding could not be added: " + r.error());
+  // Without the binding the window works on, but microphone requests and drops are not answered.
+  if (auto r = pipe.call("Runtime.addBinding", {{"name", kBinding}}, session); !r) binding_problem_ = r.error();
   std::vector<std::string> scripts{window_init_script(config_.title)};
   scripts.insert(scripts.end(), config_.init_scripts.begin(), config_.init_scripts.end());
   for (const std::string& source : scripts)
@@ -292,7 +292,7 @@ Status<> AppWindow::close() {
     std::lock_guard guard(lock_);
     session = session_;
   }
-  if (gone_ || browser_->pipe().closed()) return fail("the window is already closed");
+  if (gone_ || !browser_->pipe_open() || browser_->pipe().closed()) return fail("the window is already closed");
   browser_->pipe().send("Page.close", json::object(), session);
   return ok();
 }

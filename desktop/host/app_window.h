@@ -51,10 +51,15 @@ class AppWindow {
 
   // "156.0.8078.149", from the browser's own answer.
   const std::string& browser_version() const { return version_; }
+  // Why the page's channel to the program (microphone requests, drops) could not be set, or empty.
+  const std::string& binding_problem() const { return binding_problem_; }
   // Asks the window to close the way a user does; the close guard decides again.
   Status<> close();
   // Waits until the browser has ended.
   BrowserExit wait();
+  // Lets go of the browser, which then quits; nothing may be asked of the window afterwards.
+  void detach() { browser_->close_pipe(); }
+  void kill() { browser_->kill(); }
   // Evaluates an expression in the page and answers its value.
   Result<nlohmann::json> evaluate(const std::string& expression);
 
@@ -71,6 +76,7 @@ class AppWindow {
   WindowHooks hooks_;
   std::unique_ptr<ChromiumProcess> browser_;
   std::string version_;
+  std::string binding_problem_;
   std::string target_id_;
   std::mutex lock_;
   std::string session_;                // guarded by lock_

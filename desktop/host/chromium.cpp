@@ -98,6 +98,10 @@ BrowserExit ChromiumProcess::wait() {
   return e;
 }
 
+void ChromiumProcess::kill() {
+  if (!exit_) ::kill(pid_, SIGKILL);
+}
+
 ChromiumProcess::~ChromiumProcess() {
   pipe_.reset();  // closing our ends makes the browser quit
   if (exit_) return;

@@ -55,6 +55,10 @@ class ChromiumProcess {
   pid_t pid() const { return pid_; }
   // Waits until the browser has ended.
   BrowserExit wait();
+  // Closes our ends of the pipe, after which the browser quits.
+  void close_pipe() { pipe_.reset(); }
+  bool pipe_open() const { return pipe_ != nullptr; }
+  void kill();
 
  private:
   ChromiumProcess(pid_t pid, std::unique_ptr<DevToolsPipe> pipe) : pid_(pid), pipe_(std::move(pipe)) {}
