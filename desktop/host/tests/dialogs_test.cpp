@@ -1,10 +1,13 @@
 #include "desktop/host/dialogs.h"
+#include "desktop/host/child_process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 namespace durira::host {
@@ -70,6 +73,41 @@ TEST(ZenityDialogs, AMissingProgramIsAClearFailure) {
   ::setenv("PATH", old.c_str(), 1);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "no file dialog could be shown: could not start zenity: No such file or directory");
+}
+
+// Answers the real zenity dialog of that title from the keyboard, as a user does. Other tests'
+// windows share the display and may take the focus, so the key is pressed until the dialog ends.
+template <class T>
+T press_in_dialog(const std::string& title, const std::string& key, std::future<T>& answer) {
+  auto found = run_and_capture({"xdotool", "search", "--sync", "--name", "^" + title + "$"});
+  EXPECT_TRUE(found.ok()) << found.error();
+  std::string window = found.ok() ? found->out.substr(0, found->out.find('\n')) : "";
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    (void)run_and_capture({"xdotool", "windowfocus", "--sync", window});
+    (void)run_and_capture({"xdotool", "key", "--clearmodifiers", key});
+    if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready) break;
+  }
+  return answer.get();
+}
+
+TEST(ZenityDialogs, TheRealSaveDialogAnswersAndCancels) {
+  if (!std::getenv("DISPLAY") || std::getenv(kTestDialogsVariable)) GTEST_SKIP() << "needs a display";
+  fs::path dir = fs::temp_directory_path() / ("durira-zenity-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string title = "Save diagnostics " + std::to_string(::getpid());
+  auto chosen = std::async(std::launch::async, [&] {
+    return save_file_dialog({title, "report.txt", dir, {{"Text", {"txt"}}}});
+  });
+  auto saved = press_in_dialog(title, "Return", chosen);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(saved->has_value());
+  EXPECT_EQ(**saved, dir / "report.txt");
+
+  auto cancelled = std::async(std::launch::async, [&] { return pick_folder_dialog({title, dir}); });
+  auto none = press_in_dialog(title, "Escape", cancelled);
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_FALSE(none->has_value());
+  fs::remove_all(dir);
 }
 
 }  // namespace
