@@ -1,12 +1,12 @@
-// Starts the real durira with private folders and a test-only debugging port, and connects
-// Playwright to its Chromium window.
+// Drives the real durira's window with Playwright: durira.mjs starts the program with a test-only
+// debugging port, scripted dialogs and a fake microphone; Playwright connects to its Chromium.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtemp, mkdir, rm, readFile } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { chromium } from 'playwright-core';
+import { binary, makeFolders, startDurira } from './durira.mjs';
 
 const run = promisify(execFile);
 
@@ -31,29 +31,28 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = '
   }
 }
 
-// Folders of a private user: HOME and the XDG folders under one temporary root.
-export async function privateUser() {
-  const root = await mkdtemp(join(tmpdir(), 'durira-e2e-'));
-  const home = join(root, 'home');
-  const env = {
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local/share'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    XDG_STATE_HOME: join(home, '.local/state'),
-  };
-  for (const dir of Object.values(env)) await mkdir(dir, { recursive: true });
-  const dialogs = join(root, 'dialogs');
-  await mkdir(dialogs);
-  return { root, env, dialogs, logFile: join(env.XDG_STATE_HOME, 'app.durira.desktop/logs/durira.log') };
+// The folders of one run (see durira.mjs) with the scripted dialogs' folder and the log file.
+export async function testFolders() {
+  const folders = await makeFolders();
+  folders.dialogs = join(folders.base, 'dialogs');
+  await mkdir(folders.dialogs);
+  folders.logFile = join(folders.state, 'app.durira.desktop/logs/durira.log');
+  return folders;
 }
 
-// Starts durira without connecting to it.
-export function spawnDurira(user, extraEnv = {}) {
-  const binary = process.env.DURIRA_BINARY;
+// Starts durira without waiting for anything: for runs that are expected to fail.
+export function spawnDurira(folders, extraEnv = {}) {
   if (!binary) throw new Error('DURIRA_BINARY is not set');
   const child = spawn(binary, [], {
-    env: { ...process.env, ...user.env, DURIRA_TEST_DIALOGS: user.dialogs, ...extraEnv },
+    env: {
+      ...process.env,
+      XDG_STATE_HOME: folders.state,
+      XDG_DATA_HOME: folders.data,
+      XDG_CONFIG_HOME: folders.config,
+      XDG_CACHE_HOME: folders.cache,
+      DURIRA_TEST_DIALOGS: folders.dialogs,
+      ...extraEnv,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
@@ -63,15 +62,18 @@ export function spawnDurira(user, extraEnv = {}) {
   return { child, exited, stderr: () => stderr };
 }
 
-// Starts durira and connects to its window; `close()` ends everything and removes the folders.
-export async function startDurira({ env = {} } = {}) {
-  const user = await privateUser();
+// Starts durira and connects Playwright to its window; `close()` ends everything and removes the folders.
+export async function startWindow({ env = {} } = {}) {
+  const folders = await testFolders();
   const debugPort = await freePort();
-  const proc = spawnDurira(user, { DURIRA_TEST_DEBUG_PORT: String(debugPort), DURIRA_TEST_FAKE_MEDIA: '1', ...env });
+  const durira = await startDurira({
+    folders,
+    env: { DURIRA_TEST_DIALOGS: folders.dialogs, DURIRA_TEST_DEBUG_PORT: String(debugPort), DURIRA_TEST_FAKE_MEDIA: '1', ...env },
+  });
   let running = true;
-  proc.exited.then(() => { running = false; });
+  durira.exited.then(() => { running = false; });
   const browser = await waitFor(async () => {
-    if (!running) throw new Error(`durira ended early: ${proc.stderr()}`);
+    if (!running) throw new Error(`durira ended early: ${durira.stderr()}`);
     try {
       return await chromium.connectOverCDP(`http://127.0.0.1:${debugPort}`, { timeout: 2000 });
     } catch {
@@ -79,27 +81,23 @@ export async function startDurira({ env = {} } = {}) {
     }
   }, { timeout: 30000, what: 'the debugging port' });
   const context = browser.contexts()[0];
-  const page = await waitFor(() => context.pages().find((p) => p.url().startsWith('http://127.0.0.1:')),
+  const page = await waitFor(() => context.pages().find((p) => p.url().startsWith(durira.origin)),
     { what: 'the app page' });
   // The program answers every beforeunload dialog itself; Playwright must not answer it first.
   page.on('dialog', () => {});
   await page.waitForLoadState('load');
-  const origin = new URL(page.url()).origin;
   return {
-    ...proc,
-    user,
+    durira,
+    folders,
     browser,
     context,
     page,
-    origin,
+    exited: durira.exited,
+    stderr: durira.stderr,
     running: () => running,
     async close() {
       await browser.close().catch(() => {});
-      if (running) {
-        proc.child.kill('SIGTERM');
-        await proc.exited;
-      }
-      await rm(user.root, { recursive: true, force: true });
+      await durira.stop();
     },
   };
 }
@@ -144,8 +142,4 @@ export async function windowsNamed(name) {
 // A close from the keyboard (Ctrl+W on the window), as a user does it.
 export async function pressClose(windowId) {
   await run('xdotool', ['key', '--window', windowId, 'ctrl+w']);
-}
-
-export async function readText(file) {
-  return readFile(file, 'utf8');
 }

@@ -5,11 +5,11 @@ import { createServer } from 'node:http';
 import { readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-  call, listenForEvents, pressClose, privateUser, spawnDurira, startDurira, waitFor, windowsNamed,
+  call, listenForEvents, pressClose, spawnDurira, startWindow, testFolders, waitFor, windowsNamed,
 } from '../lib/window.mjs';
 
 async function withDurira(body, options) {
-  const durira = await startDurira(options);
+  const durira = await startWindow(options);
   try {
     await body(durira);
   } finally {
@@ -18,7 +18,7 @@ async function withDurira(body, options) {
 }
 
 test('opens one app window titled Durira on the embedded page, and logs its start-up line first', async () => {
-  await withDurira(async ({ page, user }) => {
+  await withDurira(async ({ page, folders }) => {
     assert.equal(await page.title(), 'Durira');
     await page.waitForSelector('#root *');
     const windows = await waitFor(async () => {
@@ -45,7 +45,7 @@ test('opens one app window titled Durira on the embedded page, and logs its star
     assert.ok(colours.count > 1, 'the screenshot is blank');
     assert.ok(colours.width > 1000);
 
-    const firstLine = (await readFile(user.logFile, 'utf8')).split('\n')[0];
+    const firstLine = (await readFile(folders.logFile, 'utf8')).split('\n')[0];
     assert.match(firstLine,
       /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \d+ INFO Durira \d+\.\d+\.\d+ started on .+, Chromium \d+\.\d+\.\d+\.\d+, \d+ threads$/);
     // The session secret stays out of the page's reach.
@@ -91,9 +91,9 @@ test('app_close_guard refuses an argument that is not a boolean', async () => {
 });
 
 test('app_diagnostics_save writes the report where the dialog says, and a cancel writes nothing', async () => {
-  await withDurira(async ({ page, user }) => {
-    const target = join(user.root, 'report.txt');
-    await writeFile(join(user.dialogs, 'answers.jsonl'), `${JSON.stringify(target)}\nnull\n`);
+  await withDurira(async ({ page, folders }) => {
+    const target = join(folders.base, 'report.txt');
+    await writeFile(join(folders.dialogs, 'answers.jsonl'), `${JSON.stringify(target)}\nnull\n`);
     const editor = {
       graphics: 'WebGL2', projectOpen: true, mediaFiles: 2, tracks: 3, clips: 4,
       lastEdits: ['a', 'b', 'c', 'd', 'e', 'f', 'g'],
@@ -114,12 +114,12 @@ test('app_diagnostics_save writes the report where the dialog says, and a cancel
     assert.match(report, / WARN page: opened \[path\]\n/);
     assert.doesNotMatch(report, /Secret Trip/);
 
-    const asked = (await readFile(join(user.dialogs, 'asked.jsonl'), 'utf8')).trim().split('\n').map((l) => JSON.parse(l));
+    const asked = (await readFile(join(folders.dialogs, 'asked.jsonl'), 'utf8')).trim().split('\n').map((l) => JSON.parse(l));
     assert.equal(asked[0].kind, 'save');
     assert.equal(asked[0].title, 'Save diagnostics');
     assert.match(asked[0].defaultName, /^durira-diagnostics-\d{4}-\d\d-\d\d\.txt$/);
     assert.deepEqual(asked[0].filters, [{ name: 'Text', extensions: ['txt'] }]);
-    assert.match(await readFile(user.logFile, 'utf8'), / INFO diagnostics saved\n/);
+    assert.match(await readFile(folders.logFile, 'utf8'), / INFO diagnostics saved\n/);
 
     const before = await readFile(target, 'utf8');
     const cancelled = await call(page, 'app_diagnostics_save', { editor });
@@ -167,33 +167,33 @@ test('the microphone is granted once within 10 s of microphone_arm, and only to 
 });
 
 test('a second durira for the same user and a missing Chromium are refused with a clear message', async () => {
-  await withDurira(async ({ user }) => {
-    const second = spawnDurira(user);
+  await withDurira(async ({ folders }) => {
+    const second = spawnDurira(folders);
     const { code } = await second.exited;
     assert.notEqual(code, 0);
     assert.match(second.stderr(), /Durira could not start its window: Durira is already running for this user/);
   });
 
-  const user = await privateUser();
-  const missing = spawnDurira(user, { DURIRA_CHROMIUM: '/nonexistent/chromium' });
+  const folders = await testFolders();
+  const missing = spawnDurira(folders, { DURIRA_CHROMIUM: '/nonexistent/chromium' });
   const { code } = await missing.exited;
   assert.notEqual(code, 0);
   assert.match(missing.stderr(), /Durira could not start its window: Chromium was not found at \/nonexistent\/chromium/);
-  assert.match(await readFile(user.logFile, 'utf8'), /ERROR Durira could not start its window: Chromium was not found/);
-  await rm(user.root, { recursive: true, force: true });
+  assert.match(await readFile(folders.logFile, 'utf8'), /ERROR Durira could not start its window: Chromium was not found/);
+  await rm(folders.base, { recursive: true, force: true });
 });
 
 test('files dropped on the window are read with their paths, logged and left alone for now', async () => {
-  await withDurira(async ({ page, context, user, running }) => {
-    const file = join(user.root, 'a clip ü.mp4');
+  await withDurira(async ({ page, context, folders, running }) => {
+    const file = join(folders.base, 'a clip ü.mp4');
     await writeFile(file, 'not really a clip');
     const cdp = await context.newCDPSession(page);
     const data = { items: [], files: [file], dragOperationsMask: 1 };
     for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, x: 200, y: 200, data });
-    await waitFor(async () => (await readFile(user.logFile, 'utf8')).includes('INFO 1 dropped files were ignored'),
+    await waitFor(async () => (await readFile(folders.logFile, 'utf8')).includes('INFO 1 dropped files were ignored'),
       { what: 'the drop in the log' });
     assert.ok(page.url().startsWith('http://127.0.0.1:'), 'the drop navigated the window away');
     assert.ok(running());
-    assert.doesNotMatch(await readFile(user.logFile, 'utf8'), /a clip/);
+    assert.doesNotMatch(await readFile(folders.logFile, 'utf8'), /a clip/);
   });
 });
