@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/utf8.h"
 #include "desktop/logging/log.h"
 #include "desktop/logging/log_text.h"
 
@@ -57,7 +58,10 @@ Result<std::optional<std::string>> save_diagnostics(const EditorDiagnostics& edi
   auto written = write_whole_file(**chosen, report);
   if (!written) return fail(written.error());
   logging::write(logging::Level::Info, "diagnostics saved");
-  return std::optional<std::string>{(*chosen)->string()};
+  // A path that is not text cannot be answered; the file is written all the same.
+  std::string path = (*chosen)->string();
+  if (lossy_utf8(path) != path) return std::optional<std::string>{};
+  return std::optional<std::string>{std::move(path)};
 }
 
 }  // namespace durira::diagnostics

@@ -15,7 +15,8 @@ inline constexpr const char* kWriteFailed = "the file could not be written: ";
 
 using SaveDialogFn = std::function<Result<std::optional<std::filesystem::path>>(const host::SaveDialog&)>;
 
-// The saved file's path, none when the dialog was cancelled, or the write failure's sentence.
+// The saved file's path (none when it is not UTF-8 text), none when the dialog was cancelled, or
+// the write failure's sentence.
 Result<std::optional<std::string>> save_diagnostics(const EditorDiagnostics& editor, const std::string& browser_version,
                                                     const SaveDialogFn& dialog = host::save_file_dialog);
 

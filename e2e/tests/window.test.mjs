@@ -2,11 +2,23 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { readFile, rm, writeFile } from 'node:fs/promises';
+import { readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
   call, listenForEvents, pressClose, spawnDurira, startWindow, testFolders, waitFor, windowsNamed,
 } from '../lib/window.mjs';
+
+// The ids of a process's children, from /proc.
+async function childrenOf(parent) {
+  const children = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(fields[1]) === parent) children.push(Number(entry));
+  }
+  return children;
+}
 
 async function withDurira(body, options) {
   const durira = await startWindow(options);
@@ -181,6 +193,18 @@ test('a second durira for the same user and a missing Chromium are refused with 
   assert.match(missing.stderr(), /Durira could not start its window: Chromium was not found at \/nonexistent\/chromium/);
   assert.match(await readFile(folders.logFile, 'utf8'), /ERROR Durira could not start its window: Chromium was not found/);
   await rm(folders.base, { recursive: true, force: true });
+});
+
+test('when Chromium dies durira says so and ends with a failure code', async () => {
+  await withDurira(async ({ durira, exited, folders }) => {
+    const [browserPid] = await childrenOf(durira.child.pid);
+    assert.ok(browserPid > 0);
+    process.kill(browserPid, 'SIGKILL');
+    const { code } = await exited;
+    assert.equal(code, 1);
+    assert.match(durira.stderr(), /Chromium ended unexpectedly \(signal 9/);
+    assert.match(await readFile(folders.logFile, 'utf8'), /ERROR Chromium ended unexpectedly \(signal 9/);
+  });
 });
 
 test('files dropped on the window are read with their paths, logged and left alone for now', async () => {

@@ -55,6 +55,14 @@ TEST_F(SaveDiagnostics, CancelWritesNothingAndFailuresAreSentences) {
   });
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "the file could not be written: No such file or directory");
+
+  fs::path odd = dir / "r\xff.txt";
+  auto unnamed = save_diagnostics(editor, "", [&](const host::SaveDialog&) {
+    return Result<std::optional<fs::path>>(std::optional<fs::path>(odd));
+  });
+  ASSERT_TRUE(unnamed.ok());
+  EXPECT_FALSE(unnamed->has_value());
+  EXPECT_TRUE(fs::exists(odd));
 }
 
 }  // namespace
