@@ -29,33 +29,36 @@ std::string window_init_script(const std::string& title) {
   // the program's decision.
   return R"JS((() => {
   if (globalThis.__duriraTakeDrop) return;
-  const title = )JS" + json(title).dump() + R"JS(;
-  const call = (message) => { const host = globalThis.)JS" + kBinding + R"JS(; if (host) host(JSON.stringify(message)); };
-  const pin = () => { if (document.title !== title) document.title = title; };
-  document.addEventListener('DOMContentLoaded', () => {
-    pin();
-    new MutationObserver(pin).observe(document.head || document.documentElement,
-      { subtree: true, childList: true, characterData: true });
-  });
-  addEventListener('beforeunload', (event) => { event.preventDefault(); event.returnValue = ''; });
+  const call = (message) => { const host = globalThis.)JS" + std::string(kBinding) + R"JS(; if (host) host(JSON.stringify(message)); };
   const drops = new Map();
   let dropCount = 0;
-  const hasFiles = (event) => !!event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
-  addEventListener('dragover', (event) => { if (hasFiles(event)) event.preventDefault(); }, true);
-  addEventListener('drop', (event) => {
-    if (!hasFiles(event)) return;
-    event.preventDefault();
-    const files = Array.from(event.dataTransfer.files);
-    if (files.length === 0) return;
-    const id = ++dropCount;
-    drops.set(id, files);
-    call({ kind: 'drop', id, count: files.length });
-  }, true);
   Object.defineProperty(globalThis, '__duriraTakeDrop', {
     value: (id) => { const files = drops.get(id) || []; drops.delete(id); return files; },
   });
+  if (window === window.top) {
+    const title = )JS" + json(title).dump() + R"JS(;
+    const pin = () => { if (document.title !== title) document.title = title; };
+    document.addEventListener('DOMContentLoaded', () => {
+      pin();
+      new MutationObserver(pin).observe(document.head || document.documentElement,
+        { subtree: true, childList: true, characterData: true });
+    });
+    addEventListener('beforeunload', (event) => { event.preventDefault(); event.returnValue = ''; });
+    const hasFiles = (event) => !!event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+    addEventListener('dragover', (event) => { if (hasFiles(event)) event.preventDefault(); }, true);
+    addEventListener('drop', (event) => {
+      if (!hasFiles(event)) return;
+      event.preventDefault();
+      const files = Array.from(event.dataTransfer.files);
+      if (files.length === 0) return;
+      const id = ++dropCount;
+      drops.set(id, files);
+      call({ kind: 'drop', id, count: files.length });
+    }, true);
+  }
   const waiting = new Map();
   let asks = 0;
+  let previous = Promise.resolve();
   Object.defineProperty(globalThis, '__duriraPermissionAnswer', {
     value: (id) => { const resume = waiting.get(id); waiting.delete(id); if (resume) resume(); },
   });
@@ -65,11 +68,14 @@ std::string window_init_script(const std::string& title) {
       const wanted = constraints || {};
       if (!wanted.audio) return original.call(this, constraints);
       const id = ++asks;
-      return new Promise((resume) => {
+      // One request at a time, so that a grant is never taken back under a request still running.
+      const asked = previous.then(() => new Promise((resume) => {
         waiting.set(id, resume);
         call({ kind: 'permission', id, audio: true, video: !!wanted.video });
-      }).then(() => original.call(this, constraints))
+      })).then(() => original.call(this, constraints))
         .finally(() => call({ kind: 'permission-done', id }));
+      previous = asked.catch(() => {});
+      return asked;
     };
   }
 })();)JS";

@@ -37,8 +37,9 @@ std::vector<std::string> chromium_args(const ChromiumOptions& o) {
   for (const char* flag : {"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                            "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
                            "--enable-unsafe-swiftshader", "--enable-features=EnablePortBoundCookies",
-                           "--deny-permission-prompts", "--remote-debugging-pipe"})
+                           "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe"})
     args.emplace_back(flag);
+  // --password-store=basic: the window's profile keeps nothing secret, so it stays out of the keyring.
   if (o.as_root) args.emplace_back("--test-type");  // hides the warning bar about --no-sandbox
   args.push_back("--user-data-dir=" + o.profile.string());
   args.push_back("--window-size=" + std::to_string(o.width) + "," + std::to_string(o.height));
