@@ -145,6 +145,14 @@ TEST_F(ChromiumWindow, FirstDocumentHasCookieScriptsAndTitle) {
   EXPECT_EQ(*(*window)->evaluate("window.__extra"), 42);
   EXPECT_EQ(*(*window)->evaluate("document.cookie"), "");  // HttpOnly
   EXPECT_EQ(*(*window)->evaluate("navigator.userActivation.hasBeenActive"), true);
+  // A new document gets the start script and the activation again; a reload passes the disarmed guard.
+  ASSERT_TRUE((*window)->evaluate("window.__marker = 1; setTimeout(() => location.reload(), 0); 1").ok());
+  ASSERT_TRUE(eventually([&] {
+    auto fresh = (*window)->evaluate(
+        "window.__marker === undefined && document.readyState === 'complete' && "
+        "navigator.userActivation.hasBeenActive && window.__extra === 42");
+    return fresh.ok() && *fresh == true;
+  }));
   auto size = (*window)->evaluate("[outerWidth, outerHeight]");
   ASSERT_TRUE(size.ok());
   EXPECT_EQ((*size)[0], 1280);
