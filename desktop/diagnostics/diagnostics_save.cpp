@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,9 +18,11 @@ constexpr std::size_t kReportLogLines = 200;
 
 // Writes beside the target and moves over it, so a failed write leaves any older file whole.
 Status<> write_whole_file(const std::filesystem::path& target, const std::string& text) {
+  // A name of its own, so that no file of the user's is truncated on the way.
+  static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = target;
-  temp += ".part";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  temp += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail(std::string(kWriteFailed) + std::strerror(errno));
   std::size_t done = 0;
   int error = 0;

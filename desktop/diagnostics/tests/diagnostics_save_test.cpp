@@ -39,7 +39,22 @@ TEST_F(SaveDiagnostics, WritesTheReportWhereTheDialogSays) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.rfind("Durira diagnostics, ", 0), 0u);
-  EXPECT_FALSE(fs::exists(dir / "report.txt.part"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no staged file left
+}
+
+TEST_F(SaveDiagnostics, ReplacesTheChosenFileAndLeavesOthersAlone) {
+  std::ofstream(dir / "report.txt") << "old report";
+  std::ofstream(dir / "report.txt.part") << "a file of the user's";
+  auto answer = save_diagnostics(editor, "", [&](const host::SaveDialog&) {
+    return Result<std::optional<fs::path>>(std::optional<fs::path>(dir / "report.txt"));
+  });
+  ASSERT_TRUE(answer.ok());
+  std::ifstream report(dir / "report.txt"), other(dir / "report.txt.part");
+  std::string first, kept;
+  std::getline(report, first);
+  std::getline(other, kept);
+  EXPECT_EQ(first.rfind("Durira diagnostics, ", 0), 0u);
+  EXPECT_EQ(kept, "a file of the user's");
 }
 
 TEST_F(SaveDiagnostics, CancelWritesNothingAndFailuresAreSentences) {
