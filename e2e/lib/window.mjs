@@ -1,7 +1,7 @@
 // Drives the real durira's window with Playwright: durira.mjs starts the program with a test-only
 // debugging port, scripted dialogs and a fake microphone; Playwright connects to its Chromium.
 import { spawn, execFile } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -97,7 +97,9 @@ export async function startWindow({ env = {} } = {}) {
     running: () => running,
     async close() {
       await browser.close().catch(() => {});
-      await durira.stop();
+      await durira.stop({ keepFolders: true });
+      // The browser's helper processes may still be writing their profile for a moment.
+      await rm(folders.base, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

@@ -192,7 +192,7 @@ test('a second durira for the same user and a missing Chromium are refused with 
   assert.notEqual(code, 0);
   assert.match(missing.stderr(), /Durira could not start its window: Chromium was not found at \/nonexistent\/chromium/);
   assert.match(await readFile(folders.logFile, 'utf8'), /ERROR Durira could not start its window: Chromium was not found/);
-  await rm(folders.base, { recursive: true, force: true });
+  await rm(folders.base, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
 
 test('when Chromium dies durira says so and ends with a failure code', async () => {
