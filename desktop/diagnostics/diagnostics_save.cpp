@@ -63,7 +63,7 @@ Result<std::optional<std::string>> save_diagnostics(const EditorDiagnostics& edi
   logging::write(logging::Level::Info, "diagnostics saved");
   // A path that is not text cannot be answered; the file is written all the same.
   std::string path = (*chosen)->string();
-  if (lossy_utf8(path) != path) return std::optional<std::string>{};
+  if (!utf8::is_valid(path)) return std::optional<std::string>{};
   return std::optional<std::string>{std::move(path)};
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/base/utf8.h"
 #include "desktop/logging/log_text.h"
 
 namespace durira::logging {
@@ -51,8 +52,7 @@ std::vector<std::string> file_lines(const std::filesystem::path& file) {
     std::size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
     if (lf != text.npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Invalid UTF-8 reads as the replacement character: one_line without a limit does that.
-    lines.push_back(one_line(line, std::string::npos));
+    lines.push_back(utf8::repair(line));
     if (lf == text.npos) break;
     text.remove_prefix(lf + 1);
   }

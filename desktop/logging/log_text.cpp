@@ -4,63 +4,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/base/utf8.h"
+
 namespace durira::logging {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes UTF-8; a byte that starts no valid sequence becomes U+FFFD.
-std::u32string decode_utf8(std::string_view text, std::size_t limit = std::u32string::npos) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < text.size() && out.size() < limit) {
-    auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = len != 0 && i + len <= text.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      auto cont = static_cast<unsigned char>(text[i + k]);
-      if ((cont >> 6) != 2) valid = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    if (valid) {
-      static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = c >= kMin[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    }
-    if (valid) {
-      out.push_back(c);
-      i += len;
-    } else {
-      out.push_back(kReplacement);
-      i += 1;
-    }
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
+using utf8::is_white_space;
 
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_slash(char32_t c) { return c == '\\' || c == '/'; }
@@ -180,13 +129,6 @@ std::string mask_keys(std::string_view text) {
   return out;
 }
 
-std::string encode(const std::u32string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char32_t c : s) append_utf8(out, c);
-  return out;
-}
-
 // Days since 1970-01-01 to a proleptic Gregorian date.
 void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   z += 719468;
@@ -223,13 +165,18 @@ std::string format_utc_timestamp(std::chrono::system_clock::time_point when) {
 std::string utc_timestamp() { return format_utc_timestamp(std::chrono::system_clock::now()); }
 
 std::string one_line(std::string_view text, std::size_t limit) {
-  std::u32string chars = decode_utf8(text, limit);
+  // No character takes more than four bytes, so the first 4 × limit bytes hold the first `limit`.
+  if (limit <= text.size() / 4) text = text.substr(0, 4 * limit);
+  std::u32string chars = utf8::decode_lossy(text);
+  if (chars.size() > limit) chars.resize(limit);
   for (char32_t& c : chars)
     if (c == '\r' || c == '\n') c = ' ';
-  return encode(chars);
+  return utf8::encode(chars);
 }
 
-std::string mask_log_text(std::string_view text) { return mask_keys(encode(mask_paths(decode_utf8(text)))); }
+std::string mask_log_text(std::string_view text) {
+  return mask_keys(utf8::encode(mask_paths(utf8::decode_lossy(text))));
+}
 
 const char* level_word(int level) {
   switch (level) {

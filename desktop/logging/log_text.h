@@ -13,7 +13,7 @@ std::string format_utc_timestamp(std::chrono::system_clock::time_point when);
 std::string utc_timestamp();
 
 // The first `limit` characters (Unicode scalar values) with every CR and LF made a space.
-// Invalid UTF-8 bytes count as one character each and are kept as they are.
+// Ill-formed UTF-8 becomes U+FFFD.
 std::string one_line(std::string_view text, std::size_t limit);
 
 // Replaces paths with "[path]" or "[media]" and key-like tokens with "[masked]".
