@@ -32,13 +32,11 @@ platform::OsResult<Entry> entry_kind(const fs::path& path) {
 
 // .durira/autosave under the root, refused when it or .durira is a link; made when `create` is set.
 ProjectResult<fs::path> autosave_folder(const fs::path& root, bool create) {
-  fs::path folder = root;
-  for (const char* part : {".durira", "autosave"}) {
-    folder /= part;
+  fs::path folder;
+  for (const char* entry : {".durira", ".durira/autosave"}) {
+    folder = root / entry;
     auto kind = entry_kind(folder);
-    if (kind.ok() && *kind == Entry::Link) {
-      return fail(link_refusal(fs::relative(folder, root).generic_string()));
-    }
+    if (kind.ok() && *kind == Entry::Link) return fail(link_refusal(entry));
     if (kind.ok() && *kind == Entry::Missing && create) {
       if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return fail(ProjectFolderError::io("create", folder, platform::OsError{errno}));
