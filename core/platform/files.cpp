@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-thread_local int fault_codes[3] = {0, 0, 0};
+thread_local int fault_codes[4] = {0, 0, 0, 0};
 
 int injected(FaultForTesting::Step step) { return fault_codes[static_cast<int>(step)]; }
 
@@ -71,16 +71,21 @@ OsResult<UniqueFd> create_or_truncate(const fs::path& path) {
 }
 
 OsResult<UniqueFd> create_unnamed_in(const fs::path& folder) {
+  if (int code = injected(FaultForTesting::Step::Unnamed)) return fail(OsError{code});
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return fail(last_error());
   return UniqueFd(fd);
 }
 
 OsStatus link_unnamed(int fd, const fs::path& path) {
-  // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+  // Linking through /proc needs no privilege; AT_EMPTY_PATH serves where /proc is not mounted.
   std::string source = "/proc/self/fd/" + std::to_string(fd);
+  auto link = [&] {
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+  };
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (link()) {
       flush_folder(path.parent_path());
       return Unit{};
     }

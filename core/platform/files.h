@@ -87,10 +87,11 @@ OsResult<std::filesystem::path> resolve_links(const std::filesystem::path& absol
 // Bytes free for the calling user on the volume that holds `folder`.
 std::optional<uint64_t> free_space(const std::filesystem::path& folder);
 
-// Makes the next write, flush or move of this thread fail with `code`, until dropped. Tests only.
+// Makes every write, flush, move or unnamed-file creation of this thread fail with `code` while it lives. Tests
+// only.
 class FaultForTesting {
  public:
-  enum class Step { Write, Flush, Move };
+  enum class Step { Write, Flush, Move, Unnamed };
   FaultForTesting(Step step, int code);
   ~FaultForTesting();
   FaultForTesting(const FaultForTesting&) = delete;

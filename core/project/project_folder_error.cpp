@@ -1,8 +1,11 @@
 #include "core/project/project_folder_error.h"
 
+#include "core/base/utf8.h"
 #include "core/platform/files.h"
 
 namespace durira {
+
+ProjectFolderError::ProjectFolderError(Kind kind, std::string text) : kind_(kind), text_(utf8::repair(text)) {}
 
 ProjectFolderError ProjectFolderError::not_project(const std::filesystem::path& folder) {
   return {Kind::NotProject, folder.string() + " is not a Durira project: it has no project.json"};

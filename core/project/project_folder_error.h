@@ -33,11 +33,11 @@ class ProjectFolderError {
   static ProjectFolderError index(std::string text);
 
   Kind kind() const { return kind_; }
-  // The sentence a command fails with.
+  // The sentence a command fails with; always valid UTF-8, since paths and the caller's texts may not be.
   const std::string& text() const { return text_; }
 
  private:
-  ProjectFolderError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+  ProjectFolderError(Kind kind, std::string text);
 
   Kind kind_;
   std::string text_;

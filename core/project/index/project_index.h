@@ -83,8 +83,9 @@ class ProjectIndex {
 
   ProjectResult<std::optional<ConversionRow>> conversion(std::string_view path);
   ProjectResult<std::vector<ConversionRow>> conversions();
-  // Inserts (path, NULL) unless the path already has a row.
+  // Inserts (path, NULL) unless the path already has a row; the store's want_conversion checks the path first.
   ProjectStatus want_conversion(std::string_view path);
+  // Records the finished copy of a path; the store's record_conversion moves the file into place first.
   ProjectStatus put_conversion(std::string_view path, std::string_view file);
 
   // Removes every row of the path from all six tables, in one transaction: all or none.
