@@ -220,3 +220,19 @@ describe('browser keys and targets', () => {
     host.remove();
   });
 });
+
+describe('the rows of the shortcut list', () => {
+  it('shows each group in order with its actions, then its fixed rows, then the mouse', async () => {
+    const { shortcutSections } = await import('./rows');
+    const sections = shortcutSections({});
+    expect(sections.map((s) => s.title)).toEqual([...GROUPS, 'With the mouse']);
+    expect(sections[0].rows.map((r) => r.keys)).toEqual(['Space', 'K  Shift+K', 'J  Shift+J', 'L  Shift+L', '← →', 'Shift+← →', 'Home  End']);
+    const timeline = sections[1].rows;
+    expect(timeline.find((r) => r.what === 'Make the selected clips one compound clip')!.presses).toEqual([]);
+    const help = sections[5].rows;
+    expect(help[0].presses).toEqual([{ key: '?', ctrl: false, alt: false, shift: 'either' }]);
+    expect(sections[6].rows).toHaveLength(13);
+    expect(parseChanges('{"play":[]}')).toEqual({ play: [] });
+    expect(shortcutSections({ play: [] })[0].rows[0].keys).toBe('None');
+  });
+});
