@@ -9,6 +9,7 @@ import { actionOf } from '../../services/shortcuts/store';
 import { isTypingTarget, modalOpen } from '../../services/shortcuts/targets';
 import { useUpdates } from '../../services/updates';
 import { IconButton } from '../kit';
+import { ProblemLog } from '../logging';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { ShortcutsDialog } from '../shortcuts/ShortcutsDialog';
 import { StartScreen } from './StartScreen';
@@ -19,6 +20,8 @@ export interface FrameProps {
   /** Files dropped with no project open, for the editor store to start a project from. */
   onDroppedWithoutProject?: (payload: unknown) => void;
 }
+
+const NO_JOBS: readonly never[] = [];
 
 export function Frame({ onMediaImported, onDroppedWithoutProject }: FrameProps) {
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
@@ -65,6 +68,7 @@ export function Frame({ onMediaImported, onDroppedWithoutProject }: FrameProps) 
 
   return (
     <div className="frame">
+      <ProblemLog project={null} exportJobs={NO_JOBS} lastImport={null} />
       <header className="frame-header">
         <h1 className="frame-name">Durira</h1>
         <div className="frame-tools">

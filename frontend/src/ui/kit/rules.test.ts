@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { fadesOf, wheelStep } from './Chip';
 import { placeAtPoint, placeBeside, placeSubmenu, type Rect } from './placement';
 import { progressPercent, progressShown, progressSpoken } from './progress';
 import { TypeAhead } from './typeAhead';
@@ -89,5 +90,26 @@ describe('progress', () => {
     expect(progressSpoken('Exporting', null)).toBe('Exporting');
     expect(progressShown(40, '2 minutes left')).toBe('40% · 2 minutes left');
     expect(progressShown(40)).toBe('40%');
+  });
+});
+
+describe('chip row scrolling', () => {
+  it.each([
+    ['at the start', { scrollLeft: 0, scrollWidth: 500, clientWidth: 200 }, { start: false, end: true }],
+    ['1 pixel in', { scrollLeft: 1, scrollWidth: 500, clientWidth: 200 }, { start: false, end: true }],
+    ['in the middle', { scrollLeft: 150, scrollWidth: 500, clientWidth: 200 }, { start: true, end: true }],
+    ['1 pixel from the end', { scrollLeft: 299, scrollWidth: 500, clientWidth: 200 }, { start: true, end: false }],
+    ['when everything fits', { scrollLeft: 0, scrollWidth: 200, clientWidth: 200 }, { start: false, end: false }],
+  ])('fades %s', (_case, state, fades) => {
+    expect(fadesOf(state)).toEqual(fades);
+  });
+
+  it.each([
+    ['a vertical wheel scrolls sideways', 100, 0, 40, 40],
+    ['the larger delta wins', 100, -30, 10, -30],
+    ['no further back at the start', 0, -40, 0, 0],
+    ['no further on at the end', 300, 0, 40, 0],
+  ])('%s', (_case, scrollLeft, dx, dy, step) => {
+    expect(wheelStep({ scrollLeft, scrollWidth: 500, clientWidth: 200 }, dx, dy)).toBe(step);
   });
 });
