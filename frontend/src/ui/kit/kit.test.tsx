@@ -8,6 +8,7 @@ import { Menu, type MenuEntry } from './Menu';
 import { Progress } from './Progress';
 import { Select } from './Select';
 import { Tabs } from './Tabs';
+import { Tooltip } from './Tooltip';
 import { Check } from 'lucide';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -298,5 +299,38 @@ describe('Tabs, icon buttons and progress', () => {
     expect(bar.getAttribute('aria-valuenow')).toBe('100');
     expect(bar.getAttribute('aria-valuetext')).toBe('Downloading the update, 100 percent');
     expect(document.querySelector('.progress-line')!.textContent).toBe('Downloading the update100% · a minute left');
+  });
+});
+
+describe('Tooltip', () => {
+  const pointer = (target: Element, type: string, pointerType: string) =>
+    act(() => {
+      target.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerType }));
+    });
+
+  it('opens 400 ms after a mouse rests on its child, never for touch, and describes the child', () => {
+    vi.useFakeTimers();
+    try {
+      render(
+        <Tooltip content="Save the project">
+          <button>Save</button>
+        </Tooltip>,
+      );
+      const anchor = document.querySelector('.tooltip-anchor')!;
+      pointer(anchor, 'pointerover', 'touch');
+      act(() => vi.advanceTimersByTime(1000));
+      expect(document.querySelector('[role="tooltip"]')).toBeNull();
+      pointer(anchor, 'pointerover', 'mouse');
+      act(() => vi.advanceTimersByTime(399));
+      expect(document.querySelector('[role="tooltip"]')).toBeNull();
+      act(() => vi.advanceTimersByTime(1));
+      const tip = document.querySelector('[role="tooltip"]')!;
+      expect(tip.textContent).toBe('Save the project');
+      expect(document.querySelector('button')!.getAttribute('aria-describedby')).toBe(tip.id);
+      pointer(anchor, 'pointerdown', 'mouse');
+      expect(document.querySelector('[role="tooltip"]')).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
