@@ -70,6 +70,7 @@ export class IpcClient {
   private readonly waiters = new Set<Waiter>();
   private readonly listeners = new Map<string, Set<EventHandler>>();
   private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
+  private failures = 0;
 
   constructor(transport: IpcTransport) {
     this.transport = transport;
@@ -153,7 +154,10 @@ export class IpcClient {
     const socket = this.transport.openSocket();
     this.socket = socket;
     this.socketReady = new Promise<void>((resolve, reject) => {
-      socket.onopen = () => resolve();
+      socket.onopen = () => {
+        this.failures = 0;
+        resolve();
+      };
       socket.onerror = () => reject(LOST_CONNECTION);
       socket.onclose = () => {
         reject(LOST_CONNECTION);
@@ -175,10 +179,13 @@ export class IpcClient {
 
   private scheduleReconnect(): void {
     if (this.reconnectTimer !== null) return;
+    // Waits twice as long after each failure in a row, up to half a minute.
+    const wait = Math.min((this.transport.reconnectMs ?? 1000) * 2 ** this.failures, 30000);
+    this.failures++;
     this.reconnectTimer = setTimeout(() => {
       this.reconnectTimer = null;
       if (this.listeners.size > 0) this.connect().catch(() => this.scheduleReconnect());
-    }, this.transport.reconnectMs ?? 1000);
+    }, wait);
   }
 
   private receive(data: unknown): void {
