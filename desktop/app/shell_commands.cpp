@@ -2,6 +2,9 @@
 
 #include "desktop/app/app.h"
 #include "desktop/logging/log.h"
+#include "desktop/made/made_commands.h"
+#include "desktop/media/media_commands.h"
+#include "desktop/proxies/proxy_commands.h"
 #include "desktop/updates/update_key.h"
 
 namespace durira::app {
@@ -34,6 +37,11 @@ void register_shell_commands(ipc::Dispatcher& dispatcher) {
   dispatcher.handle(Command::studio_stand_in, studio_stand_in);
 }
 
-void register_commands(ipc::Dispatcher& dispatcher) { register_shell_commands(dispatcher); }
+void register_commands(ipc::Dispatcher& dispatcher) {
+  register_shell_commands(dispatcher);
+  media::register_media_commands(dispatcher);
+  made::register_made_commands(dispatcher);
+  proxies::register_proxy_commands(dispatcher);
+}
 
 }  // namespace durira::app

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/media/made_writes.h"
+#include "core/media/proxy_writes.h"
+#include "core/project/projects.h"
+
 namespace durira::app {
 
 // Network bridge: cancelled ids and running requests.
@@ -12,9 +16,7 @@ struct Net {
   std::mutex lock;
 };
 // The open project, none at start.
-struct Projects {
-  std::mutex lock;
-};
+using Projects = durira::Projects;
 // Open exports by id.
 struct Exports {
   std::mutex lock;
@@ -24,13 +26,9 @@ struct LastDrop {
   std::mutex lock;
 };
 // Streamed proxy writes by id.
-struct ProxyWrites {
-  std::mutex lock;
-};
+using ProxyWrites = durira::ProxyWrites;
 // Streamed made-file writes by id.
-struct MadeWrites {
-  std::mutex lock;
-};
+using MadeWrites = durira::MadeWrites;
 // Running stock-clip fetches by id.
 struct MediaFetches {
   std::mutex lock;
