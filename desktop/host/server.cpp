@@ -7,6 +7,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <array>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -150,15 +152,29 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       if (!self->keep_alive_) {
         beast::error_code ignored;
         self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        self->drain();
         return;
       }
       self->read_header();
     });
   }
 
+  // After a refusal, reads and drops what the client still sends for a moment, so that closing does
+  // not reset the connection before the client has read the answer.
+  void drain() {
+    stream_.expires_after(std::chrono::seconds(2));
+    drain_more();
+  }
+  void drain_more() {
+    stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (!error) self->drain_more();
+    });
+  }
+
   beast::tcp_stream stream_;
   HostServer& server_;
   beast::flat_buffer buffer_;
+  std::array<char, 65536> discard_;
   std::optional<http::request_parser<http::empty_body>> header_;
   std::optional<http::request_parser<http::string_body>> body_;
   std::string target_;

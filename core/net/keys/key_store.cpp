@@ -49,9 +49,11 @@ KeyStoreError keyring_failure(const GError* error) {
 }
 
 // The session's Secret Service, or the no-store error when none answers.
+// A fresh connection each time: a shared one keeps item lists from before the last change.
 KeyResult<std::unique_ptr<SecretService, ObjectFree>> service() {
   GError* raw = nullptr;
-  SecretService* found = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &raw);
+  SecretService* found =
+      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &raw);
   ErrorPtr error(raw);
   if (!found) return fail(KeyStoreError{KeyStoreError::Kind::NoStore});
   return std::unique_ptr<SecretService, ObjectFree>(found);
@@ -146,22 +148,30 @@ KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
 KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
   auto store = service();
   if (!store) return fail(store.error());
-  // The Secret Service matches attributes exactly, so every item is listed and filtered by prefix here.
-  HashPtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
-  GError* raw = nullptr;
-  GList* items = secret_service_search_sync(store->get(), schema(), attributes.get(),
-                                            SecretSearchFlags(SECRET_SEARCH_ALL), nullptr, &raw);
-  ErrorPtr error(raw);
-  if (error) return fail(keyring_failure(error.get()));
+  // The Secret Service matches attributes only exactly, so every item of every collection is read
+  // and its target compared with the prefix here.
   std::vector<std::string> accounts;
-  for (GList* at = items; at; at = at->next) {
-    HashPtr found(secret_item_get_attributes(SECRET_ITEM(at->data)));
-    const char* target = found ? static_cast<const char*>(g_hash_table_lookup(found.get(), "target")) : nullptr;
-    if (!target) continue;
-    std::string_view text(target);
-    if (text.substr(0, prefix.size()) == prefix) accounts.emplace_back(text.substr(prefix.size()));
+  GList* collections = secret_service_get_collections(store->get());
+  for (GList* at = collections; at; at = at->next) {
+    SecretCollection* collection = SECRET_COLLECTION(at->data);
+    GError* raw = nullptr;
+    secret_collection_load_items_sync(collection, nullptr, &raw);
+    ErrorPtr error(raw);
+    if (error) {
+      g_list_free_full(collections, g_object_unref);
+      return fail(keyring_failure(error.get()));
+    }
+    GList* items = secret_collection_get_items(collection);
+    for (GList* item = items; item; item = item->next) {
+      HashPtr found(secret_item_get_attributes(SECRET_ITEM(item->data)));
+      const char* target = found ? static_cast<const char*>(g_hash_table_lookup(found.get(), "target")) : nullptr;
+      if (!target) continue;
+      const std::string_view text(target);
+      if (text.substr(0, prefix.size()) == prefix) accounts.emplace_back(text.substr(prefix.size()));
+    }
+    g_list_free_full(items, g_object_unref);
   }
-  g_list_free_full(items, g_object_unref);
+  g_list_free_full(collections, g_object_unref);
   return accounts;
 }
 
