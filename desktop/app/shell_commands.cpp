@@ -4,6 +4,7 @@
 #include "desktop/closing/close_commands.h"
 #include "desktop/diagnostics/diagnostics_command.h"
 #include "desktop/microphone/microphone_command.h"
+#include "desktop/project/project_commands.h"
 #include "desktop/logging/log.h"
 #include "desktop/updates/update_key.h"
 
@@ -42,6 +43,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   closing::register_close_commands(dispatcher);
   diagnostics::register_diagnostics_commands(dispatcher);
   microphone::register_microphone_commands(dispatcher);
+  project::register_project_commands(dispatcher);
 }
 
 }  // namespace durira::app

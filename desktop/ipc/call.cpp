@@ -159,6 +159,10 @@ void Call::resolve(const json& value) {
   answer(Answer::Kind::Json, value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+void Call::resolve_ordered(const nlohmann::ordered_json& value) {
+  answer(Answer::Kind::Json, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
 void Call::resolve_bytes(std::string bytes) { answer(Answer::Kind::Bytes, std::move(bytes)); }
 
 void Call::reject(std::string_view sentence) {

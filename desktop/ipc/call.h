@@ -101,6 +101,8 @@ class Call {
 
   // Each call is answered once; later answers are ignored.
   void resolve(const nlohmann::json& value);
+  // For answers whose keys keep their order.
+  void resolve_ordered(const nlohmann::ordered_json& value);
   void resolve_bytes(std::string bytes);
   void reject(std::string_view sentence);
   void reject(const CodedError& error);
