@@ -26,7 +26,7 @@ bool is_white_space(char32_t c);
 
 namespace durira {
 
-// The text with each byte sequence that is not valid UTF-8 replaced by U+FFFD.
+// The text with ill-formed sequences replaced by U+FFFD.
 inline std::string lossy_utf8(std::string_view bytes) { return utf8::repair(bytes); }
 
 }  // namespace durira

@@ -150,7 +150,7 @@ int run_editor() {
     const WindowDefinition* window = find_window(*context, "main");
     if (!window) {
       setup_failure = "the configuration has no window \"main\"";
-    } else if (auto opened = open_main_window(app, *window, **server); !opened) {
+    } else if (auto opened = open_main_window(app, *window, **server, *secret); !opened) {
       setup_failure = opened.error();
     }
     if (setup_failure) main_loop.request_exit(kFailedToBuild);

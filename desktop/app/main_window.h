@@ -1,6 +1,8 @@
 // The main window: the page shown to the user, whose closing ends the program.
 #pragma once
 
+#include <string>
+
 #include "core/base/result.h"
 #include "desktop/app/app.h"
 #include "desktop/app/context.h"
@@ -10,6 +12,6 @@ namespace durira::app {
 
 // Opens the window from its definition on the main thread. Once the window's browser holds the
 // session cookie, the server's gate opens; closing the last window asks the main loop to exit with 0.
-Status<> open_main_window(App& app, const WindowDefinition& window, host::Server& server);
+Status<> open_main_window(App& app, const WindowDefinition& window, host::Server& server, const std::string& secret);
 
 }  // namespace durira::app

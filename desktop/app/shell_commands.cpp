@@ -1,6 +1,10 @@
 #include "desktop/app/shell_commands.h"
 
 #include "desktop/app/app.h"
+#include "desktop/closing/close_commands.h"
+#include "desktop/diagnostics/diagnostics_command.h"
+#include "desktop/microphone/microphone_command.h"
+#include "desktop/project/project_commands.h"
 #include "desktop/logging/log.h"
 #include "desktop/made/made_commands.h"
 #include "desktop/media/media_commands.h"
@@ -39,6 +43,10 @@ void register_shell_commands(ipc::Dispatcher& dispatcher) {
 
 void register_commands(ipc::Dispatcher& dispatcher) {
   register_shell_commands(dispatcher);
+  closing::register_close_commands(dispatcher);
+  diagnostics::register_diagnostics_commands(dispatcher);
+  microphone::register_microphone_commands(dispatcher);
+  project::register_project_commands(dispatcher);
   media::register_media_commands(dispatcher);
   made::register_made_commands(dispatcher);
   proxies::register_proxy_commands(dispatcher);

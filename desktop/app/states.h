@@ -7,7 +7,9 @@
 
 #include "core/media/made_writes.h"
 #include "core/media/proxy_writes.h"
+#include "core/project/media_import.h"
 #include "core/project/projects.h"
+#include "desktop/closing/close_guard.h"
 
 namespace durira::app {
 
@@ -22,9 +24,7 @@ struct Exports {
   std::mutex lock;
 };
 // Paths dropped on the window while no project was open.
-struct LastDrop {
-  std::mutex lock;
-};
+using LastDrop = durira::LastDrop;
 // Streamed proxy writes by id.
 using ProxyWrites = durira::ProxyWrites;
 // Streamed made-file writes by id.
@@ -38,9 +38,7 @@ struct Conversions {
   std::mutex lock;
 };
 // Stops a window close while the page has unsaved work; disarmed at start.
-struct CloseGuard {
-  std::atomic<bool> armed{false};
-};
+using CloseGuard = closing::CloseGuard;
 // The pending update, none at start.
 struct Updates {
   std::mutex lock;

@@ -103,15 +103,17 @@ class Call {
 
   // Each call is answered once; later answers are ignored.
   void resolve(const nlohmann::json& value);
-  // An answer whose object keys keep their insertion order.
+  // For answers whose keys keep their order.
   void resolve_ordered(const nlohmann::ordered_json& value);
   void resolve_bytes(std::string bytes);
   void reject(std::string_view sentence);
   void reject(const CodedError& error);
   bool answered() const { return !responder_; }
 
- private:
+  // "invalid args `key` for command `name`: reason", the sentence of every refused argument.
   std::string argument_error(std::string_view key, std::string_view reason) const;
+
+ private:
   void answer(Answer::Kind kind, std::string body);
 
   std::string name_;
