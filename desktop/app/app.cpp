@@ -9,4 +9,11 @@ bool App::emit(std::string_view event, const nlohmann::json& payload) const {
   return page.send(frame.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+bool App::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const {
+  nlohmann::ordered_json frame = nlohmann::ordered_json::object();
+  frame["event"] = event;
+  frame["payload"] = payload;
+  return page.send(frame.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
 }  // namespace durira::app

@@ -29,6 +29,8 @@ struct App {
 
   // Sends {"event": name, "payload": payload} to the page; false when no page socket is open.
   bool emit(std::string_view event, const nlohmann::json& payload) const;
+  // The same for a payload whose keys keep their order.
+  bool emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const;
 };
 
 }  // namespace durira::app

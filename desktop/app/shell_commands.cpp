@@ -4,7 +4,11 @@
 #include "desktop/closing/close_commands.h"
 #include "desktop/diagnostics/diagnostics_command.h"
 #include "desktop/microphone/microphone_command.h"
+#include "desktop/project/project_commands.h"
 #include "desktop/logging/log.h"
+#include "desktop/made/made_commands.h"
+#include "desktop/media/media_commands.h"
+#include "desktop/proxies/proxy_commands.h"
 #include "desktop/updates/update_key.h"
 
 namespace durira::app {
@@ -42,6 +46,10 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   closing::register_close_commands(dispatcher);
   diagnostics::register_diagnostics_commands(dispatcher);
   microphone::register_microphone_commands(dispatcher);
+  project::register_project_commands(dispatcher);
+  media::register_media_commands(dispatcher);
+  made::register_made_commands(dispatcher);
+  proxies::register_proxy_commands(dispatcher);
 }
 
 }  // namespace durira::app

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/media/made_writes.h"
+#include "core/media/proxy_writes.h"
+#include "core/project/media_import.h"
+#include "core/project/projects.h"
 #include "desktop/closing/close_guard.h"
 
 namespace durira::app {
@@ -14,25 +18,17 @@ struct Net {
   std::mutex lock;
 };
 // The open project, none at start.
-struct Projects {
-  std::mutex lock;
-};
+using Projects = durira::Projects;
 // Open exports by id.
 struct Exports {
   std::mutex lock;
 };
 // Paths dropped on the window while no project was open.
-struct LastDrop {
-  std::mutex lock;
-};
+using LastDrop = durira::LastDrop;
 // Streamed proxy writes by id.
-struct ProxyWrites {
-  std::mutex lock;
-};
+using ProxyWrites = durira::ProxyWrites;
 // Streamed made-file writes by id.
-struct MadeWrites {
-  std::mutex lock;
-};
+using MadeWrites = durira::MadeWrites;
 // Running stock-clip fetches by id.
 struct MediaFetches {
   std::mutex lock;

@@ -130,6 +130,21 @@ Result<std::optional<std::int64_t>> Call::optional_whole(std::string_view key) c
   return std::optional<std::int64_t>(*value);
 }
 
+Result<std::uint64_t> Call::unsigned_whole(std::string_view key, std::uint64_t max) const {
+  auto found = args_.find(key);
+  if (found == args_.end()) return fail(argument_error(key, kMissing));
+  const std::string wanted = "a whole number from 0 to " + std::to_string(max);
+  if (found->is_number_unsigned() || (found->is_number_integer() && found->get<std::int64_t>() >= 0)) {
+    const std::uint64_t value = found->get<std::uint64_t>();
+    if (value <= max) return value;
+  } else if (found->is_number_float()) {
+    const double value = found->get<double>();
+    if (value >= 0 && std::trunc(value) == value && value < 9.007199254740992e15 && std::uint64_t(value) <= max)
+      return std::uint64_t(value);
+  }
+  return fail(argument_error(key, expected(wanted, *found)));
+}
+
 Result<double> Call::number(std::string_view key) const {
   auto found = args_.find(key);
   if (found == args_.end()) return fail(argument_error(key, kMissing));
@@ -157,6 +172,10 @@ Result<Channel> Call::channel(std::string_view key) {
 
 void Call::resolve(const json& value) {
   answer(Answer::Kind::Json, value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void Call::resolve_ordered(const nlohmann::ordered_json& value) {
+  answer(Answer::Kind::Json, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void Call::resolve_bytes(std::string bytes) { answer(Answer::Kind::Bytes, std::move(bytes)); }

@@ -95,12 +95,16 @@ class Call {
   Result<bool> boolean(std::string_view key) const;
   Result<std::int64_t> whole(std::string_view key) const;
   Result<std::optional<std::int64_t>> optional_whole(std::string_view key) const;
+  // A whole number from 0 to `max` (u64 and u32 arguments).
+  Result<std::uint64_t> unsigned_whole(std::string_view key, std::uint64_t max = UINT64_MAX) const;
   Result<double> number(std::string_view key) const;
   // A channel argument, sent by the page as {"__channel": id}.
   Result<Channel> channel(std::string_view key);
 
   // Each call is answered once; later answers are ignored.
   void resolve(const nlohmann::json& value);
+  // For answers whose keys keep their order.
+  void resolve_ordered(const nlohmann::ordered_json& value);
   void resolve_bytes(std::string bytes);
   void reject(std::string_view sentence);
   void reject(const CodedError& error);

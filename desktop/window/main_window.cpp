@@ -73,10 +73,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::start(const MainWindowOptions& o
       return closing::guard_close_request(close_guard) == closing::CloseDecision::StopAndTellPage;
     };
     hooks.close_stopped = [emit] { emit(closing::kCloseRequestedEvent); };
-    hooks.files_dropped = [](std::vector<fs::path> paths) {
-      logging::write(Level::Info,
-                     std::to_string(paths.size()) + " dropped files were ignored: importing them is not built yet");
-    };
+    hooks.files_dropped = options.files_dropped;
   }
   std::string own_origin = host::page_origin(options.port);
   hooks.microphone_request = [self, own_origin](std::string_view origin) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/base/result.h"
 #include "desktop/closing/close_guard.h"
@@ -26,6 +27,8 @@ struct MainWindowOptions {
   int width = 1280;
   int height = 720;
   bool harness = false;
+  // Receives the full paths of every drop of files on the window, on a thread of the window.
+  std::function<void(std::vector<std::filesystem::path>)> files_dropped;
 };
 
 inline constexpr const char* kWindowFailed = "Durira could not start its window: ";

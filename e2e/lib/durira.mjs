@@ -62,7 +62,8 @@ export async function makeFolders() {
 }
 
 export async function removeFolders(folders) {
-  await rm(folders.base, { recursive: true, force: true });
+  // The window's Chromium may still be writing its profile for a moment after durira ended.
+  await rm(folders.base, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 class Durira {

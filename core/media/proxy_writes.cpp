@@ -1,0 +1,118 @@
+#include "core/media/proxy_writes.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+
+#include "core/platform/files.h"
+#include "core/project/project_paths.h"
+#include "core/project/temporary_names.h"
+
+namespace durira {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A second name for the proxy already at `target`, so a new proxy that is refused after it replaced the file
+// can give the old one back. None when there is no earlier proxy (or no second name could be made, in which case
+// a refusal loses the earlier file, as it would without this).
+class EarlierProxy {
+ public:
+  explicit EarlierProxy(const fs::path& target) : target_(target) {
+    fs::path keep = target;
+    keep += "." + std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number()) +
+            ".previous";
+    if (::link(target.c_str(), keep.c_str()) == 0) kept_ = std::move(keep);
+  }
+  EarlierProxy(const EarlierProxy&) = delete;
+  EarlierProxy& operator=(const EarlierProxy&) = delete;
+  ~EarlierProxy() {
+    if (kept_) (void)platform::remove_file_if_present(*kept_);
+  }
+
+  // Puts the earlier proxy back at its name.
+  void restore() {
+    if (!kept_) return;
+    if (platform::move_replacing(*kept_, target_).ok()) kept_.reset();
+  }
+
+ private:
+  fs::path target_;
+  std::optional<fs::path> kept_;
+};
+
+}  // namespace
+
+nlohmann::ordered_json proxy_row_json(const ProxyRow& row) {
+  nlohmann::ordered_json json;
+  json["path"] = row.path;
+  json["file"] = row.file;
+  json["width"] = row.width;
+  json["height"] = row.height;
+  return json;
+}
+
+Result<bool> put_open_project_proxy(Projects& projects, const fs::path& root, std::string_view path,
+                                    std::string_view proxy_file, uint32_t width, uint32_t height) {
+  auto held = projects.hold();
+  if (!held.ok()) return fail(std::move(held).error());
+  if ((*held)->root != root) return false;
+  std::lock_guard<std::mutex> index_lock((*held)->index.lock);
+  if (!(*held)->index.connection) return fail(std::string(kNoProjectOpen));
+  if (auto put = (*held)->index.connection->put_proxy(path, proxy_file, width, height); !put.ok()) {
+    return fail(put.error().text());
+  }
+  return true;
+}
+
+Result<std::vector<ProxyRow>> media_proxies(Projects& projects) {
+  auto held = projects.hold();
+  if (!held.ok()) return fail(std::move(held).error());
+  std::lock_guard<std::mutex> index_lock((*held)->index.lock);
+  if (!(*held)->index.connection) return fail(std::string(kNoProjectOpen));
+  auto rows = (*held)->index.connection->proxies();
+  if (!rows.ok()) return fail(rows.error().text());
+  return std::move(rows).value();
+}
+
+Result<uint32_t> ProxyWrites::begin(Projects& projects, std::string_view path) {
+  auto root = projects.open_project_root();
+  if (!root.ok()) return fail(std::move(root).error());
+  auto target = proxy_path(*root, path);
+  if (!target.ok()) return fail(target.error().text());
+  auto file = PartFile::create(target->path);
+  if (!file.ok()) return fail(file.error().text());
+  const uint32_t id = writes_.next_id();
+  writes_.insert(id, ProxyWrite{*root, std::move(file).value(), std::string(path), target->relative});
+  return id;
+}
+
+Status<> ProxyWrites::write(uint32_t id, uint64_t position, std::string_view bytes) {
+  return writes_.write_at(id, position, bytes, kNoSuchProxy);
+}
+
+Result<ProxyRow> ProxyWrites::finish(Projects& projects, uint32_t id, uint32_t width, uint32_t height) {
+  auto entry = writes_.take(id);
+  if (!entry) return fail(std::string(kNoSuchProxy));
+  auto root = projects.open_project_root();
+  if (!root.ok() || *root != entry->root) {
+    (void)entry->file.abandon();
+    return fail(std::string(kProxyProjectClosed));
+  }
+  EarlierProxy earlier(entry->file.target());
+  if (auto finished = entry->file.finish(); !finished.ok()) return fail(finished.error().text());
+  auto recorded = put_open_project_proxy(projects, entry->root, entry->path, entry->proxy_file, width, height);
+  if (!recorded.ok() || !*recorded) {
+    (void)entry->file.abandon();
+    earlier.restore();
+    if (!recorded.ok()) return fail(std::move(recorded).error());
+    return fail(std::string(kProxyProjectClosed));
+  }
+  return ProxyRow{entry->path, entry->proxy_file, width, height};
+}
+
+Status<> ProxyWrites::discard(uint32_t id) { return writes_.discard(id); }
+
+}  // namespace durira

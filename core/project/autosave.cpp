@@ -1,0 +1,112 @@
+#include "core/project/autosave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/platform/files.h"
+#include "core/project/project_files.h"
+#include "core/project/project_folders.h"
+
+namespace durira {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Entry { Missing, Folder, File, Link, Other };
+
+platform::OsResult<Entry> entry_kind(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return Entry::Missing;
+    return fail(platform::OsError{errno});
+  }
+  if (S_ISLNK(info.st_mode)) return Entry::Link;
+  if (S_ISDIR(info.st_mode)) return Entry::Folder;
+  if (S_ISREG(info.st_mode)) return Entry::File;
+  return Entry::Other;
+}
+
+// .durira/autosave under the root, refused when it or .durira is a link; made when `create` is set.
+ProjectResult<fs::path> autosave_folder(const fs::path& root, bool create) {
+  fs::path folder;
+  for (const char* entry : {".durira", ".durira/autosave"}) {
+    folder = root / entry;
+    auto kind = entry_kind(folder);
+    if (kind.ok() && *kind == Entry::Link) return fail(link_refusal(entry));
+    if (kind.ok() && *kind == Entry::Missing && create) {
+      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return fail(ProjectFolderError::io("create", folder, platform::OsError{errno}));
+      }
+    }
+  }
+  return folder;
+}
+
+// Whether `path` is a regular file itself, not a link to one.
+bool is_plain_file(const fs::path& path) {
+  auto kind = entry_kind(path);
+  return kind.ok() && *kind == Entry::File;
+}
+
+}  // namespace
+
+ProjectStatus autosave_append(const fs::path& root, std::string_view line) {
+  if (line.find_first_of("\n\r") != std::string_view::npos) {
+    return fail(ProjectFolderError::refused(kAutosaveLineBreak));
+  }
+  if (line.size() > kMaxAutosaveLineBytes) return fail(ProjectFolderError::too_large(kAutosaveLineTooLarge));
+  auto folder = autosave_folder(root, true);
+  if (!folder.ok()) return fail(std::move(folder).error());
+  fs::path tail = *folder / "tail.jsonl";
+  platform::UniqueFd file(::open(tail.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file.valid()) return fail(ProjectFolderError::io("open", tail, platform::OsError{errno}));
+  auto before = platform::file_size(file.get());
+  if (!before.ok()) return fail(ProjectFolderError::io("open", tail, before.error()));
+  std::string buffer;
+  buffer.reserve(line.size() + 1);
+  buffer.append(line).push_back('\n');
+  if (auto written = platform::write_all(file.get(), buffer); !written.ok()) {
+    // Whatever part of the line reached the file is cut off again, so the next line starts on its own.
+    (void)::ftruncate(file.get(), static_cast<off_t>(*before));
+    return fail(ProjectFolderError::io("write", tail, written.error()));
+  }
+  return Unit{};
+}
+
+ProjectStatus autosave_snapshot(const fs::path& root, std::string_view text) {
+  auto folder = autosave_folder(root, true);
+  if (!folder.ok()) return fail(std::move(folder).error());
+  if (auto written = write_atomically(*folder / "snapshot.json", text); !written.ok()) return written;
+  return remove_if_present(*folder / "tail.jsonl");
+}
+
+ProjectResult<std::optional<Unsaved>> autosave_read(const fs::path& root) {
+  auto folder = autosave_folder(root, false);
+  if (!folder.ok()) return fail(std::move(folder).error());
+  fs::path snapshot = *folder / "snapshot.json";
+  if (!is_plain_file(snapshot)) return std::optional<Unsaved>{};
+  Unsaved unsaved;
+  auto snapshot_text = read_project_text(snapshot);
+  if (!snapshot_text.ok()) return fail(std::move(snapshot_text).error());
+  unsaved.snapshot = std::move(snapshot_text).value();
+  fs::path tail = *folder / "tail.jsonl";
+  if (is_plain_file(tail)) {
+    auto tail_text = read_project_text(tail);
+    if (!tail_text.ok()) return fail(std::move(tail_text).error());
+    unsaved.tail = std::move(tail_text).value();
+  }
+  return std::optional<Unsaved>(std::move(unsaved));
+}
+
+ProjectStatus autosave_discard(const fs::path& root) {
+  auto folder = autosave_folder(root, false);
+  if (!folder.ok()) return fail(std::move(folder).error());
+  if (auto removed = remove_if_present(*folder / "snapshot.json"); !removed.ok()) return removed;
+  return remove_if_present(*folder / "tail.jsonl");
+}
+
+}  // namespace durira

@@ -1,0 +1,199 @@
+#include "core/project/project_folders.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/base/utf8.h"
+#include "core/platform/files.h"
+#include "core/platform/known_folders.h"
+#include "core/project/index/project_index.h"
+#include "core/project/project_files.h"
+#include "core/project/project_paths.h"
+#include "core/project/projects.h"
+#include "core/project/recent_projects.h"
+
+namespace durira {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Made on create and on every open, in this order.
+constexpr const char* kWorkingFolders[] = {"media", ".durira", ".durira/autosave", ".durira/incoming"};
+// Never written through a link, in the order they are checked.
+constexpr const char* kCheckedEntries[] = {"media",           ".durira",           ".durira/autosave",
+                                           ".durira/incoming", ".durira/proxies", ".durira/converted",
+                                           ".durira/studios"};
+
+ProjectStatus make_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
+  return Unit{};
+}
+
+ProjectStatus make_working_folders(const fs::path& root) {
+  for (const char* entry : kWorkingFolders) {
+    if (auto made = make_folder(root / entry); !made.ok()) return made;
+  }
+  return Unit{};
+}
+
+bool exists_following_links(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string with_counter(std::string_view safe_name, unsigned counter) {
+  std::string name(safe_name);
+  if (counter > 1) name += " " + std::to_string(counter);
+  return name;
+}
+
+}  // namespace
+
+nlohmann::ordered_json opened_project_json(const OpenedProject& opened) {
+  nlohmann::ordered_json json;
+  json["root"] = opened.root;
+  json["name"] = opened.name;
+  json["document"] = opened.document;
+  if (opened.autosave) {
+    nlohmann::ordered_json unsaved;
+    unsaved["snapshot"] = opened.autosave->snapshot;
+    unsaved["tail"] = opened.autosave->tail;
+    json["autosave"] = std::move(unsaved);
+  } else {
+    json["autosave"] = nullptr;
+  }
+  return json;
+}
+
+ProjectFolderError link_refusal(std::string_view entry) {
+  return ProjectFolderError::refused(std::string(entry) +
+                                     " in this project is a link to somewhere else, which Durira will not write through");
+}
+
+Result<std::string> check_project_name(std::string_view name) {
+  std::u32string text = utf8::decode_lossy(name);
+  if (text.size() > kMaxProjectNameCharacters) return fail(kProjectNameRule);
+  size_t first = 0, last = text.size();
+  while (first < last && utf8::is_white_space(text[first])) ++first;
+  while (last > first && utf8::is_white_space(text[last - 1])) --last;
+  if (first == last) return fail(kProjectNameRule);
+  return utf8::encode(std::u32string_view(text).substr(first, last - first));
+}
+
+Result<fs::path> projects_folder() {
+  auto parent = platform::videos_folder();
+  if (!parent) parent = platform::documents_folder();
+  if (!parent) return fail(kNoProjectsParent);
+  return *parent / kProjectsFolderName;
+}
+
+ProjectResult<fs::path> reserve_project_folder(const fs::path& projects, std::string_view safe_name) {
+  if (auto made = make_folder(projects); !made.ok()) return fail(std::move(made).error());
+  for (unsigned counter = 1;; ++counter) {
+    fs::path candidate = projects / with_counter(safe_name, counter);
+    if (exists_following_links(candidate)) continue;
+    // mkdir is the claim: of two creates that both saw the name free, only one gets it.
+    if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    if (errno == EEXIST) continue;
+    return fail(ProjectFolderError::io("create", candidate, platform::OsError{errno}));
+  }
+}
+
+ProjectResult<fs::path> create_project_folder(const fs::path& target, std::string_view document) {
+  std::error_code error;
+  if (exists_following_links(target)) {
+    fs::directory_iterator listing(target, error);
+    if (error) return fail(ProjectFolderError::io("read", target, platform::OsError{error.value()}));
+    if (listing != fs::directory_iterator()) return fail(ProjectFolderError::not_empty(target));
+  }
+  if (auto made = make_folder(target); !made.ok()) return fail(std::move(made).error());
+  fs::path root = fs::canonical(target, error);
+  if (error) return fail(ProjectFolderError::io("find", target, platform::OsError{error.value()}));
+  if (auto made = make_working_folders(root); !made.ok()) return fail(std::move(made).error());
+  if (auto saved = save_project_document(root, document); !saved.ok()) return fail(std::move(saved).error());
+  auto index = ProjectIndex::open(root);
+  if (!index.ok()) return fail(std::move(index).error());
+  return root;
+}
+
+ProjectResult<fs::path> open_project_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::path root = fs::canonical(folder, error);
+  if (error) return fail(ProjectFolderError::io("open", folder, platform::OsError{error.value()}));
+  if (!fs::is_regular_file(root / "project.json", error)) return fail(ProjectFolderError::not_project(root));
+  for (const char* entry : kCheckedEntries) {
+    struct stat info {};
+    if (::lstat((root / entry).c_str(), &info) != 0) continue;
+    if (S_ISLNK(info.st_mode)) return fail(link_refusal(entry));
+  }
+  if (auto made = make_working_folders(root); !made.ok()) return fail(std::move(made).error());
+  return root;
+}
+
+std::string project_name_of(const fs::path& root) {
+  fs::path name = root.filename();
+  // A canonical root never ends in a separator, but a path given as text might.
+  if (name.empty()) name = root.parent_path().filename();
+  if (root == root.root_path()) return {};
+  return utf8::repair(name.string());
+}
+
+ProjectResult<std::string> read_project_document(const fs::path& root) { return read_project_text(root / "project.json"); }
+
+ProjectStatus save_project_document(const fs::path& root, std::string_view document) {
+  if (auto written = write_atomically(root / "project.json", document); !written.ok()) return written;
+  return autosave_discard(root);
+}
+
+Result<OpenedProject> load_opened_project(const fs::path& root) {
+  OpenedProject opened{path_text(root), project_name_of(root), {}, {}};
+  auto document = read_project_document(root);
+  if (!document.ok()) return fail(document.error().text());
+  opened.document = std::move(document).value();
+  auto autosave = autosave_read(root);
+  if (!autosave.ok()) return fail(autosave.error().text());
+  opened.autosave = std::move(autosave).value();
+  return opened;
+}
+
+Result<OpenedProject> run_open_sequence(Projects& projects, const fs::path& root) {
+  auto opened = load_opened_project(root);
+  if (!opened.ok()) return opened;
+  if (auto remembered = remember_recent(root); !remembered.ok()) return fail(std::move(remembered).error());
+  if (auto set = projects.set_open_project(root); !set.ok()) return fail(set.error().text());
+  return opened;
+}
+
+Result<OpenedProject> create_project(Projects& projects, std::string_view name, std::string_view document) {
+  auto trimmed = check_project_name(name);
+  if (!trimmed.ok()) return fail(std::move(trimmed).error());
+  auto parent = projects_folder();
+  if (!parent.ok()) return fail(std::move(parent).error());
+  auto target = reserve_project_folder(*parent, safe_file_name(*trimmed));
+  if (!target.ok()) return fail(target.error().text());
+  auto root = create_project_folder(*target, document);
+  if (!root.ok()) return fail(root.error().text());
+  return run_open_sequence(projects, *root);
+}
+
+Result<OpenedProject, OpenFailure> open_project_at(Projects& projects, const fs::path& folder) {
+  auto root = open_project_folder(folder);
+  if (!root.ok()) return fail(OpenFailure{root.error().text(), true});
+  auto opened = run_open_sequence(projects, *root);
+  if (!opened.ok()) return fail(OpenFailure{std::move(opened).error(), false});
+  return std::move(opened).value();
+}
+
+Result<OpenedProject, OpenFailure> open_recent_project(Projects& projects, std::string_view root) {
+  bool listed = false;
+  for (const Recent& entry : load_recent()) listed = listed || entry.root == root;
+  if (!listed) return fail(OpenFailure{kNotInRecentList, false});
+  return open_project_at(projects, fs::path(std::string(root)));
+}
+
+}  // namespace durira

@@ -1,0 +1,257 @@
+#include "core/project/project_folders.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
+#include <thread>
+
+#include "core/project/projects.h"
+#include "core/project/recent_projects.h"
+#include "core/project/tests/scratch_home.h"
+
+namespace durira {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+class ProjectFolders : public testing::ScratchHome {
+ protected:
+  // Every entry under the root, relative and "/"-separated.
+  static std::set<std::string> tree(const fs::path& root) {
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      entries.insert(fs::relative(entry.path(), root).generic_string());
+    }
+    return entries;
+  }
+  Projects projects;
+};
+
+TEST_F(ProjectFolders, ANameIsOneTo120CharactersAsReceived) {
+  struct Case {
+    std::string name;
+    const char* trimmed;  // null when refused
+  } cases[] = {
+      {"   " + std::string(118, 'a') + "   ", nullptr},
+      {"     ", nullptr},
+      {"", nullptr},
+      {"\t\u3000\n", nullptr},
+      {std::string(121, 'a'), nullptr},
+      {std::string(120, 'a'), nullptr},  // filled in below
+      {"  Holiday  ", "Holiday"},
+      {"...", "..."},
+  };
+  std::string long_name(120, 'a');
+  cases[5].trimmed = long_name.c_str();
+  for (const Case& c : cases) {
+    auto checked = check_project_name(c.name);
+    if (c.trimmed) {
+      ASSERT_TRUE(checked.ok()) << c.name;
+      EXPECT_EQ(*checked, c.trimmed);
+    } else {
+      ASSERT_FALSE(checked.ok()) << c.name;
+      EXPECT_EQ(checked.error(), "a project's name is 1 to 120 characters");
+    }
+  }
+  std::string accents;
+  for (int i = 0; i < 120; ++i) accents += "é";
+  EXPECT_TRUE(check_project_name(accents).ok());  // 240 bytes, 120 characters
+  EXPECT_FALSE(check_project_name(accents + "é").ok());
+}
+
+TEST_F(ProjectFolders, CreateMakesTheLayoutAndOpensTheProject) {
+  auto opened = create_project(projects, "  Holiday  ", "{\"doc\":1}\n");
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  fs::path root = projects_folder().value() / "Holiday";
+  EXPECT_EQ(opened->root, root.string());
+  EXPECT_EQ(opened->name, "Holiday");
+  EXPECT_EQ(opened->document, "{\"doc\":1}\n");
+  EXPECT_FALSE(opened->autosave.has_value());
+  EXPECT_EQ(read_file(root / "project.json"), "{\"doc\":1}\n");
+  EXPECT_EQ(*projects.open_project_root(), root);
+  EXPECT_EQ(load_recent().front().root, root.string());
+  EXPECT_EQ(opened_project_json(*opened).dump(),
+            "{\"root\":\"" + root.string() + "\",\"name\":\"Holiday\",\"document\":\"{\\\"doc\\\":1}\\n\",\"autosave\":null}");
+
+  ASSERT_TRUE(projects.close_open_project());
+  EXPECT_EQ(tree(root), (std::set<std::string>{"project.json", "media", ".durira", ".durira/project.db",
+                                               ".durira/autosave", ".durira/incoming"}));
+}
+
+TEST_F(ProjectFolders, TakenNamesGetTheNextCounter) {
+  fs::create_directories(projects_dir() / "Holiday");
+  fs::create_directories(projects_dir() / "Holiday 2");
+  EXPECT_EQ(create_project(projects, "Holiday", "{}")->name, "Holiday 3");
+  write_file(projects_dir() / "Trip", "a plain file");
+  fs::create_symlink(projects_dir() / "nowhere", projects_dir() / "Walk");  // dangling: free to read, taken to create
+  EXPECT_EQ(create_project(projects, "Trip", "{}")->name, "Trip 2");
+  EXPECT_EQ(create_project(projects, "Walk", "{}")->name, "Walk 2");
+  EXPECT_EQ(create_project(projects, "...", "{}")->name, "_");
+  EXPECT_EQ(create_project(projects, "a/b:c", "{}")->name, "a_b_c");
+}
+
+TEST_F(ProjectFolders, TwoCreatesOfOneNameNeverShareAFolder) {
+  std::vector<std::string> roots(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < roots.size(); ++i) {
+    threads.emplace_back([&, i] {
+      Projects own;
+      auto opened = create_project(own, "Same", "{}");
+      roots[i] = opened.ok() ? opened->root : opened.error();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> distinct(roots.begin(), roots.end());
+  EXPECT_EQ(distinct.size(), roots.size());
+  for (const std::string& root : roots) EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "project.json")) << root;
+}
+
+TEST_F(ProjectFolders, TheProjectsFolderLivesUnderVideosElseDocuments) {
+  EXPECT_FALSE(fs::exists(projects_dir()));
+  ASSERT_TRUE(create_project(projects, "First", "{}").ok());
+  EXPECT_TRUE(fs::is_directory(projects_dir() / "First"));
+
+  set_user_dirs("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  EXPECT_EQ(*projects_folder(), home / "Docs/Durira Projects");
+  set_user_dirs("XDG_VIDEOS_DIR=\"$HOME\"\n");
+  EXPECT_EQ(create_project(projects, "None", "{}").error(), kNoProjectsParent);
+}
+
+TEST_F(ProjectFolders, CreateRefusesAFolderThatHoldsAnything) {
+  fs::path target = home / "target";
+  write_file(target / ".hidden", "");
+  auto refused = create_project_folder(target, "{}");
+  EXPECT_EQ(refused.error().kind(), ProjectFolderError::Kind::NotEmpty);
+  EXPECT_EQ(refused.error().text(), target.string() + " already has files in it; choose an empty or new folder");
+
+  write_file(home / "plain", "x");
+  auto not_folder = create_project_folder(home / "plain", "{}");
+  EXPECT_EQ(not_folder.error().text().rfind("could not read " + (home / "plain").string() + ": ", 0), 0u);
+
+  fs::create_directories(home / "empty");
+  EXPECT_EQ(*create_project_folder(home / "empty", "{}"), home / "empty");
+  EXPECT_EQ(*create_project_folder(home / "new/deep", "{}"), home / "new/deep");
+}
+
+TEST_F(ProjectFolders, OpenMakesTheWorkingFoldersOfAFolderWithOnlyADocument) {
+  fs::path folder = home / "bare";
+  write_file(folder / "project.json", "{\"bare\":true}");
+  auto opened = open_project_at(projects, home / "bare/../bare");
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  EXPECT_EQ(opened->root, folder.string());
+  EXPECT_EQ(opened->document, "{\"bare\":true}");
+  for (const char* entry : {"media", ".durira/autosave", ".durira/incoming"}) EXPECT_TRUE(fs::is_directory(folder / entry));
+  EXPECT_TRUE(fs::is_regular_file(folder / ".durira/project.db"));
+  EXPECT_FALSE(fs::exists(folder / ".durira/proxies"));
+}
+
+TEST_F(ProjectFolders, OpenRefusesWhatIsNoProject) {
+  fs::create_directories(home / "docfolder/project.json");
+  fs::create_symlink(home / "docfolder", home / "alias");
+  auto refused = open_project_at(projects, home / "alias");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().folder_refused);
+  EXPECT_EQ(refused.error().text, (home / "docfolder").string() + " is not a Durira project: it has no project.json");
+
+  auto missing = open_project_at(projects, home / "missing");
+  EXPECT_EQ(missing.error().text, "could not open " + (home / "missing").string() + ": No such file or directory (os error 2)");
+  EXPECT_EQ(projects.open_project_root().error(), kNoProjectOpen);
+}
+
+TEST_F(ProjectFolders, OpenRefusesLinksAmongTheWorkingFolders) {
+  fs::path elsewhere = home / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct Case {
+    const char* entry;
+    bool refused;
+  } cases[] = {{"media", true},           {".durira", true},          {".durira/autosave", true},
+               {".durira/incoming", true}, {".durira/proxies", true},  {".durira/converted", true},
+               {".durira/studios", true},  {".durira/studios/x", false}};
+  for (const Case& c : cases) {
+    fs::path root = home / "p" / std::to_string(&c - cases);
+    write_file(root / "project.json", "{}");
+    fs::create_directories((root / c.entry).parent_path());
+    fs::create_directory_symlink(elsewhere, root / c.entry);
+    auto opened = open_project_folder(root);
+    if (c.refused) {
+      ASSERT_FALSE(opened.ok()) << c.entry;
+      EXPECT_EQ(opened.error().text(), std::string(c.entry) +
+                                           " in this project is a link to somewhere else, which Durira will not write through");
+    } else {
+      EXPECT_TRUE(opened.ok()) << c.entry;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(ProjectFolders, AnOpenHandsBackUnsavedWork) {
+  fs::path root = create_project_folder(home / "p", "{}").value();
+  ASSERT_TRUE(autosave_append(root, "stray").ok());
+  EXPECT_FALSE(open_project_at(projects, root)->autosave.has_value());
+  ASSERT_TRUE(autosave_snapshot(root, "snap").ok());
+  ASSERT_TRUE(autosave_append(root, "edit").ok());
+  auto opened = open_project_at(projects, root);
+  ASSERT_TRUE(opened->autosave.has_value());
+  EXPECT_EQ(opened_project_json(*opened)["autosave"].dump(), "{\"snapshot\":\"snap\",\"tail\":\"edit\\n\"}");
+}
+
+TEST_F(ProjectFolders, ARecentProjectIsMatchedByItsExactText) {
+  fs::path root = create_project(projects, "Holiday", "{}").value().root;
+  ASSERT_TRUE(projects.close_open_project());
+  for (const std::string& other : {root.string() + "/", root.parent_path().string() + "/holiday", std::string("")}) {
+    auto refused = open_recent_project(projects, other);
+    ASSERT_FALSE(refused.ok()) << other;
+    EXPECT_EQ(refused.error().text, "that project is not in the recent list");
+  }
+  auto opened = open_recent_project(projects, root.string());
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  EXPECT_EQ(*projects.open_project_root(), root);
+
+  ASSERT_TRUE(projects.close_open_project());
+  fs::remove_all(root);
+  auto gone = open_recent_project(projects, root.string());
+  ASSERT_FALSE(gone.ok());
+  EXPECT_TRUE(gone.error().folder_refused);
+  EXPECT_EQ(gone.error().text.rfind("could not open " + root.string() + ": ", 0), 0u);
+  EXPECT_EQ(load_recent().front().root, root.string());
+}
+
+TEST_F(ProjectFolders, AFailedIndexOpenKeepsThePreviousProjectButRemembersTheNewOne) {
+  fs::path first = create_project(projects, "First", "{}").value().root;
+  fs::path newer = create_project_folder(home / "newer", "{}").value();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((newer / ".durira/project.db").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  auto failed = open_project_at(projects, newer);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_FALSE(failed.error().folder_refused);
+  EXPECT_EQ(*projects.open_project_root(), first);
+  EXPECT_EQ(load_recent().front().root, newer.string());
+}
+
+TEST_F(ProjectFolders, ASaveWhoseDiscardFailsStillReplacesTheDocument) {
+  fs::path root = create_project_folder(home / "p", "old").value();
+  ASSERT_TRUE(autosave_snapshot(root, "snap").ok());
+  ASSERT_TRUE(save_project_document(root, "new").ok());
+  EXPECT_EQ(read_file(root / "project.json"), "new");
+  EXPECT_FALSE(fs::exists(root / ".durira/autosave/snapshot.json"));
+
+  fs::create_directories(root / ".durira/autosave/tail.jsonl/x");
+  auto failed = save_project_document(root, "newer");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text().rfind("could not remove " + (root / ".durira/autosave/tail.jsonl").string(), 0), 0u);
+  EXPECT_EQ(read_file(root / "project.json"), "newer");
+}
+
+TEST_F(ProjectFolders, TheNameIsTheLastComponent) {
+  EXPECT_EQ(project_name_of("/a/b/Trip 2"), "Trip 2");
+  EXPECT_EQ(project_name_of("/"), "");
+  EXPECT_EQ(project_name_of(fs::path("/a/bad\xff")), "bad\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace durira
