@@ -111,6 +111,12 @@ TEST_F(ServerTest, ChannelMessagesReachTheSocketAndAreCounted) {
     request.set(http::field::cookie, std::string("durira_session=") + kSecret);
   }));
   socket.handshake(host(), "/ws");
+  // The server takes the socket as the page's just after its side of the handshake; wait for that.
+  while (!server_->send(R"({"event":"ready","payload":null})")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    beast::flat_buffer ready;
+    socket.read(ready);
+  }
 
   auto response = post("progress", "application/json", R"({"onProgress": {"__channel": "c1"}})");
   EXPECT_EQ(response.result_int(), 200);
