@@ -174,11 +174,12 @@ int run(int argc, char** argv) {
     return 2;
   }
   if (*harness) {
-    auto files = spikes::open_spike_files(**harness);
-    if (!files) {
-      print_line(files.error());
+    auto clip = spikes::open_spike_clip(**harness);
+    if (!clip) {
+      print_line(clip.error());
       return 2;
     }
+    // Nothing beside --out is created or truncated by a build that cannot run the harness.
     print_line("the performance harness is not part of this build of Durira");
     return 1;
   }

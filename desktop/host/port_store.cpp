@@ -1,11 +1,10 @@
 #include "desktop/host/port_store.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "core/project/project_files.h"
 
 namespace durira::host {
 namespace {
@@ -28,19 +27,8 @@ Status<> remember_port(const std::filesystem::path& state_folder, std::uint16_t 
   std::error_code error;
   std::filesystem::create_directories(state_folder, error);
   if (error) return fail("could not create " + state_folder.string() + ": " + error.message());
-  const std::filesystem::path target = state_folder / kPortFile;
-  const std::filesystem::path temp = state_folder / ("port." + std::to_string(::getpid()) + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << port << '\n';
-    out.flush();
-    if (!out) return fail("could not write " + temp.string());
-  }
-  std::filesystem::rename(temp, target, error);
-  if (error) {
-    std::filesystem::remove(temp, error);
-    return fail("could not write " + target.string());
-  }
+  if (auto written = write_atomically(state_folder / kPortFile, std::to_string(port) + "\n"); !written)
+    return fail(written.error().text());
   return ok();
 }
 

@@ -80,7 +80,7 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
   void send(std::shared_ptr<const std::string> text) {
     asio::post(socket_.get_executor(), [self = shared_from_this(), text = std::move(text)] {
       self->queue_.push_back(text);
-      if (self->queue_.size() == 1) self->write_next();
+      if (self->accepted_ && self->queue_.size() == 1) self->write_next();
     });
   }
 
@@ -99,6 +99,7 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
   HostServer& server_;
   beast::flat_buffer incoming_;
   std::deque<std::shared_ptr<const std::string>> queue_;
+  bool accepted_ = false;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -296,9 +297,13 @@ class HostServer final : public Server {
 void SocketSession::run(http::request<http::empty_body> request) {
   socket_.read_message_max(kMaxSocketMessage);
   socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  // Registered before the handshake answer goes out: once the page sees its socket open, every
+  // later message reaches it. Messages wait in the queue until the handshake is done.
+  server_.add_socket(shared_from_this());
   socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-    if (error) return;
-    self->server_.add_socket(self);
+    if (error) return self->server_.remove_socket(self.get());
+    self->accepted_ = true;
+    if (!self->queue_.empty()) self->write_next();
     self->read_next();
   });
 }

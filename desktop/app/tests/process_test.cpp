@@ -78,7 +78,7 @@ TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
       {{"--spike", "1", "--clip", "c", "--out", "o", "--warmup-seconds", "20"},
        "--warmup-seconds must be shorter than --preview-seconds"},
       {{"--spike", "1", "--clip", missing_clip, "--out", (scratch / "r.json").string()},
-       "cannot open the clip " + missing_clip + ": No such file or directory"},
+       "cannot open the clip " + missing_clip + ": No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run_durira(c.args);
