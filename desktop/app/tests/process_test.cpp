@@ -89,14 +89,17 @@ TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
 }
 
 TEST(ProcessEntry, WorkerSwitchesLookOnlyAtTheFirstArgument) {
-  // The speech and voice workers are not part of this build: one line, exit 1.
+  // The media worker takes the rest as its own (wrong) arguments: exit 2, nothing printed.
+  const Outcome media = run_durira({"--media-worker", "--forget-keys"});
+  EXPECT_EQ(media.code, 2);
+  EXPECT_EQ(media.out, "");
+  EXPECT_EQ(media.err, "");
+  // Workers not yet part of the build end with 1 and one line.
   for (std::string worker : {"--speech-worker", "--voice-worker"}) {
     const Outcome outcome = run_durira({worker, "--forget-keys"});
     EXPECT_EQ(outcome.code, 1) << worker;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
   }
-  // The media worker takes the command line: --forget-keys is a wrong argument to it.
-  EXPECT_EQ(run_durira({"--media-worker", "--forget-keys"}).code, 2);
   // In second place the switch is an ordinary argument, and --forget-keys runs.
   const Outcome later = run_durira({"--forget-keys", "--media-worker"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
   EXPECT_EQ(later.code, 1);
