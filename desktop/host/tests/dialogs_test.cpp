@@ -2,11 +2,13 @@
 #include "desktop/host/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 #include <nlohmann/json.hpp>
 
@@ -75,19 +77,37 @@ TEST(ZenityDialogs, AMissingProgramIsAClearFailure) {
   EXPECT_EQ(r.error(), "no file dialog could be shown: could not start zenity: No such file or directory");
 }
 
+// Ends the zenity dialogs this test started, so that a dialog that missed its key cannot hang it.
+void end_our_dialogs() {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos || text.find("(zenity)") == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid()) ::kill(std::stol(entry.path().filename().string()), SIGTERM);
+  }
+}
+
 // Answers the real zenity dialog of that title from the keyboard, as a user does. Other tests'
 // windows share the display and may take the focus, so the key is pressed until the dialog ends.
 template <class T>
-T press_in_dialog(const std::string& title, const std::string& key, std::future<T>& answer) {
-  auto found = run_and_capture({"xdotool", "search", "--sync", "--name", "^" + title + "$"});
-  EXPECT_TRUE(found.ok()) << found.error();
-  std::string window = found.ok() ? found->out.substr(0, found->out.find('\n')) : "";
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    (void)run_and_capture({"xdotool", "windowfocus", "--sync", window});
-    (void)run_and_capture({"xdotool", "key", "--clearmodifiers", key});
-    if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready) break;
+std::optional<T> press_in_dialog(const std::string& title, const std::string& key, std::future<T>& answer) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    auto found = run_and_capture({"xdotool", "search", "--name", "^" + title + "$"});
+    std::istringstream windows(found.ok() ? found->out : "");
+    for (std::string window; std::getline(windows, window);) {
+      (void)run_and_capture({"xdotool", "windowfocus", window});
+      (void)run_and_capture({"xdotool", "key", "--clearmodifiers", key});
+    }
+    if (answer.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready) return answer.get();
   }
-  return answer.get();
+  end_our_dialogs();
+  answer.wait();
+  return std::nullopt;
 }
 
 TEST(ZenityDialogs, TheRealSaveDialogAnswersAndCancels) {
@@ -98,13 +118,17 @@ TEST(ZenityDialogs, TheRealSaveDialogAnswersAndCancels) {
   auto chosen = std::async(std::launch::async, [&] {
     return save_file_dialog({title, "report.txt", dir, {{"Text", {"txt"}}}});
   });
-  auto saved = press_in_dialog(title, "Return", chosen);
+  auto pressed = press_in_dialog(title, "Return", chosen);
+  ASSERT_TRUE(pressed.has_value()) << "the dialog did not take the key";
+  auto& saved = *pressed;
   ASSERT_TRUE(saved.ok()) << saved.error();
   ASSERT_TRUE(saved->has_value());
   EXPECT_EQ(**saved, dir / "report.txt");
 
   auto cancelled = std::async(std::launch::async, [&] { return pick_folder_dialog({title, dir}); });
-  auto none = press_in_dialog(title, "Escape", cancelled);
+  auto escaped = press_in_dialog(title, "Escape", cancelled);
+  ASSERT_TRUE(escaped.has_value()) << "the dialog did not take the key";
+  auto& none = *escaped;
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_FALSE(none->has_value());
   fs::remove_all(dir);
