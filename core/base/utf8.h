@@ -23,3 +23,10 @@ std::string repair(std::string_view bytes);
 bool is_white_space(char32_t c);
 
 }  // namespace durira::utf8
+
+namespace durira {
+
+// The text with ill-formed sequences replaced by U+FFFD.
+inline std::string lossy_utf8(std::string_view bytes) { return utf8::repair(bytes); }
+
+}  // namespace durira

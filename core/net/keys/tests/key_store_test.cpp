@@ -1,0 +1,100 @@
+#include "core/net/keys/key_store.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace durira::net::keys {
+namespace {
+
+TEST(KeyStore, AccountNameRule) {
+  struct Case {
+    std::string account;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"openai", true},       {"azure-speech", true},        {"11labs", true}, {"a.b_c-d", true},
+      {std::string(64, 'a'), true}, {"OpenAI", false},      {"-x", false},    {"", false},
+      {std::string(65, 'a'), false}, {"has space", false}, {".x", false},    {"a/b", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_account_name(c.account), c.ok) << c.account;
+}
+
+TEST(KeyStore, KeyRule) {
+  const std::string bad = "a key must be 1 to 2048 bytes long, without NUL characters";
+  EXPECT_TRUE(check_key(std::string(2048, 'k')));
+  for (const std::string& key : {std::string(), std::string(2049, 'k'), std::string("ab\0cd", 5)}) {
+    auto checked = check_key(key);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().text(), bad);
+  }
+}
+
+// These run against the Secret Service of the test session (a private gnome-keyring).
+class KeyringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
+    prefix_ = "DuriraTest" + std::to_string(::getpid()) + "/";
+    ASSERT_TRUE(forget_keys(prefix_));
+  }
+  void TearDown() override {
+    if (!prefix_.empty()) (void)forget_keys(prefix_);
+  }
+  std::string prefix_;
+};
+
+TEST_F(KeyringTest, WriteReadReplaceDelete) {
+  auto none = read_key(prefix_, "openai");
+  ASSERT_TRUE(none) << none.error().text();
+  EXPECT_FALSE(*none);
+
+  ASSERT_TRUE(write_key(prefix_, "openai", "first"));
+  ASSERT_TRUE(write_key(prefix_, "openai", "second"));
+  auto read = read_key(prefix_, "openai");
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(read->value_or(""), "second");
+  auto accounts = list_accounts(prefix_);
+  ASSERT_TRUE(accounts) << accounts.error().text();
+  EXPECT_EQ(*accounts, std::vector<std::string>{"openai"});
+
+  ASSERT_TRUE(delete_key(prefix_, "openai"));
+  auto gone = read_key(prefix_, "openai");
+  ASSERT_TRUE(gone) << gone.error().text();
+  EXPECT_FALSE(*gone);
+  EXPECT_TRUE(delete_key(prefix_, "never-stored"));
+}
+
+TEST_F(KeyringTest, ForgetKeysDeletesEveryItemUnderThePrefixOnly) {
+  const std::string other = prefix_ + "other/";
+  ASSERT_TRUE(write_key(prefix_, "openai", "k1"));
+  ASSERT_TRUE(write_key(prefix_, "Not A Valid Id", "k2"));
+  ASSERT_TRUE(write_key("Elsewhere" + prefix_, "openai", "kept"));
+
+  auto forgotten = forget_keys(prefix_);
+  ASSERT_TRUE(forgotten) << forgotten.error().text();
+  EXPECT_EQ(*forgotten, 2u);
+  auto left = list_accounts(prefix_);
+  ASSERT_TRUE(left) << left.error().text();
+  EXPECT_TRUE(left->empty());
+  auto kept = read_key("Elsewhere" + prefix_, "openai");
+  ASSERT_TRUE(kept) << kept.error().text();
+  EXPECT_EQ(kept->value_or(""), "kept");
+  EXPECT_TRUE(forget_keys("Elsewhere" + prefix_));
+  auto again = forget_keys(prefix_);
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(*again, 0u);
+}
+
+TEST_F(KeyringTest, ABlobThatIsNotUtf8IsNotOurs) {
+  ASSERT_TRUE(write_key(prefix_, "odd", std::string("\xff\xfe", 2)));
+  auto read = read_key(prefix_, "odd");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), "the stored key was not written by Durira");
+}
+
+}  // namespace
+}  // namespace durira::net::keys

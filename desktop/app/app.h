@@ -1,0 +1,27 @@
+// What every command handler reaches: the main loop, the async runtime and its blocking pool, the
+// shared states and the page's socket for app events.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+#include "desktop/app/main_loop.h"
+#include "desktop/app/states.h"
+#include "desktop/app/thread_pool.h"
+#include "desktop/ipc/call.h"
+
+namespace durira::app {
+
+struct App {
+  MainLoop& main_loop;
+  ThreadPool& runtime;
+  ThreadPool& blocking;
+  States& states;
+  ipc::MessageSink& page;
+
+  // Sends {"event": name, "payload": payload} to the page; false when no page socket is open.
+  bool emit(std::string_view event, const nlohmann::json& payload) const;
+};
+
+}  // namespace durira::app

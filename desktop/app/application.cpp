@@ -1,0 +1,188 @@
+#include "desktop/app/application.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/platform/folders.h"
+#include "desktop/app/allocator.h"
+#include "desktop/app/app.h"
+#include "desktop/app/context.h"
+#include "desktop/app/setup.h"
+#include "desktop/app/shell_commands.h"
+#include "desktop/host/port_store.h"
+#include "desktop/host/server.h"
+#include "desktop/host/session_secret.h"
+#include "desktop/ipc/dispatcher.h"
+#include "desktop/spikes/spike_files.h"
+
+namespace durira::app {
+namespace {
+
+constexpr std::size_t kContextStack = std::size_t(8) << 20;
+constexpr int kFailedToBuild = 101;
+
+void print_line(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// Builds the application context on its own thread with an 8 MiB stack and waits for it.
+Result<AppContext> context_on_large_stack() {
+  struct Job {
+    std::optional<Result<AppContext>> result;
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStack);
+  pthread_t thread;
+  const int started = pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        pthread_setname_np(pthread_self(), "durira-context");
+        static_cast<Job*>(raw)->result.emplace(build_context());
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    print_line("unable to create thread with 8MiB stack");
+    std::exit(kFailedToBuild);
+  }
+  pthread_join(thread, nullptr);
+  return std::move(*job.result);
+}
+
+// SIGINT and SIGTERM end the main loop with 0. They are blocked in every thread and taken here.
+class SignalWatcher {
+ public:
+  explicit SignalWatcher(MainLoop& loop) {
+    thread_ = std::thread([this, &loop] {
+      sigset_t set = watched();
+      for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0) continue;
+        if (stopping_) return;
+        if (signal == SIGINT || signal == SIGTERM) loop.request_exit(0);
+      }
+    });
+  }
+  ~SignalWatcher() {
+    stopping_ = true;
+    pthread_kill(thread_.native_handle(), SIGUSR2);
+    thread_.join();
+  }
+  static sigset_t watched() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR2);
+    return set;
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The port of last run when it is free, else a new one, which is remembered.
+std::uint16_t preferred_port() {
+  const auto folder = platform::state_folder();
+  if (!folder) return 0;
+  return host::remembered_port(*folder).value_or(0);
+}
+
+void remember_port(std::uint16_t port) {
+  if (const auto folder = platform::state_folder(); folder && host::remembered_port(*folder) != port)
+    (void)host::remember_port(*folder, port);
+}
+
+int run_editor() {
+  keep_large_blocks_on_the_heap();
+  const sigset_t watched = SignalWatcher::watched();
+  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  auto states = std::make_unique<States>();
+  MainLoop main_loop;
+  const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  ThreadPool runtime(cores, cores);
+  ThreadPool blocking(0, 64);
+
+  auto context = context_on_large_stack();
+  if (!context) {
+    print_line("the generated application context failed during creation: " + context.error());
+    return kFailedToBuild;
+  }
+
+  // The page socket is the server, which exists only once the dispatcher does; calls reach the
+  // dispatcher only after the server started, so the forward reference is never used early.
+  struct PageSocket final : ipc::MessageSink {
+    host::Server* server = nullptr;
+    bool send(std::string text) override { return server && server->send(std::move(text)); }
+  } page;
+  App app{main_loop, runtime, blocking, *states, page};
+  ipc::Dispatcher dispatcher(app);
+  register_commands(dispatcher);
+
+  const auto build_failed = [](const std::string& error) {
+    print_line("Durira could not start its window: " + error);
+    return kFailedToBuild;
+  };
+  auto secret = host::make_session_secret();
+  if (!secret) return build_failed(secret.error());
+  auto server = host::Server::start({*secret, preferred_port(), std::size_t(64) << 20, &dispatcher, 2});
+  if (!server) return build_failed(server.error());
+  page.server = server->get();
+  remember_port((*server)->port());
+  if (const char* path = std::getenv("DURIRA_TEST_SECRET_FILE"); path && *path)
+    if (auto written = host::write_secret_file(path, (*server)->port(), *secret); !written)
+      return build_failed(written.error());
+
+  SignalWatcher signals(main_loop);
+  // The one-time setup runs first on the main thread.
+  std::optional<std::string> setup_failure;
+  main_loop.post([&] {
+    if (auto done = setup(app, *context, **server, *secret); !done) {
+      setup_failure = done.error();
+      main_loop.request_exit(kFailedToBuild);
+    }
+  });
+  int code = main_loop.run();
+  if (setup_failure) code = build_failed(*setup_failure);
+
+  runtime.stop();
+  blocking.stop();
+  page.server = nullptr;
+  (*server)->stop();
+  return code;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  auto harness = spikes::read_harness_options(args);
+  if (!harness) {
+    print_line(harness.error());
+    return 2;
+  }
+  if (*harness) {
+    auto files = spikes::open_spike_files(**harness);
+    if (!files) {
+      print_line(files.error());
+      return 2;
+    }
+    print_line("the performance harness is not part of this build of Durira");
+    return 1;
+  }
+  return run_editor();
+}
+
+}  // namespace durira::app

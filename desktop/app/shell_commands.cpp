@@ -1,0 +1,39 @@
+#include "desktop/app/shell_commands.h"
+
+#include "desktop/app/app.h"
+#include "desktop/logging/log.h"
+#include "desktop/updates/update_key.h"
+
+namespace durira::app {
+namespace {
+
+using ipc::Call;
+using ipc::Command;
+
+void app_log(App&, Call call) {
+  auto level = call.text("level");
+  if (!level) return call.reject(level.error());
+  auto message = call.text("message");
+  if (!message) return call.reject(message.error());
+  logging::page_log(*level, *message);
+  call.resolve(nullptr);
+}
+
+void update_status(App&, Call call) {
+  call.resolve({{"enabled", updates::self_update_enabled()}, {"current", DURIRA_VERSION}});
+}
+
+// The studios' stand-in command: always null.
+void studio_stand_in(App&, Call call) { call.resolve(nullptr); }
+
+}  // namespace
+
+void register_shell_commands(ipc::Dispatcher& dispatcher) {
+  dispatcher.handle(Command::app_log, app_log);
+  dispatcher.handle(Command::update_status, update_status);
+  dispatcher.handle(Command::studio_stand_in, studio_stand_in);
+}
+
+void register_commands(ipc::Dispatcher& dispatcher) { register_shell_commands(dispatcher); }
+
+}  // namespace durira::app

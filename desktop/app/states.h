@@ -1,0 +1,75 @@
+// The twelve shared states of the editor. Each lives for the whole run, starts empty and guards its
+// contents with its own lock; the family that owns a state fills in its contents.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+namespace durira::app {
+
+// Network bridge: cancelled ids and running requests.
+struct Net {
+  std::mutex lock;
+};
+// The open project, none at start.
+struct Projects {
+  std::mutex lock;
+};
+// Open exports by id.
+struct Exports {
+  std::mutex lock;
+};
+// Paths dropped on the window while no project was open.
+struct LastDrop {
+  std::mutex lock;
+};
+// Streamed proxy writes by id.
+struct ProxyWrites {
+  std::mutex lock;
+};
+// Streamed made-file writes by id.
+struct MadeWrites {
+  std::mutex lock;
+};
+// Running stock-clip fetches by id.
+struct MediaFetches {
+  std::mutex lock;
+};
+// Running conversions by media path.
+struct Conversions {
+  std::mutex lock;
+};
+// Stops a window close while the page has unsaved work; disarmed at start.
+struct CloseGuard {
+  std::atomic<bool> armed{false};
+};
+// The pending update, none at start.
+struct Updates {
+  std::mutex lock;
+};
+// Speech packs and the speech worker, idle at start.
+struct Speech {
+  std::mutex lock;
+};
+// The voice engine, idle at start.
+struct Voices {
+  std::mutex lock;
+};
+
+// Members are created in declaration order, which is the registration order.
+struct States {
+  Net net;
+  Projects projects;
+  Exports exports;
+  LastDrop last_drop;
+  ProxyWrites proxy_writes;
+  MadeWrites made_writes;
+  MediaFetches media_fetches;
+  Conversions conversions;
+  CloseGuard close_guard;
+  Updates updates;
+  Speech speech;
+  Voices voices;
+};
+
+}  // namespace durira::app

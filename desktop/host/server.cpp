@@ -1,0 +1,452 @@
+#include "desktop/host/server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/host/page_files.h"
+#include "desktop/host/request_checks.h"
+#include "desktop/host/security_policy.h"
+
+namespace durira::host {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+constexpr std::size_t kMaxHeldRequests = 8;
+constexpr std::size_t kMaxSocketMessage = 1 << 20;
+constexpr std::size_t kBodyReadBuffer = 1 << 16;
+
+std::string json_text(std::string_view text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::string> percent_decoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hex(text[i + 1]), low = hex(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += char(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+template <class Name>
+std::optional<std::string_view> field(const http::fields& fields, Name name) {
+  auto found = fields.find(name);
+  if (found == fields.end()) return std::nullopt;
+  return std::string_view(found->value().data(), found->value().size());
+}
+
+class HostServer;
+
+// One page socket: app events and channel messages go out in the order sent; what the page sends is read and dropped.
+class SocketSession : public std::enable_shared_from_this<SocketSession> {
+ public:
+  SocketSession(tcp::socket socket, HostServer& server) : socket_(std::move(socket)), server_(server) {}
+
+  void run(http::request<http::empty_body> request);
+  void send(std::shared_ptr<const std::string> text) {
+    asio::post(socket_.get_executor(), [self = shared_from_this(), text = std::move(text)] {
+      self->queue_.push_back(text);
+      if (self->queue_.size() == 1) self->write_next();
+    });
+  }
+
+ private:
+  void read_next();
+  void write_next() {
+    socket_.text(true);
+    socket_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return;
+      self->queue_.pop_front();
+      if (!self->queue_.empty()) self->write_next();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> socket_;
+  HostServer& server_;
+  beast::flat_buffer incoming_;
+  std::deque<std::shared_ptr<const std::string>> queue_;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, HostServer& server) : stream_(std::move(socket)), server_(server) {}
+
+  void start() { read_header(); }
+  // Answers a held first request of the page with a redirect to the same address.
+  void redirect_held() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      self->reply(http::status::temporary_redirect, "", "", {{"Location", self->target_}});
+    });
+  }
+
+ private:
+  using Extra = std::vector<std::pair<std::string, std::string>>;
+
+  void read_header() {
+    header_.emplace();
+    header_->body_limit(boost::none);
+    header_->header_limit(16 * 1024);
+    http::async_read_header(stream_, buffer_, *header_, beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
+  }
+
+  void on_header(beast::error_code error, std::size_t);
+  void read_body_directly(std::size_t length);
+  void refuse_too_large();
+  void dispatch(const http::fields& request, std::string body);
+  void serve_page(const std::string& path);
+
+  void refuse(http::status status, std::string_view sentence) {
+    keep_alive_ = false;
+    reply(status, "application/json", json_text(sentence), {});
+  }
+
+  void answer(ipc::Answer answer) {
+    const http::status status = answer.kind == ipc::Answer::Kind::Rejection ? http::status::unprocessable_entity
+                                                                             : http::status::ok;
+    const char* type = answer.kind == ipc::Answer::Kind::Bytes ? "application/octet-stream" : "application/json";
+    Extra extra;
+    if (!answer.channel_counts.empty()) extra.emplace_back("x-durira-channel-counts", std::move(answer.channel_counts));
+    reply(status, type, std::move(answer.body), std::move(extra));
+  }
+
+  void reply(http::status status, std::string_view type, std::string body, Extra extra) {
+    auto response = std::make_shared<http::response<http::string_body>>(status, version_);
+    if (!type.empty()) response->set(http::field::content_type, type);
+    response->set(http::field::cache_control, "no-store");
+    for (auto& [name, value] : extra) response->set(name, value);
+    response->body() = std::move(body);
+    response->keep_alive(keep_alive_);
+    response->prepare_payload();
+    http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+      if (error) return;
+      if (!self->keep_alive_) {
+        beast::error_code ignored;
+        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        self->drain();
+        return;
+      }
+      self->read_header();
+    });
+  }
+
+  // After a refusal, reads and drops what the client still sends for a moment, so that closing does
+  // not reset the connection before the client has read the answer.
+  void drain() {
+    stream_.expires_after(std::chrono::seconds(2));
+    drain_more();
+  }
+  void drain_more() {
+    stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (!error) self->drain_more();
+    });
+  }
+
+  beast::tcp_stream stream_;
+  HostServer& server_;
+  beast::flat_buffer buffer_;
+  std::array<char, 65536> discard_;
+  std::optional<http::request_parser<http::empty_body>> header_;
+  std::optional<http::request_parser<http::string_body>> body_;
+  std::string body_text_;
+  std::string target_;
+  unsigned version_ = 11;
+  bool keep_alive_ = true;
+};
+
+class HostServer final : public Server {
+ public:
+  explicit HostServer(ServerOptions options) : options_(std::move(options)), acceptor_(io_) {}
+  ~HostServer() override { stop(); }
+
+  Status<> listen() {
+    beast::error_code error;
+    const auto loopback = asio::ip::make_address_v4("127.0.0.1");
+    acceptor_.open(tcp::v4(), error);
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind({loopback, options_.port}, error);
+    if (error == asio::error::address_in_use && options_.port != 0) {
+      error = {};
+      acceptor_.bind({loopback, 0}, error);
+    }
+    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error) return fail("could not listen on 127.0.0.1: " + error.message());
+    port_ = acceptor_.local_endpoint().port();
+    accept_next();
+    for (unsigned i = 0; i < std::max(1u, options_.threads); ++i) threads_.emplace_back([this] { io_.run(); });
+    return ok();
+  }
+
+  std::uint16_t port() const override { return port_; }
+  const ServerOptions& options() const { return options_; }
+
+  void open_gate() override {
+    std::vector<std::shared_ptr<HttpSession>> held;
+    {
+      std::lock_guard lock(mutex_);
+      gate_open_ = true;
+      held.swap(held_);
+    }
+    for (auto& session : held) session->redirect_held();
+  }
+
+  bool hold(std::shared_ptr<HttpSession> session) {
+    std::lock_guard lock(mutex_);
+    if (gate_open_ || held_.size() >= kMaxHeldRequests) return false;
+    held_.push_back(std::move(session));
+    return true;
+  }
+
+  bool send(std::string text) override {
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    std::lock_guard lock(mutex_);
+    bool sent = false;
+    for (auto& weak : sockets_)
+      if (auto session = weak.lock()) {
+        session->send(shared);
+        sent = true;
+      }
+    return sent;
+  }
+
+  void add_socket(const std::shared_ptr<SocketSession>& session) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sockets_, [](auto& weak) { return weak.expired(); });
+    sockets_.push_back(session);
+  }
+  void remove_socket(const SocketSession* session) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sockets_, [&](auto& weak) { return weak.expired() || weak.lock().get() == session; });
+  }
+
+  void stop() override {
+    if (stopped_.exchange(true)) return;
+    asio::post(io_, [this] {
+      beast::error_code ignored;
+      acceptor_.close(ignored);
+    });
+    {
+      std::lock_guard lock(mutex_);
+      held_.clear();
+      sockets_.clear();
+    }
+    io_.stop();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+ private:
+  void accept_next() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+      if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+      if (!error) {
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<HttpSession>(std::move(socket), *this)->start();
+      }
+      accept_next();
+    });
+  }
+
+  ServerOptions options_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::uint16_t port_ = 0;
+  std::vector<std::thread> threads_;
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  bool gate_open_ = false;
+  std::vector<std::shared_ptr<HttpSession>> held_;
+  std::vector<std::weak_ptr<SocketSession>> sockets_;
+};
+
+void SocketSession::run(http::request<http::empty_body> request) {
+  socket_.read_message_max(kMaxSocketMessage);
+  socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+    if (error) return;
+    self->server_.add_socket(self);
+    self->read_next();
+  });
+}
+
+void SocketSession::read_next() {
+  socket_.async_read(incoming_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    if (error) {
+      self->server_.remove_socket(self.get());
+      return;
+    }
+    self->incoming_.clear();
+    self->read_next();
+  });
+}
+
+void HttpSession::on_header(beast::error_code error, std::size_t) {
+  if (error == http::error::end_of_stream || error == asio::error::eof || error == asio::error::connection_reset ||
+      error == asio::error::operation_aborted)
+    return;
+  if (error) return refuse(http::status::bad_request, "the request could not be read");
+  auto& request = header_->get();
+  version_ = request.version();
+  keep_alive_ = request.keep_alive();
+  target_ = std::string(request.target());
+  const std::string path = target_.substr(0, target_.find('?'));
+  const RequestKind kind = path == "/ws" ? RequestKind::Socket
+                           : path.rfind("/ipc/", 0) == 0 ? RequestKind::Call
+                                                         : RequestKind::Page;
+  const RequestFacts facts{field(request, http::field::host), field(request, http::field::origin),
+                           field(request, "Sec-Fetch-Site"), field(request, http::field::cookie)};
+  const Verdict verdict = check_request(kind, facts, server_.port(), server_.options().secret);
+  if (verdict == Verdict::NoSecret && kind == RequestKind::Page && request.method() == http::verb::get && path == "/" &&
+      server_.hold(shared_from_this()))
+    return;
+  if (verdict != Verdict::Allowed) return refuse(http::status::forbidden, "only Durira's own page may call Durira");
+
+  switch (kind) {
+    case RequestKind::Socket: {
+      if (!websocket::is_upgrade(request)) return refuse(http::status::bad_request, "/ws takes a WebSocket upgrade");
+      auto session = std::make_shared<SocketSession>(stream_.release_socket(), server_);
+      session->run(header_->release());
+      return;
+    }
+    case RequestKind::Page:
+      if (request.method() != http::verb::get) return refuse(http::status::method_not_allowed, "page files are read with GET");
+      return serve_page(path);
+    case RequestKind::Call: {
+      if (request.method() != http::verb::post) return refuse(http::status::method_not_allowed, "a call is sent with POST");
+      const std::size_t limit = server_.options().max_body;
+      if (const auto length = header_->content_length(); length && *length > limit)
+        return refuse(http::status::payload_too_large, "a call's body is at most " + std::to_string(limit) + " bytes");
+      if (const auto length = header_->content_length()) return read_body_directly(std::size_t(*length));
+      body_.emplace(std::move(*header_));
+      body_->body_limit(limit);
+      // The buffer starts small; large chunked bodies would otherwise be read 512 bytes at a time.
+      buffer_.reserve(kBodyReadBuffer);
+      http::async_read(stream_, buffer_, *body_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error == http::error::body_limit) return self->refuse_too_large();
+        if (error) return;
+        auto request = self->body_->release();
+        self->body_.reset();
+        self->header_.reset();
+        std::string body = std::move(request.body());
+        self->dispatch(request, std::move(body));
+      });
+      return;
+    }
+  }
+}
+
+// A body of known length is read straight into its own string, without the parser's copy.
+void HttpSession::read_body_directly(std::size_t length) {
+  body_text_.resize(length);
+  const std::size_t buffered = std::min(buffer_.size(), length);
+  asio::buffer_copy(asio::buffer(body_text_.data(), buffered), buffer_.data());
+  buffer_.consume(buffered);
+  asio::async_read(stream_, asio::buffer(body_text_.data() + buffered, length - buffered),
+                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                     if (error) return;
+                     auto request = self->header_->release();
+                     self->header_.reset();
+                     self->dispatch(request, std::move(self->body_text_));
+                     self->body_text_.clear();
+                   });
+}
+
+void HttpSession::refuse_too_large() {
+  refuse(http::status::payload_too_large,
+         "a call's body is at most " + std::to_string(server_.options().max_body) + " bytes");
+}
+
+void HttpSession::dispatch(const http::fields& request, std::string body) {
+  const std::string path = target_.substr(0, target_.find('?'));
+  auto name = percent_decoded(std::string_view(path).substr(5));
+  if (!name) return refuse(http::status::bad_request, "the command name is not percent-encoded text");
+  ipc::CallHandler& calls = *server_.options().calls;
+  if (!calls.handles(*name)) {
+    nlohmann::json unhandled = {{"unhandled", *name}};
+    return reply(http::status::not_found, "application/json",
+                 unhandled.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {});
+  }
+
+  const std::string_view type = field(request, http::field::content_type).value_or("");
+  const std::string_view media = type.substr(0, type.find(';'));
+  ipc::BodyKind kind = ipc::BodyKind::Json;
+  nlohmann::json args = nlohmann::json::object();
+  if (media == "application/octet-stream") {
+    kind = ipc::BodyKind::Raw;
+  } else if (media == "application/json" || (media.empty() && body.empty())) {
+    if (!body.empty()) {
+      args = nlohmann::json::parse(body, nullptr, false);
+      if (args.is_discarded()) return refuse(http::status::bad_request, "the call's arguments are not valid JSON");
+      if (!args.is_object()) return refuse(http::status::bad_request, "the call's arguments are not a JSON object");
+    }
+    body.clear();
+  } else {
+    return refuse(http::status::bad_request, "a call's body is JSON or bytes");
+  }
+
+  std::vector<ipc::Header> headers;
+  for (const auto& entry : request) {
+    if (entry.name() == http::field::cookie) continue;
+    std::string lower(entry.name_string());
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    headers.push_back({std::move(lower), std::string(entry.value())});
+  }
+  auto responder = [self = shared_from_this()](ipc::Answer answer) {
+    asio::post(self->stream_.get_executor(),
+               [self, answer = std::move(answer)]() mutable { self->answer(std::move(answer)); });
+  };
+  calls.invoke(ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers),
+                         &server_, std::move(responder)));
+}
+
+void HttpSession::serve_page(const std::string& path) {
+  auto file = find_page_file(path);
+  if (!file) return reply(http::status::not_found, "text/plain; charset=utf-8", "not found", {});
+  reply(http::status::ok, file->mime, std::move(file->body),
+        {{"Content-Security-Policy", content_security_policy(server_.port())}});
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Server>> Server::start(ServerOptions options) {
+  if (!options.calls) return fail("the host has no call handler");
+  auto server = std::make_unique<HostServer>(std::move(options));
+  if (auto listening = server->listen(); !listening) return fail(std::move(listening.error()));
+  return std::unique_ptr<Server>(std::move(server));
+}
+
+}  // namespace durira::host
