@@ -28,7 +28,7 @@ describe('the page', () => {
     durira = await startDurira();
     browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, screen: { width: 1280, height: 800 } });
-    await context.addCookies([{ name: 'durira_session', value: durira.secret, url: durira.origin, httpOnly: true, sameSite: 'Strict' }]);
+    await context.addCookies([durira.sessionCookie()]);
     page = await context.newPage();
     page.on('request', (request) => {
       const url = new URL(request.url());
