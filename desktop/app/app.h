@@ -4,12 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string_view>
 
 #include "desktop/app/main_loop.h"
 #include "desktop/app/states.h"
 #include "desktop/app/thread_pool.h"
 #include "desktop/ipc/call.h"
+
+namespace durira::window {
+class MainWindow;
+}
 
 namespace durira::app {
 
@@ -19,6 +24,8 @@ struct App {
   ThreadPool& blocking;
   States& states;
   ipc::MessageSink& page;
+  // The main window, from the one-time setup until the end of the run; none before.
+  std::shared_ptr<window::MainWindow> window = nullptr;
 
   // Sends {"event": name, "payload": payload} to the page; false when no page socket is open.
   bool emit(std::string_view event, const nlohmann::json& payload) const;

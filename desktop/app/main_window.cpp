@@ -1,10 +1,25 @@
 #include "desktop/app/main_window.h"
 
+#include "desktop/window/main_window.h"
+
 namespace durira::app {
 
-// No window layer is part of this build: the page is served and the program waits for a signal or
-// request_exit. Nothing will hold the cookie for a first request, so the gate opens at once.
-Status<> open_main_window(App&, const WindowDefinition&, host::Server& server, std::string_view) {
+Status<> open_main_window(App& app, const WindowDefinition& definition, host::Server& server,
+                          std::string_view secret) {
+  window::MainWindowOptions options;
+  options.port = server.port();
+  options.secret = std::string(secret);
+  options.title = definition.title;
+  options.width = definition.width;
+  options.height = definition.height;
+  auto emit = [&app](const std::string& event) {
+    app.main_loop.post([&app, event] { app.emit(event, nullptr); });
+  };
+  auto ended = [&app](int code) { app.main_loop.request_exit(code); };
+  auto window = window::MainWindow::start(options, app.states.close_guard, emit, ended);
+  if (!window) return fail(window.error());
+  app.window = std::move(*window);
+  // The browser holds the cookie and the start script: the page's first request may be answered.
   server.open_gate();
   return ok();
 }

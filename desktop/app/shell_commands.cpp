@@ -1,6 +1,9 @@
 #include "desktop/app/shell_commands.h"
 
 #include "desktop/app/app.h"
+#include "desktop/closing/close_commands.h"
+#include "desktop/diagnostics/diagnostics_command.h"
+#include "desktop/microphone/microphone_command.h"
 #include "desktop/logging/log.h"
 #include "desktop/updates/update_key.h"
 
@@ -34,6 +37,11 @@ void register_shell_commands(ipc::Dispatcher& dispatcher) {
   dispatcher.handle(Command::studio_stand_in, studio_stand_in);
 }
 
-void register_commands(ipc::Dispatcher& dispatcher) { register_shell_commands(dispatcher); }
+void register_commands(ipc::Dispatcher& dispatcher) {
+  register_shell_commands(dispatcher);
+  closing::register_close_commands(dispatcher);
+  diagnostics::register_diagnostics_commands(dispatcher);
+  microphone::register_microphone_commands(dispatcher);
+}
 
 }  // namespace durira::app

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "desktop/closing/close_guard.h"
+
 namespace durira::app {
 
 // Network bridge: cancelled ids and running requests.
@@ -40,9 +42,7 @@ struct Conversions {
   std::mutex lock;
 };
 // Stops a window close while the page has unsaved work; disarmed at start.
-struct CloseGuard {
-  std::atomic<bool> armed{false};
-};
+using CloseGuard = closing::CloseGuard;
 // The pending update, none at start.
 struct Updates {
   std::mutex lock;

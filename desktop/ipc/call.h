@@ -106,8 +106,10 @@ class Call {
   void reject(const CodedError& error);
   bool answered() const { return !responder_; }
 
- private:
+  // "invalid args `key` for command `name`: reason", the sentence of every refused argument.
   std::string argument_error(std::string_view key, std::string_view reason) const;
+
+ private:
   void answer(Answer::Kind kind, std::string body);
 
   std::string name_;

@@ -39,7 +39,7 @@ Result<std::optional<SpikeOptions>> read_harness_options(const std::vector<std::
   std::optional<std::string> spike;
   bool has_clip = false, has_out = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string option = lossy_utf8(args[i]);
+    const std::string option = utf8::repair(args[i]);
     bool known = false;
     for (std::string_view name : kOptions) known = known || option == name;
     if (!known) continue;
@@ -54,9 +54,9 @@ Result<std::optional<SpikeOptions>> read_harness_options(const std::vector<std::
       options.out = value;
       has_out = true;
     } else if (option == "--label") {
-      options.label = lossy_utf8(value);
+      options.label = utf8::repair(value);
     } else {
-      auto seconds = positive_seconds(option, lossy_utf8(value));
+      auto seconds = positive_seconds(option, utf8::repair(value));
       if (!seconds) return fail(std::move(seconds.error()));
       if (option == "--warmup-seconds") options.warmup_seconds = *seconds;
       else if (option == "--preview-seconds") options.preview_seconds = *seconds;
@@ -71,7 +71,7 @@ Result<std::optional<SpikeOptions>> read_harness_options(const std::vector<std::
   }
   if (!spike) return std::optional<SpikeOptions>();
   if (*spike != "1")
-    return fail("--spike " + lossy_utf8(*spike) + ": the app runs Spike 1; Spikes 2 and 4 have their own harnesses");
+    return fail("--spike " + utf8::repair(*spike) + ": the app runs Spike 1; Spikes 2 and 4 have their own harnesses");
   if (!has_clip) return fail("--spike 1 needs --clip, the test clip (docs/spikes/spike-1.md)");
   if (!has_out) return fail("--spike 1 needs --out, where the JSON goes");
   if (!(options.warmup_seconds < options.preview_seconds))

@@ -40,7 +40,7 @@ describe('IPC calls', () => {
   });
 
   test('commands of subsystems not built yet are rejected with a sentence naming them', async () => {
-    for (const name of ['media_read', 'project_create', 'vault_has', 'app_close_guard', 'update_install']) {
+    for (const name of ['media_read', 'project_create', 'vault_has', 'export_choose', 'update_install']) {
       const answer = await durira.call(name, {});
       assert.equal(answer.status, 422, name);
       assert.equal(answer.value, `${name} is not available in this version of Durira`);

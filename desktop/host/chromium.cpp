@@ -1,0 +1,138 @@
+#include "desktop/host/chromium.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "desktop/host/child_process.h"
+
+namespace durira::host {
+
+ChromiumOptions chromium_options_from_env(std::filesystem::path profile, std::string url) {
+  ChromiumOptions o;
+  o.profile = std::move(profile);
+  o.url = std::move(url);
+  o.as_root = ::geteuid() == 0;
+  if (const char* exe = std::getenv(kChromiumVariable); exe && *exe) o.executable = exe;
+  if (const char* port = std::getenv(kDebugPortVariable); port && *port) {
+    char* end = nullptr;
+    long value = std::strtol(port, &end, 10);
+    if (end && *end == '\0' && value > 0 && value < 65536) o.debug_port = static_cast<int>(value);
+  }
+  if (const char* fake = std::getenv(kFakeMediaVariable); fake && std::string_view(fake) == "1") o.fake_media = true;
+  return o;
+}
+
+std::vector<std::string> chromium_args(const ChromiumOptions& o) {
+  std::vector<std::string> args{o.executable.string()};
+  if (o.as_root) args.push_back("--no-sandbox");
+  for (const char* flag : {"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
+                           "--enable-unsafe-swiftshader", "--enable-features=EnablePortBoundCookies",
+                           "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe"})
+    args.emplace_back(flag);
+  // --password-store=basic: the window's profile keeps nothing secret, so it stays out of the keyring.
+  if (o.as_root) args.emplace_back("--test-type");  // hides the warning bar about --no-sandbox
+  args.push_back("--user-data-dir=" + o.profile.string());
+  args.push_back("--window-size=" + std::to_string(o.width) + "," + std::to_string(o.height));
+  if (o.fake_media) args.emplace_back("--use-fake-device-for-media-stream");
+  if (o.debug_port) args.push_back("--remote-debugging-port=" + std::to_string(*o.debug_port));
+  args.push_back("--app=" + o.url);
+  return args;
+}
+
+std::string BrowserExit::describe() const {
+  if (signal) return std::string("signal ") + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
+  return "exit code " + std::to_string(code);
+}
+
+Result<std::unique_ptr<ChromiumProcess>> ChromiumProcess::launch(const ChromiumOptions& options,
+                                                                 DevToolsPipe::EventHandler on_event,
+                                                                 std::function<void()> on_closed) {
+  if (::access(options.executable.c_str(), X_OK) != 0)
+    return fail("Chromium was not found at " + options.executable.string() + ": " + std::strerror(errno));
+  std::error_code ec;
+  std::filesystem::create_directories(options.profile, ec);
+  if (ec) return fail("could not create the browser profile " + options.profile.string() + ": " + ec.message());
+  auto commands = make_pipe();  // we write, the browser reads on fd 3
+  if (!commands) return fail(commands.error());
+  auto answers = make_pipe();  // the browser writes on fd 4, we read
+  if (!answers) {
+    ::close(commands->first);
+    ::close(commands->second);
+    return fail(answers.error());
+  }
+  SpawnOptions spawn{chromium_args(options), {{commands->first, 3}, {answers->second, 4}}, {}};
+  auto pid = spawn_child(spawn);
+  ::close(commands->first);
+  ::close(answers->second);
+  if (!pid) {
+    ::close(commands->second);
+    ::close(answers->first);
+    return fail(pid.error());
+  }
+  auto pipe = std::make_unique<DevToolsPipe>(commands->second, answers->first, std::move(on_event), std::move(on_closed));
+  return std::unique_ptr<ChromiumProcess>(new ChromiumProcess(*pid, std::move(pipe)));
+}
+
+BrowserExit ChromiumProcess::wait() {
+  if (exit_) return *exit_;
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  BrowserExit e;
+  if (WIFSIGNALED(status)) {
+    e.code = -1;
+    e.signal = WTERMSIG(status);
+  } else {
+    e.code = WEXITSTATUS(status);
+  }
+  exit_ = e;
+  return e;
+}
+
+void ChromiumProcess::kill() {
+  if (!exit_) ::kill(pid_, SIGKILL);
+}
+
+ChromiumProcess::~ChromiumProcess() {
+  pipe_.reset();  // closing our ends makes the browser quit
+  if (exit_) return;
+  for (int i = 0; i < 50; ++i) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
+  std::error_code ec;
+  std::filesystem::create_directories(profile.parent_path(), ec);
+  std::filesystem::path file = profile;
+  file += ".lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return fail("could not open " + file.string() + ": " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return fail(kAlreadyRunning);
+    return fail("could not lock " + file.string() + ": " + std::strerror(error));
+  }
+  return ProfileLock(fd);
+}
+
+ProfileLock::~ProfileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace durira::host

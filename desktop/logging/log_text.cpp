@@ -1,0 +1,189 @@
+#include "desktop/logging/log_text.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/base/utf8.h"
+
+namespace durira::logging {
+namespace {
+
+using utf8::is_white_space;
+
+bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_slash(char32_t c) { return c == '\\' || c == '/'; }
+char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+bool one_of(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
+
+bool starts_with_nocase(const std::u32string& s, std::size_t at, std::u32string_view prefix) {
+  if (s.size() - at < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k)
+    if (lower(s[at + k]) != prefix[k]) return false;
+  return true;
+}
+
+bool drive_at(const std::u32string& s, std::size_t at) {
+  return s.size() - at >= 3 && is_ascii_letter(s[at]) && s[at + 1] == ':' && is_slash(s[at + 2]);
+}
+
+struct PathStart {
+  std::size_t first_part = 0;  // 0: no path starts here
+  bool media = false;
+};
+
+PathStart path_start(const std::u32string& s, std::size_t at) {
+  if (starts_with_nocase(s, at, U"\\\\?\\")) return {drive_at(s, at + 4) ? 7u : 4u, false};
+  if (starts_with_nocase(s, at, U"\\\\")) return {2, false};
+  if (starts_with_nocase(s, at, U"file:/")) return {6, false};
+  if (starts_with_nocase(s, at, U"media/") || starts_with_nocase(s, at, U"media\\")) return {6, true};
+  if (drive_at(s, at)) return {3, false};
+  // POSIX forms: "/x" and "~/". A slash glued to a colon ("C:/", "http://") is not one, and
+  // neither is "//", which is how a URL's host begins.
+  bool after_colon = at > 0 && s[at - 1] == ':';
+  if (s[at] == '/' && !after_colon && at + 1 < s.size() && s[at + 1] != '/' && !is_white_space(s[at + 1]))
+    return {1, false};
+  if (s[at] == '~' && at + 1 < s.size() && s[at + 1] == '/') return {2, false};
+  return {};
+}
+
+bool ends_path(const std::u32string& s, std::size_t at) {
+  char32_t c = s[at];
+  if (one_of(c, U"\n\r\"*<>?|")) return true;
+  return c == ':' && !(at + 1 < s.size() && is_slash(s[at + 1]));
+}
+
+std::u32string mask_paths(const std::u32string& s) {
+  std::u32string out;
+  bool word_start = true;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    PathStart start = word_start ? path_start(s, i) : PathStart{};
+    if (start.first_part == 0) {
+      out.push_back(s[i]);
+      word_start = is_white_space(s[i]) || one_of(s[i], U"\"'`([{<,;=:");
+      ++i;
+      continue;
+    }
+    std::size_t end = i + start.first_part;
+    while (end < s.size() && !ends_path(s, end)) ++end;
+    while (end > i + start.first_part && (is_white_space(s[end - 1]) || one_of(s[end - 1], U".,;)]}'`")))
+      --end;
+    out += start.media ? U"[media]" : U"[path]";
+    i = end;
+    word_start = false;
+  }
+  return out;
+}
+
+bool is_token_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+// Whether some run of [A-Za-z0-9_-] is at least 24 long and holds a letter and a digit.
+bool looks_like_key(std::string_view core) {
+  std::size_t i = 0;
+  while (i < core.size()) {
+    if (!is_token_char(core[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    bool letter = false, digit = false;
+    for (; i < core.size() && is_token_char(core[i]); ++i) {
+      char c = core[i];
+      digit = digit || (c >= '0' && c <= '9');
+      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+    if (i - start >= 24 && letter && digit) return true;
+  }
+  return false;
+}
+
+std::string mask_keys(std::string_view text) {
+  constexpr std::string_view kAround = "\"'`()[]{}<>,;";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t space = text.find(' ', pos);
+    std::string_view word = text.substr(pos, space == std::string_view::npos ? text.npos : space - pos);
+    std::size_t lead = 0;
+    while (lead < word.size() && kAround.find(word[lead]) != kAround.npos) ++lead;
+    std::size_t trail = word.size();
+    while (trail > lead && kAround.find(word[trail - 1]) != kAround.npos) --trail;
+    std::string_view core = word.substr(lead, trail - lead);
+    if (looks_like_key(core)) {
+      out.append(word.substr(0, lead));
+      out.append("[masked]");
+      out.append(word.substr(trail));
+    } else {
+      out.append(word);
+    }
+    if (space == std::string_view::npos) break;
+    out.push_back(' ');
+    pos = space + 1;
+  }
+  return out;
+}
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  auto doe = static_cast<unsigned>(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<std::int64_t>(yoe) + era * 400;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+}
+
+}  // namespace
+
+std::string format_utc_timestamp(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  auto since = duration_cast<nanoseconds>(when.time_since_epoch()).count();
+  if (since < 0) since = 0;
+  std::int64_t secs = since / 1000000000;
+  auto millis = static_cast<unsigned>((since % 1000000000) / 1000000);
+  std::int64_t y;
+  unsigned m, d;
+  civil_from_days(secs / 86400, y, m, d);
+  std::int64_t rest = secs % 86400;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03uZ", static_cast<long long>(y), m, d,
+                static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                static_cast<long long>(rest % 60), millis);
+  return buf;
+}
+
+std::string utc_timestamp() { return format_utc_timestamp(std::chrono::system_clock::now()); }
+
+std::string one_line(std::string_view text, std::size_t limit) {
+  // No character takes more than four bytes, so the first 4 × limit bytes hold the first `limit`.
+  if (limit <= text.size() / 4) text = text.substr(0, 4 * limit);
+  std::u32string chars = utf8::decode_lossy(text);
+  if (chars.size() > limit) chars.resize(limit);
+  for (char32_t& c : chars)
+    if (c == '\r' || c == '\n') c = ' ';
+  return utf8::encode(chars);
+}
+
+std::string mask_log_text(std::string_view text) {
+  return mask_keys(utf8::encode(mask_paths(utf8::decode_lossy(text))));
+}
+
+const char* level_word(int level) {
+  switch (level) {
+    case 0: return "ERROR";
+    case 1: return "WARN";
+    default: return "INFO";
+  }
+}
+
+}  // namespace durira::logging
