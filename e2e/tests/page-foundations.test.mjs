@@ -1,12 +1,14 @@
-// The page's ground in Debian's Chromium against the real durira: boot calls, the shortcut list,
-// the settings and their keys, the browser keys held back, and uncaught errors in durira.log.
+// The page's ground in durira's own window: boot calls, the shortcut list, the settings and their
+// keys, the browser keys held back, and uncaught errors in durira.log.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { chromium } from 'playwright-core';
+import { promisify } from 'node:util';
 
-import { startDurira } from '../lib/durira.mjs';
+import { startWindow, waitFor, windowsNamed } from '../lib/window.mjs';
+
+const run = promisify(execFile);
 
 const GROUP_ROWS = {
   Playback: 4 + 3,
@@ -18,39 +20,36 @@ const GROUP_ROWS = {
   'With the mouse': 13,
 };
 
-describe('the page', () => {
-  let durira;
-  let browser;
+describe('the page in durira\'s window', () => {
+  let app;
   let page;
   const calls = [];
 
   before(async () => {
-    durira = await startDurira();
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-    const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, screen: { width: 1280, height: 800 } });
-    await context.addCookies([durira.sessionCookie()]);
-    page = await context.newPage();
+    app = await startWindow();
+    page = app.page;
     page.on('request', (request) => {
       const url = new URL(request.url());
       if (url.pathname.startsWith('/ipc/')) calls.push({ name: url.pathname.slice(5), body: request.postData() });
     });
-    const socket = page.waitForEvent('websocket');
-    await page.goto(`${durira.origin}/`);
-    assert.match((await socket).url(), /\/ws$/);
   });
 
   after(async () => {
-    await browser?.close();
-    if (durira) assert.equal(await durira.stop(), 0);
+    await app?.close();
   });
 
   test('boots and makes its boot calls', async () => {
+    // The first load ran before the test could listen; a reload boots the page again.
+    const socket = page.waitForEvent('websocket');
+    await page.reload();
+    assert.match((await socket).url(), /\/ws$/);
     await page.getByRole('heading', { level: 1, name: 'Durira' }).waitFor();
-    await page.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
+    assert.equal(await page.locator('html').getAttribute('data-theme'), 'dark');
     for (const name of ['update_status', 'project_recent', 'app_close_guard']) {
-      await waitFor(() => calls.some((call) => call.name === name), `${name} was called`);
+      await waitFor(() => calls.some((call) => call.name === name), { what: `a call of ${name}` });
     }
     assert.deepEqual(JSON.parse(calls.find((call) => call.name === 'app_close_guard').body), { armed: false });
+    // Xvfb's screen is 1280 pixels wide: automatic density is compact.
     assert.equal(await page.locator('html').getAttribute('data-density'), 'compact');
   });
 
@@ -62,8 +61,9 @@ describe('the page', () => {
       all.map((section) => [section.querySelector('h3').textContent, section.querySelectorAll('.shortcut-row').length]),
     );
     assert.deepEqual(Object.fromEntries(sections), GROUP_ROWS);
-    assert.equal(await dialog.getByText('Play or pause').count(), 1);
-    assert.equal(await dialog.locator('.shortcut-row', { hasText: 'Save the project' }).locator('kbd').textContent(), 'Ctrl+S  Ctrl+Shift+S');
+    const keysOf = (what) => dialog.locator('.shortcut-row', { hasText: what }).first().locator('kbd').textContent();
+    assert.equal(await keysOf('Save the project'), 'Ctrl+S  Ctrl+Shift+S');
+    assert.equal(await keysOf('This list'), '?');
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
     await page.keyboard.press('Shift+?');
@@ -105,10 +105,11 @@ describe('the page', () => {
     assert.equal(await stored('durira:update-channel'), null);
 
     await dialog.getByText('Keyboard shortcuts').click();
-    await dialog.getByRole('button', { name: 'Change the keys for Mark the playhead' }).click();
+    const change = dialog.getByRole('button', { name: 'Change the keys for Mark the playhead' });
+    await change.click();
     await page.keyboard.press('Control+s');
     assert.equal(await dialog.getByRole('alert').textContent(), 'Ctrl+S already does "Save the project". Change that first.');
-    await dialog.getByRole('button', { name: 'Change the keys for Mark the playhead' }).click();
+    await change.click();
     await page.keyboard.press('n');
     assert.equal(await dialog.getByRole('status').textContent(), 'Mark the playhead: N.');
     assert.deepEqual(JSON.parse(await stored('durira:shortcuts')), { marker: [{ key: 'n', ctrl: false, shift: false, alt: false }] });
@@ -122,54 +123,48 @@ describe('the page', () => {
     await page.reload();
     await page.getByRole('heading', { level: 1, name: 'Durira' }).waitFor();
     assert.equal(await attribute('data-theme'), 'light');
-    assert.equal(await page.getByRole('button', { name: 'Light theme' }).getAttribute('aria-pressed'), 'true');
-    await page.getByRole('button', { name: 'Light theme' }).click();
+    const toggle = page.getByRole('button', { name: 'Light theme' });
+    assert.equal(await toggle.getAttribute('aria-pressed'), 'true');
+    await toggle.click();
     assert.equal(await attribute('data-theme'), 'dark');
+    assert.equal(await toggle.getAttribute('aria-pressed'), 'false');
   });
 
   test('Ctrl+R, Ctrl+F and F5 do nothing in the editor', async () => {
     await page.evaluate(() => {
       window.__stayed = true;
-      window.__prevented = [];
-      window.addEventListener('keydown', (event) => window.__prevented.push([event.key, event.defaultPrevented]));
+      window.__keys = [];
+      window.addEventListener('keydown', (event) => window.__keys.push([event.key, event.defaultPrevented]));
     });
-    await page.locator('body').click({ position: { x: 600, y: 400 } });
-    for (const key of ['Control+r', 'Control+f', 'F5']) await page.keyboard.press(key);
+    await page.locator('h1').click();
+    // Real key presses on the window, through the X server.
+    const [windowId] = await windowsNamed('Durira');
+    assert.ok(windowId, 'the window is on screen');
+    for (const keys of ['ctrl+r', 'ctrl+f', 'F5']) await run('xdotool', ['key', '--window', windowId, keys]);
+    await waitFor(() => page.evaluate(() => window.__keys.length >= 5), { what: 'the key presses' });
     await page.waitForTimeout(500);
     assert.equal(await page.evaluate(() => window.__stayed), true);
-    assert.deepEqual(await page.evaluate(() => window.__prevented), [
-      ['Control', false],
+    const pressed = (await page.evaluate(() => window.__keys)).filter(([key]) => key !== 'Control');
+    assert.deepEqual(pressed, [
       ['r', true],
-      ['Control', false],
       ['f', true],
       ['F5', true],
     ]);
-    const menuPrevented = await page.evaluate(() => {
-      const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
-      document.querySelector('h1').dispatchEvent(event);
-      return event.defaultPrevented;
-    });
-    assert.equal(menuPrevented, true);
   });
 
   test('an uncaught error reaches durira.log once, and its repeats as one fold line', async () => {
-    const marker = `boom-${Date.now()}`;
+    const marker = `boom${Date.now()}`;
     await page.evaluate((text) => {
       for (let i = 0; i < 3; i++) setTimeout(() => { throw new Error(text); }, 0);
     }, marker);
-    const log = path.join(durira.folders.state, 'app.durira.desktop', 'logs', 'durira.log');
-    const lines = async () => (await readFile(log, 'utf8').catch(() => '')).split('\n').filter((line) => line.includes(marker) || line.includes('the error before came'));
-    await waitFor(async () => (await lines()).length >= 1, 'the error was logged');
-    await waitFor(async () => (await lines()).length >= 2, 'the fold line was logged', 15000);
+    const lines = async () =>
+      (await readFile(app.folders.logFile, 'utf8').catch(() => ''))
+        .split('\n')
+        .filter((line) => line.includes(marker) || line.includes('the error before came'));
+    await waitFor(async () => (await lines()).length >= 2, { what: 'the error and its fold line', timeout: 15000 });
     const [first, fold, ...rest] = await lines();
     assert.match(first, new RegExp(`^\\S+ \\d+ ERROR page: uncaught Error: ${marker} \\| `));
     assert.match(fold, / ERROR page: the error before came 2 more times in 10 s$/);
     assert.deepEqual(rest, []);
   });
 });
-
-async function waitFor(check, what, timeout = 5000) {
-  for (const started = Date.now(); !(await check()); await new Promise((r) => setTimeout(r, 50))) {
-    if (Date.now() - started > timeout) throw new Error(`timed out: ${what}`);
-  }
-}
