@@ -5,7 +5,7 @@ import { createServer } from 'node:http';
 import { readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-  call, listenForEvents, pressClose, spawnDurira, startWindow, testFolders, waitFor, windowsNamed,
+  call, pressClose, spawnDurira, startWindow, testFolders, waitFor, windowsNamed,
 } from '../lib/window.mjs';
 
 // The ids of a process's children, from /proc.
@@ -65,22 +65,25 @@ test('opens one app window titled Durira on the embedded page, and logs its star
   });
 });
 
-test('an armed guard keeps the window open and tells the page; app_close_window then closes it', async () => {
-  await withDurira(async ({ page, exited, running }) => {
-    await listenForEvents(page);
+test('an armed guard stops the close and tells the page, whose close flow then closes the window', async () => {
+  await withDurira(async ({ page, exited }) => {
+    // The page itself answers "close-requested": with nothing unsaved it calls app_close_window.
+    // The two come over different connections, so only their presence is certain, not their order.
+    const order = [];
+    page.on('console', (message) => message.text() === 'event close-requested' && order.push('close-requested'));
+    page.on('request', (request) => new URL(request.url()).pathname === '/ipc/app_close_window' && order.push('app_close_window'));
+    await page.evaluate(() => {
+      const socket = new WebSocket(`ws://${location.host}/ws`);
+      socket.onmessage = (m) => JSON.parse(m.data).event === 'close-requested' && console.log('event close-requested');
+      return new Promise((resolve) => (socket.onopen = resolve));
+    });
     assert.deepEqual(await call(page, 'app_close_guard', { armed: true }), { status: 200, body: null });
     const [windowId] = await windowsNamed('Durira');
     await pressClose(windowId);
-    await waitFor(() => page.evaluate(() => window.__events.includes('close-requested')), { what: 'close-requested' });
-    await new Promise((r) => setTimeout(r, 500));
-    assert.ok(running(), 'the window closed although the guard was armed');
-    assert.deepEqual(await page.evaluate(() => window.__events), ['close-requested']);
-
-    const closing = call(page, 'app_close_window').catch(() => ({ status: 200, body: null }));
     const { code, signal } = await exited;
     assert.equal(signal, null);
     assert.equal(code, 0);
-    await closing;
+    assert.deepEqual(order.sort(), ['app_close_window', 'close-requested']);
   });
 });
 

@@ -1,6 +1,6 @@
 // The frame that is always on screen: the header with its tool buttons and the program-wide dialogs.
 import { Keyboard, Settings, Sun } from 'lucide';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { closeWindow, onCloseRequested, setCloseGuard } from '../../services/ipc/closeBridge';
 import { listen } from '../../services/ipc/client';
 import { useRecent } from '../../services/recent';
@@ -28,6 +28,10 @@ export function Frame({ onMediaImported, onDroppedWithoutProject }: FrameProps) 
   const [settingsOpen, setSettingsOpen] = useState(false);
   const theme = useTheme((state) => state.theme);
   const toggleTheme = useTheme((state) => state.toggleTheme);
+  const recent = useRecent((state) => state.recent);
+  const refreshRecent = useRecent((state) => state.refreshRecent);
+  const handlers = useRef({ onMediaImported, onDroppedWithoutProject });
+  handlers.current = { onMediaImported, onDroppedWithoutProject };
 
   useEffect(() => useUpdates.getState().watch(), []);
 
@@ -39,15 +43,15 @@ export function Frame({ onMediaImported, onDroppedWithoutProject }: FrameProps) 
     onCloseRequested(() => {
       closeWindow().catch(() => {});
     }).then((unlisten) => (live ? (stop = unlisten) : unlisten()));
-    const stopImported = listen('media-imported', (payload) => onMediaImported?.(payload));
-    const stopDropped = listen('media-dropped-without-project', (payload) => onDroppedWithoutProject?.(payload));
+    const stopImported = listen('media-imported', (payload) => handlers.current.onMediaImported?.(payload));
+    const stopDropped = listen('media-dropped-without-project', (payload) => handlers.current.onDroppedWithoutProject?.(payload));
     return () => {
       live = false;
       stop?.();
       stopImported();
       stopDropped();
     };
-  }, [onMediaImported, onDroppedWithoutProject]);
+  }, []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -78,7 +82,7 @@ export function Frame({ onMediaImported, onDroppedWithoutProject }: FrameProps) 
         </div>
       </header>
       <main className="frame-main">
-        <StartScreen recent={useRecent((state) => state.recent)} refreshRecent={useRecent((state) => state.refreshRecent)} />
+        <StartScreen recent={recent} refreshRecent={refreshRecent} />
       </main>
       <ShortcutsDialog open={shortcutsOpen} onOpenChange={setShortcutsOpen} />
       <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
