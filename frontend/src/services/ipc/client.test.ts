@@ -1,0 +1,188 @@
+import { describe, expect, it } from 'vitest';
+import { Channel, IpcClient, LOST_CONNECTION, parseChannelCounts, unhandledSentence, type SocketLike } from './client';
+import { withCancel } from './cancel';
+
+class FakeSocket implements SocketLike {
+  readyState = 0;
+  onopen: ((ev: unknown) => void) | null = null;
+  onclose: ((ev: unknown) => void) | null = null;
+  onerror: ((ev: unknown) => void) | null = null;
+  onmessage: ((ev: { data: unknown }) => void) | null = null;
+  open() {
+    this.readyState = 1;
+    this.onopen?.({});
+  }
+  send(value: unknown) {
+    this.onmessage?.({ data: JSON.stringify(value) });
+  }
+  close() {
+    this.readyState = 3;
+    this.onclose?.({});
+  }
+}
+
+interface Sent {
+  url: string;
+  headers: Record<string, string>;
+  body: unknown;
+}
+
+function setup(answer: (sent: Sent, socket: FakeSocket) => Response | Promise<Response>) {
+  const sent: Sent[] = [];
+  const sockets: FakeSocket[] = [];
+  const client = new IpcClient({
+    reconnectMs: 1,
+    fetch: async (url, init) => {
+      const entry = { url, headers: init.headers as Record<string, string>, body: init.body };
+      sent.push(entry);
+      return answer(entry, sockets[sockets.length - 1]);
+    },
+    openSocket: () => {
+      const socket = new FakeSocket();
+      sockets.push(socket);
+      queueMicrotask(() => socket.open());
+      return socket;
+    },
+  });
+  return { client, sent, sockets };
+}
+
+const json = (status: number, value: unknown, headers: Record<string, string> = {}) =>
+  new Response(JSON.stringify(value), { status, headers: { 'content-type': 'application/json', ...headers } });
+
+describe('IpcClient calls', () => {
+  it('posts camelCase JSON arguments and resolves the JSON answer', async () => {
+    const { client, sent } = setup(() => json(200, { enabled: false, current: '0.1.1' }));
+    await expect(client.invoke('update_status')).resolves.toEqual({ enabled: false, current: '0.1.1' });
+    await expect(client.invoke('media_convert', { path: 'media/a.mp4', width: null })).resolves.toBeTruthy();
+    expect(sent[0]).toMatchObject({ url: '/ipc/update_status', body: '{}' });
+    expect(sent[0].headers['Content-Type']).toBe('application/json');
+    expect(JSON.parse(sent[1].body as string)).toEqual({ path: 'media/a.mp4', width: null });
+  });
+
+  it('sends raw bytes untouched with text headers and reads raw answers as bytes', async () => {
+    const { client, sent } = setup(
+      () => new Response(new Uint8Array([]), { status: 200, headers: { 'content-type': 'application/octet-stream' } }),
+    );
+    const bytes = new Uint8Array([0xff, 0xd8, 0, 1]);
+    const answer = await client.invokeRaw<Uint8Array>('media_put_thumb', bytes, { headers: { 'x-at-ms': '1235' } });
+    expect(answer).toBeInstanceOf(Uint8Array);
+    expect(answer.length).toBe(0);
+    expect(sent[0].body).toBe(bytes);
+    expect(sent[0].headers).toEqual({ 'x-at-ms': '1235', 'Content-Type': 'application/octet-stream' });
+  });
+
+  it.each([
+    ['a sentence rejection', json(422, 'no project is open'), 'no project is open'],
+    ['a coded rejection', json(422, { code: 'nothing_pending', message: 'no update is waiting' }), { code: 'nothing_pending', message: 'no update is waiting' }],
+    ['a malformed request', json(400, 'the body is not JSON'), 'the body is not JSON'],
+    ['an unknown name', json(404, { unhandled: 'App_log' }), unhandledSentence('App_log')],
+    ['a refused origin', new Response('', { status: 403 }), 'Durira refused the call'],
+  ])('rejects %s with its error value', async (_case, response, expected) => {
+    const { client } = setup(() => response);
+    await expect(client.invoke('App_log')).rejects.toEqual(expected);
+  });
+
+  it('rejects with a sentence when the host does not answer', async () => {
+    const client = new IpcClient({
+      fetch: () => Promise.reject(new TypeError('Failed to fetch')),
+      openSocket: () => new FakeSocket(),
+    });
+    await expect(client.invoke('app_log')).rejects.toBe('Durira did not answer: Failed to fetch');
+  });
+});
+
+describe('IpcClient channels and events', () => {
+  it('passes a channel as its id and resolves only after every counted message arrived', async () => {
+    const got: unknown[] = [];
+    const progress = new Channel<number>((n) => got.push(n));
+    let socket!: FakeSocket;
+    const { client, sent } = setup((_s, s) => {
+      socket = s;
+      s.send({ channel: 1, message: 0.25 });
+      return json(200, null, { 'x-durira-channel-counts': '1=3' });
+    });
+    let done = false;
+    const call = client.invoke('speech_download', { pack: 'en', progress }).then(() => (done = true));
+    await new Promise((r) => setTimeout(r, 5));
+    expect(JSON.parse(sent[0].body as string)).toEqual({ pack: 'en', progress: { __channel: 1 } });
+    expect(done).toBe(false);
+    socket.send({ channel: 1, message: 0.5 });
+    await new Promise((r) => setTimeout(r, 1));
+    expect(done).toBe(false);
+    socket.send({ channel: 1, message: 1 });
+    await call;
+    expect(got).toEqual([0.25, 0.5, 1]);
+  });
+
+  it('rejects a waiting call when the socket closes before its messages arrived', async () => {
+    let socket!: FakeSocket;
+    const { client } = setup((_s, s) => {
+      socket = s;
+      return json(200, null, { 'x-durira-channel-counts': '1=2' });
+    });
+    const call = client.invoke('media_convert', { onProgress: new Channel() });
+    await new Promise((r) => setTimeout(r, 5));
+    socket.close();
+    await expect(call).rejects.toBe(LOST_CONNECTION);
+  });
+
+  it('delivers app events to their listeners until unsubscribed, and reconnects', async () => {
+    const { client, sockets } = setup(() => json(200, null));
+    const got: unknown[] = [];
+    const stop = client.listen('close-requested', (payload) => got.push(payload));
+    client.listen('media-imported', () => got.push('other'));
+    await new Promise((r) => setTimeout(r, 1));
+    sockets[0].send({ event: 'close-requested' });
+    sockets[0].close();
+    await new Promise((r) => setTimeout(r, 10));
+    expect(sockets.length).toBe(2);
+    sockets[1].send({ event: 'close-requested', payload: 7 });
+    stop();
+    sockets[1].send({ event: 'close-requested' });
+    expect(got).toEqual([null, 7]);
+  });
+
+  it.each([
+    ['1=3,2=0', [[1, 3], [2, 0]]],
+    [' 4 = 1 , junk, 5=x', [[4, 1]]],
+    [null, []],
+  ])('reads the channel counts %s', (header, expected) => {
+    expect([...parseChannelCounts(header)]).toEqual(expected);
+  });
+});
+
+describe('withCancel', () => {
+  it('sends the cancel command and rejects at once with the abort reason when asked', async () => {
+    const abort = new AbortController();
+    const cancelled: string[] = [];
+    let finish!: (v: string) => void;
+    const result = withCancel({
+      signal: abort.signal,
+      call: () => new Promise<string>((r) => (finish = r)),
+      cancel: async () => {
+        cancelled.push('net_cancel');
+        throw 'no such request';
+      },
+      rejectOnAbort: true,
+    });
+    abort.abort('stopped');
+    await expect(result).rejects.toBe('stopped');
+    expect(cancelled).toEqual(['net_cancel']);
+    finish('late');
+  });
+
+  it('keeps waiting for the native answer when the family says so', async () => {
+    const abort = new AbortController();
+    let finish!: (v: string) => void;
+    const result = withCancel({
+      signal: abort.signal,
+      call: () => new Promise<string>((r) => (finish = r)),
+      cancel: async () => null,
+      rejectOnAbort: false,
+    });
+    abort.abort('stopped');
+    finish('ended');
+    await expect(result).resolves.toBe('ended');
+  });
+});

@@ -1,0 +1,264 @@
+// The page's side of the IPC bridge: one POST a call, one WebSocket for channel messages and app events.
+
+const CHANNEL_COUNTS = 'x-durira-channel-counts';
+
+export const NO_ANSWER = 'Durira did not answer';
+export const LOST_CONNECTION = 'the connection to Durira was lost before the call ended';
+export const REFUSED = 'Durira refused the call';
+
+/** The error value of a name the native side has no command for. */
+export function unhandledSentence(name: string): string {
+  return `Durira has no command named ${name}`;
+}
+
+/** A progress channel: created by the page, passed as an argument, its handler gets messages in order. */
+export class Channel<T = unknown> {
+  onmessage: (message: T) => void;
+  id = 0;
+  received = 0;
+  constructor(onmessage: (message: T) => void = () => {}) {
+    this.onmessage = onmessage;
+  }
+}
+
+export interface RawOptions {
+  headers?: Record<string, string>;
+}
+
+/** What the client needs of a WebSocket. */
+export interface SocketLike {
+  readyState: number;
+  onopen: ((ev: unknown) => void) | null;
+  onclose: ((ev: unknown) => void) | null;
+  onerror: ((ev: unknown) => void) | null;
+  onmessage: ((ev: { data: unknown }) => void) | null;
+  close(): void;
+}
+
+export interface IpcTransport {
+  fetch: (url: string, init: RequestInit) => Promise<Response>;
+  openSocket: () => SocketLike;
+  reconnectMs?: number;
+}
+
+type EventHandler = (payload: unknown) => void;
+
+interface Waiter {
+  channels: Channel[];
+  counts: Map<number, number>;
+  resolve: () => void;
+  reject: (reason: unknown) => void;
+}
+
+/** Parses `id=n,id=n`; malformed parts are skipped. */
+export function parseChannelCounts(header: string | null): Map<number, number> {
+  const counts = new Map<number, number>();
+  if (!header) return counts;
+  for (const part of header.split(',')) {
+    const match = /^\s*(\d+)\s*=\s*(\d+)\s*$/.exec(part);
+    if (match) counts.set(Number(match[1]), Number(match[2]));
+  }
+  return counts;
+}
+
+export class IpcClient {
+  private readonly transport: IpcTransport;
+  private socket: SocketLike | null = null;
+  private socketReady: Promise<void> | null = null;
+  private nextChannel = 1;
+  private readonly channels = new Map<number, Channel>();
+  private readonly waiters = new Set<Waiter>();
+  private readonly listeners = new Map<string, Set<EventHandler>>();
+  private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
+  private failures = 0;
+
+  constructor(transport: IpcTransport) {
+    this.transport = transport;
+  }
+
+  /** A JSON call: the arguments as camelCase keys, channels anywhere among them. */
+  async invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+    const used: Channel[] = [];
+    const body = JSON.stringify(args, (_key, value: unknown) => {
+      if (value instanceof Channel) {
+        if (!used.includes(value)) {
+          if (value.id === 0) value.id = this.nextChannel++;
+          value.received = 0;
+          this.channels.set(value.id, value);
+          used.push(value);
+        }
+        return { __channel: value.id };
+      }
+      return value;
+    });
+    try {
+      if (used.length > 0) await this.connect();
+      return await this.send<T>(name, { 'Content-Type': 'application/json' }, body, used);
+    } finally {
+      for (const channel of used) this.channels.delete(channel.id);
+    }
+  }
+
+  /** A raw-body call: the bytes as they are, parameters in text headers. */
+  invokeRaw<T = unknown>(name: string, bytes: Uint8Array | ArrayBuffer, options: RawOptions = {}): Promise<T> {
+    const headers = { ...options.headers, 'Content-Type': 'application/octet-stream' };
+    return this.send<T>(name, headers, bytes as BodyInit, []);
+  }
+
+  /** Listens for an app event; the returned function ends the subscription. */
+  listen(event: string, handler: EventHandler): () => void {
+    let set = this.listeners.get(event);
+    if (!set) this.listeners.set(event, (set = new Set()));
+    set.add(handler);
+    this.connect().catch(() => this.scheduleReconnect());
+    return () => {
+      set.delete(handler);
+      if (set.size === 0) this.listeners.delete(event);
+    };
+  }
+
+  private async send<T>(name: string, headers: Record<string, string>, body: BodyInit, used: Channel[]): Promise<T> {
+    let response: Response;
+    try {
+      response = await this.transport.fetch(`/ipc/${encodeURIComponent(name)}`, {
+        method: 'POST',
+        headers,
+        body,
+        credentials: 'same-origin',
+      });
+    } catch (error) {
+      throw `${NO_ANSWER}: ${error instanceof Error ? error.message : String(error)}`;
+    }
+    const answer = await readAnswer(response);
+    if (used.length > 0) await this.awaitChannels(used, parseChannelCounts(response.headers.get(CHANNEL_COUNTS)));
+    if (response.status === 200) return answer as T;
+    if (response.status === 404 && isUnhandled(answer)) throw unhandledSentence(name);
+    if (response.status === 403) throw REFUSED;
+    throw answer;
+  }
+
+  private awaitChannels(used: Channel[], counts: Map<number, number>): Promise<void> {
+    return new Promise((resolve, reject) => {
+      const waiter: Waiter = { channels: used, counts, resolve, reject };
+      if (this.settled(waiter)) return resolve();
+      this.waiters.add(waiter);
+    });
+  }
+
+  private settled(waiter: Waiter): boolean {
+    return waiter.channels.every((channel) => channel.received >= (waiter.counts.get(channel.id) ?? 0));
+  }
+
+  private connect(): Promise<void> {
+    if (this.socketReady) return this.socketReady;
+    const socket = this.transport.openSocket();
+    this.socket = socket;
+    this.socketReady = new Promise<void>((resolve, reject) => {
+      socket.onopen = () => {
+        this.failures = 0;
+        resolve();
+      };
+      socket.onerror = () => reject(LOST_CONNECTION);
+      socket.onclose = () => {
+        reject(LOST_CONNECTION);
+        this.dropSocket(socket);
+      };
+    });
+    socket.onmessage = (event) => this.receive(event.data);
+    return this.socketReady;
+  }
+
+  private dropSocket(socket: SocketLike): void {
+    if (this.socket !== socket) return;
+    this.socket = null;
+    this.socketReady = null;
+    for (const waiter of this.waiters) waiter.reject(LOST_CONNECTION);
+    this.waiters.clear();
+    if (this.listeners.size > 0) this.scheduleReconnect();
+  }
+
+  private scheduleReconnect(): void {
+    if (this.reconnectTimer !== null) return;
+    // Waits twice as long after each failure in a row, up to half a minute.
+    const wait = Math.min((this.transport.reconnectMs ?? 1000) * 2 ** this.failures, 30000);
+    this.failures++;
+    this.reconnectTimer = setTimeout(() => {
+      this.reconnectTimer = null;
+      if (this.listeners.size > 0) this.connect().catch(() => this.scheduleReconnect());
+    }, wait);
+  }
+
+  private receive(data: unknown): void {
+    if (typeof data !== 'string') return;
+    let message: unknown;
+    try {
+      message = JSON.parse(data);
+    } catch {
+      return;
+    }
+    if (typeof message !== 'object' || message === null) return;
+    const record = message as Record<string, unknown>;
+    if (typeof record.channel === 'number') {
+      const channel = this.channels.get(record.channel);
+      if (!channel) return;
+      channel.received++;
+      try {
+        channel.onmessage(record.message);
+      } finally {
+        for (const waiter of this.waiters) {
+          if (waiter.channels.includes(channel) && this.settled(waiter)) {
+            this.waiters.delete(waiter);
+            waiter.resolve();
+          }
+        }
+      }
+    } else if (typeof record.event === 'string') {
+      for (const handler of [...(this.listeners.get(record.event) ?? [])]) handler(record.payload ?? null);
+    }
+  }
+}
+
+function isUnhandled(answer: unknown): boolean {
+  return typeof answer === 'object' && answer !== null && typeof (answer as { unhandled?: unknown }).unhandled === 'string';
+}
+
+async function readAnswer(response: Response): Promise<unknown> {
+  const type = response.headers.get('content-type') ?? '';
+  if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer());
+  const text = await response.text();
+  if (text === '') return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+function browserTransport(): IpcTransport {
+  return {
+    fetch: (url, init) => fetch(url, init),
+    openSocket: () => {
+      const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
+      return new WebSocket(`${scheme}//${location.host}/ws`) as unknown as SocketLike;
+    },
+  };
+}
+
+let shared: IpcClient | null = null;
+
+/** The page's one client, made on first use. */
+export function ipc(): IpcClient {
+  return (shared ??= new IpcClient(browserTransport()));
+}
+
+export function invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
+  return ipc().invoke<T>(name, args);
+}
+
+export function invokeRaw<T = unknown>(name: string, bytes: Uint8Array | ArrayBuffer, options?: RawOptions): Promise<T> {
+  return ipc().invokeRaw<T>(name, bytes, options);
+}
+
+export function listen(event: string, handler: EventHandler): () => void {
+  return ipc().listen(event, handler);
+}

@@ -1,0 +1,35 @@
+// The page logger: the one way page lines reach the native log, names hidden on the way.
+import { invoke } from '../ipc/client';
+import { redactNames } from './redaction';
+
+/** The editor's facts for a diagnostics report; its shape belongs to the report. */
+export type EditorDiagnostics = Record<string, unknown>;
+
+export interface PageLogger {
+  log(level: string, message: string): Promise<void>;
+  save(editor: EditorDiagnostics): Promise<string | null>;
+}
+
+export const nativeLogger: PageLogger = {
+  log: (level, message) => invoke<null>('app_log', { level, message }).then(() => undefined),
+  save: (editor) => invoke<string | null>('app_diagnostics_save', { editor }),
+};
+
+export function redactingLogger(inner: PageLogger): PageLogger {
+  return {
+    log: (level, message) => inner.log(level, redactNames(message)),
+    save: (editor) => inner.save(editor),
+  };
+}
+
+let shared: PageLogger | null = null;
+
+export function appLogger(): PageLogger {
+  return (shared ??= redactingLogger(nativeLogger));
+}
+
+/** Logs a shown message at "warn"; the caller passes only changes to a non-empty message. */
+export function logShown(logger: PageLogger, message: string | null | undefined): void {
+  if (!message) return;
+  logger.log('warn', `shown: ${message}`).catch(() => {});
+}
