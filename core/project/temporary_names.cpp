@@ -1,0 +1,16 @@
+#include "core/project/temporary_names.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace durira {
+
+uint64_t next_temporary_number() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t temporary_name_process_id() { return static_cast<uint64_t>(::getpid()); }
+
+}  // namespace durira

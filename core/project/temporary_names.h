@@ -1,0 +1,15 @@
+// Numbers for temporary and incoming file names. One counter serves the whole process, so that together with
+// the process id no two such names made by one process are ever equal, whatever their folder.
+#pragma once
+
+#include <cstdint>
+
+namespace durira {
+
+// The next value of the process-wide counter, starting at 0; safe from any thread.
+uint64_t next_temporary_number();
+
+// This process's id, as the names carry it.
+uint64_t temporary_name_process_id();
+
+}  // namespace durira
