@@ -4,7 +4,9 @@
 import type { ProjectDocument, Sequence, Track } from '../document/project';
 import { validateProject } from '../document/validate';
 import { applyCompoundCommand } from './compoundCommands';
-import type { CompoundCommand, EditCommand, RestoreCommand, SequenceCommand, SetSequenceFormatCommand } from './commands';
+import {
+  SEQUENCE_COMMAND_TYPES, type CompoundCommand, type EditCommand, type RestoreCommand, type SequenceCommand, type SetSequenceFormatCommand,
+} from './commands';
 import { CommandError, Refusal } from './commandError';
 import { applySequenceCommand } from './sequenceCommands';
 
@@ -42,7 +44,11 @@ function applyUnchecked(document: ProjectDocument, command: EditCommand): Projec
       return { ...document, media: document.media.filter((m) => m.id !== id) };
     }
     case 'setSequenceFormat': return setSequenceFormat(document, command);
-    default: return inSequence(document, command);
+    default: {
+      const type: unknown = (command as { type?: unknown }).type;
+      if (typeof type !== 'string' || !SEQUENCE_COMMAND_TYPES.has(type)) throw new Error(`unknown edit command type "${String(type)}"`);
+      return inSequence(document, command);
+    }
   }
 }
 

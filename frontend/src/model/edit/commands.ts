@@ -75,3 +75,12 @@ export type ProjectCommand =
 export type EditCommand = ProjectCommand | SequenceCommand | CompoundCommand;
 export type CommandType = EditCommand['type'];
 export type RestoreCommand = Extract<EditCommand, { type: 'restore' }>;
+
+/** The types of the commands that work inside one sequence, compound commands included. */
+export const SEQUENCE_COMMAND_TYPES: ReadonlySet<string> = new Set([
+  'addTrack', 'removeTrack', 'moveTrack', 'renameTrack', 'setTrackFlags', 'setSequenceBackground', 'insertClip',
+  'insertClips', 'linkClips', 'removeRange', 'deleteClips', 'rippleDelete', 'split', 'trimIn', 'trimOut', 'roll',
+  'slip', 'slide', 'move', 'freezeFrame', 'reverse', 'setSpeed', 'setSpeedCurve', 'setKeepPitch', 'addKeyframe',
+  'moveKeyframe', 'removeKeyframe', 'pasteKeyframes', 'updateClip', 'addMarker', 'removeMarker',
+  'makeCompound', 'breakApart', 'makeUnique',
+] satisfies (SequenceCommand | CompoundCommand)['type'][]);

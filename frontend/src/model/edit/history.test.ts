@@ -128,6 +128,14 @@ describe('History', () => {
     expect(again.project).toEqual(live.project);
   });
 
+  it('a command outside the command set is another error, and a batch passes it through', () => {
+    const history = new History(editProject());
+    const unknown = { type: 'explode', sequenceId: 'main' } as unknown as EditCommand;
+    expect(() => history.execute(unknown)).toThrow(new Error('unknown edit command type "explode"'));
+    expect(() => history.execute({ type: 'batch', label: 'x', commands: [rename('A'), unknown] })).toThrow('unknown edit command type "explode"');
+    expect(() => history.execute(unknown)).not.toThrow(CommandError);
+  });
+
   it('replay refuses an entry that does not follow', () => {
     const history = new History(editProject(), 3);
     expect(() => history.replay({ seq: 5, op: 'do', command: rename('A') })).toThrow(new RangeError('log entry 5 does not follow 3'));

@@ -167,7 +167,8 @@ export function createEditorStore(host: ProjectHost, projectOptions: EditorProje
         busy('Choosing files', async () => {
           if (get().session === null) return;
           const files = await host.importDialog();
-          void importStep(files);
+          set({ busy: null });
+          await importStep(files);
         }),
       addDropped: (files) => importStep(files),
       startFromDrop: (drop) => {
