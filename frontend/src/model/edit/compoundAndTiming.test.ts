@@ -68,6 +68,22 @@ describe('compound commands', () => {
   });
 });
 
+describe('the checks after every sequence command', () => {
+  it('a video trimmed before its source start is refused by validation, a picture is clamped to 0', () => {
+    const earlier: EditCommand = {
+      type: 'batch', label: 'Trim', commands: [
+        { ...S, type: 'trimOut', clipId: 'a', frame: 90, linked: false },
+        { ...S, type: 'move', clipIds: ['a'], delta: 5, linked: false },
+        { ...S, type: 'trimIn', clipId: 'a', frame: 0, linked: false },
+      ],
+    };
+    expect(refusal(earlier)).toThrow(
+      'batch: the result would not be a valid project:\n- sequences[0].tracks[0].clips[0].sourceIn: should be a number from 0 to Infinity',
+    );
+    expect((clipOf(applied({ ...S, type: 'trimIn', clipId: 'p', frame: 150 }), 'p') as MediaClip).sourceIn).toBe(0);
+  });
+});
+
 describe('linked clips following a ripple', () => {
   it('a ripple delete of the video alone closes the gap of its linked sound', () => {
     const project = applied({ ...S, type: 'rippleDelete', clipIds: ['b'], linked: false });
