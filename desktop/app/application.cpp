@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "core/platform/folders.h"
+#include "desktop/app/allocator.h"
 #include "desktop/app/app.h"
 #include "desktop/app/context.h"
-#include "desktop/app/main_window.h"
+#include "desktop/app/setup.h"
 #include "desktop/app/shell_commands.h"
 #include "desktop/host/port_store.h"
 #include "desktop/host/server.h"
@@ -103,6 +104,7 @@ void remember_port(std::uint16_t port) {
 }
 
 int run_editor() {
+  keep_large_blocks_on_the_heap();
   const sigset_t watched = SignalWatcher::watched();
   pthread_sigmask(SIG_BLOCK, &watched, nullptr);
   signal(SIGPIPE, SIG_IGN);
@@ -147,13 +149,10 @@ int run_editor() {
   // The one-time setup runs first on the main thread.
   std::optional<std::string> setup_failure;
   main_loop.post([&] {
-    const WindowDefinition* window = find_window(*context, "main");
-    if (!window) {
-      setup_failure = "the configuration has no window \"main\"";
-    } else if (auto opened = open_main_window(app, *window, **server, *secret); !opened) {
-      setup_failure = opened.error();
+    if (auto done = setup(app, *context, **server, *secret); !done) {
+      setup_failure = done.error();
+      main_loop.request_exit(kFailedToBuild);
     }
-    if (setup_failure) main_loop.request_exit(kFailedToBuild);
   });
   int code = main_loop.run();
   if (setup_failure) code = build_failed(*setup_failure);

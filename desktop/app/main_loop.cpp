@@ -31,9 +31,14 @@ int MainLoop::run() {
     task();
     lock.lock();
   }
-  tasks_.clear();
+  // Tasks left behind are dropped outside the lock: dropping a call answers it.
+  std::deque<Task> dropped;
+  dropped.swap(tasks_);
   main_thread_ = {};
-  return *exit_code_;
+  const int code = *exit_code_;
+  lock.unlock();
+  dropped.clear();
+  return code;
 }
 
 bool MainLoop::on_main_thread() const {

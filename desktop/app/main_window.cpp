@@ -6,10 +6,10 @@
 namespace durira::app {
 
 Status<> open_main_window(App& app, const WindowDefinition& definition, host::Server& server,
-                          const std::string& secret) {
+                          std::string_view secret) {
   window::MainWindowOptions options;
   options.port = server.port();
-  options.secret = secret;
+  options.secret = std::string(secret);
   options.title = definition.title;
   options.width = definition.width;
   options.height = definition.height;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/media_foundation/media_worker.h"
 #include "core/net/keys/key_store.h"
 
 namespace durira::app {
@@ -19,8 +20,7 @@ int unavailable_worker(std::string_view what) {
 }  // namespace
 
 std::optional<int> media_worker_entry(int argc, char** argv) {
-  if (!first_argument_is(argc, argv, "--media-worker")) return std::nullopt;
-  return unavailable_worker("media worker");
+  return media::media_worker_main(argc, argv);
 }
 
 std::optional<int> speech_worker_entry(int argc, char** argv) {

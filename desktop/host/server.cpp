@@ -1,6 +1,7 @@
 #include "desktop/host/server.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -32,6 +33,7 @@ using tcp = asio::ip::tcp;
 
 constexpr std::size_t kMaxHeldRequests = 8;
 constexpr std::size_t kMaxSocketMessage = 1 << 20;
+constexpr std::size_t kBodyReadBuffer = 1 << 16;
 
 std::string json_text(std::string_view text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -122,7 +124,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   void on_header(beast::error_code error, std::size_t);
-  void on_body(beast::error_code error, std::size_t);
+  void read_body_directly(std::size_t length);
+  void refuse_too_large();
+  void dispatch(const http::fields& request, std::string body);
   void serve_page(const std::string& path);
 
   void refuse(http::status status, std::string_view sentence) {
@@ -177,6 +181,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::array<char, 65536> discard_;
   std::optional<http::request_parser<http::empty_body>> header_;
   std::optional<http::request_parser<http::string_body>> body_;
+  std::string body_text_;
   std::string target_;
   unsigned version_ = 11;
   bool keep_alive_ = true;
@@ -345,23 +350,47 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
       const std::size_t limit = server_.options().max_body;
       if (const auto length = header_->content_length(); length && *length > limit)
         return refuse(http::status::payload_too_large, "a call's body is at most " + std::to_string(limit) + " bytes");
+      if (const auto length = header_->content_length()) return read_body_directly(std::size_t(*length));
       body_.emplace(std::move(*header_));
       body_->body_limit(limit);
-      http::async_read(stream_, buffer_, *body_, beast::bind_front_handler(&HttpSession::on_body, shared_from_this()));
+      // The buffer starts small; large chunked bodies would otherwise be read 512 bytes at a time.
+      buffer_.reserve(kBodyReadBuffer);
+      http::async_read(stream_, buffer_, *body_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error == http::error::body_limit) return self->refuse_too_large();
+        if (error) return;
+        auto request = self->body_->release();
+        self->body_.reset();
+        self->header_.reset();
+        std::string body = std::move(request.body());
+        self->dispatch(request, std::move(body));
+      });
       return;
     }
   }
 }
 
-void HttpSession::on_body(beast::error_code error, std::size_t) {
-  if (error == http::error::body_limit)
-    return refuse(http::status::payload_too_large,
-                  "a call's body is at most " + std::to_string(server_.options().max_body) + " bytes");
-  if (error) return;
-  http::request<http::string_body> request = body_->release();
-  body_.reset();
-  header_.reset();
+// A body of known length is read straight into its own string, without the parser's copy.
+void HttpSession::read_body_directly(std::size_t length) {
+  body_text_.resize(length);
+  const std::size_t buffered = std::min(buffer_.size(), length);
+  asio::buffer_copy(asio::buffer(body_text_.data(), buffered), buffer_.data());
+  buffer_.consume(buffered);
+  asio::async_read(stream_, asio::buffer(body_text_.data() + buffered, length - buffered),
+                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                     if (error) return;
+                     auto request = self->header_->release();
+                     self->header_.reset();
+                     self->dispatch(request, std::move(self->body_text_));
+                     self->body_text_.clear();
+                   });
+}
 
+void HttpSession::refuse_too_large() {
+  refuse(http::status::payload_too_large,
+         "a call's body is at most " + std::to_string(server_.options().max_body) + " bytes");
+}
+
+void HttpSession::dispatch(const http::fields& request, std::string body) {
   const std::string path = target_.substr(0, target_.find('?'));
   auto name = percent_decoded(std::string_view(path).substr(5));
   if (!name) return refuse(http::status::bad_request, "the command name is not percent-encoded text");
@@ -378,13 +407,13 @@ void HttpSession::on_body(beast::error_code error, std::size_t) {
   nlohmann::json args = nlohmann::json::object();
   if (media == "application/octet-stream") {
     kind = ipc::BodyKind::Raw;
-  } else if (media == "application/json" || (media.empty() && request.body().empty())) {
-    if (!request.body().empty()) {
-      args = nlohmann::json::parse(request.body(), nullptr, false);
+  } else if (media == "application/json" || (media.empty() && body.empty())) {
+    if (!body.empty()) {
+      args = nlohmann::json::parse(body, nullptr, false);
       if (args.is_discarded()) return refuse(http::status::bad_request, "the call's arguments are not valid JSON");
       if (!args.is_object()) return refuse(http::status::bad_request, "the call's arguments are not a JSON object");
     }
-    request.body().clear();
+    body.clear();
   } else {
     return refuse(http::status::bad_request, "a call's body is JSON or bytes");
   }
@@ -400,7 +429,7 @@ void HttpSession::on_body(beast::error_code error, std::size_t) {
     asio::post(self->stream_.get_executor(),
                [self, answer = std::move(answer)]() mutable { self->answer(std::move(answer)); });
   };
-  calls.invoke(ipc::Call(std::move(*name), kind, std::move(args), std::move(request.body()), std::move(headers),
+  calls.invoke(ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers),
                          &server_, std::move(responder)));
 }
 

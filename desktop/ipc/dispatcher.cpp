@@ -20,7 +20,13 @@ bool Dispatcher::invoke_handler(Call&& call) {
   }
   // std::function needs a copyable callable; the call itself moves with the task.
   auto owned = std::make_shared<Call>(std::move(call));
-  auto task = [this, handler, owned] { handler(app_, std::move(*owned)); };
+  // A handler that throws has dropped its call, which rejects it; the program goes on serving.
+  auto task = [this, handler, owned] {
+    try {
+      handler(app_, std::move(*owned));
+    } catch (...) {
+    }
+  };
   if (info(*command).runs == Runs::Main)
     app_.main_loop.post(std::move(task));
   else

@@ -77,6 +77,11 @@ class Durira {
     this.stderr = stderr;
   }
 
+  // The session cookie as playwright's BrowserContext.addCookies takes it.
+  sessionCookie() {
+    return { name: 'durira_session', value: this.secret, url: `${this.origin}/`, httpOnly: true, sameSite: 'Strict' };
+  }
+
   // The headers the page's requests carry. Pass null for one to leave it out.
   pageHeaders(overrides = {}) {
     const headers = {

@@ -49,11 +49,10 @@ KeyStoreError keyring_failure(const GError* error) {
 }
 
 // The session's Secret Service, or the no-store error when none answers.
-// A fresh connection each time: a shared one keeps item lists from before the last change.
 KeyResult<std::unique_ptr<SecretService, ObjectFree>> service() {
   GError* raw = nullptr;
   SecretService* found =
-      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &raw);
+      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw);
   ErrorPtr error(raw);
   if (!found) return fail(KeyStoreError{KeyStoreError::Kind::NoStore});
   return std::unique_ptr<SecretService, ObjectFree>(found);
@@ -148,30 +147,41 @@ KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
 KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
   auto store = service();
   if (!store) return fail(store.error());
-  // The Secret Service matches attributes only exactly, so every item of every collection is read
-  // and its target compared with the prefix here.
+  // The Secret Service matches attributes only exactly, so every item is listed (a search with no
+  // attributes) and its target compared with the prefix here. An item deleted meanwhile is skipped.
+  GDBusProxy* proxy = G_DBUS_PROXY(store->get());
+  GError* raw = nullptr;
+  GVariant* found = g_dbus_proxy_call_sync(proxy, "SearchItems", g_variant_new("(@a{ss})", g_variant_new_array(G_VARIANT_TYPE("{ss}"), nullptr, 0)),
+                                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+  ErrorPtr error(raw);
+  if (!found) return fail(keyring_failure(error.get()));
   std::vector<std::string> accounts;
-  GList* collections = secret_service_get_collections(store->get());
-  for (GList* at = collections; at; at = at->next) {
-    SecretCollection* collection = SECRET_COLLECTION(at->data);
-    GError* raw = nullptr;
-    secret_collection_load_items_sync(collection, nullptr, &raw);
-    ErrorPtr error(raw);
-    if (error) {
-      g_list_free_full(collections, g_object_unref);
-      return fail(keyring_failure(error.get()));
+  GDBusConnection* bus = g_dbus_proxy_get_connection(proxy);
+  for (int list = 0; list < 2; ++list) {  // unlocked items, then locked ones
+    GVariant* paths = g_variant_get_child_value(found, gsize(list));
+    GVariantIter iter;
+    g_variant_iter_init(&iter, paths);
+    const gchar* path = nullptr;
+    while (g_variant_iter_next(&iter, "&o", &path)) {
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus, g_dbus_proxy_get_name(proxy), path, "org.freedesktop.DBus.Properties", "Get",
+          g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"), G_VARIANT_TYPE("(v)"),
+          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      if (!reply) continue;
+      GVariant* boxed = g_variant_get_child_value(reply, 0);
+      GVariant* attributes = g_variant_get_variant(boxed);
+      const gchar* target = nullptr;
+      if (g_variant_lookup(attributes, "target", "&s", &target)) {
+        const std::string_view text(target);
+        if (text.substr(0, prefix.size()) == prefix) accounts.emplace_back(text.substr(prefix.size()));
+      }
+      g_variant_unref(attributes);
+      g_variant_unref(boxed);
+      g_variant_unref(reply);
     }
-    GList* items = secret_collection_get_items(collection);
-    for (GList* item = items; item; item = item->next) {
-      HashPtr found(secret_item_get_attributes(SECRET_ITEM(item->data)));
-      const char* target = found ? static_cast<const char*>(g_hash_table_lookup(found.get(), "target")) : nullptr;
-      if (!target) continue;
-      const std::string_view text(target);
-      if (text.substr(0, prefix.size()) == prefix) accounts.emplace_back(text.substr(prefix.size()));
-    }
-    g_list_free_full(items, g_object_unref);
+    g_variant_unref(paths);
   }
-  g_list_free_full(collections, g_object_unref);
+  g_variant_unref(found);
   return accounts;
 }
 

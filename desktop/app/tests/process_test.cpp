@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/net/keys/key_store.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,7 +89,13 @@ TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
 }
 
 TEST(ProcessEntry, WorkerSwitchesLookOnlyAtTheFirstArgument) {
-  for (std::string worker : {"--media-worker", "--speech-worker", "--voice-worker"}) {
+  // The media worker takes the rest as its own (wrong) arguments: exit 2, nothing printed.
+  const Outcome media = run_durira({"--media-worker", "--forget-keys"});
+  EXPECT_EQ(media.code, 2);
+  EXPECT_EQ(media.out, "");
+  EXPECT_EQ(media.err, "");
+  // Workers not yet part of the build end with 1 and one line.
+  for (std::string worker : {"--speech-worker", "--voice-worker"}) {
     const Outcome outcome = run_durira({worker, "--forget-keys"});
     EXPECT_EQ(outcome.code, 1) << worker;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -104,12 +113,22 @@ TEST(ProcessEntry, ForgetKeysWithoutASecretServiceExits1Silently) {
   EXPECT_EQ(outcome.err, "");
 }
 
-TEST(ProcessEntry, ForgetKeysWithAnEmptyKeyringExits0Silently) {
+// The only test that touches the program's own "Durira/" items.
+TEST(ProcessEntry, ForgetKeysDeletesEveryStoredKeyAndExits0Silently) {
   if (!has_session_bus()) GTEST_SKIP() << "no D-Bus session";
-  const Outcome outcome = run_durira({"--forget-keys"});
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
+  using namespace durira::net::keys;
+  const Outcome empty = run_durira({"--forget-keys"});
+  EXPECT_EQ(empty.code, 0) << empty.err;
+  EXPECT_EQ(empty.out + empty.err, "");
+
+  ASSERT_TRUE(write_key(kTargetPrefix, "openai", "sk-test"));
+  ASSERT_TRUE(write_key(kTargetPrefix, "Not An Id", "other"));
+  const Outcome stored = run_durira({"file.mp4", "--forget-keys"});
+  EXPECT_EQ(stored.code, 0) << stored.err;
+  EXPECT_EQ(stored.out + stored.err, "");
+  auto left = list_accounts(kTargetPrefix);
+  ASSERT_TRUE(left) << left.error().text();
+  EXPECT_TRUE(left->empty());
 }
 
 }  // namespace

@@ -73,6 +73,17 @@ TEST_F(DispatcherTest, HandlersRunOnTheThreadOfTheirCommand) {
   EXPECT_FALSE(on_main);
 }
 
+TEST_F(DispatcherTest, AHandlerThatThrowsRejectsItsCall) {
+  dispatcher_.handle(Command::media_size, [](app::App&, Call c) {
+    (void)nlohmann::json(1).at("missing");
+    c.resolve(1);
+  });
+  Answer answer = call("media_size", {});
+  EXPECT_EQ(answer.kind, Answer::Kind::Rejection);
+  EXPECT_EQ(answer.body, R"("the command media_size ended without an answer")");
+  EXPECT_EQ(call("media_size", {}).kind, Answer::Kind::Rejection);
+}
+
 TEST_F(DispatcherTest, ShellCommands) {
   app::register_commands(dispatcher_);
   EXPECT_EQ(call("update_status", {}).body, R"({"current":")" DURIRA_VERSION R"(","enabled":false})");

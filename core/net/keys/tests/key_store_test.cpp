@@ -55,14 +55,16 @@ TEST_F(KeyringTest, WriteReadReplaceDelete) {
   ASSERT_TRUE(write_key(prefix_, "openai", "first"));
   ASSERT_TRUE(write_key(prefix_, "openai", "second"));
   auto read = read_key(prefix_, "openai");
-  ASSERT_TRUE(read);
+  ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(read->value_or(""), "second");
   auto accounts = list_accounts(prefix_);
-  ASSERT_TRUE(accounts);
+  ASSERT_TRUE(accounts) << accounts.error().text();
   EXPECT_EQ(*accounts, std::vector<std::string>{"openai"});
 
   ASSERT_TRUE(delete_key(prefix_, "openai"));
-  EXPECT_FALSE(*read_key(prefix_, "openai"));
+  auto gone = read_key(prefix_, "openai");
+  ASSERT_TRUE(gone) << gone.error().text();
+  EXPECT_FALSE(*gone);
   EXPECT_TRUE(delete_key(prefix_, "never-stored"));
 }
 
@@ -75,10 +77,16 @@ TEST_F(KeyringTest, ForgetKeysDeletesEveryItemUnderThePrefixOnly) {
   auto forgotten = forget_keys(prefix_);
   ASSERT_TRUE(forgotten) << forgotten.error().text();
   EXPECT_EQ(*forgotten, 2u);
-  EXPECT_TRUE(list_accounts(prefix_)->empty());
-  EXPECT_EQ(read_key("Elsewhere" + prefix_, "openai")->value_or(""), "kept");
+  auto left = list_accounts(prefix_);
+  ASSERT_TRUE(left) << left.error().text();
+  EXPECT_TRUE(left->empty());
+  auto kept = read_key("Elsewhere" + prefix_, "openai");
+  ASSERT_TRUE(kept) << kept.error().text();
+  EXPECT_EQ(kept->value_or(""), "kept");
   EXPECT_TRUE(forget_keys("Elsewhere" + prefix_));
-  EXPECT_EQ(*forget_keys(prefix_), 0u);
+  auto again = forget_keys(prefix_);
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(*again, 0u);
 }
 
 TEST_F(KeyringTest, ABlobThatIsNotUtf8IsNotOurs) {
