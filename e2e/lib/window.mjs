@@ -28,6 +28,7 @@ export async function privateUser() {
   await mkdir(dialogs);
   await writeFile(path.join(folders.config, 'user-dirs.dirs'), 'XDG_VIDEOS_DIR="$HOME/Videos"\n');
   return {
+    root: folders.base,
     folders,
     dialogs,
     videos: path.join(home, 'Videos'),
@@ -70,7 +71,7 @@ export async function startDurira({ user, env = {} } = {}) {
   durira.browser = browser;
   durira.page = page;
   // Ends durira; the user's folders stay when the user was given.
-  durira.end = async () => {
+  durira.close = async () => {
     await browser.close().catch(() => {});
     return durira.stop({ keepFolders: true });
   };
