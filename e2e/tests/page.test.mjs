@@ -30,8 +30,8 @@ test('the page loads under its policy and reaches the host over fetch and WebSoc
   const { context, page, violations } = await pageWithCookie();
   const response = await page.goto(`${durira.origin}/`);
   assert.equal(response.status(), 200);
-  await page.waitForSelector('h1');
-  assert.equal(await page.textContent('h1'), 'Durira');
+  await page.waitForSelector('h1.frame-name');
+  assert.equal(await page.textContent('h1.frame-name'), 'Durira');
 
   const answers = await page.evaluate(async () => {
     const post = async (name, args) => {

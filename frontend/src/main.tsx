@@ -6,6 +6,7 @@ import { installErrorCapture } from './services/logging/errorCapture';
 import { appLogger } from './services/logging/logger';
 import { applyDensity } from './services/preferences/preferences';
 import { applyTheme } from './services/preferences/theme';
+import { projectHost } from './services/project/editor';
 import { installBrowserGuard } from './services/shortcuts/targets';
 import { Frame } from './ui/frame/Frame';
 import './ui/styles/tokens.css';
@@ -23,7 +24,7 @@ if (wantsSpike(window)) {
   applyTheme(document.documentElement);
   createRoot(root).render(
     <StrictMode>
-      <Frame />
+      <Frame host={projectHost} />
     </StrictMode>,
   );
 }

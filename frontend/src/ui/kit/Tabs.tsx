@@ -1,6 +1,6 @@
 // Tabs with roving focus: only the selected tab is in the tab order; arrows move and select.
 import type { IconNode } from 'lucide';
-import { useId, useRef, type ReactNode } from 'react';
+import { Fragment, useId, useRef, type ReactNode } from 'react';
 import { cx } from './cx';
 import { Icon } from './Icon';
 
@@ -8,6 +8,8 @@ export interface TabItem<T extends string = string> {
   value: T;
   label: string;
   icon?: IconNode;
+  /** A heading shown in the list above this tab. */
+  group?: string;
 }
 
 interface TabsProps<T extends string> {
@@ -28,7 +30,9 @@ export function Tabs<T extends string>({ label, tabs, value, onValueChange, orie
 
   const select = (index: number) => {
     onValueChange(tabs[index].value);
-    list.current?.querySelectorAll<HTMLElement>('[role="tab"]')[index]?.focus();
+    const tab = list.current?.querySelectorAll<HTMLElement>('[role="tab"]')[index];
+    tab?.focus();
+    tab?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   };
   const tabId = (v: string) => `${base}-tab-${v}`;
   const panelId = (v: string) => `${base}-panel-${v}`;
@@ -55,8 +59,13 @@ export function Tabs<T extends string>({ label, tabs, value, onValueChange, orie
         {tabs.map((tab) => {
           const selected = tab.value === tabs[at]?.value;
           return (
+            <Fragment key={tab.value}>
+            {tab.group && (
+              <div role="presentation" className="tab-group">
+                {tab.group}
+              </div>
+            )}
             <button
-              key={tab.value}
               id={tabId(tab.value)}
               type="button"
               role="tab"
@@ -67,8 +76,9 @@ export function Tabs<T extends string>({ label, tabs, value, onValueChange, orie
               onClick={() => onValueChange(tab.value)}
             >
               {tab.icon && <Icon icon={tab.icon} size={14} />}
-              {tab.label}
+              <span className="tab-label">{tab.label}</span>
             </button>
+            </Fragment>
           );
         })}
       </div>

@@ -10,9 +10,11 @@ interface TooltipProps {
   side?: Side;
   describes?: boolean;
   children: ReactElement<Record<string, unknown>>;
+  /** Classes of the anchor that wraps the child, for placing it in a layout. */
+  className?: string;
 }
 
-export function Tooltip({ content, side = 'top', describes = true, children }: TooltipProps) {
+export function Tooltip({ content, side = 'top', describes = true, children, className }: TooltipProps) {
   const [open, setOpen] = useState(false);
   const id = useId();
   const wrapper = useRef<HTMLSpanElement>(null);
@@ -50,7 +52,7 @@ export function Tooltip({ content, side = 'top', describes = true, children }: T
   return (
     <span
       ref={wrapper}
-      className="tooltip-anchor"
+      className={className ? `tooltip-anchor ${className}` : 'tooltip-anchor'}
       onPointerEnter={(event) => {
         if (event.pointerType !== 'mouse') return;
         cancel();

@@ -1,0 +1,21 @@
+// Builds page modules from the page's own sources into one script that a test evaluates in the
+// running program's page, so that tests can drive stores the screens do not reach yet.
+import { fileURLToPath } from 'node:url';
+
+const frontend = fileURLToPath(new URL('../../frontend/', import.meta.url));
+
+export async function pageScript(entry) {
+  const { build } = await import(new URL('node_modules/vite/dist/node/index.js', `file://${frontend}`).href);
+  const output = await build({
+    root: frontend,
+    configFile: false,
+    logLevel: 'warn',
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: fileURLToPath(new URL(`../fixtures/${entry}`, import.meta.url)), formats: ['iife'], name: 'duriraTestModules' },
+    },
+  });
+  const chunks = (Array.isArray(output) ? output : [output]).flatMap((o) => o.output);
+  return chunks.filter((chunk) => chunk.type === 'chunk').map((chunk) => chunk.code).join('\n');
+}

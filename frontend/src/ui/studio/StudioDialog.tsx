@@ -1,0 +1,31 @@
+// A studio's dialog. The studios are not part of this version: the dialog says so and adds nothing.
+import { Button, Dialog } from '../kit';
+import type { StudioName } from '../workspace/libraryTabs';
+import { STUDIO_CARDS } from './studios';
+
+export const studioNotBuilt = (name: string) => `The ${name} studio is not part of this version of Durira yet. Nothing was added to the project.`;
+
+interface StudioDialogProps {
+  studio: StudioName;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onConnect: () => void;
+  onAdded?: (sentence: string) => void;
+}
+
+export function StudioDialog({ studio, open, onOpenChange }: StudioDialogProps) {
+  const name = STUDIO_CARDS[studio].name;
+  return (
+    <Dialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={name}
+      description={studioNotBuilt(name)}
+      footer={
+        <Button variant="outline" onClick={() => onOpenChange(false)}>
+          Close
+        </Button>
+      }
+    />
+  );
+}

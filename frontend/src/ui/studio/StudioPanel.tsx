@@ -1,0 +1,103 @@
+// The studio panel of the library drawer: the selected studio's card, the accounts it will use,
+// what is still to connect, and the button that opens the studio.
+import { useEffect, useRef, useState } from 'react';
+import { accountsText, providerAccounts, type ProviderAccounts } from '../../services/accounts';
+import { Button } from '../kit';
+import { AccountsScreen } from '../frame/AccountsScreen';
+import type { StudioName } from '../workspace/libraryTabs';
+import { StudioDialog } from './StudioDialog';
+import { missingNote, STUDIO_CARDS, usesRows, type KnownAccounts } from './studios';
+
+/** The kept results of the accounts screen's connection tests, one per provider. */
+export type ConnectionTests = Readonly<Record<string, string>>;
+
+interface StudioPanelProps {
+  shown: boolean;
+  studio: StudioName;
+  accounts?: ProviderAccounts;
+  /** Tells the timeline's status line what a studio added. */
+  onAdded?: (sentence: string) => void;
+}
+
+export function StudioPanel({ shown, studio, accounts = providerAccounts, onAdded }: StudioPanelProps) {
+  const [known, setKnown] = useState<KnownAccounts>({ studio: null, images: null });
+  const [accountsOpen, setAccountsOpen] = useState(false);
+  const [dialog, setDialog] = useState<StudioName | null>(null);
+  const [tests, setTests] = useState<ConnectionTests>({});
+  const reopen = useRef<StudioName | null>(null);
+
+  useEffect(() => {
+    if (!shown || accountsOpen) return;
+    let live = true;
+    accounts.studioAccounts().then((studio) => live && setKnown((k) => ({ ...k, studio })), () => {});
+    accounts.imageAccounts().then((images) => live && setKnown((k) => ({ ...k, images })), () => {});
+    return () => {
+      live = false;
+    };
+  }, [shown, accountsOpen, accounts]);
+
+  const card = STUDIO_CARDS[studio];
+  const note = missingNote(studio, known);
+  const rows = usesRows(studio, known);
+
+  return (
+    <div className="studio-panel" hidden={!shown}>
+      <div className="studio-card">
+        <h4 className="studio-card-name">{card.name}</h4>
+        <p className="studio-card-pitch">{card.pitch}</p>
+        <Button onClick={() => setDialog(studio)}>
+          {card.action}
+        </Button>
+        <ol className="studio-steps" aria-label={`How the ${card.name} works`}>
+          {card.steps.map((step) => (
+            <li key={step}>{step}</li>
+          ))}
+        </ol>
+        {rows.length > 0 && (
+          <dl className="studio-uses">
+            {rows.map((row) => (
+              <div key={row.label}>
+                <dt>{row.label}</dt>
+                <dd>{accountsText(row.accounts)}</dd>
+              </div>
+            ))}
+          </dl>
+        )}
+        {note !== null && (
+          <div className="studio-missing">
+            <p>{note}</p>
+            <Button variant="outline" onClick={() => setAccountsOpen(true)}>
+              Connect accounts…
+            </Button>
+          </div>
+        )}
+      </div>
+      {(['story', 'whiteboard', 'stickman', 'images'] as const).map((name) => (
+        <StudioDialog
+          key={name}
+          studio={name}
+          open={dialog === name}
+          onOpenChange={(open) => setDialog(open ? name : null)}
+          onConnect={() => {
+            reopen.current = name;
+            setDialog(null);
+            setAccountsOpen(true);
+          }}
+          onAdded={name === 'images' ? undefined : onAdded}
+        />
+      ))}
+      <AccountsScreen
+        open={accountsOpen}
+        onOpenChange={(open) => {
+          setAccountsOpen(open);
+          if (!open && reopen.current !== null) {
+            setDialog(reopen.current);
+            reopen.current = null;
+          }
+        }}
+        tests={tests}
+        onTestsChange={setTests}
+      />
+    </div>
+  );
+}

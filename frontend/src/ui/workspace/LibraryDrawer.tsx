@@ -1,0 +1,49 @@
+// The library drawer: a vertical strip of tabs that switches the left panel between the media
+// library, the studios and the catalogues. The studio panel stays alive once a studio tab opened.
+import { useState } from 'react';
+import { Tabs, type TabItem } from '../kit';
+import { StudioPanel } from '../studio/StudioPanel';
+import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
+import { Placeholder } from './Placeholder';
+
+const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
+
+const ITEMS: readonly TabItem[] = LIBRARY_TABS.map((tab) => ({ value: slug(tab.name), label: tab.name, icon: tab.icon, group: tab.group }));
+
+const WHAT: Record<string, string> = {
+  Media: 'The media library',
+  Templates: 'The templates',
+  Text: 'The text presets',
+  'Text to speech': 'The voice tools',
+  Captions: 'The caption tools',
+  Audio: 'The sound tools',
+  Stickers: 'The stickers',
+  Backgrounds: 'The backgrounds',
+  Effects: 'The effects',
+  Filters: 'The colour filters',
+  Transitions: 'The transitions',
+};
+
+export function LibraryDrawer({ startTab }: { startTab: string | null }) {
+  const [selected, setSelected] = useState(() => slug(firstTab(startTab)));
+  const tab = LIBRARY_TABS.find((entry) => slug(entry.name) === selected) ?? LIBRARY_TABS[0];
+  const [studio, setStudio] = useState<StudioName | null>(tab.studio ?? null);
+
+  const choose = (value: string) => {
+    setSelected(value);
+    const chosen = LIBRARY_TABS.find((entry) => slug(entry.name) === value);
+    if (chosen?.studio) setStudio(chosen.studio);
+  };
+
+  return (
+    <section className="library-drawer" aria-label="Library">
+      <Tabs label="Library tabs" tabs={ITEMS} value={selected} onValueChange={choose} orientation="vertical">
+        <div className="library-content">
+          <h3 className="library-heading">{tab.name}</h3>
+          {!tab.studio && <Placeholder title={tab.name} what={WHAT[tab.name] ?? tab.name} icon={tab.icon} />}
+          {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
+        </div>
+      </Tabs>
+    </section>
+  );
+}

@@ -1,0 +1,101 @@
+// The editor workspace: the library drawer, the preview, the inspector and the timeline in one
+// grid with three splitters, and the export dialog.
+import { Clapperboard, MonitorPlay, SlidersHorizontal } from 'lucide';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useExportJobs } from '../../services/exports/exportJobs';
+import { useEditor } from '../../services/project/editor';
+import { actionOf } from '../../services/shortcuts/store';
+import { modalOpen } from '../../services/shortcuts/targets';
+import { Button, Dialog } from '../kit';
+import { clampSizes, measureGrid, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
+import { LibraryDrawer } from './LibraryDrawer';
+import { notYet, Placeholder } from './Placeholder';
+import { Splitters } from './Splitters';
+
+const px = (size: number | null) => (size === null ? null : `${size}px`);
+
+export function Workspace() {
+  const startTab = useEditor((s) => s.startTab);
+  const grid = useRef<HTMLDivElement>(null);
+  const [sizes, setSizes] = useState<PanelSizes>(readLayout);
+  const [measure, setMeasure] = useState<GridMeasure | null>(null);
+  const applied = measure ? clampSizes(sizes, measure) : sizes;
+
+  useLayoutEffect(() => {
+    const style = grid.current!.style;
+    for (const panel of ['library', 'inspector', 'timeline'] as const) {
+      const value = px(applied[panel]);
+      if (value === null) style.removeProperty(`--${panel}`);
+      else style.setProperty(`--${panel}`, value);
+    }
+  }, [applied.library, applied.inspector, applied.timeline]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const remeasure = useCallback(() => {
+    const element = grid.current;
+    if (!element) return;
+    const computed = getComputedStyle(element);
+    const next = measureGrid(computed.gridTemplateColumns, computed.gridTemplateRows);
+    setMeasure((before) => (JSON.stringify(before) === JSON.stringify(next) ? before : next));
+  }, []);
+
+  useLayoutEffect(remeasure, [remeasure, applied.library, applied.inspector, applied.timeline]);
+  useEffect(() => {
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(remeasure);
+    observer.observe(grid.current!);
+    return () => observer.disconnect();
+  }, [remeasure]);
+
+  // Control+E opens the export dialog unless a modal dialog is already open.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (actionOf(event) !== 'export' || modalOpen()) return;
+      event.preventDefault();
+      useExportJobs.getState().setOpen(true);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  const onSizes = (next: PanelSizes, final: boolean) => {
+    setSizes(next);
+    if (final) storeLayout(next);
+  };
+
+  return (
+    <div ref={grid} className="workspace">
+      <div className="workspace-library">
+        <LibraryDrawer startTab={startTab} />
+      </div>
+      <section className="workspace-preview" aria-label="Preview">
+        <Placeholder title="Preview" what="The preview" icon={MonitorPlay} />
+      </section>
+      <section className="workspace-inspector" aria-label="Inspector">
+        <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
+      </section>
+      <section className="workspace-timeline" aria-label="Timeline">
+        <Placeholder title="Timeline" what="The timeline" icon={Clapperboard} />
+      </section>
+      {measure && <Splitters grid={grid} measure={measure} sizes={sizes} applied={applied} onSizes={onSizes} />}
+      <ExportDialog />
+    </div>
+  );
+}
+
+function ExportDialog() {
+  const open = useExportJobs((s) => s.open);
+  const setOpen = useExportJobs((s) => s.setOpen);
+  return (
+    <Dialog
+      open={open}
+      onOpenChange={setOpen}
+      title="Export"
+      description={notYet('Exporting')}
+      footer={
+        <Button variant="outline" onClick={() => setOpen(false)}>
+          Close
+        </Button>
+      }
+    />
+  );
+}
