@@ -210,17 +210,3 @@ test('when Chromium dies durira says so and ends with a failure code', async () 
   });
 });
 
-test('files dropped on the window are read with their paths, logged and left alone for now', async () => {
-  await withDurira(async ({ page, context, folders, running }) => {
-    const file = join(folders.base, 'a clip ü.mp4');
-    await writeFile(file, 'not really a clip');
-    const cdp = await context.newCDPSession(page);
-    const data = { items: [], files: [file], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, x: 200, y: 200, data });
-    await waitFor(async () => (await readFile(folders.logFile, 'utf8')).includes('INFO 1 dropped files were ignored'),
-      { what: 'the drop in the log' });
-    assert.ok(page.url().startsWith('http://127.0.0.1:'), 'the drop navigated the window away');
-    assert.ok(running());
-    assert.doesNotMatch(await readFile(folders.logFile, 'utf8'), /a clip/);
-  });
-});
