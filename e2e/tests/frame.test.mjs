@@ -52,6 +52,19 @@ describe('the application frame', () => {
     assert.deepEqual([saved.sequences[0].width, saved.sequences[0].height], [1920, 1080]);
   });
 
+  test("an uncaught error naming the open project reaches durira.log with the name replaced", async () => {
+    const marker = `named${Date.now()}`;
+    await page.evaluate((text) => {
+      setTimeout(() => { throw new Error(`${text} in My video`); }, 0);
+    }, marker);
+    const logFile = path.join(user.folders.state, 'app.durira.desktop/logs/durira.log');
+    const line = async () => (await readFile(logFile, 'utf8').catch(() => '')).split('\n').find((l) => l.includes(marker));
+    await waitFor(async () => Boolean(await line()), { what: 'the error in the log' });
+    const logged = await line();
+    assert.match(logged, new RegExp(`ERROR page: uncaught Error: ${marker} in \\[name\\]`));
+    assert.ok(!logged.includes('My video'), logged);
+  });
+
   test('splitter sizes are kept in durira:layout and applied to the grid', async () => {
     const library = page.getByRole('separator', { name: 'Resize the library' });
     const before = Number(await library.getAttribute('aria-valuenow'));
