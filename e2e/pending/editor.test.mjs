@@ -1,7 +1,5 @@
 // The page's editor store against the real program: edits, undo and redo reach the project's
 // autosave folder, survive the program being killed, and come back when recovery is accepted.
-// It belongs in tests/ once lib/user-window.mjs exists and its startDurira takes a `user` whose folders
-// it reuses and leaves in place, so that the program can start again on the same project.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -29,6 +27,7 @@ async function act(page, body, arg) {
 async function kill(durira) {
   durira.child.kill('SIGKILL');
   await durira.exited;
+  await durira.browser.close().catch(() => {});
 }
 
 const exists = (file) => stat(file).then(() => true, () => false);
@@ -57,6 +56,11 @@ test('edits are autosaved, survive a kill, and recovery gives them back or drops
       const { history, mainSequence } = globalThis.__editor.getState().session;
       const track = { id: 'extra', kind: 'video', name: 'Extra', locked: false, hidden: false, muted: false, clips: [] };
       history.execute({ type: 'addTrack', sequenceId: mainSequence.id, track, index: 0 });
+    });
+    // The first change writes the snapshot; the changes after it become tail lines.
+    await waitFor(async () => (await exists(snapshotFile)) && JSON.parse(await readFile(snapshotFile, 'utf8')).seq === 1, { what: 'the first snapshot' });
+    await act(durira.page, () => {
+      const { history, mainSequence } = globalThis.__editor.getState().session;
       history.execute({ type: 'renameTrack', sequenceId: mainSequence.id, trackId: 'extra', name: 'Renamed' });
       history.undo();
       history.redo();
