@@ -95,4 +95,10 @@ std::optional<fs::path> application_data_folder() {
   return *base / std::string(kApplicationId);
 }
 
+std::optional<fs::path> state_folder() {
+  auto base = base_folder("XDG_STATE_HOME", ".local/state");
+  if (!base) return std::nullopt;
+  return *base / std::string(kApplicationId);
+}
+
 }  // namespace durira::platform

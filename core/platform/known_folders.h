@@ -1,5 +1,5 @@
 // The user's folders that stand in for the system's known folders: Videos and Documents from the XDG user
-// directories, and the application data folder from the XDG base directories.
+// directories, and the application data and state folders from the XDG base directories.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,8 @@ std::optional<std::filesystem::path> videos_folder();
 std::optional<std::filesystem::path> documents_folder();
 // $XDG_DATA_HOME/app.durira.desktop (default ~/.local/share); none without a usable base.
 std::optional<std::filesystem::path> application_data_folder();
+// $XDG_STATE_HOME/app.durira.desktop (default ~/.local/state); none without a usable base.
+std::optional<std::filesystem::path> state_folder();
 
 // The value of `key` in the text of a user-dirs.dirs file, "$HOME" expanded; none when absent or unusable.
 std::optional<std::filesystem::path> user_dir_value(std::string_view file_text, std::string_view key,

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/platform/folders.h"
+#include "core/platform/known_folders.h"
 #include "desktop/app/allocator.h"
 #include "desktop/app/app.h"
 #include "desktop/app/context.h"

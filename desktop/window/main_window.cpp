@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/platform/folders.h"
+#include "core/platform/known_folders.h"
 #include "desktop/diagnostics/system_facts.h"
 #include "desktop/logging/log.h"
 

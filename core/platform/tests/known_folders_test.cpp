@@ -46,6 +46,13 @@ TEST_F(KnownFolders, ComeFromTheUserDirsFileAndTheDataHome) {
 
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(application_data_folder(), home / ".local/share/app.durira.desktop");
+
+  // A base that is not absolute does not count.
+  setenv("XDG_STATE_HOME", "relative/state", 1);
+  EXPECT_EQ(state_folder(), home / ".local/state/app.durira.desktop");
+  setenv("XDG_STATE_HOME", "/srv/state", 1);
+  EXPECT_EQ(state_folder(), fs::path("/srv/state/app.durira.desktop"));
+  unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
