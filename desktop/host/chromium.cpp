@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +131,42 @@ Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
     return fail("could not lock " + file.string() + ": " + std::strerror(error));
   }
   return ProfileLock(fd);
+}
+
+namespace {
+
+// Whether the process runs with this argument (a zombie or a gone process has none). Chromium
+// rewrites its command line into one space-separated title, so the argument may stand inside one.
+bool runs_with_argument(pid_t pid, const std::string& argument) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string arg;
+  while (std::getline(in, arg, '\0')) {
+    for (std::size_t at = arg.find(argument); at != std::string::npos; at = arg.find(argument, at + 1)) {
+      std::size_t end = at + argument.size();
+      if ((at == 0 || arg[at - 1] == ' ') && (end == arg.size() || arg[end] == ' ')) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void wait_for_leftover_browser(const std::filesystem::path& profile, std::chrono::milliseconds limit) {
+  std::error_code ec;
+  std::string owner = std::filesystem::read_symlink(profile / "SingletonLock", ec).string();
+  if (ec) return;
+  std::size_t dash = owner.rfind('-');
+  if (dash == std::string::npos) return;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || owner.substr(0, dash) != host) return;
+  pid_t pid = 0;
+  std::string_view digits = std::string_view(owner).substr(dash + 1);
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return;
+  std::string argument = "--user-data-dir=" + profile.string();
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (runs_with_argument(pid, argument) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 ProfileLock::~ProfileLock() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -79,6 +80,12 @@ class ProfileLock {
   explicit ProfileLock(int fd) : fd_(fd) {}
   int fd_;
 };
+
+// A Durira that was killed leaves its browser running for a moment, still holding the profile.
+// Once our lock is taken, such a browser can only be that leftover: this waits, up to `limit`,
+// for the process named by the profile's SingletonLock to end when its command line names this
+// profile. Anything else (no lock, another host, a reused process id) returns at once.
+void wait_for_leftover_browser(const std::filesystem::path& profile, std::chrono::milliseconds limit);
 
 inline constexpr const char* kAlreadyRunning = "Durira is already running for this user";
 

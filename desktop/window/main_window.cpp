@@ -63,6 +63,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::start(const MainWindowOptions& o
     log_failure(lock.error());
     return fail(lock.error());
   }
+  host::wait_for_leftover_browser(*state / "chromium", std::chrono::seconds(10));
   std::unique_ptr<MainWindow> main(new MainWindow(close_guard, std::move(*lock)));
   MainWindow* self = main.get();
 

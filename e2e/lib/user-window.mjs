@@ -58,7 +58,7 @@ export async function startDurira({ user, env = {} } = {}) {
     try {
       browser = await chromium.connectOverCDP(`http://127.0.0.1:${debugPort}`);
     } catch (error) {
-      if (Date.now() - started > 15000) throw error;
+      if (Date.now() - started > 15000) throw new Error(`${error.message}\n${durira.stderr()}`);
     }
   }
   let page;

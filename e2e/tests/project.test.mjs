@@ -96,6 +96,10 @@ describe('project lifecycle and media import', () => {
       if (!page && Date.now() - started > 15000) assert.fail('the window did not show the page');
     }
     await page.waitForLoadState('load');
+    // The editor page would answer the drop events itself (a project started from a drop, whose
+    // files it cannot look inside yet and removes again). These tests play the page, so the window
+    // shows a same-origin document without the editor; the window's drop handling stays.
+    await page.goto(`${durira.origin}/no-editor-here`);
     cdp = await page.context().newCDPSession(page);
   });
 

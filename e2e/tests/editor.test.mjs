@@ -2,7 +2,7 @@
 // autosave folder, survive the program being killed, and come back when recovery is accepted.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { readFile, rm, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
@@ -36,9 +36,7 @@ const lines = async (file) => ((await exists(file)) ? (await readFile(file, 'utf
 
 test('edits are autosaved, survive a kill, and recovery gives them back or drops them', async () => {
   const user = await privateUser();
-  const videos = join(user.env.HOME, 'Videos');
-  await mkdir(videos, { recursive: true });
-  await writeFile(join(user.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_VIDEOS_DIR="$HOME/Videos"\n');
+  const { videos } = user;
   let durira = await withEditor(user);
   try {
     const root = await act(durira.page, async () => {
