@@ -153,6 +153,11 @@ TEST_F(ChromiumWindow, FirstDocumentHasCookieScriptsAndTitle) {
         "navigator.userActivation.hasBeenActive && window.__extra === 42");
     return fresh.ok() && *fresh == true;
   }));
+  // The window manager maps and sizes the window on its own time (outer sizes read 0 until then).
+  eventually([&] {
+    auto size = (*window)->evaluate("outerWidth > 0 && outerHeight > 0");
+    return size.ok() && *size == true;
+  });
   auto size = (*window)->evaluate("[outerWidth, outerHeight]");
   ASSERT_TRUE(size.ok());
   EXPECT_EQ((*size)[0], 1280);
