@@ -5,8 +5,12 @@ import type { SnapTargets } from './commands';
 import { refuse } from './commandError';
 import type { WorkingSequence } from './workingSequence';
 
-/** Moves every linked partner that stayed put by the amount its group's moved clips moved. */
+/**
+ * Moves every linked partner that stayed put by the amount its group's moved clips moved. The
+ * tracks are sorted first, so the first mover of a group is the earliest in track and clip order.
+ */
 export function followLinked(work: WorkingSequence): void {
+  work.sort();
   const before = new Map<string, Clip>();
   for (const track of work.old.tracks) for (const clip of track.clips) before.set(clip.id, clip);
   const moved = new Map<string, { delta: number; mover: string }>();

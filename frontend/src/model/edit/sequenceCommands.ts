@@ -139,10 +139,7 @@ function insertClips(
     for (const track of tracks) work.shift(track, start, several ? length : targets[0].clip.duration);
   }
   for (const { track, clip } of targets) track.clips.push(clip);
-  if (ripple) {
-    work.sort();
-    followLinked(work);
-  }
+  if (ripple) followLinked(work);
 }
 
 function linkClips(work: WorkingSequence, c: Of<'linkClips'>): void {
@@ -220,7 +217,6 @@ function rippleDelete(work: WorkingSequence, c: Of<'rippleDelete'>): void {
         return back === 0 ? clip : { ...clip, start: clip.start - back };
       });
   }
-  work.sort();
   followLinked(work);
 }
 
@@ -361,7 +357,6 @@ function freezeFrame(work: WorkingSequence, c: Of<'freezeFrame'>): void {
   }
   for (const track of new Set<WorkTrack>(set.map((f) => f.work))) work.shift(track, c.frame, duration);
   found.work.clips.push(held);
-  work.sort();
   followLinked(work);
 }
 
@@ -391,10 +386,7 @@ function setSpeed(work: WorkingSequence, c: Of<'setSpeed'>): void {
     const duration = Math.max(1, Math.floor(sourceSpan(media) / c.speed + EPSILON));
     retimeOnTrack(work, media, duration, { speed: c.speed, curve: null }, ripple);
   }
-  if (ripple) {
-    work.sort();
-    followLinked(work);
-  }
+  if (ripple) followLinked(work);
 }
 
 function setSpeedCurve(work: WorkingSequence, c: Of<'setSpeedCurve'>): void {
@@ -419,10 +411,7 @@ function setSpeedCurve(work: WorkingSequence, c: Of<'setSpeedCurve'>): void {
     if (curveProblems.length > 0) refuse(curveProblems.join('; '));
     retimeOnTrack(work, media, duration, { curve, speed: curveMean(curve, duration) }, ripple);
   }
-  if (ripple) {
-    work.sort();
-    followLinked(work);
-  }
+  if (ripple) followLinked(work);
 }
 
 function withLane(keyframes: Keyframes, property: Property, lane: Keyframes[Property]): Keyframes {
