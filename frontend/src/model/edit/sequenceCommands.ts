@@ -257,14 +257,19 @@ function previousOf(found: Found): Clip | undefined {
   return found.work.clips.find((c) => clipEnd(c) === found.clip.start);
 }
 
+/** The clip, then (unless `linked` is false) its link partners. */
+function withPartners(work: WorkingSequence, clip: Clip, linked: boolean | undefined): Clip[] {
+  return work.linkedSet([clip.id], linked).map((f) => f.clip);
+}
+
 function roll(work: WorkingSequence, c: Of<'roll'>): void {
   const frame = wholeFrom('frame', c.frame, 0);
   const found = work.find(c.clipId);
   const next = nextOf(found) ?? refuse(`no clip starts where "${c.clipId}" ends`);
   const change = frame - clipEnd(found.clip);
   if (found.clip.duration + change < 1 || next.duration - change < 1) refuse('a clip would be shorter than one frame');
-  const grow = [found.clip, ...(c.linked === false ? [] : work.partners(found.clip).map((f) => f.clip))];
-  const cut = [next, ...(c.linked === false ? [] : work.partners(next).map((f) => f.clip))];
+  const grow = withPartners(work, found.clip, c.linked);
+  const cut = withPartners(work, next, c.linked);
   for (const clip of grow) work.replace(clip.id, growEnd(clip, change));
   for (const clip of cut) work.replace(clip.id, cutStart(clip, change));
 }
@@ -289,11 +294,9 @@ function slide(work: WorkingSequence, c: Of<'slide'>): void {
   const found = work.find(c.clipId);
   const previous = previousOf(found);
   const next = nextOf(found);
-  const withPartners = (clip: Clip | undefined): Clip[] =>
-    clip === undefined ? [] : [clip, ...(c.linked === false ? [] : work.partners(clip).map((f) => f.clip))];
-  const moved = withPartners(found.clip);
-  const grown = withPartners(previous);
-  const cut = withPartners(next);
+  const moved = withPartners(work, found.clip, c.linked);
+  const grown = previous === undefined ? [] : withPartners(work, previous, c.linked);
+  const cut = next === undefined ? [] : withPartners(work, next, c.linked);
   for (const clip of grown) work.replace(clip.id, growEnd(clip, delta));
   for (const clip of cut) work.replace(clip.id, cutStart(clip, delta));
   for (const clip of moved) work.replace(clip.id, { ...clip, start: clip.start + delta });

@@ -63,12 +63,6 @@ export class WorkingSequence {
     return out;
   }
 
-  /** The other clips of a clip's link group. */
-  partners(clip: Clip): Found[] {
-    if (clip.linkGroup === null) return [];
-    return this.all().filter((f) => f.clip !== clip && f.clip.linkGroup === clip.linkGroup);
-  }
-
   /** Replaces the record of a clip (found by id) on whichever track holds it. */
   replace(id: string, next: Clip): void {
     for (const work of this.tracks) {
