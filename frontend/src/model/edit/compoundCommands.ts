@@ -125,13 +125,13 @@ function breakApart(document: ProjectDocument, sequence: Sequence, c: Of<'breakA
     track: { ...t.track, id: newId(c.trackIds, t.track.id, 'track'), locked: false, clips: [] },
     clips: t.clips,
   });
-  const above = placed.filter((_, i) => i !== firstVideo && (firstVideo < 0 ? false : i < firstVideo)).map(asTrack);
-  const below = placed.filter((_, i) => i !== firstVideo && (firstVideo < 0 || i > firstVideo)).map(asTrack);
+  // Without a video track inside (firstVideo -1) every placed track goes below the clip's own.
+  const above = placed.filter((_, i) => i < firstVideo).map(asTrack);
+  const below = placed.filter((_, i) => i > firstVideo).map(asTrack);
   const at = work.tracks.indexOf(own);
   work.tracks = [...work.tracks.slice(0, at), ...above, own, ...below, ...work.tracks.slice(at + 1)];
-  const next = work.finish();
-  const still = document.sequences.some((s) =>
-    (s === sequence ? next : s).tracks.some((t) => t.clips.some((k) => k.kind === 'compound' && k.sequenceId === inner.id)));
-  const sequences = document.sequences.map((s) => (s === sequence ? next : s)).filter((s) => still || s !== inner);
-  return { ...document, sequences };
+  const after = replaceSequence(document, sequence, work.finish());
+  const still = after.sequences.some((s) =>
+    s.tracks.some((t) => t.clips.some((k) => k.kind === 'compound' && k.sequenceId === inner.id)));
+  return still ? after : { ...after, sequences: after.sequences.filter((s) => s !== inner) };
 }
