@@ -1,7 +1,7 @@
 // The pieces clip edits are made of: sub-clips, cuts, grown and shortened edges, retiming.
 
 import { type CaptionClip, type Clip, type ClipTransition, type Marker } from '../document/project';
-import { rescaleKeyframes, sliceKeyframes } from '../keyframes/lanes';
+import { rescaleFrame, rescaleKeyframes, sliceKeyframes } from '../keyframes/lanes';
 import { curveMean, curveSlice, curveSource } from '../keyframes/speedCurve';
 import { refuse } from './commandError';
 
@@ -16,9 +16,6 @@ export interface SubClipOptions {
 /** The part of a clip from its own frame `from`, `length` frames long (either may reach outside it). */
 export function subClip(clip: Clip, from: number, length: number, options: SubClipOptions = {}): Clip {
   const { keepStart = true, keepEnd = true } = options;
-  const transitionIn = keepStart && clip.transitionIn !== null && clip.transitionIn.duration <= length ? clip.transitionIn : null;
-  const room = length - (transitionIn?.duration ?? 0);
-  const transitionOut = keepEnd && clip.transitionOut !== null && clip.transitionOut.duration <= room ? clip.transitionOut : null;
   const common = {
     id: options.id ?? clip.id,
     start: clip.start + from,
@@ -26,8 +23,7 @@ export function subClip(clip: Clip, from: number, length: number, options: SubCl
     linkGroup: options.linkGroup === undefined ? clip.linkGroup : options.linkGroup,
     keyframes: sliceKeyframes(clip.keyframes, from, length),
     markers: clip.markers.filter((m) => m.frame >= from && m.frame < from + length).map((m) => ({ ...m, frame: m.frame - from })),
-    transitionIn,
-    transitionOut,
+    ...fittingTransitions(clip, length, keepStart, keepEnd),
   };
   switch (clip.kind) {
     case 'media': {
@@ -49,6 +45,19 @@ export function subClip(clip: Clip, from: number, length: number, options: SubCl
     default:
       return { ...clip, ...common };
   }
+}
+
+/** The transitions kept on a clip `length` frames long: each only if it fits, the in transition first. */
+function fittingTransitions(
+  clip: Clip,
+  length: number,
+  keepStart: boolean,
+  keepEnd: boolean,
+): Pick<Clip, 'transitionIn' | 'transitionOut'> {
+  const fits = (t: ClipTransition | null, room: number) => (t !== null && t.duration <= room ? t : null);
+  const transitionIn = keepStart ? fits(clip.transitionIn, length) : null;
+  const transitionOut = keepEnd ? fits(clip.transitionOut, length - (transitionIn?.duration ?? 0)) : null;
+  return { transitionIn, transitionOut };
 }
 
 function captionWords(clip: CaptionClip, from: number, length: number): Pick<CaptionClip, 'words' | 'text'> {
@@ -77,22 +86,15 @@ export function cutStart(clip: Clip, n: number): Clip {
   return subClip(clip, n, clip.duration - n);
 }
 
-const rescaleFrame = (frame: number, oldDuration: number, newDuration: number) =>
-  Math.min(newDuration - 1, Math.round((frame * newDuration) / oldDuration));
-
 /** The clip at a new duration with changed fields; keyframes and markers move in proportion. */
 export function retime<C extends Clip>(clip: C, newDuration: number, changes: Partial<C>): C {
   const markers: Marker[] = clip.markers.map((m) => ({ ...m, frame: rescaleFrame(m.frame, clip.duration, newDuration) }));
-  const fits = (t: ClipTransition | null, room: number) => (t !== null && t.duration <= room ? t : null);
-  const transitionIn = fits(clip.transitionIn, newDuration);
-  const transitionOut = fits(clip.transitionOut, newDuration - (transitionIn?.duration ?? 0));
   return {
     ...clip,
     ...changes,
     duration: newDuration,
     keyframes: rescaleKeyframes(clip.keyframes, clip.duration, newDuration),
     markers,
-    transitionIn,
-    transitionOut,
+    ...fittingTransitions(clip, newDuration, true, true),
   };
 }

@@ -74,15 +74,17 @@ export function sliceKeyframes(keyframes: Keyframes, from: number, length: numbe
   );
 }
 
+/** A clip frame moved in proportion to a new clip length, kept inside the clip. */
+export function rescaleFrame(frame: number, oldDuration: number, newDuration: number): number {
+  return Math.min(newDuration - 1, Math.round((frame * newDuration) / oldDuration));
+}
+
 /** Frames moved in proportion to a new clip length; a later keyframe landing on a frame wins. */
 export function rescaleKeyframes(keyframes: Keyframes, oldDuration: number, newDuration: number): Keyframes {
   return fromLanes(
     lanesInOrder(keyframes).map(([property, lane]): [Property, Lane] => {
       let out: Keyframe[] = [];
-      for (const k of lane) {
-        const frame = Math.min(newDuration - 1, Math.round((k.frame * newDuration) / oldDuration));
-        out = putKeyframe(out, { ...k, frame });
-      }
+      for (const k of lane) out = putKeyframe(out, { ...k, frame: rescaleFrame(k.frame, oldDuration, newDuration) });
       return [property, out];
     }),
   );
