@@ -7,7 +7,7 @@ import { applyCompoundCommand } from './compoundCommands';
 import {
   SEQUENCE_COMMAND_TYPES, type CompoundCommand, type EditCommand, type RestoreCommand, type SequenceCommand, type SetSequenceFormatCommand,
 } from './commands';
-import { CommandError, Refusal } from './commandError';
+import { CommandError, Refusal, refuseLocked } from './commandError';
 import { applySequenceCommand } from './sequenceCommands';
 
 export interface AppliedEdit {
@@ -129,7 +129,7 @@ function checkedSequence(document: ProjectDocument, before: Sequence, after: Seq
     const now = tracks.find((t) => t.id === old.id);
     if (now === undefined) continue;
     const same = now.clips.length === old.clips.length && now.clips.every((c, i) => c === old.clips[i]);
-    if (!same) throw new Refusal(`track "${old.name === '' ? old.id : old.name}" is locked`);
+    if (!same) refuseLocked(old);
   }
   return changed ? { ...after, tracks } : after;
 }

@@ -1,5 +1,7 @@
 // The refusal of an edit command: "{type}: {reason}", with the refused type kept in `command`.
 
+import type { Track } from '../document/project';
+
 export class CommandError extends Error {
   readonly command: string;
   readonly reason: string;
@@ -22,6 +24,11 @@ export class Refusal extends Error {
 
 export function refuse(reason: string): never {
   throw new Refusal(reason);
+}
+
+/** Refuses an edit of a locked track, named by its name or, when it has none, its id. */
+export function refuseLocked(track: Pick<Track, 'id' | 'name'>): never {
+  refuse(`track "${track.name === '' ? track.id : track.name}" is locked`);
 }
 
 /** Refuses a value that is not a whole number of at least `lowest`. */

@@ -2,17 +2,16 @@
 // compound clip its own copy of its sequence. Each returns a new document.
 
 import {
-  clipEnd, newCompoundClip, type Clip, type CompoundClip, type ProjectDocument, type Sequence, type Track,
+  clipEnd, newCompoundClip, type Clip, type CompoundClip, type ProjectDocument, type Sequence,
 } from '../document/project';
 import { subClip } from './clipParts';
 import type { CompoundCommand } from './commands';
-import { refuse } from './commandError';
+import { refuse, refuseLocked } from './commandError';
 import { WorkingSequence, type WorkTrack } from './workingSequence';
 
 type Of<T extends CompoundCommand['type']> = Extract<CompoundCommand, { type: T }>;
 type Ids = Readonly<Record<string, string>> | undefined;
 
-const trackName = (track: Track) => (track.name === '' ? track.id : track.name);
 const newId = (ids: Ids, id: string, what: 'track' | 'clip') => ids?.[id] ?? refuse(`no new id for ${what} "${id}"`);
 
 export function applyCompoundCommand(document: ProjectDocument, sequence: Sequence, c: CompoundCommand): ProjectDocument {
@@ -41,7 +40,7 @@ function makeCompound(document: ProjectDocument, sequence: Sequence, c: Of<'make
   const end = Math.max(...set.map((f) => clipEnd(f.clip)));
   const holding = work.tracks.filter((t) => set.some((f) => f.work === t));
   const locked = holding.find((t) => t.track.locked);
-  if (locked !== undefined) refuse(`track "${trackName(locked.track)}" is locked`);
+  if (locked !== undefined) refuseLocked(locked.track);
   const receiving = holding.find((t) => t.track.kind === 'video') ??
     refuse('a compound clip goes on a video track: choose a video clip with the rest');
   const among = receiving.clips.find((clip) => !grouped.has(clip) && clip.start < end && clipEnd(clip) > start);
@@ -69,7 +68,7 @@ function makeCompound(document: ProjectDocument, sequence: Sequence, c: Of<'make
 function compoundOnUnlocked(work: WorkingSequence, clipId: string): { track: WorkTrack; clip: CompoundClip } {
   const { work: track, clip } = work.find(clipId);
   if (clip.kind !== 'compound') refuse(`clip "${clip.id}" is not a compound clip`);
-  if (track.track.locked) refuse(`track "${trackName(track.track)}" is locked`);
+  if (track.track.locked) refuseLocked(track.track);
   return { track, clip };
 }
 
