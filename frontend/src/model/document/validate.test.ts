@@ -265,11 +265,13 @@ describe('validateProject', () => {
       textClip(d).style = { ...textClip(d).style, fill: { kind: 'linear', angle: 400, stops: [{ at: 0.5, colour: '#ffffff' }, { at: 0.2, colour: '#000000' }, { at: 2, colour: '#000000' }, { at: 0.6, colour: '#000000' }] } };
       d.sequences[0].tracks[1].clips.push({ ...structuredClone(textClip(d)), id: 'c-text-2', start: 60, style: { ...textClip(d).style, fill: { colour: '#fff' } } });
       d.sequences[0].tracks[1].clips.push({ ...structuredClone(textClip(d)), id: 'c-text-3', start: 120, style: { ...textClip(d).style, fill: { kind: 'radial', stops: [] } } });
+      d.sequences[0].tracks[1].clips.push({ ...structuredClone(textClip(d)), id: 'c-text-4', start: 180, style: { ...textClip(d).style, fill: { kind: 'pattern' } } });
     }, [
       `${TEXT}.style.fill.angle: should be a number from -360 to 360`, `${TEXT}.style.fill.stops[1]: comes before the stop before it`,
       `${TEXT}.style.fill.stops[2].at: should be a number from 0 to 1`,
       `${S0}.tracks[1].clips[1].style.fill: should be a paint with a kind`,
       `${S0}.tracks[1].clips[2].style.fill.stops: should hold 2 to 8 stops`,
+      `${S0}.tracks[1].clips[3].style.fill.kind: should be one of "solid", "linear", "radial"`,
     ]],
     ['captions', (d) => {
       Object.assign(captionClip(d), {

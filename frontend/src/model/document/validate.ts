@@ -78,6 +78,21 @@ class Checker {
     return complete;
   }
 
+  /**
+   * A record tagged by `kind`, one of the table's kinds, with exactly the keys of its kind; true
+   * only when the kind is known and every key of it is present.
+   */
+  tagged(
+    value: unknown,
+    path: string,
+    noun: string,
+    keysByKind: Readonly<Record<string, readonly string[]>>,
+  ): value is Json & { kind: string } {
+    if (!isPlainObject(value) || !Object.hasOwn(value, 'kind')) return this.add(path, `should be ${noun} with a kind`);
+    if (!this.oneOf(value.kind, `${path}.kind`, Object.keys(keysByKind))) return false;
+    return this.object(value, path, keysByKind[value.kind]);
+  }
+
   plainObject(value: unknown, path: string): value is Json {
     return isPlainObject(value) || this.add(path, 'should be an object');
   }
@@ -312,12 +327,7 @@ function checkSequence(walk: Walk, sequence: unknown, path: string): void {
 
 function checkBackground(walk: Walk, background: unknown, path: string): void {
   const { check } = walk;
-  if (!isPlainObject(background) || !Object.hasOwn(background, 'kind')) {
-    check.add(path, 'should be a background with a kind');
-    return;
-  }
-  if (!check.oneOf(background.kind, `${path}.kind`, ['colour', 'blur', 'image'])) return;
-  if (!check.object(background, path, BACKGROUND_KEYS[background.kind])) return;
+  if (!check.tagged(background, path, 'a background', BACKGROUND_KEYS)) return;
   switch (background.kind) {
     case 'colour':
       check.colour(background.colour, `${path}.colour`);
@@ -749,12 +759,7 @@ function checkTextStyle(walk: Walk, style: unknown, path: string): void {
 
 function checkPaint(walk: Walk, paint: unknown, path: string): void {
   const { check } = walk;
-  if (!isPlainObject(paint) || !Object.hasOwn(paint, 'kind')) {
-    check.add(path, 'should be a paint with a kind');
-    return;
-  }
-  if (!check.oneOf(paint.kind, `${path}.kind`, ['solid', 'linear', 'radial'])) return;
-  if (!check.object(paint, path, PAINT_KEYS[paint.kind])) return;
+  if (!check.tagged(paint, path, 'a paint', PAINT_KEYS)) return;
   if (paint.kind === 'solid') {
     check.colour(paint.colour, `${path}.colour`);
     return;
