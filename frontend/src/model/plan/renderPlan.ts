@@ -116,7 +116,6 @@ export function transformAt(clip: ResolvedClip, local: number): Transform {
 }
 
 interface PlanContext {
-  readonly sequence: ResolvedSequence;
   readonly track: ResolvedTrack;
   readonly scope: LayerScope;
   readonly fps: number;
@@ -236,7 +235,7 @@ export function renderPlan(sequence: ResolvedSequence, frame: number, scope: Lay
   for (let i = sequence.tracks.length - 1; i >= 0; i -= 1) {
     const track = sequence.tracks[i];
     if (track.hidden || !isVisualTrack(track)) continue;
-    for (const layer of trackLayers({ sequence, track, scope, fps }, frame)) {
+    for (const layer of trackLayers({ track, scope, fps }, frame)) {
       if (layer.transform.opacity > 0) out.push(layer);
     }
   }
