@@ -2,8 +2,8 @@
 // look of a clip's animation records at a frame.
 
 import type { ClipAnimations, ClipKind } from '../document/project';
-import { backOut, bounceOut, clamp, decay, easeInOut, easeOut, elasticOut, ramp } from './curves';
-import { textAnimationByKey, type Phase } from './textAnimations';
+import { backOut, bounceOut, decay, easeInOut, easeOut, elasticOut, ramp } from './curves';
+import { PHASES, phaseProgress, textAnimationByKey, type Phase } from './textAnimations';
 
 export interface Reveal {
   readonly left: number;
@@ -174,25 +174,15 @@ export function combineClipLooks(a: ClipLook, b: ClipLook): ClipLook {
 /** The look of a clip's in, out and loop animations at a local frame; text animations are left out. */
 export function clipAnimationLook(kind: ClipKind, animations: ClipAnimations, duration: number, local: number): ClipLook {
   let look = NEUTRAL_CLIP_LOOK;
-  for (const phase of ['in', 'out', 'loop'] as const) {
+  for (const phase of PHASES) {
     const record = animations[phase];
     if (record === null) continue;
     if (kind === 'text' && textAnimationByKey(record.type) !== null) continue;
     const def = clipAnimationByKey(record.type);
     if (def === null || !def.phases.includes(phase)) continue;
-    let progress: number;
-    if (phase === 'in') {
-      if (local >= record.duration) continue;
-      progress = (local + 1) / record.duration;
-    } else if (phase === 'out') {
-      if (duration - local > record.duration) continue;
-      progress = (duration - local) / record.duration;
-    } else {
-      if (record.duration <= 0) continue;
-      const length = record.duration;
-      progress = (((local % length) + length) % length) / length;
-    }
-    let phaseLook = clipLookAt(def, clamp(progress));
+    const progress = phaseProgress(phase, record.duration, local, duration);
+    if (progress === null) continue;
+    let phaseLook = clipLookAt(def, progress);
     if (phase === 'out' && def.onward) {
       phaseLook = { ...phaseLook, x: 0 - phaseLook.x, y: 0 - phaseLook.y, rotation: 0 - phaseLook.rotation };
     }

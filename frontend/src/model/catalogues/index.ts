@@ -3,15 +3,7 @@
 export * from './curves';
 export * from './textAnimations';
 export * from './clipAnimations';
-export {
-  DEFAULT_TRANSITION, LEGACY_TRANSITIONS, NEUTRAL_EDGE_LOOK, STORY_CUTS, TRANSITION_CATEGORIES, TRANSITION_FAMILIES,
-  TRANSITION_PRESETS, cutSideLook, easeProgress, edgeLook, familyByKey, hasShaderTransition, legacyByKey, resolveTransition,
-  shaderMix, storyCutByKey, storyCutLook, transitionEffect, transitionName, transitionPresetByKey, transitionUniforms,
-} from './transitions';
-export type {
-  ChoiceOption, CutSide, EdgeContext, EdgeLook, EdgeReveal, LegacyTransition, MixSide, ResolvedTransition, SettingValue,
-  ShaderMix, ShaderUniforms, StoryCut, Tint, TransitionEffect, TransitionFamily, TransitionPreset, TransitionSetting,
-} from './transitions';
+export * from './transitions';
 
 import type { ClipCommon } from '../document/project';
 import { clipAnimationLook, type ClipLook } from './clipAnimations';

@@ -291,9 +291,23 @@ interface AnimationRecord {
 }
 
 /**
+ * The progress of a phase `length` frames long at local frame t of a clip of n frames, or null
+ * while it does not play: "in" while t is inside it, "out" over the last frames, "loop" always.
+ */
+export function phaseProgress(phase: Phase, length: number, t: number, n: number): number | null {
+  switch (phase) {
+    case 'in':
+      return t < length ? clamp((t + 1) / length) : null;
+    case 'out':
+      return n - t <= length ? clamp((n - t) / length) : null;
+    case 'loop':
+      return length > 0 ? (((t % length) + length) % length) / length : null;
+  }
+}
+
+/**
  * The text animations playing at local frame t of a clip of n frames, each with its progress
- * before staggering: "in" while t is inside it (and at rest afterwards when it keeps a decoration),
- * "out" over the last frames, "loop" always.
+ * before staggering; an "in" that keeps a decoration stays at rest after its end.
  */
 export function playingTextAnimations(
   animations: { readonly in: AnimationRecord | null; readonly out: AnimationRecord | null; readonly loop: AnimationRecord | null },
@@ -305,15 +319,8 @@ export function playingTextAnimations(
     const record = animations[phase];
     const animation = record === null ? null : textAnimationByKey(record.type);
     if (record === null || animation === null || !animation.phases.includes(phase)) continue;
-    const length = record.duration;
-    if (phase === 'in') {
-      if (t < length) playing.push({ phase, animation, progress: clamp((t + 1) / length) });
-      else if (needsDecoration(animation)) playing.push({ phase, animation, progress: 1 });
-    } else if (phase === 'out') {
-      if (n - t <= length) playing.push({ phase, animation, progress: clamp((n - t) / length) });
-    } else if (length > 0) {
-      playing.push({ phase, animation, progress: (((t % length) + length) % length) / length });
-    }
+    const progress = phaseProgress(phase, record.duration, t, n) ?? (phase === 'in' && needsDecoration(animation) ? 1 : null);
+    if (progress !== null) playing.push({ phase, animation, progress });
   }
   return playing;
 }

@@ -2,7 +2,7 @@
 // the older named transitions and "fade"; how a record's parameters resolve to the numbers of a
 // shader program, and the looks that edges and cuts give to clips for the kinds that are not shaders.
 
-import { clamp, glitchBands as bands } from './curves';
+import { clamp } from './curves';
 
 export type Params = Readonly<Record<string, number | string | boolean>>;
 
@@ -629,6 +629,3 @@ export function transitionEffect(look: EdgeLook): TransitionEffect | null {
     smear: Math.max(0, look.smear),
   };
 }
-
-/** The 12 sideways jumps of a glitched layer's bands for a seed. */
-export const glitchBands = bands;

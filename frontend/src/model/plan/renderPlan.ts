@@ -7,6 +7,7 @@ import type {
 import { propertyAt } from '../keyframes/lanes';
 import { sourceFrameAt } from '../keyframes/sourceTime';
 import { clipAnimationLook, type Reveal } from '../catalogues/clipAnimations';
+import { clamp } from '../catalogues/curves';
 import {
   cutSideLook, edgeLook, resolveTransition, shaderMix, transitionEffect,
   type EdgeLook, type ShaderMix, type TransitionEffect,
@@ -69,8 +70,6 @@ export type RenderLayer = LayerBase & (
   | { readonly kind: 'compound'; readonly layers: readonly RenderLayer[] }
 );
 
-const clamp01 = (n: number) => Math.min(1, Math.max(0, n));
-
 /** Every compound clip given the sequence it shows; a sequence that would show itself gets null. */
 export function resolveCompounds(sequence: Sequence, sequences: readonly Sequence[]): ResolvedSequence {
   const table = new Map<string, Sequence>();
@@ -104,20 +103,19 @@ export function resolveCompounds(sequence: Sequence, sequences: readonly Sequenc
 export function transformAt(clip: ResolvedClip, local: number): Transform {
   const [x, y] = propertyAt(clip, 'position', local);
   const [scaleX, scaleY] = propertyAt(clip, 'scale', local);
-  const crop = propertyAt(clip, 'crop', local).map(clamp01);
+  const crop = propertyAt(clip, 'crop', local).map(clamp);
   return {
     x,
     y,
     scaleX: clip.flipX ? -scaleX : scaleX,
     scaleY: clip.flipY ? -scaleY : scaleY,
     rotation: propertyAt(clip, 'rotation', local)[0],
-    opacity: clamp01(propertyAt(clip, 'opacity', local)[0]),
+    opacity: clamp(propertyAt(clip, 'opacity', local)[0]),
     crop: [crop[0], crop[1], crop[2], crop[3]],
   };
 }
 
 interface PlanContext {
-  readonly sequence: ResolvedSequence;
   readonly track: ResolvedTrack;
   readonly scope: LayerScope;
   readonly fps: number;
@@ -134,7 +132,7 @@ function layerOf(ctx: PlanContext, clip: ResolvedClip, frame: number, edge: Edge
     rotation: base.rotation + look.rotation,
     scaleX: base.scaleX * look.scaleX,
     scaleY: base.scaleY * look.scaleY,
-    opacity: clamp01(base.opacity * look.opacity),
+    opacity: clamp(base.opacity * look.opacity),
   };
   if (edge !== null) {
     transform = {
@@ -237,7 +235,7 @@ export function renderPlan(sequence: ResolvedSequence, frame: number, scope: Lay
   for (let i = sequence.tracks.length - 1; i >= 0; i -= 1) {
     const track = sequence.tracks[i];
     if (track.hidden || !isVisualTrack(track)) continue;
-    for (const layer of trackLayers({ sequence, track, scope, fps }, frame)) {
+    for (const layer of trackLayers({ track, scope, fps }, frame)) {
       if (layer.transform.opacity > 0) out.push(layer);
     }
   }
