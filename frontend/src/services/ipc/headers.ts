@@ -1,20 +1,9 @@
 // Header values of raw-body calls: always text.
 
-const UNRESERVED = /[A-Za-z0-9\-_.!~*'()]/;
-
-/** A project-relative path for `x-path`: every byte but letters, digits and -_.!~*'() percent-encoded. */
+/** A project-relative path for `x-path`: every UTF-8 byte but letters, digits and -_.!~*'() percent-encoded. */
 export function encodePathHeader(path: string): string {
-  let out = '';
-  for (const char of path) {
-    if (UNRESERVED.test(char)) {
-      out += char;
-      continue;
-    }
-    for (const byte of new TextEncoder().encode(char)) {
-      out += `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
-    }
-  }
-  return out;
+  // Exactly the set encodeURIComponent leaves as it is.
+  return encodeURIComponent(path);
 }
 
 /** A count, time or size as the nearest whole number in decimal. */

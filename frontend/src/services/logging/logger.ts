@@ -1,9 +1,7 @@
 // The page logger: the one way page lines reach the native log, names hidden on the way.
+import type { EditorDiagnostics } from '../diagnostics';
 import { invoke } from '../ipc/client';
 import { redactNames } from './redaction';
-
-/** The editor's facts for a diagnostics report; its shape belongs to the report. */
-export type EditorDiagnostics = Record<string, unknown>;
 
 export interface PageLogger {
   log(level: string, message: string): Promise<void>;

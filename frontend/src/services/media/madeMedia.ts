@@ -1,36 +1,8 @@
-// Files made in the page (recordings, generated sounds, pictures) streamed into the open project and kept in
-// its media folder, plus the WAV encoding that sound arrays go through on the way.
+// Files made in the page (recordings, generated sounds, pictures) streamed through the open project's made
+// writer and kept in its media folder, plus the WAV encoding that sound arrays go through on the way.
 
-import { ipc } from '../ipc/client';
-import { wholeHeader } from '../ipc/headers';
-
-/** One file's outcome of an import or a kept made file, as the native side answers it. */
-export interface ImportedFile {
-  originalName: string;
-  path: string | null;
-  bytes: number | null;
-  alreadyPresent: boolean;
-  error: string | null;
-}
-
-/** What the page's import gives back for a file it was handed. */
-export type ImportOutcome<M> =
-  | { kind: 'added'; name: string; media: M; converting?: true }
-  | { kind: 'already'; name: string; media: M }
-  | { kind: 'refused'; name: string; reason: string };
-
-/** The calls the media helpers make; the page's IPC client, or a stand-in in tests. */
-export interface MediaCaller {
-  invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
-  invokeRaw<T = unknown>(name: string, bytes: Uint8Array | ArrayBuffer, options?: { headers?: Record<string, string> }): Promise<T>;
-}
-
-/** A file being made: positional writes, then finish or discard. */
-export interface MadeWriter {
-  write(position: number, bytes: Uint8Array): Promise<void>;
-  finish(): Promise<ImportedFile>;
-  discard(): Promise<void>;
-}
+import type { ImportOutcome } from '../project/mediaProbe';
+import type { ImportedFile, MadeWriter } from '../project/projectHost';
 
 /** The open editor project, as far as the helpers use it. */
 export interface MadeMediaProject<M> {
@@ -41,22 +13,6 @@ export interface MadeMediaProject<M> {
 export const MADE_PIECE_BYTES = 1048576;
 export const WAV_PIECE_FRAMES = 65536;
 export const WAV_HEADER_BYTES = 44;
-
-/** Starts a made file named `name` in the open project. */
-export async function beginMade(name: string, caller: MediaCaller = ipc()): Promise<MadeWriter> {
-  const id = await caller.invoke<number>('media_made_begin', { name });
-  return {
-    async write(position, bytes) {
-      await caller.invokeRaw('media_made_write', bytes, {
-        headers: { 'x-made': wholeHeader(id), 'x-position': wholeHeader(position) },
-      });
-    },
-    finish: () => caller.invoke<ImportedFile>('media_made_finish', { id }),
-    async discard() {
-      await caller.invoke('media_made_discard', { id });
-    },
-  };
-}
 
 /** Keeps a finished byte array (a PNG, a JPEG, an encoded WAV) as project media; null when the import refused it. */
 export async function keepMadeBytes<M>(project: MadeMediaProject<M>, name: string, bytes: Uint8Array): Promise<M | null> {

@@ -1,35 +1,10 @@
 import { describe, expect, it } from 'vitest';
 
-import {
-  beginMade,
-  keepMadeBytes,
-  keepMadeWav,
-  pcmBytes,
-  wavHeader,
-  type ImportedFile,
-  type ImportOutcome,
-  type MadeWriter,
-  type MediaCaller,
-} from './madeMedia';
-import { beginProxy, proxies } from './proxyFiles';
+import type { ImportOutcome } from '../project/mediaProbe';
+import type { ImportedFile, MadeWriter } from '../project/projectHost';
+import { keepMadeBytes, keepMadeWav, pcmBytes, wavHeader } from './madeMedia';
 
 const kept: ImportedFile = { originalName: 'a.wav', path: 'media/a-0123456789ab.wav', bytes: 3, alreadyPresent: false, error: null };
-
-/** A stand-in for the IPC client that records every call and answers from a table. */
-function recordingCaller(answers: Record<string, unknown>) {
-  const calls: { name: string; args?: unknown; bytes?: Uint8Array; headers?: Record<string, string> }[] = [];
-  const caller: MediaCaller = {
-    async invoke<T>(name: string, args?: Record<string, unknown>) {
-      calls.push({ name, args });
-      return answers[name] as T;
-    },
-    async invokeRaw<T>(name: string, bytes: Uint8Array | ArrayBuffer, options?: { headers?: Record<string, string> }) {
-      calls.push({ name, bytes: new Uint8Array(bytes as ArrayBuffer), headers: options?.headers });
-      return null as T;
-    },
-  };
-  return { caller, calls };
-}
 
 /** A made file in memory, and the project around it. */
 function fakeProject(options: { failWriteAt?: number; failDiscard?: boolean; outcome?: ImportOutcome<string> } = {}) {
@@ -166,31 +141,5 @@ describe('keepMadeWav', () => {
     expect(writes.map((w) => w.position)).toEqual([0]);
     await expect(keepMadeWav(project, 'odd.wav', [[0]], 48000, 8 as 16)).rejects.toThrow(RangeError);
     expect(events.filter((e) => e.startsWith('begin'))).toEqual(['begin silence.wav']);
-  });
-});
-
-describe('made and proxy writers', () => {
-  it('send their bytes raw with the id and position in headers', async () => {
-    const { caller, calls } = recordingCaller({ media_made_begin: 7, media_made_finish: kept, media_proxy_begin: 4294967295 });
-    const made = await beginMade('a.wav', caller);
-    await made.write(5000000000, new Uint8Array([1, 2, 3]));
-    expect(await made.finish()).toBe(kept);
-    await made.discard();
-    const proxy = await beginProxy('media/clip.mov', caller);
-    await proxy.write(0, new Uint8Array([9]));
-    await proxy.finish(640, 360);
-    await proxy.discard();
-    await proxies(caller);
-    expect(calls).toEqual([
-      { name: 'media_made_begin', args: { name: 'a.wav' } },
-      { name: 'media_made_write', bytes: new Uint8Array([1, 2, 3]), headers: { 'x-made': '7', 'x-position': '5000000000' } },
-      { name: 'media_made_finish', args: { id: 7 } },
-      { name: 'media_made_discard', args: { id: 7 } },
-      { name: 'media_proxy_begin', args: { path: 'media/clip.mov' } },
-      { name: 'media_proxy_write', bytes: new Uint8Array([9]), headers: { 'x-proxy': '4294967295', 'x-position': '0' } },
-      { name: 'media_proxy_finish', args: { id: 4294967295, width: 640, height: 360 } },
-      { name: 'media_proxy_discard', args: { id: 4294967295 } },
-      { name: 'media_proxies', args: undefined },
-    ]);
   });
 });

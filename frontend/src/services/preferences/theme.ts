@@ -1,6 +1,7 @@
 // The colour theme, kept under `durira.theme` in the persisted store's own format.
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
+import { readKey, writeKey } from './storage';
 
 export const THEME_KEY = 'durira.theme';
 export type Theme = 'dark' | 'light';
@@ -11,31 +12,12 @@ export interface ThemeState {
   setTheme: (theme: Theme) => void;
 }
 
-function safeStorage() {
-  return createJSONStorage<Pick<ThemeState, 'theme'>>(() => ({
-    getItem: (key) => {
-      try {
-        return localStorage.getItem(key);
-      } catch {
-        return null;
-      }
-    },
-    setItem: (key, value) => {
-      try {
-        localStorage.setItem(key, value);
-      } catch {
-        // the theme lasts until reload
-      }
-    },
-    removeItem: (key) => {
-      try {
-        localStorage.removeItem(key);
-      } catch {
-        // nothing to remove
-      }
-    },
-  }));
-}
+/** The persisted store reads and writes through the never-throwing local storage. */
+const themeStorage = createJSONStorage<Pick<ThemeState, 'theme'>>(() => ({
+  getItem: readKey,
+  setItem: (key, value) => writeKey(key, value),
+  removeItem: (key) => writeKey(key, null),
+}));
 
 export function readStoredTheme(value: unknown): Theme {
   const theme = (value as { theme?: unknown } | null | undefined)?.theme;
@@ -52,7 +34,7 @@ export const useTheme = create<ThemeState>()(
     {
       name: THEME_KEY,
       version: 0,
-      storage: safeStorage(),
+      storage: themeStorage,
       partialize: (state) => ({ theme: state.theme }),
       merge: (stored, current) => ({ ...current, theme: readStoredTheme(stored) }),
     },

@@ -23,9 +23,10 @@ export class MediaRefusal extends Error {
   }
 }
 
-export type ImportOutcome =
-  | { readonly kind: 'added'; readonly name: string; readonly media: MediaRef; readonly converting?: true }
-  | { readonly kind: 'already'; readonly name: string; readonly media: MediaRef }
+/** What the import gives back for a file it was handed; `M` is the media item it answers. */
+export type ImportOutcome<M = MediaRef> =
+  | { readonly kind: 'added'; readonly name: string; readonly media: M; readonly converting?: true }
+  | { readonly kind: 'already'; readonly name: string; readonly media: M }
   | { readonly kind: 'refused'; readonly name: string; readonly reason: string };
 
 export type ProbeMedia = (reader: MediaReader, path: string) => Promise<MediaProbe>;

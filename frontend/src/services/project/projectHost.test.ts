@@ -2,12 +2,13 @@ import { describe, expect, it } from 'vitest';
 import { Channel } from '../ipc/client';
 import { createProjectHost, decodePeaks, type CommandCaller, type ProjectHost } from './projectHost';
 
-function recordingHost(answer: unknown = null) {
+/** A host over a caller that records every call and answers by command name. */
+function recordingHost(answer: (name: string) => unknown = () => null) {
   const calls: [string, unknown, Record<string, string>?][] = [];
   const caller: CommandCaller = {
     invoke: async <T>(name: string, args?: Record<string, unknown>) => {
       calls.push([name, args]);
-      return answer as T;
+      return answer(name) as T;
     },
     invokeRaw: async <T>(name: string, bytes: Uint8Array | ArrayBuffer, options?: { headers?: Record<string, string> }) => {
       calls.push([name, Array.from(new Uint8Array(bytes)), options?.headers]);
@@ -54,20 +55,34 @@ describe('ProjectHost', () => {
     expect(sentHeaders).toEqual(headers);
   });
 
-  it('streams a made file through its write id', async () => {
-    const { host, calls } = recordingHost(7);
-    const writer = await host.media.beginMade('take.wav');
-    await writer.write(4096, jpeg);
-    await writer.finish();
-    expect(calls.map((c) => [c[0], c[2] ?? c[1]])).toEqual([
-      ['media_made_begin', { name: 'take.wav' }],
-      ['media_made_write', { 'x-made': '7', 'x-position': '4096' }],
+  it('streams made files and proxies through their write ids, positions in headers', async () => {
+    const kept = { originalName: 'a.wav', path: 'media/a-0123456789ab.wav', bytes: 3, alreadyPresent: false, error: null };
+    const ids: Record<string, unknown> = { media_made_begin: 7, media_made_finish: kept, media_proxy_begin: 4294967295 };
+    const { host, calls } = recordingHost((name) => ids[name] ?? null);
+    const made = await host.media.beginMade('a.wav');
+    await made.write(5000000000, new Uint8Array([1, 2, 3]));
+    expect(await made.finish()).toBe(kept);
+    await made.discard();
+    const proxy = await host.media.beginProxy('media/clip.mov');
+    await proxy.write(0, new Uint8Array([9]));
+    await proxy.finish(640, 360);
+    await proxy.discard();
+    await host.media.proxies();
+    expect(calls).toEqual([
+      ['media_made_begin', { name: 'a.wav' }],
+      ['media_made_write', [1, 2, 3], { 'x-made': '7', 'x-position': '5000000000' }],
       ['media_made_finish', { id: 7 }],
+      ['media_made_discard', { id: 7 }],
+      ['media_proxy_begin', { path: 'media/clip.mov' }],
+      ['media_proxy_write', [9], { 'x-proxy': '4294967295', 'x-position': '0' }],
+      ['media_proxy_finish', { id: 4294967295, width: 640, height: 360 }],
+      ['media_proxy_discard', { id: 4294967295 }],
+      ['media_proxies', undefined],
     ]);
   });
 
   it('reads an empty thumbnail as none and decodes peaks', async () => {
-    expect(await recordingHost(new Uint8Array()).host.media.thumb('m', 0, 320)).toBeNull();
+    expect(await recordingHost(() => new Uint8Array()).host.media.thumb('m', 0, 320)).toBeNull();
     expect(decodePeaks(new Uint8Array([1, 2, 3]))).toBeNull();
     expect(decodePeaks(new Uint8Array([0x10, 0x27, 0, 0, 9, 8]))).toEqual({ perSecond: 10000, data: new Uint8Array([9, 8]) });
   });

@@ -60,6 +60,9 @@ export interface StreamedWriter<Finish extends unknown[], Result> {
   discard(): Promise<void>;
 }
 
+export type ProxyWriter = StreamedWriter<[width: number, height: number], ProxyRow>;
+export type MadeWriter = StreamedWriter<[], ImportedFile>;
+
 export interface AutosaveHost {
   writeSnapshot(text: string): Promise<void>;
   appendTail(line: string): Promise<void>;
@@ -82,9 +85,9 @@ export interface MediaHost extends MediaReader {
   peaks(path: string): Promise<Peaks | null>;
   putPeaks(path: string, peaks: Peaks): Promise<void>;
   discard(path: string): Promise<void>;
-  beginProxy(path: string): Promise<StreamedWriter<[width: number, height: number], unknown>>;
+  beginProxy(path: string): Promise<ProxyWriter>;
   proxies(): Promise<ProxyRow[]>;
-  beginMade(name: string): Promise<StreamedWriter<[], ImportedFile>>;
+  beginMade(name: string): Promise<MadeWriter>;
 }
 
 export interface ConversionsHost {
@@ -167,7 +170,7 @@ export function createProjectHost(ipc: CommandCaller): ProjectHost {
         const id = await call<number>('media_proxy_begin', { path: p });
         return {
           write: (position, bytes) => raw('media_proxy_write', bytes, { 'x-proxy': wholeHeader(id), 'x-position': wholeHeader(position) }),
-          finish: (width, height) => call<unknown>('media_proxy_finish', { id, width, height }),
+          finish: (width, height) => call<ProxyRow>('media_proxy_finish', { id, width, height }),
           discard: () => call('media_proxy_discard', { id }),
         };
       },

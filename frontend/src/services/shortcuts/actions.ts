@@ -1,4 +1,5 @@
 // The one table of keyboard actions, with the fixed and mouse rows the shortcut list shows beside them.
+import { normalKey } from './keys';
 
 export interface KeyPress {
   key: string;
@@ -23,7 +24,7 @@ function press(label: string): KeyPress {
   const key = parts[parts.length - 1];
   const mods = new Set(parts.slice(0, -1));
   return {
-    key: key === 'Space' ? ' ' : key.length === 1 ? key.toLowerCase() : key,
+    key: key === 'Space' ? ' ' : normalKey(key),
     ctrl: mods.has('Ctrl'),
     shift: mods.has('Shift'),
     alt: mods.has('Alt'),

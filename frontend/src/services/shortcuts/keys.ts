@@ -19,7 +19,8 @@ export interface KeyEventLike {
   altKey: boolean;
 }
 
-function normalKey(key: string): string {
+/** A single character in lower case; named keys as they are. */
+export function normalKey(key: string): string {
   return [...key].length === 1 ? key.toLowerCase() : key;
 }
 

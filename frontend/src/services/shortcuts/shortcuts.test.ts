@@ -2,6 +2,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ACTIONS, GROUPS, type KeyPress } from './actions';
 import { isBrowserKey, keyLabel, matches } from './keys';
+import { shortcutSections } from './rows';
 import {
   actionOf,
   changeKey,
@@ -222,8 +223,7 @@ describe('browser keys and targets', () => {
 });
 
 describe('the rows of the shortcut list', () => {
-  it('shows each group in order with its actions, then its fixed rows, then the mouse', async () => {
-    const { shortcutSections } = await import('./rows');
+  it('shows each group in order with its actions, then its fixed rows, then the mouse', () => {
     const sections = shortcutSections({});
     expect(sections.map((s) => s.title)).toEqual([...GROUPS, 'With the mouse']);
     expect(sections[0].rows.map((r) => r.keys)).toEqual(['Space', 'K  Shift+K', 'J  Shift+J', 'L  Shift+L', '← →', 'Shift+← →', 'Home  End']);

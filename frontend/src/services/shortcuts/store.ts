@@ -1,7 +1,7 @@
 // The user's changes to the keys, kept under `durira:shortcuts`, and the rules that act on them.
 import { readKey, writeKey } from '../preferences/storage';
-import { ACTIONS, actionById, type ActionId, type KeyPress } from './actions';
-import { isBrowserKey, isModifier, isReserved, keyLabel, matches, pressOf, type KeyEventLike } from './keys';
+import { ACTIONS, actionById, type ActionId, type KeyPress, type ShortcutAction } from './actions';
+import { isBrowserKey, isModifier, isReserved, keyLabel, matches, normalKey, pressOf, type KeyEventLike } from './keys';
 
 export const SHORTCUTS_KEY = 'durira:shortcuts';
 
@@ -64,10 +64,14 @@ export function isChanged(id: ActionId, changes: Changes = readChanges()): boole
   return id in changes;
 }
 
+/** The first action other than `except` with a key that matches the press. */
+function boundTo(press: KeyPress, changes: Changes, except?: ActionId): ShortcutAction | undefined {
+  return ACTIONS.find((entry) => entry.id !== except && keysOf(entry.id, changes).some((binding) => matches(binding, press)));
+}
+
 export function actionOfPress(press: KeyPress, changes: Changes = readChanges()): ActionId | null {
   if (isModifier(press.key)) return null;
-  const found = ACTIONS.find((entry) => keysOf(entry.id, changes).some((binding) => matches(binding, press)));
-  return found?.id ?? null;
+  return boundTo(press, changes)?.id ?? null;
 }
 
 export function actionOf(event: KeyEventLike, changes?: Changes): ActionId | null {
@@ -85,7 +89,7 @@ export function refusal(id: ActionId, press: KeyPress, changes: Changes = readCh
   const label = keyLabel(press);
   if (isReserved(press)) return `${label} keeps its own meaning: moving about, deleting, closing or a menu.`;
   if (isBrowserKey(press.key, press.ctrl)) return `${label} is held back from the browser inside the editor: choose another.`;
-  const other = ACTIONS.find((entry) => entry.id !== id && keysOf(entry.id, changes).some((binding) => matches(binding, press)));
+  const other = boundTo(press, changes, id);
   if (other) return `${label} already does "${other.name}". Change that first.`;
   return null;
 }
@@ -101,7 +105,7 @@ export function changeKey(id: ActionId, press: KeyPress): string | null {
   const changes = readChanges();
   const refused = refusal(id, press, changes);
   if (refused) return refused;
-  const saved: KeyPress = { key: [...press.key].length === 1 ? press.key.toLowerCase() : press.key, ctrl: press.ctrl, shift: press.shift, alt: press.alt };
+  const saved: KeyPress = { key: normalKey(press.key), ctrl: press.ctrl, shift: press.shift, alt: press.alt };
   const next: Record<ActionId, readonly KeyPress[]> = { ...changes };
   if (samePresses([saved], entry.defaults)) delete next[id];
   else next[id] = [saved];
