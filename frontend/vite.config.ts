@@ -12,6 +12,5 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
-    passWithNoTests: true,
   },
 });

@@ -1,13 +1,10 @@
 // The accounts screen. Connecting provider accounts is not part of this build: it says so and
 // lists nothing as connected.
-import type { ConnectionTests } from '../studio/StudioPanel';
 import { Button, Dialog } from '../kit';
 
 export interface AccountsScreenProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
-  tests?: ConnectionTests;
-  onTestsChange?: (tests: ConnectionTests) => void;
 }
 
 export const NO_ACCOUNTS = 'No provider account is connected. Connecting accounts is not part of this version of Durira.';

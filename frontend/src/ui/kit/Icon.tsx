@@ -1,5 +1,6 @@
 // Draws an icon from the icon set's node lists.
 import type { IconNode } from 'lucide';
+import { cx } from './cx';
 
 export function Icon({ icon, size = 16, className }: { icon: IconNode; size?: number; className?: string }) {
   return (
@@ -15,7 +16,7 @@ export function Icon({ icon, size = 16, className }: { icon: IconNode; size?: nu
       strokeLinejoin="round"
       aria-hidden="true"
       focusable="false"
-      className={className ? `icon ${className}` : 'icon'}
+      className={cx('icon', className)}
     >
       {icon.map(([tag, attrs], i) => {
         const Tag = tag as 'path';

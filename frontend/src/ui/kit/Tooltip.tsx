@@ -1,5 +1,6 @@
 // A tooltip: opens 400 ms after a mouse rests on its child, or at once on keyboard focus.
 import { cloneElement, useEffect, useId, useRef, useState, type ReactElement, type ReactNode } from 'react';
+import { cx } from './cx';
 import { Portal, usePlacement } from './Floating';
 import { placeBeside, rectOf, type Side } from './placement';
 
@@ -52,7 +53,7 @@ export function Tooltip({ content, side = 'top', describes = true, children, cla
   return (
     <span
       ref={wrapper}
-      className={className ? `tooltip-anchor ${className}` : 'tooltip-anchor'}
+      className={cx('tooltip-anchor', className)}
       onPointerEnter={(event) => {
         if (event.pointerType !== 'mouse') return;
         cancel();

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, useRef, useState } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { rootForEachTest } from '../testRoot';
 import { Button, IconButton } from './Button';
 import { Dialog } from './Dialog';
 import { Menu, type MenuEntry } from './Menu';
@@ -11,26 +11,7 @@ import { Tabs } from './Tabs';
 import { Tooltip } from './Tooltip';
 import { Check } from 'lucide';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-  document.body.innerHTML = '';
-});
-
-function render(node: React.ReactNode) {
-  act(() => root.render(node));
-}
+const { render } = rootForEachTest();
 
 function key(target: Element, k: string, init: KeyboardEventInit = {}) {
   act(() => {

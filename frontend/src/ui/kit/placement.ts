@@ -37,7 +37,7 @@ export function placeBeside(anchor: Rect, element: Size, viewport: Size, side: S
   else if (side === 'bottom' && element.height > below && above > below) placed = 'top';
   const top = Math.max(MARGIN, placed === 'top' ? anchor.top - gap - element.height : anchor.bottom + gap);
   const start = align === 'center' ? anchor.left + anchor.width / 2 - element.width / 2 : anchor.left;
-  const left = Math.max(MARGIN, Math.min(start, viewport.width - element.width - MARGIN));
+  const left = clamp(start, MARGIN, viewport.width - element.width - MARGIN);
   return { top, left, side: placed };
 }
 
@@ -55,8 +55,7 @@ export function placeAtPoint(x: number, y: number, element: Size, viewport: Size
 export function placeSubmenu(row: Rect, element: Size, viewport: Size): { top: number; left: number } {
   const right = row.right + 2;
   const left = right + element.width <= viewport.width - MARGIN ? right : row.left - 2 - element.width;
-  const top = clamp(row.top - 4, MARGIN, viewport.height - MARGIN - element.height);
-  return { top: Math.max(MARGIN, top), left };
+  return { top: clamp(row.top - 4, MARGIN, viewport.height - MARGIN - element.height), left };
 }
 
 export function rectOf(element: Element): Rect {

@@ -66,7 +66,7 @@ export function SettingsDialog({ open, onOpenChange }: { open: boolean; onOpenCh
         </Button>
       }
     >
-      {open && <SettingsFields />}
+      <SettingsFields />
     </Dialog>
   );
 }

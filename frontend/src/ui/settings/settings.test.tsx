@@ -1,11 +1,9 @@
 // @vitest-environment happy-dom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { KeySection } from '../shortcuts/KeySection';
+import { rootForEachTest } from '../testRoot';
 import { densityOptions, liteOptions } from './SettingsDialog';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 describe('the settings choices', () => {
   it.each([
@@ -27,18 +25,10 @@ describe('the settings choices', () => {
 });
 
 describe('the key section', () => {
-  let host: HTMLDivElement;
-  let root: Root;
+  const { render } = rootForEachTest();
   beforeEach(() => {
     localStorage.clear();
-    host = document.createElement('div');
-    document.body.append(host);
-    root = createRoot(host);
-    act(() => root.render(<KeySection />));
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
+    render(<KeySection />);
   });
 
   const button = (label: string) => document.querySelector<HTMLButtonElement>(`button[aria-label="${label}"]`);

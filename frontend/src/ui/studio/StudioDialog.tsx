@@ -9,8 +9,6 @@ interface StudioDialogProps {
   studio: StudioName;
   open: boolean;
   onOpenChange: (open: boolean) => void;
-  onConnect: () => void;
-  onAdded?: (sentence: string) => void;
 }
 
 export function StudioDialog({ studio, open, onOpenChange }: StudioDialogProps) {

@@ -1,6 +1,6 @@
 // The studio panel of the library drawer: the selected studio's card, the accounts it will use,
 // what is still to connect, and the button that opens the studio.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { accountsText, providerAccounts, type ProviderAccounts } from '../../services/accounts';
 import { Button } from '../kit';
 import { AccountsScreen } from '../frame/AccountsScreen';
@@ -8,23 +8,16 @@ import type { StudioName } from '../workspace/libraryTabs';
 import { StudioDialog } from './StudioDialog';
 import { missingNote, STUDIO_CARDS, usesRows, type KnownAccounts } from './studios';
 
-/** The kept results of the accounts screen's connection tests, one per provider. */
-export type ConnectionTests = Readonly<Record<string, string>>;
-
 interface StudioPanelProps {
   shown: boolean;
   studio: StudioName;
   accounts?: ProviderAccounts;
-  /** Tells the timeline's status line what a studio added. */
-  onAdded?: (sentence: string) => void;
 }
 
-export function StudioPanel({ shown, studio, accounts = providerAccounts, onAdded }: StudioPanelProps) {
+export function StudioPanel({ shown, studio, accounts = providerAccounts }: StudioPanelProps) {
   const [known, setKnown] = useState<KnownAccounts>({ studio: null, images: null });
   const [accountsOpen, setAccountsOpen] = useState(false);
-  const [dialog, setDialog] = useState<StudioName | null>(null);
-  const [tests, setTests] = useState<ConnectionTests>({});
-  const reopen = useRef<StudioName | null>(null);
+  const [dialogOpen, setDialogOpen] = useState(false);
 
   useEffect(() => {
     if (!shown || accountsOpen) return;
@@ -45,7 +38,7 @@ export function StudioPanel({ shown, studio, accounts = providerAccounts, onAdde
       <div className="studio-card">
         <h4 className="studio-card-name">{card.name}</h4>
         <p className="studio-card-pitch">{card.pitch}</p>
-        <Button onClick={() => setDialog(studio)}>
+        <Button onClick={() => setDialogOpen(true)}>
           {card.action}
         </Button>
         <ol className="studio-steps" aria-label={`How the ${card.name} works`}>
@@ -72,32 +65,8 @@ export function StudioPanel({ shown, studio, accounts = providerAccounts, onAdde
           </div>
         )}
       </div>
-      {(['story', 'whiteboard', 'stickman', 'images'] as const).map((name) => (
-        <StudioDialog
-          key={name}
-          studio={name}
-          open={dialog === name}
-          onOpenChange={(open) => setDialog(open ? name : null)}
-          onConnect={() => {
-            reopen.current = name;
-            setDialog(null);
-            setAccountsOpen(true);
-          }}
-          onAdded={name === 'images' ? undefined : onAdded}
-        />
-      ))}
-      <AccountsScreen
-        open={accountsOpen}
-        onOpenChange={(open) => {
-          setAccountsOpen(open);
-          if (!open && reopen.current !== null) {
-            setDialog(reopen.current);
-            reopen.current = null;
-          }
-        }}
-        tests={tests}
-        onTestsChange={setTests}
-      />
+      <StudioDialog studio={studio} open={dialogOpen} onOpenChange={setDialogOpen} />
+      <AccountsScreen open={accountsOpen} onOpenChange={setAccountsOpen} />
     </div>
   );
 }

@@ -10,29 +10,17 @@ const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
 
 const ITEMS: readonly TabItem[] = LIBRARY_TABS.map((tab) => ({ value: slug(tab.name), label: tab.name, icon: tab.icon, group: tab.group }));
 
-const WHAT: Record<string, string> = {
-  Media: 'The media library',
-  Templates: 'The templates',
-  Text: 'The text presets',
-  'Text to speech': 'The voice tools',
-  Captions: 'The caption tools',
-  Audio: 'The sound tools',
-  Stickers: 'The stickers',
-  Backgrounds: 'The backgrounds',
-  Effects: 'The effects',
-  Filters: 'The colour filters',
-  Transitions: 'The transitions',
-};
+const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];
 
 export function LibraryDrawer({ startTab }: { startTab: string | null }) {
   const [selected, setSelected] = useState(() => slug(firstTab(startTab)));
-  const tab = LIBRARY_TABS.find((entry) => slug(entry.name) === selected) ?? LIBRARY_TABS[0];
+  const tab = tabOf(selected);
   const [studio, setStudio] = useState<StudioName | null>(tab.studio ?? null);
 
   const choose = (value: string) => {
     setSelected(value);
-    const chosen = LIBRARY_TABS.find((entry) => slug(entry.name) === value);
-    if (chosen?.studio) setStudio(chosen.studio);
+    const chosen = tabOf(value);
+    if (chosen.studio) setStudio(chosen.studio);
   };
 
   return (
@@ -40,7 +28,7 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
       <Tabs label="Library tabs" tabs={ITEMS} value={selected} onValueChange={choose} orientation="vertical">
         <div className="library-content">
           <h3 className="library-heading">{tab.name}</h3>
-          {!tab.studio && <Placeholder title={tab.name} what={WHAT[tab.name] ?? tab.name} icon={tab.icon} />}
+          {!tab.studio && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
           {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
         </div>
       </Tabs>

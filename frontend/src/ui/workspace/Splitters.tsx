@@ -2,15 +2,13 @@
 // keys; Enter or a double-click puts a panel back to its default size.
 import type { RefObject } from 'react';
 import { Tooltip } from '../kit';
-import { clampSize, dragSize, keyStep, type GridMeasure, type Panel, type PanelSizes } from './layout';
+import { clampSize, dragSize, keyStep, MINIMUM, PANELS, type GridMeasure, type Panel, type PanelSizes } from './layout';
 
 const LABELS: Record<Panel, string> = {
   library: 'Resize the library',
   inspector: 'Resize the inspector',
   timeline: 'Resize the timeline',
 };
-
-const MINIMUM: Record<Panel, number> = { library: 240, inspector: 220, timeline: 120 };
 
 interface SplittersProps {
   grid: RefObject<HTMLElement | null>;
@@ -24,13 +22,7 @@ interface SplittersProps {
 }
 
 export function Splitters(props: SplittersProps) {
-  return (
-    <>
-      <Splitter panel="library" {...props} />
-      <Splitter panel="inspector" {...props} />
-      <Splitter panel="timeline" {...props} />
-    </>
-  );
+  return PANELS.map((panel) => <Splitter key={panel} panel={panel} {...props} />);
 }
 
 function Splitter({ panel, grid, measure, sizes, applied, onSizes }: SplittersProps & { panel: Panel }) {

@@ -7,7 +7,7 @@ import { useEditor } from '../../services/project/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
 import { Button, Dialog } from '../kit';
-import { clampSizes, measureGrid, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
+import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { notYet, Placeholder } from './Placeholder';
 import { Splitters } from './Splitters';
@@ -23,7 +23,7 @@ export function Workspace() {
 
   useLayoutEffect(() => {
     const style = grid.current!.style;
-    for (const panel of ['library', 'inspector', 'timeline'] as const) {
+    for (const panel of PANELS) {
       const value = px(applied[panel]);
       if (value === null) style.removeProperty(`--${panel}`);
       else style.setProperty(`--${panel}`, value);

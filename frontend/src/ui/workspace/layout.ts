@@ -3,7 +3,11 @@ import { readKey, writeKey } from '../../services/preferences/storage';
 
 export const LAYOUT_KEY = 'durira:layout';
 
-export type Panel = 'library' | 'inspector' | 'timeline';
+export const PANELS = ['library', 'inspector', 'timeline'] as const;
+export type Panel = (typeof PANELS)[number];
+
+/** The smallest size of each panel in CSS pixels. */
+export const MINIMUM: Readonly<Record<Panel, number>> = { library: 240, inspector: 220, timeline: 120 };
 
 export interface PanelSizes {
   readonly library: number | null;
@@ -52,18 +56,11 @@ export const storeLayout = (sizes: PanelSizes): void => writeKey(LAYOUT_KEY, lay
 export function sizeLimits(panel: Panel, grid: GridMeasure): { min: number; max: number } {
   const width = grid.library + grid.preview + grid.inspector;
   const height = grid.top + grid.timeline;
-  let min: number;
+  const min = MINIMUM[panel];
   let max: number;
-  if (panel === 'library') {
-    min = 240;
-    max = Math.min(width * 0.45, width - grid.inspector - PREVIEW_WIDTH);
-  } else if (panel === 'inspector') {
-    min = 220;
-    max = Math.min(width * 0.4, width - grid.library - PREVIEW_WIDTH);
-  } else {
-    min = 120;
-    max = Math.min(height * 0.7, height - PREVIEW_HEIGHT);
-  }
+  if (panel === 'library') max = Math.min(width * 0.45, width - grid.inspector - PREVIEW_WIDTH);
+  else if (panel === 'inspector') max = Math.min(width * 0.4, width - grid.library - PREVIEW_WIDTH);
+  else max = Math.min(height * 0.7, height - PREVIEW_HEIGHT);
   return { min, max: Math.max(min, max) };
 }
 
@@ -77,7 +74,7 @@ export function clampSize(panel: Panel, wanted: number, grid: GridMeasure): numb
 export function clampSizes(sizes: PanelSizes, grid: GridMeasure): PanelSizes {
   const next = { ...sizes };
   let changed = false;
-  for (const panel of ['library', 'inspector', 'timeline'] as const) {
+  for (const panel of PANELS) {
     const size = sizes[panel];
     if (size === null) continue;
     const clamped = clampSize(panel, size, grid);

@@ -9,24 +9,26 @@ export interface LibraryTab {
   /** The heading shown above this tab. */
   readonly group?: string;
   readonly studio?: StudioName;
+  /** The part of the editor the tab holds, as its placeholder names it; studio tabs have their panel. */
+  readonly what?: string;
 }
 
 export const LIBRARY_TABS: readonly LibraryTab[] = [
-  { name: 'Media', icon: Film },
+  { name: 'Media', icon: Film, what: 'The media library' },
   { name: 'Story', icon: BookOpen, group: 'Studios', studio: 'story' },
   { name: 'Whiteboard', icon: PenTool, studio: 'whiteboard' },
   { name: 'Stickman', icon: PersonStanding, studio: 'stickman' },
   { name: 'AI images', icon: Images, studio: 'images' },
-  { name: 'Templates', icon: LayoutTemplate },
-  { name: 'Text', icon: Type, group: 'Edit' },
-  { name: 'Text to speech', icon: AudioLines },
-  { name: 'Captions', icon: Captions },
-  { name: 'Audio', icon: Music },
-  { name: 'Stickers', icon: Sticker },
-  { name: 'Backgrounds', icon: Wallpaper },
-  { name: 'Effects', icon: Sparkles },
-  { name: 'Filters', icon: Palette },
-  { name: 'Transitions', icon: Blend },
+  { name: 'Templates', icon: LayoutTemplate, what: 'The templates' },
+  { name: 'Text', icon: Type, group: 'Edit', what: 'The text presets' },
+  { name: 'Text to speech', icon: AudioLines, what: 'The voice tools' },
+  { name: 'Captions', icon: Captions, what: 'The caption tools' },
+  { name: 'Audio', icon: Music, what: 'The sound tools' },
+  { name: 'Stickers', icon: Sticker, what: 'The stickers' },
+  { name: 'Backgrounds', icon: Wallpaper, what: 'The backgrounds' },
+  { name: 'Effects', icon: Sparkles, what: 'The effects' },
+  { name: 'Filters', icon: Palette, what: 'The colour filters' },
+  { name: 'Transitions', icon: Blend, what: 'The transitions' },
 ];
 
 export function tabIcon(name: string): IconNode {
