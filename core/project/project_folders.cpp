@@ -78,11 +78,9 @@ ProjectFolderError link_refusal(std::string_view entry) {
 Result<std::string> check_project_name(std::string_view name) {
   std::u32string text = utf8::decode_lossy(name);
   if (text.size() > kMaxProjectNameCharacters) return fail(kProjectNameRule);
-  size_t first = 0, last = text.size();
-  while (first < last && utf8::is_white_space(text[first])) ++first;
-  while (last > first && utf8::is_white_space(text[last - 1])) --last;
-  if (first == last) return fail(kProjectNameRule);
-  return utf8::encode(std::u32string_view(text).substr(first, last - first));
+  std::u32string_view trimmed = utf8::trim_white_space(text);
+  if (trimmed.empty()) return fail(kProjectNameRule);
+  return utf8::encode(trimmed);
 }
 
 Result<fs::path> projects_folder() {

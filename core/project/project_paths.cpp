@@ -130,11 +130,7 @@ std::string safe_file_name(std::string_view input) {
   for (char32_t& c : text) {
     if (is_forbidden(c) || c == U'/') c = U'_';
   }
-  size_t first = 0;
-  while (first < text.size() && utf8::is_white_space(text[first])) ++first;
-  size_t last = text.size();
-  while (last > first && utf8::is_white_space(text[last - 1])) --last;
-  text = text.substr(first, last - first);
+  text = std::u32string(utf8::trim_white_space(text));
   trim_dots_and_spaces(text);
 
   std::u32string stem = text, extension;
