@@ -12,6 +12,7 @@
 #include "core/platform/file_moves.h"
 #include "core/platform/files.h"
 #include "core/project/index/project_index.h"
+#include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "core/project/temporary_names.h"
 
@@ -37,13 +38,6 @@ std::string unicode_lower(std::string_view text) {
   std::u32string scalars = utf8::decode_lossy(text);
   for (char32_t& c : scalars) c = static_cast<char32_t>(ctype.tolower(static_cast<wchar_t>(c)));
   return utf8::encode(scalars);
-}
-
-ProjectStatus make_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
-  return Unit{};
 }
 
 platform::OsResult<size_t> read_some(int fd, std::string& buffer) {
@@ -185,7 +179,7 @@ ProjectResult<PlacedFile> import_media_file(const fs::path& root, const fs::path
   if (!S_ISREG(info.st_mode)) return fail(ProjectFolderError::refused(source.string() + " is not a file"));
   std::string source_name = name_text(source);
   fs::path incoming = root / ".durira" / "incoming";
-  if (auto made = make_folder(incoming); !made.ok()) return fail(std::move(made).error());
+  if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
   fs::path staged = incoming / (std::to_string(temporary_name_process_id()) + "-" +
                                 std::to_string(next_temporary_number()) + ".part");
   auto input = platform::open_for_reading(source);
@@ -296,7 +290,7 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
 
 ProjectResult<fs::path> incoming_path(const fs::path& root, std::string_view name) {
   fs::path incoming = root / ".durira" / "incoming";
-  if (auto made = make_folder(incoming); !made.ok()) return fail(std::move(made).error());
+  if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
   return incoming / (std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number()) +
                      "-" + safe_file_name(name));
 }

@@ -1,5 +1,7 @@
 #include "core/project/project_files.h"
 
+#include <system_error>
+
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/project/temporary_names.h"
@@ -55,6 +57,13 @@ ProjectStatus remove_if_present(const fs::path& path) {
   if (auto removed = platform::remove_file_if_present(path); !removed.ok()) {
     return fail(ProjectFolderError::io("remove", path, removed.error()));
   }
+  return Unit{};
+}
+
+ProjectStatus make_folders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
   return Unit{};
 }
 

@@ -35,9 +35,7 @@ bool names_regular_file(const fs::path& path) {
 Result<fs::path> recent_list_path() {
   auto folder = platform::application_data_folder();
   if (!folder) return fail(kNoDataFolder);
-  std::error_code error;
-  fs::create_directories(*folder, error);
-  if (error) return fail(ProjectFolderError::io("create", *folder, platform::OsError{error.value()}).text());
+  if (auto made = make_folders(*folder); !made.ok()) return fail(made.error().text());
   return *folder / kRecentFileName;
 }
 
