@@ -57,19 +57,33 @@ std::vector<fs::path> parts_of(const fs::path& path) {
   return parts;
 }
 
+struct FileDigest {
+  std::string sha256;
+  uint64_t bytes = 0;
+};
+
+// The SHA-256 and length of what is left to read from `fd`.
+platform::OsResult<FileDigest> digest_rest(int fd) {
+  Sha256 digest;
+  uint64_t count = 0;
+  std::string buffer(kImportChunkBytes, '\0');
+  while (true) {
+    auto n = read_some(fd, buffer);
+    if (!n.ok()) return fail(n.error());
+    if (*n == 0) break;
+    digest.update(std::string_view(buffer).substr(0, *n));
+    count += *n;
+  }
+  return FileDigest{digest.finish_hex(), count};
+}
+
 // The digest of a whole file, or none when it cannot be read.
 std::optional<std::string> digest_of(const fs::path& path) {
   auto file = platform::open_for_reading(path);
   if (!file.ok()) return std::nullopt;
-  Sha256 digest;
-  std::string buffer(kImportChunkBytes, '\0');
-  while (true) {
-    auto n = read_some(file->get(), buffer);
-    if (!n.ok()) return std::nullopt;
-    if (*n == 0) break;
-    digest.update(std::string_view(buffer).substr(0, *n));
-  }
-  return digest.finish_hex();
+  auto digest = digest_rest(file->get());
+  if (!digest.ok()) return std::nullopt;
+  return std::move(digest->sha256);
 }
 
 bool names_regular_file(const fs::path& path) {
@@ -270,20 +284,7 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
     (void)platform::remove_file_if_present(file);
     return fail(ProjectFolderError::io("open", file, input.error()));
   }
-  Sha256 digest;
-  uint64_t count = 0;
-  std::string buffer(kImportChunkBytes, '\0');
-  while (true) {
-    auto n = read_some(input->get(), buffer);
-    if (!n.ok()) {
-      input->reset();
-      (void)platform::remove_file_if_present(file);
-      return fail(ProjectFolderError::io("read", file, n.error()));
-    }
-    if (*n == 0) break;
-    digest.update(std::string_view(buffer).substr(0, *n));
-    count += *n;
-  }
+  auto digest = digest_rest(input->get());
   input->reset();
   return place_in_media(root, file, digest.finish_hex(), source_name, count);
 }
