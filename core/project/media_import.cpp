@@ -194,8 +194,7 @@ ProjectResult<PlacedFile> import_media_file(const fs::path& root, const fs::path
   std::string source_name = name_text(source);
   fs::path incoming = root / ".durira" / "incoming";
   if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
-  fs::path staged = incoming / (std::to_string(temporary_name_process_id()) + "-" +
-                                std::to_string(next_temporary_number()) + ".part");
+  fs::path staged = incoming / (temporary_tag() + ".part");
   auto input = platform::open_for_reading(source);
   if (!input.ok()) return fail(ProjectFolderError::io("open", source, input.error()));
   auto output = platform::create_or_truncate(staged);
@@ -286,14 +285,17 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
   }
   auto digest = digest_rest(input->get());
   input->reset();
-  return place_in_media(root, file, digest.finish_hex(), source_name, count);
+  if (!digest.ok()) {
+    (void)platform::remove_file_if_present(file);
+    return fail(ProjectFolderError::io("read", file, digest.error()));
+  }
+  return place_in_media(root, file, digest->sha256, source_name, digest->bytes);
 }
 
 ProjectResult<fs::path> incoming_path(const fs::path& root, std::string_view name) {
   fs::path incoming = root / ".durira" / "incoming";
   if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
-  return incoming / (std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number()) +
-                     "-" + safe_file_name(name));
+  return incoming / (temporary_tag() + "-" + safe_file_name(name));
 }
 
 }  // namespace durira

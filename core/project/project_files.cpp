@@ -14,9 +14,7 @@ ProjectStatus write_atomically(const fs::path& target, std::string_view bytes) {
   if (target.empty() || target == target.root_path()) {
     return fail(ProjectFolderError::refused(target.string() + " has no folder"));
   }
-  fs::path temporary = target.parent_path() / ("." + target.filename().string() + "." +
-                                               std::to_string(temporary_name_process_id()) + "-" +
-                                               std::to_string(next_temporary_number()) + ".tmp");
+  fs::path temporary = target.parent_path() / ("." + target.filename().string() + "." + temporary_tag() + ".tmp");
   auto file = platform::create_or_truncate(temporary);
   if (!file.ok()) return fail(ProjectFolderError::io("create", temporary, file.error()));
   auto give_up = [&](std::string_view action, const platform::OsError& error) {
