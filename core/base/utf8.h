@@ -22,11 +22,7 @@ std::string repair(std::string_view bytes);
 // Unicode's White_Space property.
 bool is_white_space(char32_t c);
 
+// The text without the white space at its two ends.
+std::u32string_view trim_white_space(std::u32string_view text);
+
 }  // namespace durira::utf8
-
-namespace durira {
-
-// The text with ill-formed sequences replaced by U+FFFD.
-inline std::string lossy_utf8(std::string_view bytes) { return utf8::repair(bytes); }
-
-}  // namespace durira

@@ -15,11 +15,7 @@ OsStatus move_without_replacing(const std::filesystem::path& from, const std::fi
     if (::link(from.c_str(), to.c_str()) != 0) return fail(OsError{errno});
     ::unlink(from.c_str());
   }
-  int folder = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
+  flush_folder(to.parent_path());
   return Unit{};
 }
 

@@ -21,14 +21,6 @@ int injected(FaultForTesting::Step step) { return fault_codes[static_cast<int>(s
 
 OsError last_error() { return OsError{errno}; }
 
-// Flushes the folder entry of a rename or link; best effort, since the file itself is already in place.
-void flush_folder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string OsError::text() const {
@@ -178,6 +170,11 @@ OsStatus flush(int fd) {
   if (int code = injected(FaultForTesting::Step::Flush)) return fail(OsError{code});
   if (::fsync(fd) != 0) return fail(last_error());
   return Unit{};
+}
+
+void flush_folder(const fs::path& folder) {
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
 }
 
 OsStatus move_replacing(const fs::path& from, const fs::path& to) {

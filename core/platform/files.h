@@ -74,6 +74,9 @@ struct BoundedReadError {
 // than `limit` + 1 bytes in case it grows meanwhile.
 Result<std::string, BoundedReadError> read_whole_file(const std::filesystem::path& path, uint64_t limit);
 
+// Flushes a folder's entries after a rename or link in it; best effort, since the file itself is already in place.
+void flush_folder(const std::filesystem::path& folder);
+
 // Moves `from` onto `to`, replacing a file there, then flushes the folder of `to` so the move is durable.
 OsStatus move_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 // Deletes a file; a name that is already gone counts as success.

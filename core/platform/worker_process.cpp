@@ -110,11 +110,6 @@ struct Spawned {
   int error = 0;
 };
 
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void become_worker(const char* path, char* const* argv, pid_t parent, int in, int out,
                                 int null_fd, int report) {
@@ -218,11 +213,10 @@ WorkerProcess::~WorkerProcess() {
     kill();
     wait(std::chrono::milliseconds::max());
   }
-  close_fd(output_);
 }
 
 bool WorkerProcess::write_line(std::string_view line) {
-  if (input_ < 0) return false;
+  if (!input_.valid()) return false;
   std::string text(line);
   text += '\n';
   // A worker that has closed its input must not end this process with SIGPIPE: block the signal
@@ -234,7 +228,7 @@ bool WorkerProcess::write_line(std::string_view line) {
   bool written = true;
   std::string_view rest = text;
   while (!rest.empty()) {
-    ssize_t n = ::write(input_, rest.data(), rest.size());
+    ssize_t n = ::write(input_.get(), rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       written = false;
@@ -254,7 +248,7 @@ bool WorkerProcess::write_line(std::string_view line) {
   return written;
 }
 
-void WorkerProcess::close_input() { close_fd(input_); }
+void WorkerProcess::close_input() { input_.reset(); }
 
 WorkerProcess::Read WorkerProcess::read_line(std::string& line, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -265,15 +259,15 @@ WorkerProcess::Read WorkerProcess::read_line(std::string& line, std::chrono::mil
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return Read::Line;
     }
-    if (output_ended_ || output_ < 0) return Read::Ended;
+    if (output_ended_ || !output_.valid()) return Read::Ended;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() < 0) return Read::Timeout;
-    pollfd p{output_, POLLIN, 0};
+    pollfd p{output_.get(), POLLIN, 0};
     int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return Read::Timeout;
     char buf[4096];
-    ssize_t n = ::read(output_, buf, sizeof buf);
+    ssize_t n = ::read(output_.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       output_ended_ = true;  // a last line without its line end is dropped: it was cut off

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/platform/files.h"
 
 namespace durira::platform {
 
@@ -50,8 +51,8 @@ class WorkerProcess {
   WorkerProcess(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
 
   pid_t pid_;
-  int input_;
-  int output_;
+  UniqueFd input_;
+  UniqueFd output_;
   std::string buffered_;
   bool output_ended_ = false;
   std::optional<int> exit_code_;

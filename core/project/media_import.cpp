@@ -12,6 +12,7 @@
 #include "core/platform/file_moves.h"
 #include "core/platform/files.h"
 #include "core/project/index/project_index.h"
+#include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "core/project/temporary_names.h"
 
@@ -39,13 +40,6 @@ std::string unicode_lower(std::string_view text) {
   return utf8::encode(scalars);
 }
 
-ProjectStatus make_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
-  return Unit{};
-}
-
 platform::OsResult<size_t> read_some(int fd, std::string& buffer) {
   while (true) {
     ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -63,19 +57,33 @@ std::vector<fs::path> parts_of(const fs::path& path) {
   return parts;
 }
 
+struct FileDigest {
+  std::string sha256;
+  uint64_t bytes = 0;
+};
+
+// The SHA-256 and length of what is left to read from `fd`.
+platform::OsResult<FileDigest> digest_rest(int fd) {
+  Sha256 digest;
+  uint64_t count = 0;
+  std::string buffer(kImportChunkBytes, '\0');
+  while (true) {
+    auto n = read_some(fd, buffer);
+    if (!n.ok()) return fail(n.error());
+    if (*n == 0) break;
+    digest.update(std::string_view(buffer).substr(0, *n));
+    count += *n;
+  }
+  return FileDigest{digest.finish_hex(), count};
+}
+
 // The digest of a whole file, or none when it cannot be read.
 std::optional<std::string> digest_of(const fs::path& path) {
   auto file = platform::open_for_reading(path);
   if (!file.ok()) return std::nullopt;
-  Sha256 digest;
-  std::string buffer(kImportChunkBytes, '\0');
-  while (true) {
-    auto n = read_some(file->get(), buffer);
-    if (!n.ok()) return std::nullopt;
-    if (*n == 0) break;
-    digest.update(std::string_view(buffer).substr(0, *n));
-  }
-  return digest.finish_hex();
+  auto digest = digest_rest(file->get());
+  if (!digest.ok()) return std::nullopt;
+  return std::move(digest->sha256);
 }
 
 bool names_regular_file(const fs::path& path) {
@@ -185,9 +193,8 @@ ProjectResult<PlacedFile> import_media_file(const fs::path& root, const fs::path
   if (!S_ISREG(info.st_mode)) return fail(ProjectFolderError::refused(source.string() + " is not a file"));
   std::string source_name = name_text(source);
   fs::path incoming = root / ".durira" / "incoming";
-  if (auto made = make_folder(incoming); !made.ok()) return fail(std::move(made).error());
-  fs::path staged = incoming / (std::to_string(temporary_name_process_id()) + "-" +
-                                std::to_string(next_temporary_number()) + ".part");
+  if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
+  fs::path staged = incoming / (temporary_tag() + ".part");
   auto input = platform::open_for_reading(source);
   if (!input.ok()) return fail(ProjectFolderError::io("open", source, input.error()));
   auto output = platform::create_or_truncate(staged);
@@ -276,29 +283,19 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
     (void)platform::remove_file_if_present(file);
     return fail(ProjectFolderError::io("open", file, input.error()));
   }
-  Sha256 digest;
-  uint64_t count = 0;
-  std::string buffer(kImportChunkBytes, '\0');
-  while (true) {
-    auto n = read_some(input->get(), buffer);
-    if (!n.ok()) {
-      input->reset();
-      (void)platform::remove_file_if_present(file);
-      return fail(ProjectFolderError::io("read", file, n.error()));
-    }
-    if (*n == 0) break;
-    digest.update(std::string_view(buffer).substr(0, *n));
-    count += *n;
-  }
+  auto digest = digest_rest(input->get());
   input->reset();
-  return place_in_media(root, file, digest.finish_hex(), source_name, count);
+  if (!digest.ok()) {
+    (void)platform::remove_file_if_present(file);
+    return fail(ProjectFolderError::io("read", file, digest.error()));
+  }
+  return place_in_media(root, file, digest->sha256, source_name, digest->bytes);
 }
 
 ProjectResult<fs::path> incoming_path(const fs::path& root, std::string_view name) {
   fs::path incoming = root / ".durira" / "incoming";
-  if (auto made = make_folder(incoming); !made.ok()) return fail(std::move(made).error());
-  return incoming / (std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number()) +
-                     "-" + safe_file_name(name));
+  if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
+  return incoming / (temporary_tag() + "-" + safe_file_name(name));
 }
 
 }  // namespace durira

@@ -1,5 +1,7 @@
 #include "core/project/project_files.h"
 
+#include <system_error>
+
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/project/temporary_names.h"
@@ -12,9 +14,7 @@ ProjectStatus write_atomically(const fs::path& target, std::string_view bytes) {
   if (target.empty() || target == target.root_path()) {
     return fail(ProjectFolderError::refused(target.string() + " has no folder"));
   }
-  fs::path temporary = target.parent_path() / ("." + target.filename().string() + "." +
-                                               std::to_string(temporary_name_process_id()) + "-" +
-                                               std::to_string(next_temporary_number()) + ".tmp");
+  fs::path temporary = target.parent_path() / ("." + target.filename().string() + "." + temporary_tag() + ".tmp");
   auto file = platform::create_or_truncate(temporary);
   if (!file.ok()) return fail(ProjectFolderError::io("create", temporary, file.error()));
   auto give_up = [&](std::string_view action, const platform::OsError& error) {
@@ -55,6 +55,13 @@ ProjectStatus remove_if_present(const fs::path& path) {
   if (auto removed = platform::remove_file_if_present(path); !removed.ok()) {
     return fail(ProjectFolderError::io("remove", path, removed.error()));
   }
+  return Unit{};
+}
+
+ProjectStatus make_folders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
   return Unit{};
 }
 

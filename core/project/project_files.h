@@ -23,6 +23,9 @@ ProjectResult<std::string> read_project_text(const std::filesystem::path& path);
 // Deletes a file; success when it is gone or never existed.
 ProjectStatus remove_if_present(const std::filesystem::path& path);
 
+// Makes a folder and its missing parents; one that already exists is fine.
+ProjectStatus make_folders(const std::filesystem::path& folder);
+
 // Bytes the current user may still write on the volume of `folder`; none when that cannot be asked.
 std::optional<uint64_t> free_disk_bytes(const std::filesystem::path& folder);
 

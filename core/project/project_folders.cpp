@@ -27,16 +27,9 @@ constexpr const char* kCheckedEntries[] = {"media",           ".durira",        
                                            ".durira/incoming", ".durira/proxies", ".durira/converted",
                                            ".durira/studios"};
 
-ProjectStatus make_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
-  return Unit{};
-}
-
 ProjectStatus make_working_folders(const fs::path& root) {
   for (const char* entry : kWorkingFolders) {
-    if (auto made = make_folder(root / entry); !made.ok()) return made;
+    if (auto made = make_folders(root / entry); !made.ok()) return made;
   }
   return Unit{};
 }
@@ -78,11 +71,9 @@ ProjectFolderError link_refusal(std::string_view entry) {
 Result<std::string> check_project_name(std::string_view name) {
   std::u32string text = utf8::decode_lossy(name);
   if (text.size() > kMaxProjectNameCharacters) return fail(kProjectNameRule);
-  size_t first = 0, last = text.size();
-  while (first < last && utf8::is_white_space(text[first])) ++first;
-  while (last > first && utf8::is_white_space(text[last - 1])) --last;
-  if (first == last) return fail(kProjectNameRule);
-  return utf8::encode(std::u32string_view(text).substr(first, last - first));
+  std::u32string_view trimmed = utf8::trim_white_space(text);
+  if (trimmed.empty()) return fail(kProjectNameRule);
+  return utf8::encode(trimmed);
 }
 
 Result<fs::path> projects_folder() {
@@ -93,7 +84,7 @@ Result<fs::path> projects_folder() {
 }
 
 ProjectResult<fs::path> reserve_project_folder(const fs::path& projects, std::string_view safe_name) {
-  if (auto made = make_folder(projects); !made.ok()) return fail(std::move(made).error());
+  if (auto made = make_folders(projects); !made.ok()) return fail(std::move(made).error());
   for (unsigned counter = 1;; ++counter) {
     fs::path candidate = projects / with_counter(safe_name, counter);
     if (exists_following_links(candidate)) continue;
@@ -111,7 +102,7 @@ ProjectResult<fs::path> create_project_folder(const fs::path& target, std::strin
     if (error) return fail(ProjectFolderError::io("read", target, platform::OsError{error.value()}));
     if (listing != fs::directory_iterator()) return fail(ProjectFolderError::not_empty(target));
   }
-  if (auto made = make_folder(target); !made.ok()) return fail(std::move(made).error());
+  if (auto made = make_folders(target); !made.ok()) return fail(std::move(made).error());
   fs::path root = fs::canonical(target, error);
   if (error) return fail(ProjectFolderError::io("find", target, platform::OsError{error.value()}));
   if (auto made = make_working_folders(root); !made.ok()) return fail(std::move(made).error());

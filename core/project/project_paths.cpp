@@ -1,11 +1,11 @@
 #include "core/project/project_paths.h"
 
 #include <array>
-#include <system_error>
 #include <vector>
 
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
+#include "core/project/project_files.h"
 
 namespace durira {
 namespace {
@@ -62,13 +62,6 @@ ProjectResult<std::string> media_file_name(std::string_view text, std::string_vi
   auto relative = check_project_path(text);
   if (!relative.ok()) return fail(std::move(relative).error());
   return relative->filename().string();
-}
-
-ProjectStatus create_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fail(ProjectFolderError::io("create", folder, platform::OsError{error.value()}));
-  return Unit{};
 }
 
 // True when every component of `root` starts `path`.
@@ -130,11 +123,7 @@ std::string safe_file_name(std::string_view input) {
   for (char32_t& c : text) {
     if (is_forbidden(c) || c == U'/') c = U'_';
   }
-  size_t first = 0;
-  while (first < text.size() && utf8::is_white_space(text[first])) ++first;
-  size_t last = text.size();
-  while (last > first && utf8::is_white_space(text[last - 1])) --last;
-  text = text.substr(first, last - first);
+  text = std::u32string(utf8::trim_white_space(text));
   trim_dots_and_spaces(text);
 
   std::u32string stem = text, extension;
@@ -180,7 +169,7 @@ ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view med
   auto name = media_file_name(media_path, "only files in media/ have proxies, not ");
   if (!name.ok()) return fail(std::move(name).error());
   fs::path folder = root / ".durira" / "proxies";
-  if (auto made = create_folder(folder); !made.ok()) return fail(std::move(made).error());
+  if (auto made = make_folders(folder); !made.ok()) return fail(std::move(made).error());
   std::string relative = ".durira/proxies/" + *name + ".mp4";
   return DerivedPath{relative, root / relative};
 }
@@ -189,7 +178,7 @@ ProjectResult<ConvertedPaths> converted_path(const fs::path& root, std::string_v
   auto name = media_file_name(media_path, "only files in media/ are converted, not ");
   if (!name.ok()) return fail(std::move(name).error());
   fs::path folder = root / ".durira" / "converted";
-  if (auto made = create_folder(folder); !made.ok()) return fail(std::move(made).error());
+  if (auto made = make_folders(folder); !made.ok()) return fail(std::move(made).error());
   std::string relative = ".durira/converted/" + *name + ".mp4";
   return ConvertedPaths{relative, root / relative, folder / (*name + ".part.mp4")};
 }

@@ -30,14 +30,20 @@ bool names_regular_file(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
+// The list stored at `path`; empty on any failure.
+std::vector<Recent> load_recent_at(const fs::path& path) {
+  auto text = read_project_text(path);
+  if (!text.ok()) return {};
+  auto list = parse_recent_list(*text);
+  return list ? std::move(*list) : std::vector<Recent>{};
+}
+
 }  // namespace
 
 Result<fs::path> recent_list_path() {
   auto folder = platform::application_data_folder();
   if (!folder) return fail(kNoDataFolder);
-  std::error_code error;
-  fs::create_directories(*folder, error);
-  if (error) return fail(ProjectFolderError::io("create", *folder, platform::OsError{error.value()}).text());
+  if (auto made = make_folders(*folder); !made.ok()) return fail(made.error().text());
   return *folder / kRecentFileName;
 }
 
@@ -74,23 +80,19 @@ std::optional<std::vector<Recent>> parse_recent_list(std::string_view text) {
 std::vector<Recent> load_recent() {
   auto path = recent_list_path();
   if (!path.ok()) return {};
-  auto text = read_project_text(*path);
-  if (!text.ok()) return {};
-  auto list = parse_recent_list(*text);
-  return list ? std::move(*list) : std::vector<Recent>{};
+  return load_recent_at(*path);
 }
 
 Status<> remember_recent(const fs::path& root) {
   uint64_t now = seconds_since_epoch();
-  std::vector<Recent> list = load_recent();
+  auto path = recent_list_path();
+  if (!path.ok()) return fail(std::move(path).error());
+  std::vector<Recent> list = load_recent_at(*path);
   Recent entry{path_text(root), project_name_of(root), now};
   std::erase_if(list, [&](const Recent& old) { return old.root == entry.root; });
   list.insert(list.begin(), std::move(entry));
   if (list.size() > kMaxRecentProjects) list.resize(kMaxRecentProjects);
-  std::string text = recent_list_text(list);
-  auto path = recent_list_path();
-  if (!path.ok()) return fail(std::move(path).error());
-  if (auto written = write_atomically(*path, text); !written.ok()) return fail(written.error().text());
+  if (auto written = write_atomically(*path, recent_list_text(list)); !written.ok()) return fail(written.error().text());
   return ok();
 }
 

@@ -13,4 +13,8 @@ uint64_t next_temporary_number() {
 
 uint64_t temporary_name_process_id() { return static_cast<uint64_t>(::getpid()); }
 
+std::string temporary_tag() {
+  return std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number());
+}
+
 }  // namespace durira

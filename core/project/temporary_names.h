@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace durira {
 
@@ -11,5 +12,8 @@ uint64_t next_temporary_number();
 
 // This process's id, as the names carry it.
 uint64_t temporary_name_process_id();
+
+// "{process id}-{next number}": the part of a temporary name no other name of this process shares.
+std::string temporary_tag();
 
 }  // namespace durira

@@ -18,8 +18,6 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool starts_with(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
-
 // Strict UTF-16 after the mark: an odd length or an unpaired surrogate is not text.
 Result<std::string, TextFileError> decode_utf16(std::string_view units, bool big_endian) {
   if (units.size() % 2) return fail(TextFileError::not_text());
@@ -56,13 +54,13 @@ std::string decode_windows_1252(std::string_view bytes) {
 }
 
 Result<std::string, TextFileError> decode_marked_or_plain(std::string_view bytes) {
-  if (starts_with(bytes, "\xEF\xBB\xBF")) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
     std::string_view rest = bytes.substr(3);
     if (!utf8::is_valid(rest)) return fail(TextFileError::not_text());
     return std::string(rest);
   }
-  if (starts_with(bytes, "\xFF\xFE")) return decode_utf16(bytes.substr(2), false);
-  if (starts_with(bytes, "\xFE\xFF")) return decode_utf16(bytes.substr(2), true);
+  if (bytes.starts_with("\xFF\xFE")) return decode_utf16(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return decode_utf16(bytes.substr(2), true);
   if (utf8::is_valid(bytes)) return std::string(bytes);
   return decode_windows_1252(bytes);
 }

@@ -31,5 +31,11 @@ TEST(Utf8, ReplacesEachIllFormedStretchOnce) {
   EXPECT_EQ(utf8::encode(U"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 
+TEST(Utf8, TrimsWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(utf8::trim_white_space(U"\u3000 a\u00A0b\t\u2028"), U"a\u00A0b");
+  EXPECT_EQ(utf8::trim_white_space(U" \u2009\n"), U"");
+  EXPECT_EQ(utf8::trim_white_space(U"x"), U"x");
+}
+
 }  // namespace
 }  // namespace durira

@@ -9,11 +9,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Removes a derived copy named by an index row, when the row names a file of its own folder.
 ProjectStatus remove_derived(const fs::path& root, const std::optional<std::string>& file, std::string_view folder) {
-  if (!file || !starts_with(*file, folder)) return Unit{};
+  if (!file || !file->starts_with(folder)) return Unit{};
   auto resolved = resolve_project_path(root, *file);
   if (!resolved.ok()) return fail(std::move(resolved).error());
   return remove_if_present(*resolved);
@@ -22,7 +20,7 @@ ProjectStatus remove_derived(const fs::path& root, const std::optional<std::stri
 }  // namespace
 
 ProjectStatus discard_media_file(const fs::path& root, std::string_view media_path) {
-  if (!starts_with(media_path, "media/")) {
+  if (!media_path.starts_with("media/")) {
     return fail(ProjectFolderError::refused("only files in media/ can be discarded, not " + std::string(media_path)));
   }
   auto file = resolve_project_path(root, media_path);
@@ -54,7 +52,7 @@ ProjectStatus record_conversion(const fs::path& root, std::string_view media_pat
 }
 
 ProjectStatus want_conversion(const fs::path& root, std::string_view media_path) {
-  if (!starts_with(media_path, "media/")) {
+  if (!media_path.starts_with("media/")) {
     return fail(ProjectFolderError::refused("only files in media/ are converted, not " + std::string(media_path)));
   }
   if (auto checked = check_project_path(media_path); !checked.ok()) return fail(std::move(checked).error());

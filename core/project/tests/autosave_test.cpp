@@ -6,26 +6,23 @@
 #include <csignal>
 
 #include "core/platform/files.h"
-#include "core/project/tests/scratch_home.h"
+#include "core/project/tests/scratch.h"
 
 namespace durira {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fresh_folder;
 using testing::read_file;
+using testing::ScratchFolder;
 using testing::write_file;
 
 class AutosaveStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fresh_folder("autosave");
-    fs::create_directories(root / ".durira");
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { fs::create_directories(root / ".durira"); }
   fs::path tail() const { return root / ".durira/autosave/tail.jsonl"; }
   fs::path snapshot() const { return root / ".durira/autosave/snapshot.json"; }
-  fs::path root;
+  ScratchFolder scratch;
+  const fs::path root = scratch.path();
 };
 
 TEST_F(AutosaveStore, AppendKeepsOneEntryPerLineWithinTheLimit) {
@@ -121,7 +118,7 @@ TEST_F(AutosaveStore, AFailedAppendLeavesNoTornLine) {
 }
 
 TEST_F(AutosaveStore, FollowsNoLink) {
-  fs::path elsewhere = fresh_folder("elsewhere");
+  ScratchFolder elsewhere;
   write_file(elsewhere / "target.jsonl", "theirs\n");
   fs::create_directories(root / ".durira/autosave");
   fs::create_symlink(elsewhere / "target.jsonl", tail());
@@ -135,14 +132,13 @@ TEST_F(AutosaveStore, FollowsNoLink) {
   EXPECT_FALSE(autosave_read(root)->has_value());
 
   fs::remove_all(root / ".durira/autosave");
-  fs::create_directory_symlink(elsewhere, root / ".durira/autosave");
+  fs::create_directory_symlink(elsewhere.path(), root / ".durira/autosave");
   const std::string refusal =
       ".durira/autosave in this project is a link to somewhere else, which Durira will not write through";
   EXPECT_EQ(autosave_append(root, "mine").error().text(), refusal);
   EXPECT_EQ(autosave_snapshot(root, "mine").error().text(), refusal);
   EXPECT_EQ(autosave_discard(root).error().text(), refusal);
   EXPECT_EQ(read_file(elsewhere / "snapshot.json"), "theirs");
-  fs::remove_all(elsewhere);
 }
 
 }  // namespace

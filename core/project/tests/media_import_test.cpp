@@ -6,14 +6,14 @@
 #include "core/platform/files.h"
 #include "core/project/index/project_index.h"
 #include "core/project/project_folders.h"
-#include "core/project/tests/scratch_home.h"
+#include "core/project/tests/scratch.h"
 
 namespace durira {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fresh_folder;
 using testing::read_file;
+using testing::ScratchFolder;
 using testing::write_file;
 
 std::string sha256_of(std::string_view bytes) {
@@ -24,11 +24,7 @@ std::string sha256_of(std::string_view bytes) {
 
 class MediaImport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch = fresh_folder("import");
-    root = create_project_folder(scratch / "project", "{}").value();
-  }
-  void TearDown() override { fs::remove_all(scratch); }
+  void SetUp() override { root = create_project_folder(scratch / "project", "{}").value(); }
 
   fs::path source(const std::string& name, const std::string& bytes) {
     fs::path path = scratch / "sources" / name;
@@ -43,7 +39,8 @@ class MediaImport : public ::testing::Test {
     return ProjectIndex::open(root)->path_for_hash(sha256_of(bytes)).value();
   }
 
-  fs::path scratch, root;
+  ScratchFolder scratch;
+  fs::path root;
 };
 
 TEST(Sha256, MatchesKnownDigests) {
@@ -170,7 +167,7 @@ TEST_F(MediaImport, AnIndexThatCannotBeOpenedLeavesTheStagedCopy) {
 }
 
 TEST(DroppableMedia, IsAFileWithAMediaExtension) {
-  fs::path folder = fresh_folder("drop");
+  ScratchFolder folder;
   for (const char* name : {"CLIP.MP4", "a.m2ts", "b.txt", "noext", ".mp4", "x.mp4.bak", "pic.JpEg"}) {
     write_file(folder / name, "x");
   }
@@ -184,11 +181,10 @@ TEST(DroppableMedia, IsAFileWithAMediaExtension) {
                {"b.txt", false},     {"noext", false},      {".mp4", false},         {"x.mp4.bak", false},
                {"folder.mp4", false}, {"dangling.mov", false}, {"missing.mp4", false}};
   for (const Case& c : cases) EXPECT_EQ(is_droppable_media(folder / c.name), c.media) << c.name;
-  fs::remove_all(folder);
 }
 
 TEST(DroppableMedia, ADropWithoutProjectKeepsOnlyItsMedia) {
-  fs::path folder = fresh_folder("drop");
+  ScratchFolder folder;
   write_file(folder / "a.mp4", "x");
   write_file(folder / "b.txt", "x");
   write_file(folder / "Holiday.2024.mp4", "x");
@@ -205,7 +201,6 @@ TEST(DroppableMedia, ADropWithoutProjectKeepsOnlyItsMedia) {
   drop = keep_drop(last_drop, {folder / "notes.txt"});
   EXPECT_EQ(drop_without_project_json(drop).dump(), "{\"first\":null,\"media\":0,\"others\":1}");
   EXPECT_TRUE(last_drop.take().empty());
-  fs::remove_all(folder);
 }
 
 TEST_F(MediaImport, KeepIncomingPlacesOnlyFilesOfTheIncomingFolder) {

@@ -3,26 +3,23 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/project/tests/scratch_home.h"
+#include "core/project/tests/scratch.h"
 
 namespace durira {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fresh_folder;
+using testing::ScratchFolder;
 using testing::write_file;
 
 class OpenProjectState : public ::testing::Test {
  protected:
-  void SetUp() override { folder = fresh_folder("projects"); }
-  void TearDown() override { fs::remove_all(folder); }
-
   fs::path project(const std::string& name) {
     fs::path root = folder / name;
     fs::create_directories(root / ".durira");
     return root;
   }
-  fs::path folder;
+  ScratchFolder folder;
 };
 
 TEST_F(OpenProjectState, HoldsOneProjectFromOpenUntilClose) {
