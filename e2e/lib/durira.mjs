@@ -11,19 +11,17 @@ export const binary = process.env.DURIRA_BINARY;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Starts durira. `folders` reuses the XDG folders of an earlier run (the same state folder).
-export async function startDurira({ args = [], env = {}, folders } = {}) {
+// Starts the binary with the folders as its XDG folders and waits for nothing; answers the child, its exit and
+// its standard error so far.
+export function spawnProgram({ args = [], env = {}, folders }) {
   if (!binary) throw new Error('DURIRA_BINARY is not set');
-  const root = folders ?? (await makeFolders());
-  const secretFile = path.join(root.base, `secret-${randomBytes(6).toString('hex')}.json`);
   const child = spawn(binary, args, {
     env: {
       ...process.env,
-      XDG_STATE_HOME: root.state,
-      XDG_DATA_HOME: root.data,
-      XDG_CONFIG_HOME: root.config,
-      XDG_CACHE_HOME: root.cache,
-      DURIRA_TEST_SECRET_FILE: secretFile,
+      XDG_STATE_HOME: folders.state,
+      XDG_DATA_HOME: folders.data,
+      XDG_CONFIG_HOME: folders.config,
+      XDG_CACHE_HOME: folders.cache,
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -32,12 +30,20 @@ export async function startDurira({ args = [], env = {}, folders } = {}) {
   child.stderr.on('data', (chunk) => (stderr += chunk));
   child.stdout.resume();
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return { child, exited, stderr: () => stderr };
+}
+
+// Starts durira. `folders` reuses the XDG folders of an earlier run (the same state folder).
+export async function startDurira({ args = [], env = {}, folders } = {}) {
+  const root = folders ?? (await makeFolders());
+  const secretFile = path.join(root.base, `secret-${randomBytes(6).toString('hex')}.json`);
+  const { child, exited, stderr } = spawnProgram({ args, env: { DURIRA_TEST_SECRET_FILE: secretFile, ...env }, folders: root });
   let exit = null;
   exited.then((result) => (exit = result));
 
   let facts = null;
   for (const started = Date.now(); !facts; await sleep(20)) {
-    if (exit) throw new Error(`durira exited with ${exit.code} before serving: ${stderr}`);
+    if (exit) throw new Error(`durira exited with ${exit.code} before serving: ${stderr()}`);
     if (Date.now() - started > 15000) throw new Error('durira did not write its secret file in time');
     try {
       facts = JSON.parse(await readFile(secretFile, 'utf8'));
@@ -45,7 +51,7 @@ export async function startDurira({ args = [], env = {}, folders } = {}) {
       facts = null;
     }
   }
-  return new Durira(child, exited, root, facts.port, facts.secret, () => stderr);
+  return new Durira(child, exited, root, facts.port, facts.secret, stderr);
 }
 
 export async function makeFolders() {
@@ -56,6 +62,7 @@ export async function makeFolders() {
     data: path.join(base, 'data'),
     config: path.join(base, 'config'),
     cache: path.join(base, 'cache'),
+    logFile: path.join(base, 'state', 'app.durira.desktop', 'logs', 'durira.log'),
   };
   for (const folder of [folders.state, folders.data, folders.config, folders.cache]) await mkdir(folder);
   return folders;

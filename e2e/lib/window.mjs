@@ -1,12 +1,12 @@
 // Drives the real durira's window with Playwright: durira.mjs starts the program with a test-only
 // debugging port, scripted dialogs and a fake microphone; Playwright connects to its Chromium.
-import { spawn, execFile } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdir, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { chromium } from 'playwright-core';
-import { binary, makeFolders, startDurira } from './durira.mjs';
+import { makeFolders, spawnProgram, startDurira } from './durira.mjs';
 
 const run = promisify(execFile);
 
@@ -31,35 +31,40 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = '
   }
 }
 
-// The folders of one run (see durira.mjs) with the scripted dialogs' folder and the log file.
+// The folders of one run (see durira.mjs) with the scripted dialogs' folder.
 export async function testFolders() {
   const folders = await makeFolders();
   folders.dialogs = join(folders.base, 'dialogs');
   await mkdir(folders.dialogs);
-  folders.logFile = join(folders.state, 'app.durira.desktop/logs/durira.log');
   return folders;
 }
 
 // Starts durira without waiting for anything: for runs that are expected to fail.
 export function spawnDurira(folders, extraEnv = {}) {
-  if (!binary) throw new Error('DURIRA_BINARY is not set');
-  const child = spawn(binary, [], {
-    env: {
-      ...process.env,
-      XDG_STATE_HOME: folders.state,
-      XDG_DATA_HOME: folders.data,
-      XDG_CONFIG_HOME: folders.config,
-      XDG_CACHE_HOME: folders.cache,
-      DURIRA_TEST_DIALOGS: folders.dialogs,
-      ...extraEnv,
-    },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let stderr = '';
-  child.stderr.on('data', (d) => { stderr += d; });
-  child.stdout.resume();
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  return { child, exited, stderr: () => stderr };
+  return spawnProgram({ folders, env: { DURIRA_TEST_DIALOGS: folders.dialogs, ...extraEnv } });
+}
+
+// Connects Playwright over the debugging port to the window of a durira started with DURIRA_TEST_DEBUG_PORT, and
+// answers the browser and the window's loaded page.
+export async function connectWindow(durira, debugPort) {
+  const ended = () => durira.child.exitCode !== null || durira.child.signalCode !== null;
+  let browser;
+  try {
+    browser = await waitFor(async () => {
+      if (ended()) throw new Error('durira ended early');
+      try {
+        return await chromium.connectOverCDP(`http://127.0.0.1:${debugPort}`, { timeout: 2000 });
+      } catch {
+        return null;
+      }
+    }, { timeout: 30000, what: 'the debugging port' });
+  } catch (error) {
+    throw new Error(`${error.message}\n${durira.stderr()}`);
+  }
+  const page = await waitFor(() => browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(durira.origin)),
+    { what: 'the app page' });
+  await page.waitForLoadState('load');
+  return { browser, page };
 }
 
 // Starts durira and connects Playwright to its window; `close()` ends everything and removes the folders.
@@ -70,31 +75,16 @@ export async function startWindow({ env = {} } = {}) {
     folders,
     env: { DURIRA_TEST_DIALOGS: folders.dialogs, DURIRA_TEST_DEBUG_PORT: String(debugPort), DURIRA_TEST_FAKE_MEDIA: '1', ...env },
   });
-  let running = true;
-  durira.exited.then(() => { running = false; });
-  const browser = await waitFor(async () => {
-    if (!running) throw new Error(`durira ended early: ${durira.stderr()}`);
-    try {
-      return await chromium.connectOverCDP(`http://127.0.0.1:${debugPort}`, { timeout: 2000 });
-    } catch {
-      return null;
-    }
-  }, { timeout: 30000, what: 'the debugging port' });
-  const context = browser.contexts()[0];
-  const page = await waitFor(() => context.pages().find((p) => p.url().startsWith(durira.origin)),
-    { what: 'the app page' });
+  const { browser, page } = await connectWindow(durira, debugPort);
   // The program answers every beforeunload dialog itself; Playwright must not answer it first.
   page.on('dialog', () => {});
-  await page.waitForLoadState('load');
   return {
     durira,
     folders,
     browser,
-    context,
+    context: page.context(),
     page,
     exited: durira.exited,
-    stderr: durira.stderr,
-    running: () => running,
     async close() {
       await browser.close().catch(() => {});
       await durira.stop({ keepFolders: true });

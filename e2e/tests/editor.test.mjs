@@ -2,7 +2,7 @@
 // autosave folder, survive the program being killed, and come back when recovery is accepted.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, rm, stat } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
@@ -22,12 +22,6 @@ async function act(page, body, arg) {
   const error = await page.evaluate(() => globalThis.__editor.getState().error);
   if (error) throw new Error(error);
   return value;
-}
-
-async function kill(durira) {
-  durira.child.kill('SIGKILL');
-  await durira.exited;
-  await durira.browser.close().catch(() => {});
 }
 
 const exists = (file) => stat(file).then(() => true, () => false);
@@ -75,7 +69,7 @@ test('edits are autosaved, survive a kill, and recovery gives them back or drops
     const edited = await act(durira.page, () => globalThis.__editor.getState().session.project);
     assert.equal(edited.sequences[0].tracks[0].name, 'Renamed');
 
-    await kill(durira);
+    await durira.kill();
     durira = await withEditor(user);
     const asked = await act(durira.page, async (at) => {
       const store = globalThis.__editor;
@@ -95,7 +89,7 @@ test('edits are autosaved, survive a kill, and recovery gives them back or drops
     await waitFor(async () => JSON.parse(await readFile(snapshotFile, 'utf8')).seq === 4 && (await lines(tailFile)).length === 0,
       { what: 'the fresh snapshot' });
 
-    await kill(durira);
+    await durira.kill();
     durira = await withEditor(user);
     const declined = await act(durira.page, async (at) => {
       const store = globalThis.__editor;
@@ -109,6 +103,6 @@ test('edits are autosaved, survive a kill, and recovery gives them back or drops
     assert.equal(await exists(tailFile), false);
   } finally {
     await durira.close();
-    await rm(user.root, { recursive: true, force: true });
+    await user.remove();
   }
 });

@@ -57,8 +57,7 @@ describe('the application frame', () => {
     await page.evaluate((text) => {
       setTimeout(() => { throw new Error(`${text} in My video`); }, 0);
     }, marker);
-    const logFile = path.join(user.folders.state, 'app.durira.desktop/logs/durira.log');
-    const line = async () => (await readFile(logFile, 'utf8').catch(() => '')).split('\n').find((l) => l.includes(marker));
+    const line = async () => (await readFile(user.folders.logFile, 'utf8').catch(() => '')).split('\n').find((l) => l.includes(marker));
     await waitFor(async () => Boolean(await line()), { what: 'the error in the log' });
     const logged = await line();
     assert.match(logged, new RegExp(`ERROR page: uncaught Error: ${marker} in \\[name\\]`));
@@ -135,9 +134,7 @@ describe('the application frame', () => {
       history.execute({ type: 'renameTrack', sequenceId: mainSequence.id, trackId: mainSequence.tracks[0].id, name: 'Renamed' });
     }, root());
     await waitFor(() => exists(path.join(root(), '.durira', 'autosave', 'snapshot.json')), { what: 'the autosave snapshot' });
-    durira.child.kill('SIGKILL');
-    await durira.exited;
-    await durira.browser.close().catch(() => {});
+    await durira.kill();
 
     durira = await startDurira({ user });
     page = durira.page;

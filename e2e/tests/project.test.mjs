@@ -3,21 +3,10 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { appendFile, mkdir, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
-import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { chromium } from 'playwright-core';
 
-import { makeFolders, startDurira } from '../lib/durira.mjs';
-
-const freePort = () =>
-  new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
+import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -33,7 +22,7 @@ async function tree(folder, prefix = '') {
 }
 
 async function logText(durira) {
-  return readFile(path.join(durira.folders.state, 'app.durira.desktop', 'logs', 'durira.log'), 'utf8').catch(() => '');
+  return readFile(durira.folders.logFile, 'utf8').catch(() => '');
 }
 
 async function waitForLog(durira, line) {
@@ -54,7 +43,7 @@ async function nextEvent(socket, name) {
 }
 
 describe('project lifecycle and media import', () => {
-  let durira, folders, videos, dialogs, sources, browser, page, cdp, socket;
+  let user, durira, videos, dialogs, sources, cdp, socket;
 
   const ok = async (name, args) => {
     const answer = await durira.call(name, args);
@@ -74,39 +63,23 @@ describe('project lifecycle and media import', () => {
   };
 
   before(async () => {
-    folders = await makeFolders();
-    videos = path.join(folders.base, 'Videos');
-    dialogs = path.join(folders.base, 'dialogs');
-    sources = path.join(folders.base, 'my clips');
-    await mkdir(dialogs);
+    user = await privateUser();
+    ({ videos, dialogs } = user);
+    sources = path.join(user.folders.base, 'my clips');
     await mkdir(sources);
-    await writeFile(path.join(folders.config, 'user-dirs.dirs'), `XDG_VIDEOS_DIR="${videos}"\n`);
-    const debugPort = await freePort();
-    durira = await startDurira({ folders, env: { DURIRA_TEST_DIALOGS: dialogs, DURIRA_TEST_DEBUG_PORT: String(debugPort) } });
+    durira = await startDurira({ user });
     socket = await durira.openSocket();
-    for (const started = Date.now(); !browser; await sleep(100)) {
-      try {
-        browser = await chromium.connectOverCDP(`http://127.0.0.1:${debugPort}`);
-      } catch (error) {
-        if (Date.now() - started > 15000) throw error;
-      }
-    }
-    for (const started = Date.now(); !page; await sleep(100)) {
-      page = browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(durira.origin));
-      if (!page && Date.now() - started > 15000) assert.fail('the window did not show the page');
-    }
-    await page.waitForLoadState('load');
     // The editor page would answer the drop events itself (a project started from a drop, whose
     // files it cannot look inside yet and removes again). These tests play the page, so the window
     // shows a same-origin document without the editor; the window's drop handling stays.
-    await page.goto(`${durira.origin}/no-editor-here`);
-    cdp = await page.context().newCDPSession(page);
+    await durira.page.goto(`${durira.origin}/no-editor-here`);
+    cdp = await durira.page.context().newCDPSession(durira.page);
   });
 
   after(async () => {
-    await browser?.close().catch(() => {});
     socket?.socket.destroy();
-    assert.equal(await durira.stop(), 0);
+    assert.equal(await durira.close(), 0);
+    await user.remove();
   });
 
   test('without a project the project commands refuse', async () => {
@@ -198,7 +171,7 @@ describe('project lifecycle and media import', () => {
   test('the folder picker opens a project, refuses a folder without one and may be cancelled', async () => {
     const { root } = await ok('project_create', { name: 'Picked', document: 'picked' });
     await ok('project_close');
-    const plain = path.join(folders.base, 'plain folder');
+    const plain = path.join(user.folders.base, 'plain folder');
     await mkdir(plain);
 
     await answerDialog(null);
