@@ -25,6 +25,9 @@ constexpr size_t kPicturesToMeasure = 6;
 ConvertError source_error(std::string text) { return {std::move(text), ErrorKind::Source}; }
 ConvertError encoder_error(std::string text) { return {std::move(text), ErrorKind::Encoder}; }
 ConvertError stopped() { return encoder_error(std::string(kStoppedText)); }
+ConvertError no_pictures() {
+  return source_error(std::string(kSystemName) + " decoded no pictures from this video");
+}
 
 struct StreamTrack {
   std::optional<int64_t> first_time;
@@ -478,7 +481,7 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
   if (video_plan_) {
     VideoPlan& plan = *video_plan_;
     if (!first_width_ && tracks_[0].at_end)
-      return fail(source_error(std::string(kSystemName) + " decoded no pictures from this video"));
+      return fail(no_pictures());
     if (!plan.width || !plan.height) {
       // The stream gave no size before decoding: the pictures keep the size they come in.
       plan.width = static_cast<uint32_t>(first_width_);
@@ -517,7 +520,7 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
     }
   }
   if (video_plan_ && tracks_[0].written == 0)
-    return fail(source_error(std::string(kSystemName) + " decoded no pictures from this video"));
+    return fail(no_pictures());
   if (auto finished = finish(); !finished) return fail(std::move(finished.error()));
 
   progress_(1.0);

@@ -8,8 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#include "core/base/utf8.h"
 #include "core/media_foundation/convert.h"
 #include "core/media_foundation/probe.h"
+#include "core/platform/files.h"
 
 namespace durira::media {
 
@@ -20,48 +22,7 @@ std::mutex& stdout_lock() {
   return lock;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
-
-bool valid_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto c = static_cast<unsigned char>(text[i]);
-    size_t extra;
-    uint32_t code;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 std::optional<uint32_t> parse_picture_side(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -79,7 +40,7 @@ bool write_worker_line(const MediaWorkerLine& line) {
   std::string text = worker_line_json(line);
   text += '\n';
   std::lock_guard lock(stdout_lock());
-  return write_all(STDOUT_FILENO, text);
+  return platform::write_all(STDOUT_FILENO, text).ok();
 }
 
 void convert_stdin_control(int fd, std::shared_ptr<PauseGate> gate) {
@@ -99,7 +60,7 @@ void convert_stdin_control(int fd, std::shared_ptr<PauseGate> gate) {
       std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!valid_utf8(line)) {
+      if (!utf8::is_valid(line)) {
         go_on = false;
       } else if (line == "pause") {
         gate->set_paused(true);
@@ -148,7 +109,7 @@ std::optional<int> media_worker_main(int argc, char** argv) {
   if (argc < 2 || std::string_view(argv[1]) != kMediaWorkerSwitch) return std::nullopt;
   // A closed standard output must fail the write, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
-  if (argc < 3 || !valid_utf8(argv[2])) return 2;
+  if (argc < 3 || !utf8::is_valid(argv[2])) return 2;
   std::string_view command = argv[2];
   int rest = argc - 3;
   if (command == "probe" && rest == 1) return worker_probe(argv[3]);

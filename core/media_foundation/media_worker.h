@@ -38,6 +38,4 @@ bool write_worker_line(const MediaWorkerLine& line);
 // or a line that is not UTF-8, then closes the gate.
 void convert_stdin_control(int fd, std::shared_ptr<PauseGate> gate);
 
-bool valid_utf8(std::string_view text);
-
 }  // namespace durira::media

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/worker_process.h"
+#include "core/project/tests/scratch.h"
 
 namespace durira::media::testing {
 
@@ -21,21 +21,8 @@ using namespace std::chrono_literals;
 
 // A folder of this test process, removed when it ends.
 inline const std::filesystem::path& scratch() {
-  struct Folder {
-    std::filesystem::path path;
-    Folder() {
-      std::string base = getenv("DURIRA_TEST_TMP") ? getenv("DURIRA_TEST_TMP") : "/tmp";
-      std::filesystem::create_directories(base);
-      std::string pattern = base + "/media-XXXXXX";
-      path = mkdtemp(pattern.data());
-    }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static Folder folder;
-  return folder.path;
+  static durira::testing::ScratchFolder folder;
+  return folder.path();
 }
 
 inline std::string in_scratch(const std::string& name) { return (scratch() / name).string(); }

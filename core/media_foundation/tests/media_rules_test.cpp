@@ -94,14 +94,5 @@ TEST(MediaRules, PictureSideArguments) {
   for (const auto& c : cases) EXPECT_EQ(parse_picture_side(c.text), c.value) << c.text;
 }
 
-TEST(MediaRules, Utf8Check) {
-  EXPECT_TRUE(valid_utf8("pause"));
-  EXPECT_TRUE(valid_utf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC"));
-  EXPECT_FALSE(valid_utf8("\xFF"));
-  EXPECT_FALSE(valid_utf8("\xC3"));
-  EXPECT_FALSE(valid_utf8("\xC0\xAF"));      // overlong
-  EXPECT_FALSE(valid_utf8("\xED\xA0\x80"));  // surrogate
-}
-
 }  // namespace
 }  // namespace durira::media

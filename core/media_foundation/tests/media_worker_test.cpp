@@ -13,6 +13,8 @@ namespace durira::media {
 namespace {
 
 using namespace testing;
+using durira::testing::read_file;
+using durira::testing::write_file;
 using nlohmann::json;
 
 NativeProbe probe_line(const ChildRun& run) {
@@ -287,11 +289,7 @@ TEST(MediaWorker, UndecodableSoundGivesASilentCopy) {
 
 TEST(MediaWorker, FilesWithoutVideoOrSound) {
   std::string subtitles = in_scratch("only.srt");
-  {
-    FILE* f = fopen(subtitles.c_str(), "w");
-    fputs("1\n00:00:00,000 --> 00:00:01,000\nhello\n", f);
-    fclose(f);
-  }
+  write_file(subtitles, "1\n00:00:00,000 --> 00:00:01,000\nhello\n");
   std::string mkv = make_clip("subtitles.mkv", {"-i", subtitles, "-c:s", "srt"});
   for (const auto& path : {subtitles, mkv}) {
     ChildRun run = run_worker({"--media-worker", "probe", path});
@@ -310,14 +308,8 @@ TEST(MediaWorker, OpensOnlyTheNamedFile) {
                            "-c:v", "mpeg2video"});
   std::string playlist = in_scratch("list.m3u8");
   std::string concat = in_scratch("list.ffconcat");
-  {
-    FILE* f = fopen(playlist.c_str(), "w");
-    fputs("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.ts\n#EXT-X-ENDLIST\n", f);
-    fclose(f);
-    f = fopen(concat.c_str(), "w");
-    fputs("ffconcat version 1.0\nfile segment.ts\n", f);
-    fclose(f);
-  }
+  write_file(playlist, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.ts\n#EXT-X-ENDLIST\n");
+  write_file(concat, "ffconcat version 1.0\nfile segment.ts\n");
   for (const auto& path : {playlist, concat}) {
     ChildRun run = run_worker({"--media-worker", "probe", path});
     ASSERT_EQ(run.lines.size(), 1u) << path;
@@ -355,16 +347,7 @@ TEST(MediaWorker, SizeChangeMidStreamFails) {
   std::string second = make_clip("second.ts", {"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25",
                                                "-t", "0.6", "-c:v", "libx264", "-preset", "ultrafast"});
   std::string joined = in_scratch("joined.ts");
-  {
-    std::filesystem::copy_file(first, joined);
-    FILE* out = fopen(joined.c_str(), "ab");
-    FILE* in = fopen(second.c_str(), "rb");
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
-    fclose(in);
-    fclose(out);
-  }
+  write_file(joined, read_file(first) + read_file(second));
   ChildRun run = convert({joined, in_scratch("joined-copy.mp4")});
   EXPECT_EQ(failed_text(run), std::string(kChangesPartWayText));
 }

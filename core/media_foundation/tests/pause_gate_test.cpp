@@ -54,8 +54,11 @@ bool closes_before_end(const std::string& input) {
 TEST(PauseGate, ControlLines) {
   EXPECT_TRUE(closes_before_end("stop\n"));
   EXPECT_TRUE(closes_before_end("pause\r\nstop\r\n"));
-  EXPECT_TRUE(closes_before_end("\xFF\n"));
-  EXPECT_FALSE(closes_before_end("pause\nresume\nSTOP\n stop\nstop \n"));
+  // A line that is not UTF-8 ends the control as "stop" does; other text is ignored.
+  for (const char* line : {"\xFF\n", "\xC3\n", "\xC0\xAF\n" /* overlong */, "\xED\xA0\x80\n" /* surrogate */}) {
+    EXPECT_TRUE(closes_before_end(line)) << line;
+  }
+  EXPECT_FALSE(closes_before_end("pause\nresume\nSTOP\n stop\nstop \n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC\n"));
   EXPECT_FALSE(closes_before_end("stop"));  // not a line until its line end
 }
 
