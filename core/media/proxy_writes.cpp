@@ -22,8 +22,7 @@ class EarlierProxy {
  public:
   explicit EarlierProxy(const fs::path& target) : target_(target) {
     fs::path keep = target;
-    keep += "." + std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number()) +
-            ".previous";
+    keep += "." + temporary_tag() + ".previous";
     if (::link(target.c_str(), keep.c_str()) == 0) kept_ = std::move(keep);
   }
   EarlierProxy(const EarlierProxy&) = delete;

@@ -11,10 +11,6 @@ uint64_t next_temporary_number() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-uint64_t temporary_name_process_id() { return static_cast<uint64_t>(::getpid()); }
-
-std::string temporary_tag() {
-  return std::to_string(temporary_name_process_id()) + "-" + std::to_string(next_temporary_number());
-}
+std::string temporary_tag() { return std::to_string(::getpid()) + "-" + std::to_string(next_temporary_number()); }
 
 }  // namespace durira

@@ -10,9 +10,6 @@ namespace durira {
 // The next value of the process-wide counter, starting at 0; safe from any thread.
 uint64_t next_temporary_number();
 
-// This process's id, as the names carry it.
-uint64_t temporary_name_process_id();
-
 // "{process id}-{next number}": the part of a temporary name no other name of this process shares.
 std::string temporary_tag();
 

@@ -69,7 +69,10 @@ describe('animation catalogues', () => {
   test('hashes are stable and in range', () => {
     expect(hash01(3, 7)).toBe(hash01(3, 7));
     expect(hash01(3, 7)).not.toBe(hash01(4, 7));
-    for (let i = 0; i < 50; i += 1) expect(hash01(i, 1)).toBeGreaterThanOrEqual(0);
+    for (let i = 0; i < 50; i += 1) {
+      expect(hash01(i, 1)).toBeGreaterThanOrEqual(0);
+      expect(hash01(i, 1)).toBeLessThan(1);
+    }
     expect(glitchBands(12)).toEqual(glitchBands(12));
     expect(glitchBands(12)).toHaveLength(12);
     expect(glitchBands(12).every((b) => b >= -1 && b <= 1)).toBe(true);

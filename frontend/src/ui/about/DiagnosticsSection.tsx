@@ -25,7 +25,7 @@ export function DiagnosticsSection() {
     setStatus(null);
     setFailure(null);
     try {
-      const path = await logger.save({ ...editor });
+      const path = await logger.save(editor);
       if (path !== null) setStatus(savedAt(path));
     } catch (error) {
       setFailure(diagnosticsFailed(errorMessage(error)));
