@@ -7,7 +7,6 @@ scratch=$(mktemp -d)
 Xvfb_pid=
 cleanup() {
   [[ -n $Xvfb_pid ]] && kill "$Xvfb_pid" 2>/dev/null || true
-  pkill -u "$(id -u)" -f "gnome-keyring-daemon.*$scratch" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -16,6 +15,7 @@ export HOME=$scratch/home XDG_DATA_HOME=$scratch/home/.local/share XDG_CONFIG_HO
 export XDG_CACHE_HOME=$scratch/home/.cache XDG_STATE_HOME=$scratch/home/.local/state
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 # An empty password creates no login keyring; this throwaway keyring lives in the scratch HOME.
+# The daemon ends with the private D-Bus session it serves.
 eval "$(printf 'durira-test-keyring' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL
 

@@ -23,6 +23,7 @@
 #include "desktop/host/session_secret.h"
 #include "desktop/ipc/dispatcher.h"
 #include "desktop/spikes/spike_files.h"
+#include "desktop/window/main_window.h"
 
 namespace durira::app {
 namespace {
@@ -91,18 +92,6 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-// The port of last run when it is free, else a new one, which is remembered.
-std::uint16_t preferred_port() {
-  const auto folder = platform::state_folder();
-  if (!folder) return 0;
-  return host::remembered_port(*folder).value_or(0);
-}
-
-void remember_port(std::uint16_t port) {
-  if (const auto folder = platform::state_folder(); folder && host::remembered_port(*folder) != port)
-    (void)host::remember_port(*folder, port);
-}
-
 int run_editor() {
   keep_large_blocks_on_the_heap();
   const sigset_t watched = SignalWatcher::watched();
@@ -132,15 +121,18 @@ int run_editor() {
   register_commands(dispatcher);
 
   const auto build_failed = [](const std::string& error) {
-    print_line("Durira could not start its window: " + error);
+    print_line(window::kWindowFailed + error);
     return kFailedToBuild;
   };
   auto secret = host::make_session_secret();
   if (!secret) return build_failed(secret.error());
-  auto server = host::Server::start({*secret, preferred_port(), std::size_t(64) << 20, &dispatcher, 2});
+  // The port of last run when it is free, else a new one, which is remembered.
+  const auto state = platform::state_folder();
+  const std::uint16_t remembered = state ? host::remembered_port(*state).value_or(0) : 0;
+  auto server = host::Server::start({.secret = *secret, .port = remembered, .calls = &dispatcher});
   if (!server) return build_failed(server.error());
   page.server = server->get();
-  remember_port((*server)->port());
+  if (state && remembered != (*server)->port()) (void)host::remember_port(*state, (*server)->port());
   if (const char* path = std::getenv("DURIRA_TEST_SECRET_FILE"); path && *path)
     if (auto written = host::write_secret_file(path, (*server)->port(), *secret); !written)
       return build_failed(written.error());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/base/utf8.h"
+#include "core/platform/files.h"
 #include "desktop/logging/log.h"
 #include "desktop/logging/log_text.h"
 
@@ -24,17 +25,8 @@ Status<> write_whole_file(const std::filesystem::path& target, const std::string
   temp += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail(std::string(kWriteFailed) + std::strerror(errno));
-  std::size_t done = 0;
   int error = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (auto written = platform::write_all(fd, text); !written) error = written.error().code;
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;

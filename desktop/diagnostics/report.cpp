@@ -16,7 +16,6 @@ std::string type_name(const json& v) {
   if (v.is_null()) return "null";
   if (v.is_boolean()) return "boolean `" + v.dump() + "`";
   if (v.is_number_float()) return "floating point `" + v.dump() + "`";
-  if (v.is_number_integer() && v.get<std::int64_t>() < 0) return "integer `" + v.dump() + "`";
   if (v.is_number()) return "integer `" + v.dump() + "`";
   if (v.is_string()) return "string " + v.dump();
   if (v.is_array()) return "a sequence";

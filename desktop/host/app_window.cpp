@@ -20,8 +20,6 @@ std::string version_of(const json& answer) {
 
 }  // namespace
 
-std::string page_origin(int port) { return "http://127.0.0.1:" + std::to_string(port); }
-
 std::string window_init_script(const std::string& title) {
   // The title is pinned so that the window reads as the program whatever the document calls itself.
   // Every unload asks the program (beforeunload), which lets it through or stops it by the close
@@ -109,28 +107,35 @@ Status<> AppWindow::prepare() {
   }
   version_ = version_of(*version);
 
-  std::string origin = page_origin(config_.port);
+  std::string origin = own_origin(config_.port);
   json cookie = {{"name", config_.cookie_name}, {"value", config_.secret}, {"url", origin + "/"},
                  {"path", "/"},                {"httpOnly", true},         {"sameSite", "Strict"},
                  {"sourcePort", config_.port}};
   if (auto set = pipe.call("Storage.setCookies", {{"cookies", json::array({cookie})}}); !set)
     return fail("the window's cookie could not be set: " + set.error());
-  pipe.call("Browser.resetPermissions");
-  pipe.call("Browser.setPermission",
-            {{"permission", {{"name", "microphone"}}}, {"setting", "denied"}, {"origin", origin}});
-  pipe.call("Target.setDiscoverTargets", {{"discover", true}});
+  // Best effort, like the window's size below: each is waited for, and the window works on without it.
+  (void)pipe.call("Browser.resetPermissions");
+  (void)pipe.call("Browser.setPermission",
+                  {{"permission", {{"name", "microphone"}}}, {"setting", "denied"}, {"origin", origin}});
+  (void)pipe.call("Target.setDiscoverTargets", {{"discover", true}});
 
   auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (target_id_.empty()) {
+  std::string target;
+  while (target.empty()) {
     auto targets = pipe.call("Target.getTargets");
     if (!targets) return fail("Chromium did not list its window: " + targets.error());
     for (const json& t : (*targets)["targetInfos"])
-      if (t.value("type", "") == "page" && t.value("url", "").rfind(origin, 0) == 0) target_id_ = t.value("targetId", "");
-    if (!target_id_.empty()) break;
+      if (t.value("type", "") == "page" && t.value("url", "").rfind(origin, 0) == 0) target = t.value("targetId", "");
+    if (!target.empty()) break;
     if (std::chrono::steady_clock::now() > deadline) return fail("Chromium did not open its window");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  auto attached = pipe.call("Target.attachToTarget", {{"targetId", target_id_}, {"flatten", true}});
+  {
+    // The pipe's reader compares it with every target that goes away.
+    std::lock_guard guard(lock_);
+    target_id_ = target;
+  }
+  auto attached = pipe.call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}});
   if (!attached) return fail("Chromium's window could not be attached: " + attached.error());
   std::string session = (*attached)["sessionId"].get<std::string>();
   {
@@ -147,29 +152,30 @@ Status<> AppWindow::prepare() {
     if (auto r = pipe.call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}}, session); !r)
       return fail("the window's start script could not be added: " + r.error());
 
-  if (auto w = pipe.call("Browser.getWindowForTarget", {{"targetId", target_id_}})) {
+  if (auto w = pipe.call("Browser.getWindowForTarget", {{"targetId", target}})) {
     json bounds = {{"width", config_.width}, {"height", config_.height}};
-    pipe.call("Browser.setWindowBounds", {{"windowId", (*w)["windowId"]}, {"bounds", bounds}});
+    (void)pipe.call("Browser.setWindowBounds", {{"windowId", (*w)["windowId"]}, {"bounds", bounds}});
   }
   return ok();
 }
 
+std::string AppWindow::session() {
+  std::lock_guard guard(lock_);
+  return session_;
+}
+
 void AppWindow::give_activation() {
-  std::string session;
-  {
-    std::lock_guard guard(lock_);
-    session = session_;
-  }
   // Without sticky activation a close from the window manager skips beforeunload.
-  browser_->pipe().send("Runtime.evaluate", {{"expression", "0"}, {"userGesture", true}}, session);
+  browser_->pipe().send("Runtime.evaluate", {{"expression", "0"}, {"userGesture", true}}, session());
 }
 
 void AppWindow::on_event(const std::string& method, const json& params, const std::string& session) {
   if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
-    bool ours = params.value("targetId", "") == target_id_;
+    bool ours;
     {
       std::lock_guard guard(lock_);
-      ours = ours || (!session_.empty() && params.value("sessionId", "") == session_);
+      ours = (!target_id_.empty() && params.value("targetId", "") == target_id_) ||
+             (!session_.empty() && params.value("sessionId", "") == session_);
     }
     // Our window is gone; other windows (none of ours) must not keep the program alive.
     if (ours && !gone_.exchange(true)) browser_->pipe().send("Browser.close");
@@ -217,7 +223,7 @@ void AppWindow::on_binding(const json& payload, long context) {
   } else if (kind == "permission-done") {
     browser_->pipe().send("Browser.setPermission", {{"permission", {{"name", "microphone"}}},
                                                     {"setting", "denied"},
-                                                    {"origin", page_origin(config_.port)}});
+                                                    {"origin", own_origin(config_.port)}});
   }
 }
 
@@ -236,19 +242,15 @@ void AppWindow::answer_permission(long id, long context, bool audio) {
   pipe.send("Browser.setPermission",
             {{"permission", {{"name", "microphone"}}},
              {"setting", allow ? "granted" : "denied"},
-             {"origin", page_origin(config_.port)}},
+             {"origin", own_origin(config_.port)}},
             {}, [&pipe, resume, context, session](Result<json>) {
               pipe.send("Runtime.evaluate", {{"expression", resume}, {"contextId", context}}, session);
             });
 }
 
 void AppWindow::take_drop(long id, int count, long context) {
-  std::string session;
-  {
-    std::lock_guard guard(lock_);
-    session = session_;
-  }
   if (count <= 0 || count > 10000) return;
+  std::string session = this->session();
   struct Collected {
     std::mutex lock;
     std::vector<std::filesystem::path> paths;
@@ -293,26 +295,16 @@ void AppWindow::take_drop(long id, int count, long context) {
 }
 
 Status<> AppWindow::close() {
-  std::string session;
-  {
-    std::lock_guard guard(lock_);
-    session = session_;
-  }
   if (gone_ || !browser_->pipe_open() || browser_->pipe().closed()) return fail("the window is already closed");
-  browser_->pipe().send("Page.close", json::object(), session);
+  browser_->pipe().send("Page.close", json::object(), session());
   return ok();
 }
 
 BrowserExit AppWindow::wait() { return browser_->wait(); }
 
 Result<json> AppWindow::evaluate(const std::string& expression) {
-  std::string session;
-  {
-    std::lock_guard guard(lock_);
-    session = session_;
-  }
   auto answer = browser_->pipe().call(
-      "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}, session);
+      "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}, session());
   if (!answer) return fail(answer.error());
   if (answer->contains("exceptionDetails"))
     return fail((*answer)["exceptionDetails"].value("text", std::string("the page threw")));

@@ -16,6 +16,7 @@
 
 #include "core/base/result.h"
 #include "desktop/host/chromium.h"
+#include "desktop/host/request_checks.h"
 #include "desktop/microphone/microphone_guard.h"
 
 namespace durira::host {
@@ -26,7 +27,7 @@ struct WindowConfig {
   int width = 1280;
   int height = 720;
   int port = 0;  // the page's origin is http://127.0.0.1:PORT
-  std::string cookie_name = "durira_session";
+  std::string cookie_name = std::string(kSessionCookie);
   std::string secret;
 };
 
@@ -39,8 +40,6 @@ struct WindowHooks {
 
 // The script every document of the window runs first (exposed for tests).
 std::string window_init_script(const std::string& title);
-
-std::string page_origin(int port);
 
 class AppWindow {
  public:
@@ -71,14 +70,15 @@ class AppWindow {
   void take_drop(long id, int count, long context);
   void answer_permission(long id, long context, bool audio);
   void give_activation();
+  std::string session();
 
   WindowConfig config_;
   WindowHooks hooks_;
   std::unique_ptr<ChromiumProcess> browser_;
   std::string version_;
   std::string binding_problem_;
-  std::string target_id_;
   std::mutex lock_;
+  std::string target_id_;              // guarded by lock_
   std::string session_;                // guarded by lock_
   std::map<long, std::string> origins_;  // execution context → origin, guarded by lock_
   std::atomic<bool> gone_{false};

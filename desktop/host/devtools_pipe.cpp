@@ -7,6 +7,7 @@
 #include <future>
 #include <tuple>
 
+#include "core/platform/files.h"
 #include "desktop/host/child_process.h"
 
 namespace durira::host {
@@ -70,14 +71,7 @@ void DevToolsPipe::send(const std::string& method, Json params, const std::strin
   std::string frame = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   frame.push_back('\0');
   if (reply) pending_.emplace(id, std::move(reply));
-  std::size_t done = 0;
-  while (done < frame.size()) {
-    ssize_t n = ::write(to_browser_, frame.data() + done, frame.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (done < frame.size()) {
+  if (!platform::write_all(to_browser_, frame)) {
     auto it = pending_.find(id);
     Reply failed = it == pending_.end() ? Reply{} : std::move(it->second);
     if (it != pending_.end()) pending_.erase(it);

@@ -206,6 +206,7 @@ class HostServer final : public Server {
     if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
     if (error) return fail("could not listen on 127.0.0.1: " + error.message());
     port_ = acceptor_.local_endpoint().port();
+    security_policy_ = content_security_policy(port_);
     accept_next();
     for (unsigned i = 0; i < std::max(1u, options_.threads); ++i) threads_.emplace_back([this] { io_.run(); });
     return ok();
@@ -213,6 +214,8 @@ class HostServer final : public Server {
 
   std::uint16_t port() const override { return port_; }
   const ServerOptions& options() const { return options_; }
+  // The page's Content-Security-Policy, which names the port.
+  const std::string& security_policy() const { return security_policy_; }
 
   void open_gate() override {
     std::vector<std::shared_ptr<HttpSession>> held;
@@ -286,6 +289,7 @@ class HostServer final : public Server {
   asio::io_context io_;
   tcp::acceptor acceptor_;
   std::uint16_t port_ = 0;
+  std::string security_policy_;
   std::vector<std::thread> threads_;
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
@@ -353,9 +357,10 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
     case RequestKind::Call: {
       if (request.method() != http::verb::post) return refuse(http::status::method_not_allowed, "a call is sent with POST");
       const std::size_t limit = server_.options().max_body;
-      if (const auto length = header_->content_length(); length && *length > limit)
-        return refuse(http::status::payload_too_large, "a call's body is at most " + std::to_string(limit) + " bytes");
-      if (const auto length = header_->content_length()) return read_body_directly(std::size_t(*length));
+      if (const auto length = header_->content_length()) {
+        if (*length > limit) return refuse_too_large();
+        return read_body_directly(std::size_t(*length));
+      }
       body_.emplace(std::move(*header_));
       body_->body_limit(limit);
       // The buffer starts small; large chunked bodies would otherwise be read 512 bytes at a time.
@@ -442,7 +447,7 @@ void HttpSession::serve_page(const std::string& path) {
   auto file = find_page_file(path);
   if (!file) return reply(http::status::not_found, "text/plain; charset=utf-8", "not found", {});
   reply(http::status::ok, file->mime, std::move(file->body),
-        {{"Content-Security-Policy", content_security_policy(server_.port())}});
+        {{"Content-Security-Policy", server_.security_policy()}});
 }
 
 }  // namespace

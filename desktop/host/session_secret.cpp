@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/platform/files.h"
+
 namespace durira::host {
 
 Result<std::string> make_session_secret() {
@@ -31,21 +33,12 @@ Result<std::string> make_session_secret() {
 }
 
 Status<> write_secret_file(const std::string& path, std::uint16_t port, std::string_view secret) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("could not create " + path + ": " + std::strerror(errno));
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) return fail("could not create " + path + ": " + std::strerror(errno));
   const std::string text = "{\"port\": " + std::to_string(port) + ", \"secret\": \"" + std::string(secret) + "\"}\n";
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string error = std::strerror(errno);
-      ::close(fd);
-      return fail("could not write " + path + ": " + error);
-    }
-    written += std::size_t(n);
-  }
-  if (::close(fd) != 0) return fail("could not write " + path + ": " + std::strerror(errno));
+  if (auto written = platform::write_all(fd.get(), text); !written)
+    return fail("could not write " + path + ": " + std::strerror(written.error().code));
+  if (::close(fd.release()) != 0) return fail("could not write " + path + ": " + std::strerror(errno));
   return ok();
 }
 

@@ -1,13 +1,12 @@
 #include "desktop/logging/log_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "core/base/utf8.h"
+#include "core/platform/files.h"
 #include "desktop/logging/log_text.h"
 
 namespace durira::logging {
@@ -23,26 +22,14 @@ int open_append(const std::filesystem::path& file) {
 // The lines of one log file; at most its last 256 KiB, starting at a whole line.
 std::vector<std::string> file_lines(const std::filesystem::path& file) {
   std::vector<std::string> lines;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return lines;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return lines;
-  }
-  auto size = static_cast<std::uint64_t>(st.st_size);
-  std::uint64_t from = size > kTailWindow ? size - kTailWindow : 0;
-  std::string data(size - from, '\0');
-  std::size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(from + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  data.resize(got);
-  std::string_view text = data;
+  auto fd = platform::open_for_reading(file);
+  if (!fd) return lines;
+  auto size = platform::file_size(fd->get());
+  if (!size) return lines;
+  std::uint64_t from = *size > kTailWindow ? *size - kTailWindow : 0;
+  auto data = platform::read_at(fd->get(), from, std::size_t(*size - from));
+  if (!data) return lines;
+  std::string_view text = *data;
   if (from > 0) {
     std::size_t lf = text.find('\n');
     if (lf == text.npos) return lines;
@@ -119,16 +106,10 @@ bool LogFile::rotate_locked() {
 void LogFile::append(std::string_view line) {
   std::lock_guard guard(lock_);
   if (!open_locked()) return;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return;
-  if (static_cast<std::uint64_t>(st.st_size) + line.size() > limit_ && !rotate_locked()) return;
-  std::size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  auto size = platform::file_size(fd_);
+  if (!size) return;
+  if (*size + line.size() > limit_ && !rotate_locked()) return;
+  (void)platform::write_all(fd_, line);  // a line that cannot be written is dropped
 }
 
 std::vector<std::string> LogFile::tail(std::size_t count) {

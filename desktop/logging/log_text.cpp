@@ -1,5 +1,6 @@
 #include "desktop/logging/log_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -129,36 +130,18 @@ std::string mask_keys(std::string_view text) {
   return out;
 }
 
-// Days since 1970-01-01 to a proleptic Gregorian date.
-void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  auto doe = static_cast<unsigned>(z - era * 146097);
-  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<std::int64_t>(yoe) + era * 400;
-  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-}
-
 }  // namespace
 
 std::string format_utc_timestamp(std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
-  auto since = duration_cast<nanoseconds>(when.time_since_epoch()).count();
-  if (since < 0) since = 0;
-  std::int64_t secs = since / 1000000000;
-  auto millis = static_cast<unsigned>((since % 1000000000) / 1000000);
-  std::int64_t y;
-  unsigned m, d;
-  civil_from_days(secs / 86400, y, m, d);
-  std::int64_t rest = secs % 86400;
+  sys_time<milliseconds> at = std::max(floor<milliseconds>(when), sys_time<milliseconds>{});
+  sys_days day = floor<days>(at);
+  year_month_day date{day};
+  hh_mm_ss time{at - day};
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03uZ", static_cast<long long>(y), m, d,
-                static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                static_cast<long long>(rest % 60), millis);
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()), unsigned(date.month()),
+                unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                int(time.seconds().count()), int(time.subseconds().count()));
   return buf;
 }
 

@@ -76,13 +76,12 @@ Result<std::unique_ptr<MainWindow>> MainWindow::start(const MainWindowOptions& o
     hooks.close_stopped = [emit] { emit(closing::kCloseRequestedEvent); };
     hooks.files_dropped = options.files_dropped;
   }
-  std::string own_origin = host::page_origin(options.port);
-  hooks.microphone_request = [self, own_origin](std::string_view origin) {
-    return self->microphone_.decide(microphone::PermissionKind::Microphone, origin, own_origin,
-                                    microphone::process_ms());
+  std::string page = host::own_origin(options.port);
+  hooks.microphone_request = [self, page](std::string_view origin) {
+    return self->microphone_.decide(microphone::PermissionKind::Microphone, origin, page, microphone::process_ms());
   };
 
-  host::ChromiumOptions chromium = host::chromium_options_from_env(*state / "chromium", own_origin + "/");
+  host::ChromiumOptions chromium = host::chromium_options_from_env(*state / "chromium", page + "/");
   auto window = host::AppWindow::open(chromium, main_window_config(options), std::move(hooks));
   if (!window) {
     log_failure(window.error());

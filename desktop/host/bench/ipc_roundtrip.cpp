@@ -129,7 +129,7 @@ class Host {
       call.resolve(size);
     });
     dispatcher_.handle(ipc::Command::media_read, [](app::App&, ipc::Call call) { call.resolve_bytes(raw_bytes()); });
-    auto started = host::Server::start({kSecret, 0, std::size_t(64) << 20, &dispatcher_, 2});
+    auto started = host::Server::start({.secret = kSecret, .calls = &dispatcher_});
     if (!started) throw std::runtime_error(started.error());
     server_ = std::move(*started);
   }

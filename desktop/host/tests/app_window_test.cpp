@@ -108,7 +108,7 @@ class ChromiumWindow : public ::testing::Test {
   void TearDown() override { fs::remove_all(profile.parent_path()); }
 
   Result<std::unique_ptr<AppWindow>> open(TinyServer& server, WindowHooks hooks) {
-    ChromiumOptions options = chromium_options_from_env(profile, page_origin(server.port) + "/");
+    ChromiumOptions options = chromium_options_from_env(profile, own_origin(server.port) + "/");
     WindowConfig config;
     config.port = server.port;
     config.secret = "0123456789abcdef0123456789abcdef";
@@ -190,7 +190,7 @@ TEST_F(ChromiumWindow, AnArmedGuardStopsTheCloseUntilDisarmed) {
 
 TEST_F(ChromiumWindow, AMissingBrowserIsAClearError) {
   TinyServer server;
-  ChromiumOptions options = chromium_options_from_env(profile, page_origin(server.port) + "/");
+  ChromiumOptions options = chromium_options_from_env(profile, own_origin(server.port) + "/");
   options.executable = "/nonexistent/chromium";
   auto window = AppWindow::open(options, {}, {});
   ASSERT_FALSE(window.ok());

@@ -30,7 +30,11 @@ TEST(MicrophoneGuard, AllowsOneRequestFromItsOriginWithinTenSeconds) {
 
   guard.arm(std::numeric_limits<std::uint64_t>::max() - 5);
   EXPECT_EQ(guard.decide(K::Microphone, kOwn, kOwn, std::numeric_limits<std::uint64_t>::max()), D::Allow);
+  // Without its own origin nothing matches, not even a request whose origin is unknown too.
+  guard.arm(1);
   EXPECT_EQ(guard.decide(K::Microphone, kOwn, "", 1), D::Deny);
+  EXPECT_EQ(guard.decide(K::Microphone, "", "", 1), D::Deny);
+  EXPECT_EQ(guard.decide(K::Microphone, kOwn, kOwn, 1), D::Allow);
 }
 
 }  // namespace
