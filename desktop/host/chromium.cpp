@@ -8,10 +8,11 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "desktop/host/child_process.h"
@@ -135,18 +136,31 @@ Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
 
 namespace {
 
-// Whether the process runs with this argument (a zombie or a gone process has none). Chromium
-// rewrites its command line into one space-separated title, so the argument may stand inside one.
-bool runs_with_argument(pid_t pid, const std::string& argument) {
+// The process's command line, NUL-separated; empty once it is gone or while it is exiting.
+std::string command_line(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string arg;
-  while (std::getline(in, arg, '\0')) {
-    for (std::size_t at = arg.find(argument); at != std::string::npos; at = arg.find(argument, at + 1)) {
-      std::size_t end = at + argument.size();
-      if ((at == 0 || arg[at - 1] == ' ') && (end == arg.size() || arg[end] == ' ')) return true;
-    }
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the command line holds this argument. Chromium rewrites its command line into one
+// space-separated title, so the argument may stand inside one.
+bool names_argument(std::string_view line, std::string_view argument) {
+  for (std::size_t at = line.find(argument); at != std::string_view::npos; at = line.find(argument, at + 1)) {
+    std::size_t end = at + argument.size();
+    auto separates = [](char c) { return c == ' ' || c == '\0'; };
+    if ((at == 0 || separates(line[at - 1])) && (end == line.size() || separates(line[end]))) return true;
   }
   return false;
+}
+
+// Whether the process has ended: gone, or a zombie whose files are all closed.
+bool has_ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+  char state = stat[name_end + 2];
+  return state == 'Z' || state == 'X';
 }
 
 }  // namespace
@@ -165,8 +179,13 @@ void wait_for_leftover_browser(const std::filesystem::path& profile, std::chrono
   if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return;
   std::string argument = "--user-data-dir=" + profile.string();
   auto deadline = std::chrono::steady_clock::now() + limit;
-  while (runs_with_argument(pid, argument) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto wait_while = [&](auto still) {
+    while (still() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  // An exiting process loses its command line first and closes its files a moment later.
+  wait_while([&] { return names_argument(command_line(pid), argument); });
+  wait_while([&] { return !has_ended(pid) && command_line(pid).empty(); });
 }
 
 ProfileLock::~ProfileLock() {
