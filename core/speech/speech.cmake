@@ -1,0 +1,24 @@
+# The speech runtime: installed from npm, copied into build/speech beside the program, and its
+# manifest compiled into durira_core.
+set(SPEECH_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/core/speech/runtime)
+set(SPEECH_MANIFEST_CPP ${CMAKE_BINARY_DIR}/generated/speech_runtime_manifest.cpp)
+add_custom_command(
+  OUTPUT ${SPEECH_MANIFEST_CPP} ${CMAKE_BINARY_DIR}/speech/libonnxruntime.so
+    ${CMAKE_BINARY_DIR}/speech/libsherpa-onnx-c-api.so ${CMAKE_BINARY_DIR}/speech-test/silero_vad.onnx
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh ${CMAKE_BINARY_DIR} ${SPEECH_MANIFEST_CPP}
+  DEPENDS ${SPEECH_RUNTIME_DIR}/package.json ${SPEECH_RUNTIME_DIR}/package-lock.json
+    ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh
+  COMMENT "Copying the speech runtime"
+  VERBATIM)
+target_sources(durira_core PRIVATE ${SPEECH_MANIFEST_CPP})
+
+# The speech worker as its own small program, for the tests that run it as a child process.
+add_executable(speech_worker_host ${CMAKE_SOURCE_DIR}/core/speech/tests/speech_worker_host.cc)
+target_link_libraries(speech_worker_host PRIVATE durira_core)
+if(TARGET core_tests)
+  add_dependencies(core_tests speech_worker_host)
+  target_compile_definitions(core_tests PRIVATE
+    DURIRA_SPEECH_WORKER_HOST="$<TARGET_FILE:speech_worker_host>"
+    DURIRA_SPEECH_RUNTIME="${CMAKE_BINARY_DIR}/speech"
+    DURIRA_SPEECH_TEST_FILES="${CMAKE_BINARY_DIR}/speech-test")
+endif()
