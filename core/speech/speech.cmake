@@ -22,3 +22,18 @@ if(TARGET core_tests)
     DURIRA_SPEECH_RUNTIME="${CMAKE_BINARY_DIR}/speech"
     DURIRA_SPEECH_TEST_FILES="${CMAKE_BINARY_DIR}/speech-test")
 endif()
+
+# Stand-ins for the sherpa-onnx library that report another version or lack a function.
+foreach(fake IN ITEMS "old;\"1.12.9\";FAKE_PLAIN" "short;\"1.13\";FAKE_PLAIN" "incomplete;\"1.13.8\";FAKE_WITHOUT_FLUSH")
+  list(GET fake 0 name)
+  list(GET fake 1 version)
+  list(GET fake 2 extra)
+  add_library(fake_sherpa_${name} MODULE ${CMAKE_SOURCE_DIR}/core/speech/tests/fake_sherpa.c)
+  target_compile_definitions(fake_sherpa_${name} PRIVATE FAKE_VERSION=${version} ${extra})
+  if(TARGET core_tests)
+    add_dependencies(core_tests fake_sherpa_${name})
+  endif()
+endforeach()
+if(TARGET core_tests)
+  target_compile_definitions(core_tests PRIVATE DURIRA_FAKE_SHERPA_DIR="${CMAKE_BINARY_DIR}/core")
+endif()
