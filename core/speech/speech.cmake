@@ -1,11 +1,13 @@
-# The speech runtime: installed from npm, copied into build/speech beside the program, and its
-# manifest compiled into durira_core.
+# The speech runtime: installed from npm, copied into the "speech" folder beside the program
+# (build/desktop/speech), and its manifest compiled into durira_core.
 set(SPEECH_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/core/speech/runtime)
+set(SPEECH_RUNTIME_OUT ${CMAKE_BINARY_DIR}/desktop/speech)
+set(SPEECH_TEST_FILES ${CMAKE_BINARY_DIR}/speech-test)
 set(SPEECH_MANIFEST_CPP ${CMAKE_BINARY_DIR}/generated/speech_runtime_manifest.cpp)
 add_custom_command(
-  OUTPUT ${SPEECH_MANIFEST_CPP} ${CMAKE_BINARY_DIR}/speech/libonnxruntime.so
-    ${CMAKE_BINARY_DIR}/speech/libsherpa-onnx-c-api.so ${CMAKE_BINARY_DIR}/speech-test/silero_vad.onnx
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh ${CMAKE_BINARY_DIR} ${SPEECH_MANIFEST_CPP}
+  OUTPUT ${SPEECH_MANIFEST_CPP} ${SPEECH_RUNTIME_OUT}/libonnxruntime.so
+    ${SPEECH_RUNTIME_OUT}/libsherpa-onnx-c-api.so ${SPEECH_TEST_FILES}/silero_vad.onnx
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh ${SPEECH_RUNTIME_OUT} ${SPEECH_TEST_FILES} ${SPEECH_MANIFEST_CPP}
   DEPENDS ${SPEECH_RUNTIME_DIR}/package.json ${SPEECH_RUNTIME_DIR}/package-lock.json
     ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh
   COMMENT "Copying the speech runtime"
@@ -19,8 +21,8 @@ if(TARGET core_tests)
   add_dependencies(core_tests speech_worker_host)
   target_compile_definitions(core_tests PRIVATE
     DURIRA_SPEECH_WORKER_HOST="$<TARGET_FILE:speech_worker_host>"
-    DURIRA_SPEECH_RUNTIME="${CMAKE_BINARY_DIR}/speech"
-    DURIRA_SPEECH_TEST_FILES="${CMAKE_BINARY_DIR}/speech-test")
+    DURIRA_SPEECH_RUNTIME="${SPEECH_RUNTIME_OUT}"
+    DURIRA_SPEECH_TEST_FILES="${SPEECH_TEST_FILES}")
 endif()
 
 # Stand-ins for the sherpa-onnx library that report another version or lack a function.
