@@ -33,9 +33,11 @@ std::string spoke_json(const TakeFacts& t) {
   return "{\"seconds\":" + json_number(t.seconds) + ",\"guessed\":" + guessed + "]}";
 }
 
-std::string shared_said(const Ready&) { return bare("ready"); }
-std::string shared_said(const Progress& p) { return media::progress_line_json(p.share) + "\n"; }
-std::string shared_said(const Failed& f) { return tagged("failed", json_string(f.text)); }
+std::string said_line(const Ready&) { return bare("ready"); }
+std::string said_line(const Progress& p) { return media::progress_line_json(p.share) + "\n"; }
+std::string said_line(const Failed& f) { return tagged("failed", json_string(f.text)); }
+std::string said_line(const Heard& h) { return tagged("heard", heard_json(h)); }
+std::string said_line(const TakeFacts& t) { return tagged("spoke", spoke_json(t)); }
 
 // The variant's name and its data (null for a variant without data), or nothing when the value is
 // not an externally tagged variant.
@@ -125,11 +127,7 @@ Result<std::string> write_line(const SpeechAsked& asked) {
 }
 
 std::string write_line(const SpeechSaid& said) {
-  if (const auto* h = std::get_if<Heard>(&said)) return tagged("heard", heard_json(*h));
-  return std::visit([](const auto& s) -> std::string {
-    if constexpr (std::is_same_v<std::decay_t<decltype(s)>, Heard>) return {};
-    else return shared_said(s);
-  }, said);
+  return std::visit([](const auto& s) { return said_line(s); }, said);
 }
 
 Result<std::string> write_line(const VoiceAsked& asked) {
@@ -141,11 +139,7 @@ Result<std::string> write_line(const VoiceAsked& asked) {
 }
 
 std::string write_line(const VoiceSaid& said) {
-  if (const auto* t = std::get_if<TakeFacts>(&said)) return tagged("spoke", spoke_json(*t));
-  return std::visit([](const auto& s) -> std::string {
-    if constexpr (std::is_same_v<std::decay_t<decltype(s)>, TakeFacts>) return {};
-    else return shared_said(s);
-  }, said);
+  return std::visit([](const auto& s) { return said_line(s); }, said);
 }
 
 std::optional<SpeechAsked> read_speech_asked(std::string_view line) {

@@ -60,6 +60,18 @@ inline const std::string& two_phrases_part() {
   return part;
 }
 
+// Three phrases, each after 2 s of silence.
+inline const std::string& three_phrases_part() {
+  static const std::string part = [] {
+    std::string third = spoken("third", "and this is the last one");
+    std::string padded = in_scratch("third-padded.wav"), out = in_scratch("three-phrases.wav");
+    run_or_fail("/usr/bin/sox", {third, padded, "pad", "2", "0.5"});
+    run_or_fail("/usr/bin/sox", {two_phrases_part(), padded, "-b", "16", "-e", "signed-integer", out});
+    return out;
+  }();
+  return part;
+}
+
 // The part converted by sox with extra output options (rate, channels, encoding).
 inline std::string converted_part(const std::string& name, const std::vector<std::string>& options) {
   std::string out = in_scratch(name);

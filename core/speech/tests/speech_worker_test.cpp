@@ -114,6 +114,10 @@ TEST(SpeechWorker, AnswersReadyAndEndsWhenStoppedOrItsInputCloses) {
   EXPECT_EQ(closed.exit_code, 0);
   EXPECT_EQ(closed.lines, std::vector<std::string>{"\"ready\""});
 
+  ChildRun crlf = run_worker(captions_args(), {"{\"stop\":null}\r"});
+  EXPECT_EQ(crlf.exit_code, 0);
+  EXPECT_EQ(crlf.lines, std::vector<std::string>{"\"ready\""});
+
   ChildRun three = run_worker({"--speech-worker", kRuntime, stand_in_pack(), "0"});
   EXPECT_EQ(three.exit_code, 0);
   EXPECT_EQ(three.lines, std::vector<std::string>{"\"ready\""});
@@ -204,6 +208,19 @@ TEST(SpeechWorker, WhisperHearsInTheLanguageAsked) {
       EXPECT_LT(heard.words[2].end, heard.words[3].start);
     }
   }
+}
+
+TEST(SpeechWorker, WhisperDropsAPhraseRepeatedAcrossThreeSegments) {
+  ChildRun run = run_worker({"--speech-worker", kRuntime, stand_in_pack(), "1", "whisper", "en"},
+                            {recognise(three_phrases_part())});
+  EXPECT_EQ(run.exit_code, 0);
+  Answer answer = answers_to(run, 1);
+  EXPECT_EQ(answer.progress.size(), 3u);
+  ASSERT_TRUE(std::holds_alternative<Heard>(answer.last));
+  const Heard& heard = std::get<Heard>(answer.last);
+  EXPECT_EQ(heard.text, "Thank you. hello");
+  ASSERT_EQ(heard.words.size(), 3u);
+  EXPECT_LT(heard.words[2].end, 3.0);  // the first segment's copy, with its times
 }
 
 TEST(SpeechWorker, BadPartsAndRequestsAreAnsweredAndTheWorkerGoesOn) {
