@@ -20,6 +20,8 @@ constexpr size_t kShortestSegment = 1600;
 constexpr float kMaxSpeechSeconds = 20.0f;
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  // The system would open the path only up to a NUL: another file than the one named.
+  if (path.native().find('\0') != std::string::npos) return fail(std::string(std::strerror(EINVAL)));
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(std::string(std::strerror(errno)));
   std::ostringstream bytes;

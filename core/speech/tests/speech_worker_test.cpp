@@ -251,6 +251,7 @@ TEST(SpeechWorker, BadPartsAndRequestsAreAnsweredAndTheWorkerGoesOn) {
       {recognise(converted_part("cd.wav", {"-r", "44100"})), Failed{"the part is at 44100 Hz, not 16000"}},
       {recognise(truncated), Failed{"the part could not be heard: its format is cut short"}},
       {recognise(in_scratch("missing.wav")), Failed{"the part could not be read: No such file or directory"}},
+      {recognise(silence + std::string(1, '\0') + "x"), Failed{"the part could not be read: Invalid argument"}},
       {recognise(silence), Heard{"", {}}},
       {recognise(empty), Heard{"", {}}},
       {"recognise", Failed{std::string(kNotUnderstood)}},

@@ -53,8 +53,10 @@ TEST(SpeechWorkerLines, NestingDeeperThan128IsUnreadable) {
   auto nested = [](int depth) {
     return "{\"heard\":{\"text\":\"a\",\"words\":[],\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}}";
   };
-  EXPECT_TRUE(read_speech_said(nested(100)));
-  EXPECT_FALSE(read_speech_said(nested(200)));
+  // Two levels are the answer's own objects.
+  EXPECT_TRUE(read_speech_said(nested(126)));
+  EXPECT_FALSE(read_speech_said(nested(127)));
+  EXPECT_FALSE(read_speech_said(nested(100000)));
 }
 
 TEST(SpeechWorkerLines, WrittenFormsKeepTheirFieldOrder) {
