@@ -74,12 +74,15 @@ Result<std::unique_ptr<Recognizer>> start_up(const WorkerArguments& args, std::f
   return parakeet_open(std::move(*api), paths, args.threads);
 }
 
-int request_loop(const Recognizer& recognizer, const std::filesystem::path& silero) {
+}  // namespace
+
+int speech_request_loop(const Recognizer& recognizer, const std::filesystem::path& silero, int input,
+                        std::chrono::milliseconds idle) {
   auto channel = std::make_shared<RequestChannel>();
   // The pump may stay blocked in its read when the loop ends; the process ends it.
-  std::thread([channel] { worker_request_pump(STDIN_FILENO, *channel); }).detach();
+  std::thread([channel, input] { worker_request_pump(input, *channel); }).detach();
   for (;;) {
-    auto line = channel->receive(std::chrono::duration_cast<std::chrono::milliseconds>(kIdleLimit));
+    auto line = channel->receive(idle);
     if (!line) return 0;
     auto asked = read_speech_asked(*line);
     bool written;
@@ -96,8 +99,6 @@ int request_loop(const Recognizer& recognizer, const std::filesystem::path& sile
   }
 }
 
-}  // namespace
-
 std::optional<int> speech_worker_main(int argc, char** argv) {
   if (argc < 2 || std::string_view(argv[1]) != "--speech-worker") return std::nullopt;
   auto args = read_worker_arguments(std::vector<std::string>(argv + 2, argv + argc));
@@ -111,7 +112,8 @@ std::optional<int> speech_worker_main(int argc, char** argv) {
     return 1;
   }
   if (!speech_worker_say(Ready{})) return 0;
-  return request_loop(**recognizer, silero);
+  return speech_request_loop(**recognizer, silero, STDIN_FILENO,
+                             std::chrono::duration_cast<std::chrono::milliseconds>(kIdleLimit));
 }
 
 }  // namespace durira::speech

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ int speech_worker_threads(unsigned physical_cores);
 
 // Writes one answer line to standard output and flushes; false when the write fails.
 bool speech_worker_say(const SpeechSaid& answer);
+
+class Recognizer;
+
+// Serves the request lines read from `input` until "stop", `idle` without a line, the input's end
+// or an answer that cannot be written; the exit code (0).
+int speech_request_loop(const Recognizer& recognizer, const std::filesystem::path& silero, int input,
+                        std::chrono::milliseconds idle);
 
 // Nothing unless argv[1] is "--speech-worker"; otherwise the worker's exit code.
 std::optional<int> speech_worker_main(int argc, char** argv);

@@ -2,9 +2,13 @@
 // libraries, the real Silero model and stand-in recognition models.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "core/speech/hearing.h"
+#include "core/speech/packs.h"
+#include "core/speech/recognizer.h"
 #include "core/speech/sherpa_api.h"
 #include "core/speech/speech_worker.h"
 #include "core/speech/tests/speech_fixtures.h"
@@ -279,6 +283,29 @@ TEST(SpeechWorker, InputThatIsNotUnicodeEndsTheWorker) {
   ChildRun run = run_worker(captions_args(), {"\"\xff\"", recognise(two_phrases_part())});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.lines, std::vector<std::string>{"\"ready\""});
+}
+
+// The request loop in this process, with a short idle limit in place of the worker's 300 seconds.
+TEST(SpeechRequestLoop, EndsAfterTheIdleLimitWithoutARequest) {
+  auto manifest = runtime_manifest_parse(kBuiltInRuntimeManifest);
+  ASSERT_TRUE(manifest && *manifest);
+  auto api = sherpa_bind(kRuntime, **manifest);
+  ASSERT_TRUE(api) << api.error();
+  auto recognizer = parakeet_open(std::move(*api), captions_pack_paths(stand_in_pack()), 1);
+  ASSERT_TRUE(recognizer) << recognizer.error();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(speech_request_loop(**recognizer, stand_in_pack() + "/vad/silero_vad.onnx", fds[0], 300ms), 0);
+  auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 30s);
+  ::close(fds[1]);  // ends the pump still reading
+
+  int closed[2];
+  ASSERT_EQ(::pipe(closed), 0);
+  ::close(closed[1]);
+  EXPECT_EQ(speech_request_loop(**recognizer, stand_in_pack() + "/vad/silero_vad.onnx", closed[0], 60s), 0);
 }
 
 // The binding's version and function checks, on stand-ins of the library (the real one reports
