@@ -40,7 +40,11 @@ bool bind(void* library, const char* name, F& out, std::string& error) {
 
 bool sherpa_version_supported(std::string_view version) { return version.size() >= 5 && version.starts_with("1.13."); }
 
-Result<SherpaApi> sherpa_bind(const std::filesystem::path& runtime_folder, const RuntimeManifest& manifest) {
+Result<SherpaApi> sherpa_bind(const std::filesystem::path& given_folder, const RuntimeManifest& manifest) {
+  // A name without a slash would send the loader searching the system's folders, not this one.
+  std::error_code error_code;
+  auto runtime_folder = std::filesystem::absolute(given_folder.empty() ? "." : given_folder, error_code);
+  if (error_code) return fail("Durira's speech folder cannot be found: " + error_code.message());
   if (auto problem = runtime_verify(manifest, runtime_folder)) return fail(*problem);
   if (manifest.files.size() != 2) return fail("the speech runtime's manifest must name two libraries");
   // Kept loaded for the process's life, like the libraries that need them.

@@ -337,6 +337,14 @@ TEST(SherpaBinding, RefusesOtherVersionsAndMissingFunctions) {
   }
   auto broken = sherpa_bind(kRuntime, RuntimeManifest{"1", "c", {{"libonnxruntime.so", "", 0}}});
   EXPECT_FALSE(broken);
+
+  // A relative runtime folder is the folder under the current one, never the loader's search path.
+  auto manifest = runtime_manifest_parse(kBuiltInRuntimeManifest);
+  auto here = std::filesystem::current_path();
+  std::filesystem::current_path(kRuntime);
+  auto relative = sherpa_bind("", **manifest);
+  std::filesystem::current_path(here);
+  EXPECT_TRUE(relative) << relative.error();
 }
 
 // The declarations against the real library: the version, and the detector configuration, which
