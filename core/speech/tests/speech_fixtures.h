@@ -47,11 +47,20 @@ inline std::string spoken(const std::string& name, const std::string& words) {
   return out;
 }
 
-// Speech, `gap` seconds of silence, speech: the part hearing is tested on.
+inline const std::string& first_phrase() {
+  static const std::string path = spoken("first", "hello there, this is the first sentence");
+  return path;
+}
+inline const std::string& second_phrase() {
+  static const std::string path = spoken("second", "and here comes the second one");
+  return path;
+}
+
+// Speech, 2 s of silence, speech: the part hearing is tested on.
 inline const std::string& two_phrases_part() {
   static const std::string part = [] {
-    std::string first = spoken("first", "hello there, this is the first sentence");
-    std::string second = spoken("second", "and here comes the second one");
+    const std::string& first = first_phrase();
+    const std::string& second = second_phrase();
     std::string padded = in_scratch("first-padded.wav"), out = in_scratch("two-phrases.wav");
     run_or_fail("/usr/bin/sox", {first, padded, "pad", "0.5", "2"});
     run_or_fail("/usr/bin/sox", {padded, second, "-b", "16", "-e", "signed-integer", out, "pad", "0", "0.5"});
@@ -67,6 +76,20 @@ inline const std::string& three_phrases_part() {
     std::string padded = in_scratch("third-padded.wav"), out = in_scratch("three-phrases.wav");
     run_or_fail("/usr/bin/sox", {third, padded, "pad", "2", "0.5"});
     run_or_fail("/usr/bin/sox", {two_phrases_part(), padded, "-b", "16", "-e", "signed-integer", out});
+    return out;
+  }();
+  return part;
+}
+
+// A phrase, a word too short for the stand-in transducer to say anything, and a phrase, each
+// after 2 s of silence.
+inline const std::string& phrase_word_phrase_part() {
+  static const std::string part = [] {
+    std::string word = spoken("hi", "hi");
+    std::string padded = in_scratch("hi-padded.wav"), out = in_scratch("phrase-word-phrase.wav");
+    run_or_fail("/usr/bin/sox", {word, padded, "pad", "2", "2"});
+    run_or_fail("/usr/bin/sox", {first_phrase(), padded, second_phrase(), "-b", "16", "-e",
+                                 "signed-integer", out, "pad", "0.5", "0.5"});
     return out;
   }();
   return part;

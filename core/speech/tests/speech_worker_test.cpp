@@ -177,22 +177,31 @@ TEST(SpeechWorker, HearsEachStretchOfSpeechWithTimedWords) {
   const Heard& heard = std::get<Heard>(first.last);
   EXPECT_EQ(heard.text, "hello world hello world");
   ASSERT_EQ(heard.words.size(), 4u);
-  // Each segment: "hello" from frame 1 to 4 (80 ms frames), "world" from frame 5 to 8, after the
-  // segment's start; the second phrase begins after the first (about 2.4 s) and 2 s of silence.
-  double second_start = heard.words[2].start - 0.08;
-  EXPECT_NEAR(heard.words[0].start - 0.08, 0.5, 0.1);
-  EXPECT_NEAR(second_start, 4.9, 0.4);
-  for (double offset : {heard.words[0].start - 0.08, second_start}) {
-    size_t k = offset == second_start ? 2 : 0;
+  // Each segment: "hello" from frame 8 to 11 (80 ms frames), "world" from frame 12 to 15, after
+  // the segment's start; the second phrase begins after the first (about 2.4 s) and 2 s of silence.
+  double first_offset = heard.words[0].start - 0.64, second_offset = heard.words[2].start - 0.64;
+  EXPECT_NEAR(first_offset, 0.5, 0.1);
+  EXPECT_NEAR(second_offset, 4.9, 0.4);
+  for (auto [k, offset] : {std::pair{0, first_offset}, {2, second_offset}}) {
     EXPECT_EQ(heard.words[k].text, "hello");
-    EXPECT_NEAR(heard.words[k].end, offset + 0.32, 1e-4);
+    EXPECT_NEAR(heard.words[k].end, offset + 0.88, 1e-4);
     EXPECT_EQ(heard.words[k + 1].text, "world");
-    EXPECT_NEAR(heard.words[k + 1].start, offset + 0.40, 1e-4);
-    EXPECT_NEAR(heard.words[k + 1].end, offset + 0.64, 1e-4);
+    EXPECT_NEAR(heard.words[k + 1].start, offset + 0.96, 1e-4);
+    EXPECT_NEAR(heard.words[k + 1].end, offset + 1.20, 1e-4);
   }
   // The recogniser is kept: a second request is answered the same.
   size_t second = 1 + first.progress.size() + 1;
   EXPECT_EQ(answers_to(run, second).last, first.last);
+}
+
+TEST(SpeechWorker, ASegmentWithoutTextAddsNoTextButCountsTowardsProgress) {
+  ChildRun run = run_worker(captions_args(), {recognise(phrase_word_phrase_part())});
+  EXPECT_EQ(run.exit_code, 0);
+  Answer answer = answers_to(run, 1);
+  EXPECT_EQ(answer.progress, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0}));
+  ASSERT_TRUE(std::holds_alternative<Heard>(answer.last));
+  EXPECT_EQ(std::get<Heard>(answer.last).text, "hello world hello world");
+  EXPECT_EQ(std::get<Heard>(answer.last).words.size(), 4u);
 }
 
 TEST(SpeechWorker, WhisperHearsInTheLanguageAsked) {
