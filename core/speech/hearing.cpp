@@ -124,9 +124,13 @@ Result<Heard> decode_segment(const Recognizer& recognizer, const std::vector<flo
 
 Result<Heard> hear_part(const Recognizer& recognizer, const std::filesystem::path& silero_model,
                         const std::filesystem::path& part, const ProgressSink& progress) {
-  auto bytes = read_whole_file(part);
-  if (!bytes) return fail("the part could not be read: " + bytes.error());
-  auto sound = wav_read_mono16(*bytes);
+  Result<WavSound> sound = fail("");
+  {
+    // The file's bytes go once its samples are read.
+    auto bytes = read_whole_file(part);
+    if (!bytes) return fail("the part could not be read: " + bytes.error());
+    sound = wav_read_mono16(*bytes);
+  }
   if (!sound) return fail("the part could not be heard: " + sound.error());
   if (sound->sample_rate != kRate)
     return fail("the part is at " + std::to_string(sound->sample_rate) + " Hz, not 16000");
