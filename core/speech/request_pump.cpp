@@ -59,8 +59,14 @@ void worker_request_pump(int fd, RequestChannel& channel) {
       channel.send(std::move(line));
       line.clear();
     }
-    if (bad) break;
+    if (bad) {
+      channel.close();
+      return;
+    }
   }
+  // The last line may end without a line feed.
+  if (line.ends_with('\r')) line.pop_back();
+  if (!line.empty() && utf8::is_valid(line)) channel.send(std::move(line));
   channel.close();
 }
 
