@@ -95,7 +95,6 @@ Result<unsigned __int128> RecordFields::whole128(std::string_view name) const {
   const Json* v = get(name);
   if (!v) return fail(missing(name));
   if (v->is_number_unsigned()) return static_cast<unsigned __int128>(v->get<uint64_t>());
-  // Past 2^64 the reader keeps a float; its digits are not exact, so such a value is refused.
   return fail(wrong_type(name, "an unsigned whole number"));
 }
 

@@ -33,7 +33,8 @@ class RecordFields {
   Result<std::string> text(std::string_view name) const;
   Result<double> number(std::string_view name) const;
   Result<uint64_t> whole(std::string_view name) const;
-  // A whole number up to 2^128 − 1 (JSON numbers past 2^64 are read from their digits).
+  // A whole number for a 128-bit field; the reader holds numbers past 2^64 − 1 only inexactly, so
+  // those are refused.
   Result<unsigned __int128> whole128(std::string_view name) const;
 
  private:
