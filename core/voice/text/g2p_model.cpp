@@ -195,12 +195,29 @@ Result<G2pModel> load_g2p_checkpoint(std::span<const uint8_t> bytes) {
 std::vector<float> matrix_vector(const Matrix& w, std::span<const float> x, std::span<const float> b) {
   std::vector<float> out(w.rows);
   const size_t k_end = std::min(w.columns, x.size());
-  for (size_t j = 0; j < w.rows; ++j) {
+  // Four rows at a time, each summed in its own order: the same result as one row after another, without waiting
+  // on one chain of additions.
+  size_t j = 0;
+  for (; j + 4 <= w.rows; j += 4) {
+    const float *r0 = w.row(j), *r1 = w.row(j + 1), *r2 = w.row(j + 2), *r3 = w.row(j + 3);
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (size_t k = 0; k < k_end; ++k) {
+      const double xk = x[k];
+      s0 += xk * static_cast<double>(r0[k]);
+      s1 += xk * static_cast<double>(r1[k]);
+      s2 += xk * static_cast<double>(r2[k]);
+      s3 += xk * static_cast<double>(r3[k]);
+    }
+    out[j] = static_cast<float>(s0 + static_cast<double>(b[j]));
+    out[j + 1] = static_cast<float>(s1 + static_cast<double>(b[j + 1]));
+    out[j + 2] = static_cast<float>(s2 + static_cast<double>(b[j + 2]));
+    out[j + 3] = static_cast<float>(s3 + static_cast<double>(b[j + 3]));
+  }
+  for (; j < w.rows; ++j) {
     const float* row = w.row(j);
     double sum = 0;
     for (size_t k = 0; k < k_end; ++k) sum += static_cast<double>(x[k]) * static_cast<double>(row[k]);
-    sum += static_cast<double>(b[j]);
-    out[j] = static_cast<float>(sum);
+    out[j] = static_cast<float>(sum + static_cast<double>(b[j]));
   }
   return out;
 }
