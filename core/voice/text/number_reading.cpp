@@ -163,6 +163,95 @@ bool after_month_name(std::string_view output) {
 
 enum class Kind { none, scale, unit, letters, currency_after, resolution };
 
+// What the letters after a number make of it (steps of the word after the number, then of glued letters).
+struct Found {
+  Kind kind = Kind::none;
+  size_t end = 0;  // after the word or letters
+  std::string_view scale_word;
+  const UnitRow* unit = nullptr;
+  const CurrencyRow* currency_after = nullptr;
+  std::u32string_view letters;
+};
+
+Found find_kind(std::u32string_view chars, size_t start, size_t number_end, bool currency, std::string_view integer,
+                bool fraction) {
+  // A word after the number: a currency code, a scale word or a unit.
+  Found found;
+  found.end = number_end;
+  Kind& kind = found.kind;
+  std::string_view& scale_word = found.scale_word;
+  const UnitRow*& unit = found.unit;
+  const CurrencyRow*& currency_after = found.currency_after;
+  const size_t n = chars.size();
+  {
+    size_t word_start = number_end;
+    size_t word_end = ascii_letters_end(chars, word_start);
+    bool glued = word_end > word_start;
+    if (!glued && number_end < n && chars[number_end] == U' ') {
+      word_start = number_end + 1;
+      word_end = ascii_letters_end(chars, word_start);
+    }
+    std::u32string_view word = chars.substr(word_start, word_end - word_start);
+    if (!word.empty() && boundary_at(chars, word_end)) {
+      if (!currency && (word == U"Rs" || word.size() == 3)) {
+        for (const CurrencyCode& code : kCodesAfterNumber) {
+          if (code.code == word) currency_after = currency_of(code.sign);
+        }
+        if (currency_after) kind = Kind::currency_after;
+      }
+      if (kind == Kind::none && currency) {
+        for (std::string_view scale : {"million", "billion", "thousand", "trillion"}) {
+          if (equals_ignoring_case(word, scale)) scale_word = scale;
+        }
+        if (!scale_word.empty()) kind = Kind::scale;
+      }
+      if (kind == Kind::none) {
+        for (const UnitRow& row : kUnits) {
+          if (row.abbreviation == word && (word.size() > 1 || glued)) {
+            unit = &row;
+            break;
+          }
+        }
+        if (unit) kind = Kind::unit;
+      }
+      if (kind != Kind::none) found.end = word_end;
+    }
+  }
+  if (kind == Kind::none) {
+    size_t glued_end = ascii_letters_end(chars, number_end);
+    std::u32string_view glued = chars.substr(number_end, glued_end - number_end);
+    if (!glued.empty() && boundary_at(chars, glued_end)) {
+      bool word_follows = glued_end + 1 < n && chars[glued_end] == U' ' && is_ascii_lower(chars[glued_end + 1]) &&
+                          !(start > 0 && is_alphabetic(chars[start - 1]));
+      if ((glued == U"bn" || glued == U"B") && (word_follows || currency)) {
+        scale_word = "billion";
+      } else if ((glued == U"M" && (word_follows || currency)) || (glued == U"m" && currency)) {
+        scale_word = "million";
+      } else if ((glued == U"K" || glued == U"k") &&
+                 (currency || (word_follows && (integer.size() > 1 || fraction)))) {
+        scale_word = "thousand";
+      }
+      if (!scale_word.empty()) {
+        kind = Kind::scale;
+      } else if (glued.size() == 1 && (glued[0] == U'p' || glued[0] == U'i')) {
+        for (const Resolution& r : kResolutions) {
+          if (integer == r.digits) kind = Kind::resolution;
+        }
+      }
+      if (kind == Kind::none && glued.size() <= 2 && is_ascii_upper(glued[0]) &&
+          (glued.size() == 1 || is_ascii_upper(glued[1]))) {
+        kind = Kind::letters;
+      }
+      if (kind != Kind::none) {
+        found.letters = glued;
+        found.end = glued_end;
+      }
+    }
+  }
+
+  return found;
+}
+
 // One reading at a position. A range whose second part is itself a number reads that part as a fresh expression
 // at `next`; `head` then holds what goes before it, so chained ranges are read without recursion.
 struct Step {
@@ -317,97 +406,28 @@ Step read_step(std::u32string_view chars, size_t p, std::string_view output) {
     }
   }
 
-  // A word after the number: a currency code, a scale word or a unit.
-  Kind kind = Kind::none;
-  size_t kind_end = number_end;
-  std::string_view scale_word;
-  const UnitRow* unit = nullptr;
-  const CurrencyRow* currency_after = nullptr;
-  std::u32string_view kind_letters;
-  {
-    size_t word_start = number_end;
-    size_t word_end = ascii_letters_end(chars, word_start);
-    bool glued = word_end > word_start;
-    if (!glued && number_end < n && chars[number_end] == U' ') {
-      word_start = number_end + 1;
-      word_end = ascii_letters_end(chars, word_start);
-    }
-    std::u32string_view word = chars.substr(word_start, word_end - word_start);
-    if (!word.empty() && boundary_at(chars, word_end)) {
-      if (!currency && (word == U"Rs" || word.size() == 3)) {
-        for (const CurrencyCode& code : kCodesAfterNumber) {
-          if (code.code == word) currency_after = currency_of(code.sign);
-        }
-        if (currency_after) kind = Kind::currency_after;
-      }
-      if (kind == Kind::none && currency) {
-        for (std::string_view scale : {"million", "billion", "thousand", "trillion"}) {
-          if (equals_ignoring_case(word, scale)) scale_word = scale;
-        }
-        if (!scale_word.empty()) kind = Kind::scale;
-      }
-      if (kind == Kind::none) {
-        for (const UnitRow& row : kUnits) {
-          if (row.abbreviation == word && (word.size() > 1 || glued)) {
-            unit = &row;
-            break;
-          }
-        }
-        if (unit) kind = Kind::unit;
-      }
-      if (kind != Kind::none) kind_end = word_end;
-    }
-  }
-  if (kind == Kind::none) {
-    size_t glued_end = ascii_letters_end(chars, number_end);
-    std::u32string_view glued = chars.substr(number_end, glued_end - number_end);
-    if (!glued.empty() && boundary_at(chars, glued_end)) {
-      bool word_follows = glued_end + 1 < n && chars[glued_end] == U' ' && is_ascii_lower(chars[glued_end + 1]) &&
-                          !(start > 0 && is_alphabetic(chars[start - 1]));
-      if ((glued == U"bn" || glued == U"B") && (word_follows || currency)) {
-        scale_word = "billion";
-      } else if ((glued == U"M" && (word_follows || currency)) || (glued == U"m" && currency)) {
-        scale_word = "million";
-      } else if ((glued == U"K" || glued == U"k") &&
-                 (currency || (word_follows && (integer.digits.size() > 1 || fraction)))) {
-        scale_word = "thousand";
-      }
-      if (!scale_word.empty()) {
-        kind = Kind::scale;
-      } else if (glued.size() == 1 && (glued[0] == U'p' || glued[0] == U'i')) {
-        for (const Resolution& r : kResolutions) {
-          if (integer.digits == r.digits) kind = Kind::resolution;
-        }
-      }
-      if (kind == Kind::none && glued.size() <= 2 && is_ascii_upper(glued[0]) &&
-          (glued.size() == 1 || is_ascii_upper(glued[1]))) {
-        kind = Kind::letters;
-      }
-      if (kind != Kind::none) {
-        kind_letters = glued;
-        kind_end = glued_end;
-      }
-    }
-  }
-
+  const Found found = find_kind(chars, start, number_end, currency != nullptr, integer.digits, fraction.has_value());
+  const Kind kind = found.kind;
+  const size_t kind_end = found.end;
   std::string kind_words;
   const bool exactly_one = value && *value == 1 && !fraction;
   if (kind != Kind::none) {
     std::string plain = number_words(integer.digits, frac_view(), false);
     switch (kind) {
       case Kind::scale:
-        kind_words = plain + " " + std::string(scale_word);
+        kind_words = plain + " " + std::string(found.scale_word);
         break;
       case Kind::unit:
-        kind_words = plain + " " + std::string(exactly_one ? unit->singular : unit->plural);
+        kind_words = plain + " " + std::string(exactly_one ? found.unit->singular : found.unit->plural);
         break;
       case Kind::letters:
         kind_words = plain + " ";
         utf8::append(kind_words, kSpellMark);
-        kind_words += lowered(kind_letters);
+        kind_words += lowered(found.letters);
         break;
       case Kind::currency_after:
-        kind_words = plain + " " + std::string(exactly_one ? currency_after->unit : currency_after->units);
+        kind_words =
+            plain + " " + std::string(exactly_one ? found.currency_after->unit : found.currency_after->units);
         break;
       case Kind::resolution:
         for (const Resolution& r : kResolutions) {
@@ -415,7 +435,7 @@ Step read_step(std::u32string_view chars, size_t p, std::string_view output) {
         }
         kind_words += ' ';
         utf8::append(kind_words, kSpellMark);
-        kind_words += lowered(kind_letters);
+        kind_words += lowered(found.letters);
         break;
       case Kind::none:
         break;
