@@ -175,80 +175,78 @@ struct Found {
 
 Found find_kind(std::u32string_view chars, size_t start, size_t number_end, bool currency, std::string_view integer,
                 bool fraction) {
-  // A word after the number: a currency code, a scale word or a unit.
+  const size_t n = chars.size();
   Found found;
   found.end = number_end;
-  Kind& kind = found.kind;
-  std::string_view& scale_word = found.scale_word;
-  const UnitRow*& unit = found.unit;
-  const CurrencyRow*& currency_after = found.currency_after;
-  const size_t n = chars.size();
-  {
-    size_t word_start = number_end;
-    size_t word_end = ascii_letters_end(chars, word_start);
-    bool glued = word_end > word_start;
-    if (!glued && number_end < n && chars[number_end] == U' ') {
-      word_start = number_end + 1;
-      word_end = ascii_letters_end(chars, word_start);
-    }
-    std::u32string_view word = chars.substr(word_start, word_end - word_start);
-    if (!word.empty() && boundary_at(chars, word_end)) {
-      if (!currency && (word == U"Rs" || word.size() == 3)) {
-        for (const CurrencyCode& code : kCodesAfterNumber) {
-          if (code.code == word) currency_after = currency_of(code.sign);
-        }
-        if (currency_after) kind = Kind::currency_after;
-      }
-      if (kind == Kind::none && currency) {
-        for (std::string_view scale : {"million", "billion", "thousand", "trillion"}) {
-          if (equals_ignoring_case(word, scale)) scale_word = scale;
-        }
-        if (!scale_word.empty()) kind = Kind::scale;
-      }
-      if (kind == Kind::none) {
-        for (const UnitRow& row : kUnits) {
-          if (row.abbreviation == word && (word.size() > 1 || glued)) {
-            unit = &row;
-            break;
-          }
-        }
-        if (unit) kind = Kind::unit;
-      }
-      if (kind != Kind::none) found.end = word_end;
-    }
+
+  // A word after the number, glued or after one space: a currency code, a scale word or a unit.
+  size_t word_start = number_end;
+  size_t word_end = ascii_letters_end(chars, word_start);
+  const bool glued = word_end > word_start;
+  if (!glued && number_end < n && chars[number_end] == U' ') {
+    word_start = number_end + 1;
+    word_end = ascii_letters_end(chars, word_start);
   }
-  if (kind == Kind::none) {
-    size_t glued_end = ascii_letters_end(chars, number_end);
-    std::u32string_view glued = chars.substr(number_end, glued_end - number_end);
-    if (!glued.empty() && boundary_at(chars, glued_end)) {
-      bool word_follows = glued_end + 1 < n && chars[glued_end] == U' ' && is_ascii_lower(chars[glued_end + 1]) &&
-                          !(start > 0 && is_alphabetic(chars[start - 1]));
-      if ((glued == U"bn" || glued == U"B") && (word_follows || currency)) {
-        scale_word = "billion";
-      } else if ((glued == U"M" && (word_follows || currency)) || (glued == U"m" && currency)) {
-        scale_word = "million";
-      } else if ((glued == U"K" || glued == U"k") &&
-                 (currency || (word_follows && (integer.size() > 1 || fraction)))) {
-        scale_word = "thousand";
+  const std::u32string_view word = chars.substr(word_start, word_end - word_start);
+  if (!word.empty() && boundary_at(chars, word_end)) {
+    found.end = word_end;
+    if (!currency && (word == U"Rs" || word.size() == 3)) {
+      for (const CurrencyCode& code : kCodesAfterNumber) {
+        if (code.code == word) found.currency_after = currency_of(code.sign);
       }
-      if (!scale_word.empty()) {
-        kind = Kind::scale;
-      } else if (glued.size() == 1 && (glued[0] == U'p' || glued[0] == U'i')) {
-        for (const Resolution& r : kResolutions) {
-          if (integer == r.digits) kind = Kind::resolution;
-        }
-      }
-      if (kind == Kind::none && glued.size() <= 2 && is_ascii_upper(glued[0]) &&
-          (glued.size() == 1 || is_ascii_upper(glued[1]))) {
-        kind = Kind::letters;
-      }
-      if (kind != Kind::none) {
-        found.letters = glued;
-        found.end = glued_end;
+      if (found.currency_after) {
+        found.kind = Kind::currency_after;
+        return found;
       }
     }
+    if (currency) {
+      for (std::string_view scale : {"million", "billion", "thousand", "trillion"}) {
+        if (equals_ignoring_case(word, scale)) found.scale_word = scale;
+      }
+      if (!found.scale_word.empty()) {
+        found.kind = Kind::scale;
+        return found;
+      }
+    }
+    for (const UnitRow& row : kUnits) {
+      if (row.abbreviation == word && (word.size() > 1 || glued)) {
+        found.unit = &row;
+        found.kind = Kind::unit;
+        return found;
+      }
+    }
+    found.end = number_end;
   }
 
+  // Letters glued to the number: a scale, a resolution or letters to spell.
+  const size_t glued_end = ascii_letters_end(chars, number_end);
+  const std::u32string_view letters = chars.substr(number_end, glued_end - number_end);
+  if (letters.empty() || !boundary_at(chars, glued_end)) return found;
+  const bool word_follows = glued_end + 1 < n && chars[glued_end] == U' ' && is_ascii_lower(chars[glued_end + 1]) &&
+                            !(start > 0 && is_alphabetic(chars[start - 1]));
+  if ((letters == U"bn" || letters == U"B") && (word_follows || currency)) {
+    found.scale_word = "billion";
+  } else if ((letters == U"M" && (word_follows || currency)) || (letters == U"m" && currency)) {
+    found.scale_word = "million";
+  } else if ((letters == U"K" || letters == U"k") &&
+             (currency || (word_follows && (integer.size() > 1 || fraction)))) {
+    found.scale_word = "thousand";
+  }
+  if (!found.scale_word.empty()) {
+    found.kind = Kind::scale;
+  } else if (letters.size() == 1 && (letters[0] == U'p' || letters[0] == U'i')) {
+    for (const Resolution& r : kResolutions) {
+      if (integer == r.digits) found.kind = Kind::resolution;
+    }
+  }
+  if (found.kind == Kind::none && letters.size() <= 2 && is_ascii_upper(letters[0]) &&
+      (letters.size() == 1 || is_ascii_upper(letters[1]))) {
+    found.kind = Kind::letters;
+  }
+  if (found.kind != Kind::none) {
+    found.letters = letters;
+    found.end = glued_end;
+  }
   return found;
 }
 
