@@ -143,6 +143,11 @@ describe('a build with a test key and a local update service', () => {
     await service.publish('stable', manifest({ pub_date: '2026-01-02T00:00:00Z' }));
     assert.equal((await check()).offer.version, '0.2.0');
     assert.equal(await readFile(seenFile, 'utf8'), '2026-01-02T00:00:00Z');
+
+    // Dates are compared as text only: one in the future is taken like any other.
+    await service.publish('stable', manifest({ pub_date: '2099-01-01T00:00:00Z' }));
+    assert.equal((await check()).offer.version, '0.2.0');
+    assert.equal(await readFile(seenFile, 'utf8'), '2099-01-01T00:00:00Z');
     await rm(seenFile);
   });
 

@@ -68,3 +68,6 @@ export function requiredUpdateTexts(phase: UpdatePhase, current: string | null):
     detail: 'It is downloading now. Your projects are safe: when it is ready, Durira asks to save your work, then restarts into the new version.',
   };
 }
+
+export const MUST_UPDATE_TO_EXPORT =
+  'This version of Durira must be updated before it exports again. Restart to update when the update is ready.';
