@@ -125,9 +125,9 @@ void update_status(app::App&, Call call) {
 }
 
 void update_check(app::App& app, Call call) {
-  if (!self_update_enabled()) return call.reject(command_error("disabled", kDisabled));
   auto channel_text = call.text("channel");
   if (!channel_text) return call.reject(channel_text.error());
+  if (!self_update_enabled()) return call.reject(command_error("disabled", kDisabled));
   const auto channel = update::parse_channel(*channel_text);
   if (!channel) return call.reject(command_error("channel", kNoChannel));
   {

@@ -20,6 +20,8 @@ describe('a build without an update key', () => {
     const status = await durira.call('update_status');
     assert.deepEqual(Object.keys(status.value), ['enabled', 'current']);
     assert.deepEqual(status.value, { enabled: false, current: '0.1.1' });
+    const missing = await durira.call('update_check', {});
+    assert.equal(missing.value, 'invalid args `channel` for command `update_check`: the key is missing');
     for (const channel of ['stable', 'Nightly']) {
       const checked = await durira.call('update_check', { channel });
       assert.equal(checked.status, 422);
