@@ -67,7 +67,8 @@ Status<UpdateError> verify_manifest_signature(std::string_view manifest, std::st
   auto signature_text = decode_base64_text(signature);
   auto parsed = signature_text ? read_minisign_signature(*signature_text) : std::nullopt;
   if (!parsed) return fail(refused("its signature cannot be read"));
-  if (!minisign_verifies(*parsed_key, *parsed, manifest)) return fail(refused("its signature does not match Durira's update key"));
+  if (!minisign_verifies(*parsed_key, *parsed, manifest))
+    return fail(refused("its signature does not match Durira's update key"));
   return Unit{};
 }
 

@@ -103,7 +103,8 @@ bool minisign_verifies(const MinisignKey& key, const MinisignSignature& signatur
   if (signature.prehashed) {
     unsigned char digest[crypto_generichash_BYTES_MAX];
     crypto_generichash(digest, sizeof digest, bytes, message.size(), nullptr, 0);
-    if (crypto_sign_verify_detached(signature.signature.data(), digest, sizeof digest, key.key.data()) != 0) return false;
+    if (crypto_sign_verify_detached(signature.signature.data(), digest, sizeof digest, key.key.data()) != 0)
+      return false;
   } else if (crypto_sign_verify_detached(signature.signature.data(), bytes, message.size(), key.key.data()) != 0) {
     return false;
   }

@@ -16,16 +16,19 @@ bool is_identifier_char(char c) {
 Result<std::uint64_t> read_number(std::string_view s, std::string_view what) {
   if (s.empty()) return fail(std::string("the ") + std::string(what) + " version number is missing");
   if (!is_digits(s)) return fail(std::string("the ") + std::string(what) + " version number is not a whole number");
-  if (s.size() > 1 && s[0] == '0') return fail(std::string("the ") + std::string(what) + " version number has a leading zero");
+  if (s.size() > 1 && s[0] == '0')
+    return fail(std::string("the ") + std::string(what) + " version number has a leading zero");
   std::uint64_t value = 0;
   for (char c : s) {
-    if (value > (UINT64_MAX - 9) / 10) return fail(std::string("the ") + std::string(what) + " version number is too large");
+    if (value > (UINT64_MAX - 9) / 10)
+      return fail(std::string("the ") + std::string(what) + " version number is too large");
     value = value * 10 + std::uint64_t(c - '0');
   }
   return value;
 }
 
-Result<std::vector<std::string>> read_identifiers(std::string_view s, bool numbers_without_zero, std::string_view what) {
+Result<std::vector<std::string>> read_identifiers(std::string_view s, bool numbers_without_zero,
+                                                  std::string_view what) {
   std::vector<std::string> out;
   for (std::size_t start = 0;;) {
     const std::size_t dot = s.find('.', start);
@@ -115,7 +118,8 @@ std::strong_ordering compare(const SemVer& a, const SemVer& b) {
   if (a.patch != b.patch) return a.patch <=> b.patch;
   if (a.pre.empty() != b.pre.empty()) return a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
   if (auto c = compare_identifiers(a.pre, b.pre); c != 0) return c;
-  if (a.build.empty() != b.build.empty()) return a.build.empty() ? std::strong_ordering::less : std::strong_ordering::greater;
+  if (a.build.empty() != b.build.empty())
+    return a.build.empty() ? std::strong_ordering::less : std::strong_ordering::greater;
   return compare_identifiers(a.build, b.build);
 }
 

@@ -124,9 +124,9 @@ UpdateResult<UpdateClient> update_client(std::string_view base, std::string_view
   auto service = parse_url(trim_trailing_slashes(service_address));
   const bool is_service = service && parsed->text == service->text;
   if (!(is_service || is_loopback_http(*parsed)) || parsed->has_credentials)
-    return fail(UpdateError{UpdateError::Kind::BadAddress, "Durira takes updates only from " +
-                                                               std::string(service_address) + ", not " +
-                                                               std::string(base)});
+    return fail(
+        UpdateError{UpdateError::Kind::BadAddress,
+                    "Durira takes updates only from " + std::string(service_address) + ", not " + std::string(base)});
   if (!curl_ready()) return fail(unreachable("no HTTP client: the HTTP library could not start"));
   return UpdateClient{parsed->text, is_loopback_http(*parsed), std::string(user_agent), std::move(ca_file)};
 }

@@ -41,7 +41,8 @@ Result<ParsedUrl> parse_url(std::string_view text) {
   parsed.host = lower(part(url.get(), CURLUPART_HOST).value_or(""));
   parsed.has_credentials = part(url.get(), CURLUPART_USER) || part(url.get(), CURLUPART_PASSWORD);
   if (auto port = part(url.get(), CURLUPART_PORT)) {
-    const bool default_port = (parsed.scheme == "https" && *port == "443") || (parsed.scheme == "http" && *port == "80");
+    const bool default_port =
+        (parsed.scheme == "https" && *port == "443") || (parsed.scheme == "http" && *port == "80");
     if (!default_port) parsed.port = *port;
   }
   return parsed;

@@ -11,9 +11,9 @@
 namespace durira::update {
 
 struct ParsedUrl {
-  std::string text;    // normalised
-  std::string scheme;  // lower case
-  std::string host;    // lower case, as written ("[::1]" keeps its brackets)
+  std::string text;                 // normalised
+  std::string scheme;               // lower case
+  std::string host;                 // lower case, as written ("[::1]" keeps its brackets)
   std::optional<std::string> port;  // only when written and not the scheme's default
   bool has_credentials = false;     // a user name or a password
 };

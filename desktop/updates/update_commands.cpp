@@ -28,7 +28,8 @@ constexpr std::string_view kOldManifest =
     "the update service sent an older list of updates than one Durira has already taken";
 constexpr std::string_view kNothingPending = "no update is waiting";
 constexpr std::string_view kNotDownloaded = "the update has not been downloaded";
-constexpr std::string_view kNoFolder = "the application data folder is unknown: neither XDG_DATA_HOME nor HOME names one";
+constexpr std::string_view kNoFolder =
+    "the application data folder is unknown: neither XDG_DATA_HOME nor HOME names one";
 
 CodedError update_error(const UpdateError& error) {
   switch (error.kind) {
@@ -138,8 +139,8 @@ void update_check(app::App& app, Call call) {
     Call& call = *owned;
     auto checked = check_channel(app, channel);
     if (!checked) {
-      logging::write(logging::Level::Warn, "the update check failed (" + std::string(checked.error().code) +
-                                               "): " + checked.error().message);
+      logging::write(logging::Level::Warn,
+                     "the update check failed (" + std::string(checked.error().code) + "): " + checked.error().message);
       return call.reject(checked.error());
     }
     if (!*checked) return call.resolve(nullptr);
@@ -165,9 +166,10 @@ void update_download(app::App& app, Call call) {
     };
     auto client = service_client();
     if (!client) return refuse({update::UpdaterFailure::Kind::Other, client.error().text()});
-    auto bytes = update::download_installer(*client, release.installer_url, [&](std::uint64_t received, std::uint64_t total) {
-      if (total > 0) (void)progress.send(std::min(1.0, double(received) / double(total)));
-    });
+    auto bytes =
+        update::download_installer(*client, release.installer_url, [&](std::uint64_t received, std::uint64_t total) {
+          if (total > 0) (void)progress.send(std::min(1.0, double(received) / double(total)));
+        });
     if (!bytes) return refuse({update::UpdaterFailure::Kind::Network, bytes.error().text});
     (void)progress.send(1.0);
     if (auto verified = update::verify_installer(*bytes, release.signature, update_settings().key); !verified)
@@ -191,7 +193,8 @@ void update_install(app::App& app, Call call) {
   if (!started) {
     logging::write(logging::Level::Warn,
                    "update " + pending->release.version + " could not be installed: " + started.error().text);
-    if (started.error().kind == update::UpdaterFailure::Kind::Signature) return call.reject(download_error(started.error()));
+    if (started.error().kind == update::UpdaterFailure::Kind::Signature)
+      return call.reject(download_error(started.error()));
     return call.reject(command_error("install", started.error().text));
   }
   call.resolve(nullptr);

@@ -50,8 +50,8 @@ class Minisign : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* name : {"key", "other"}) {
-      const std::string command = "minisign -G -W -p " + (folder / name).string() + ".pub -s " + (folder / name).string() +
-                                  ".sec >/dev/null 2>&1";
+      const std::string command = "minisign -G -W -p " + (folder / name).string() + ".pub -s " +
+                                  (folder / name).string() + ".sec >/dev/null 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
   }
@@ -63,8 +63,8 @@ class Minisign : public ::testing::Test {
   // Base64 of the signature file minisign writes for `bytes`.
   static std::string sign(std::string_view bytes, const char* name = "key", bool legacy = false) {
     write(folder / "message", bytes);
-    const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
-                                (folder / name).string() + ".sec -m " + (folder / "message").string() + " -x " +
+    const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " + (folder / name).string() +
+                                ".sec -m " + (folder / "message").string() + " -x " +
                                 (folder / "message.sig").string() + " -t 'durira test' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return base64(read(folder / "message.sig"));
@@ -77,7 +77,8 @@ constexpr std::string_view kManifest = R"({"version":"2.0.0","platforms":{}})";
 
 TEST_F(Minisign, VerifiesBothKindsOfSignature) {
   EXPECT_TRUE(verify_manifest_signature(kManifest, sign(kManifest), key()).ok());
-  EXPECT_TRUE(verify_manifest_signature(kManifest, "\n " + sign(kManifest, "key", true) + "\n", "  " + key() + "\n").ok());
+  EXPECT_TRUE(
+      verify_manifest_signature(kManifest, "\n " + sign(kManifest, "key", true) + "\n", "  " + key() + "\n").ok());
 }
 
 TEST_F(Minisign, RefusesWhatDoesNotHoldWithTheSentences) {
@@ -91,7 +92,8 @@ TEST_F(Minisign, RefusesWhatDoesNotHoldWithTheSentences) {
   } cases[] = {
       {"one byte changed", std::string(R"({"version":"2.0.1","platforms":{}})"), good, key(),
        "its signature does not match Durira's update key"},
-      {"a trailing line feed", std::string(kManifest) + "\n", good, key(), "its signature does not match Durira's update key"},
+      {"a trailing line feed", std::string(kManifest) + "\n", good, key(),
+       "its signature does not match Durira's update key"},
       {"another key's signature", std::string(kManifest), sign(kManifest, "other"), key(),
        "its signature does not match Durira's update key"},
       {"a changed trusted comment", std::string(kManifest), base64(other_comment), key(),
@@ -101,7 +103,8 @@ TEST_F(Minisign, RefusesWhatDoesNotHoldWithTheSentences) {
        base64(decoded.substr(0, decoded.rfind('\n', decoded.size() - 2) + 1)), key(), "its signature cannot be read"},
       {"an empty signature", std::string(kManifest), "", key(), "its signature cannot be read"},
       {"an empty key", std::string(kManifest), good, "", "the update key built into Durira cannot be read"},
-      {"a key that is a signature", std::string(kManifest), good, good, "the update key built into Durira cannot be read"},
+      {"a key that is a signature", std::string(kManifest), good, good,
+       "the update key built into Durira cannot be read"},
   };
   for (const Case& c : cases) {
     auto verified = verify_manifest_signature(c.manifest, c.signature, c.key);
@@ -112,13 +115,14 @@ TEST_F(Minisign, RefusesWhatDoesNotHoldWithTheSentences) {
 }
 
 nlohmann::json manifest_with(nlohmann::json platforms) {
-  return {{"version", "2.0.0"}, {"notes", "Faster"}, {"pub_date", "2025-06-01T12:00:00.5+02:00"}, {"platforms", platforms}};
+  return {
+      {"version", "2.0.0"}, {"notes", "Faster"}, {"pub_date", "2025-06-01T12:00:00.5+02:00"}, {"platforms", platforms}};
 }
 
 TEST_F(Minisign, ReleaseTakesThisComputersEntry) {
   const nlohmann::json entry = {{"url", "https://download.durira.app/a.run"}, {"signature", "c2ln"}};
-  auto release = read_release(manifest_with({{std::string(platform_target()), entry},
-                                             {"windows-x86_64-nsis", {{"url", "x"}, {"signature", "y"}}}}));
+  auto release = read_release(manifest_with(
+      {{std::string(platform_target()), entry}, {"windows-x86_64-nsis", {{"url", "x"}, {"signature", "y"}}}}));
   ASSERT_TRUE(release.ok()) << release.error().text;
   EXPECT_EQ(release->target, platform_target());
   EXPECT_EQ(release->installer_url, "https://download.durira.app/a.run");
@@ -134,10 +138,16 @@ TEST_F(Minisign, ReleaseTakesThisComputersEntry) {
     nlohmann::json manifest;
     const char* starts;
   } cases[] = {
-      {"no entry for this computer", manifest_with({{"windows-x86_64", entry}}), "the update has no installer for linux-"},
+      {"no entry for this computer", manifest_with({{"windows-x86_64", entry}}),
+       "the update has no installer for linux-"},
       {"an entry that is text", manifest_with({{std::string(platform_target()), "x"}}), "the installer entry "},
       {"no signature", manifest_with({{std::string(platform_target()), {{"url", "x"}}}}), "the installer entry "},
-      {"a date that is not a date", [&] { auto m = manifest_with({{std::string(platform_target()), entry}}); m["pub_date"] = "June"; return m; }(),
+      {"a date that is not a date",
+       [&] {
+         auto m = manifest_with({{std::string(platform_target()), entry}});
+         m["pub_date"] = "June";
+         return m;
+       }(),
        "invalid value for `pub_date`: "},
   };
   for (const Case& c : cases) {

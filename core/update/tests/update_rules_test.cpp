@@ -23,9 +23,9 @@ TEST(SemVer, ReadsTheGrammarAndRefusesTheRest) {
 }
 
 TEST(SemVer, OrdersByPrecedenceThenBuildMetadata) {
-  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                             "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.0+1", "1.0.0+2", "1.0.0+a", "1.0.1",
-                             "1.1.0", "2.0.0"};
+  const char* ascending[] = {
+      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+      "1.0.0",       "1.0.0+1",       "1.0.0+2",          "1.0.0+a",    "1.0.1",        "1.1.0",         "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_LT(v(ascending[i]), v(ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];
     EXPECT_FALSE(v(ascending[i + 1]) < v(ascending[i]));
@@ -52,15 +52,19 @@ TEST(ParseManifest, RefusesEachFaultyFieldWithItsCause) {
       {"rollback as text", {{"rollback", "yes"}}, "rollback must be true or false"},
       {"a minimum as a number", {{"minimum_version", 1}}, "minimum_version must be a version"},
       {"an odd minimum", {{"minimum_version", "1.x"}}, "minimum_version 1.x: "},
-      {"a minimum above the version", {{"minimum_version", "2.0.1"}}, "minimum_version is newer than the version itself"},
+      {"a minimum above the version",
+       {{"minimum_version", "2.0.1"}},
+       "minimum_version is newer than the version itself"},
       {"platforms as an array", {{"platforms", json::array()}}, "it has no platforms"},
       {"platforms as text", {{"platforms", "linux"}}, "it has no platforms"},
   };
   for (const Case& c : cases) {
     json manifest = base_manifest();
     for (auto& [key, value] : c.changes.items()) {
-      if (value.is_null() && key == "version") manifest.erase(key);
-      else manifest[key] = value;
+      if (value.is_null() && key == "version")
+        manifest.erase(key);
+      else
+        manifest[key] = value;
     }
     auto parsed = parse_manifest(manifest);
     ASSERT_FALSE(parsed.ok()) << c.name;
@@ -133,7 +137,8 @@ TEST(RolloutBucket, HashesTheLowerCasedIdBehindTheTag) {
 }
 
 TEST(MachineId, IsTheTrimmedFileOrNothing) {
-  const std::filesystem::path folder = std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ?: "/tmp") / "machine-id-test";
+  const std::filesystem::path folder =
+      std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ?: "/tmp") / "machine-id-test";
   std::filesystem::create_directories(folder);
   const auto write = [&](const char* name, std::string_view text) {
     std::ofstream(folder / name, std::ios::binary) << text;
@@ -179,7 +184,8 @@ TEST(UpdateClient, TakesOnlyTheServiceOrLoopbackHttp) {
   }
   auto not_address = update_client("not an address", kService, "Durira/0.1.1");
   ASSERT_FALSE(not_address.ok());
-  EXPECT_TRUE(not_address.error().text().starts_with("not an address is not an address: ")) << not_address.error().text();
+  EXPECT_TRUE(not_address.error().text().starts_with("not an address is not an address: "))
+      << not_address.error().text();
 }
 
 TEST(InstallerOnService, NeedsTheServiceHostOverHttps) {
@@ -202,7 +208,8 @@ TEST(InstallerOnService, NeedsTheServiceHostOverHttps) {
       {"https://download.durira.app/a.run", "http://127.0.0.1:8080", false},
       {"https://download.durira.app/a.run", "not an address", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(installer_on_service(c.installer, c.service), c.on) << c.installer << " on " << c.service;
+  for (const Case& c : cases)
+    EXPECT_EQ(installer_on_service(c.installer, c.service), c.on) << c.installer << " on " << c.service;
 }
 
 TEST(CappedBody, AcceptsTheLimitAndNotOneByteMore) {
