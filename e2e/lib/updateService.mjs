@@ -60,8 +60,8 @@ export class UpdateService {
   }
 
   // Serves `body` at the path (under the service's origin) with these answer details.
-  serve(route, body, { status = 200, type = 'application/octet-stream', truncateAt = null } = {}) {
-    this.routes.set(route, { body: Buffer.from(body), status, type, truncateAt });
+  serve(route, body, { status = 200, type = 'application/octet-stream', truncateAt = null, delayMs = 0 } = {}) {
+    this.routes.set(route, { body: Buffer.from(body), status, type, truncateAt, delayMs });
   }
 
   // Publishes a channel's manifest and its signature (signed by `key`, or `signature` as given).
@@ -86,9 +86,13 @@ export class UpdateService {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(route.status, { 'content-type': route.type, 'content-length': route.body.length });
-    if (route.truncateAt === null) response.end(route.body);
-    else response.write(route.body.subarray(0, route.truncateAt), () => response.socket.destroy());
+    const send = () => {
+      response.writeHead(route.status, { 'content-type': route.type, 'content-length': route.body.length });
+      if (route.truncateAt === null) response.end(route.body);
+      else response.write(route.body.subarray(0, route.truncateAt), () => response.socket.destroy());
+    };
+    if (route.delayMs > 0) setTimeout(send, route.delayMs);
+    else send();
   }
 
   async stop() {

@@ -161,6 +161,20 @@ describe('a build with a test key and a local update service', () => {
     await rm(seenFile);
   });
 
+  test('a download that ends after a newer check replaced its release keeps nothing', async () => {
+    const installer = '#!/bin/sh\nexit 0\n';
+    const older = await service.installer('slow.run', installer, { delayMs: 1500 });
+    await service.publish('stable', manifest({}, older));
+    assert.equal((await check()).offer.version, '0.2.0');
+    const slow = durira.call('update_download', { progress: { __channel: 'slow' } });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await service.publish('stable', manifest({ version: '0.3.0' }, await service.installer('newer.run', installer)));
+    assert.equal((await check()).offer.version, '0.3.0');
+    assert.equal((await slow).value, null);
+    assert.deepEqual((await durira.call('update_install')).value, coded('not_downloaded', 'the update has not been downloaded'));
+    await rm(seenFile);
+  });
+
   test('the installer is downloaded and checked, refused when truncated or tampered, and installed', async () => {
     const marker = path.join(durira.folders.base, 'installed');
     const installer = `#!/bin/sh\nprintf '%s\\n' "$@" > ${marker}.part\ncp "$0" ${marker}.copy\nmv ${marker}.part ${marker}\n`;
