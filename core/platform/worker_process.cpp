@@ -107,6 +107,7 @@ struct Spawned {
   pid_t pid = -1;
   int input = -1;
   int output = -1;
+  int error_output = -1;
   int error = 0;
 };
 
@@ -133,7 +134,7 @@ failed:
   ::_exit(127);
 }
 
-Spawned spawn(const std::string& executable, const std::vector<std::string>& args) {
+Spawned spawn(const std::string& executable, const std::vector<std::string>& args, bool pipe_error) {
   Spawned s;
   int to_child[2], from_child[2], report[2];
   if (::pipe2(to_child, O_CLOEXEC) != 0) return {.error = errno};
@@ -147,7 +148,14 @@ Spawned spawn(const std::string& executable, const std::vector<std::string>& arg
     ::close(to_child[0]), ::close(to_child[1]), ::close(from_child[0]), ::close(from_child[1]);
     return s;
   }
-  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int error_pipe[2] = {-1, -1};
+  if (pipe_error && ::pipe2(error_pipe, O_CLOEXEC) != 0) {
+    s.error = errno;
+    ::close(to_child[0]), ::close(to_child[1]), ::close(from_child[0]), ::close(from_child[1]);
+    ::close(report[0]), ::close(report[1]);
+    return s;
+  }
+  int null_fd = pipe_error ? error_pipe[1] : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::vector<std::string> owned;
   owned.push_back(executable);
   owned.insert(owned.end(), args.begin(), args.end());
@@ -168,6 +176,7 @@ Spawned spawn(const std::string& executable, const std::vector<std::string>& arg
   if (pid < 0) {
     s.error = null_fd < 0 ? EMFILE : fork_error;
     ::close(to_child[1]), ::close(from_child[0]), ::close(report[0]);
+    if (error_pipe[0] >= 0) ::close(error_pipe[0]);
     return s;
   }
   ::setpgid(pid, pid);
@@ -179,12 +188,14 @@ Spawned spawn(const std::string& executable, const std::vector<std::string>& arg
   if (n == sizeof child_error) {
     ::waitpid(pid, nullptr, 0);
     ::close(to_child[1]), ::close(from_child[0]);
+    if (error_pipe[0] >= 0) ::close(error_pipe[0]);
     s.error = child_error;
     return s;
   }
   s.pid = pid;
   s.input = to_child[1];
   s.output = from_child[0];
+  s.error_output = error_pipe[0];
   return s;
 }
 
@@ -201,10 +212,20 @@ Result<std::unique_ptr<WorkerProcess>> WorkerProcess::start(const std::string& e
   LiveWorkers& live = live_workers();
   // Registered under the lock, so that the exit handler never misses a worker being started.
   std::lock_guard lock(live.lock);
-  Spawned s = Spawner::instance().run([&] { return spawn(executable, args); });
+  Spawned s = Spawner::instance().run([&] { return spawn(executable, args, false); });
   if (s.pid < 0) return fail("the worker could not be started (" + std::string(std::strerror(s.error)) + ")");
   live.groups.insert(s.pid);
   return std::unique_ptr<WorkerProcess>(new WorkerProcess(s.pid, s.input, s.output));
+}
+
+Result<PipedWorker> WorkerProcess::start_piped(const std::string& executable, const std::vector<std::string>& args) {
+  LiveWorkers& live = live_workers();
+  std::lock_guard lock(live.lock);
+  Spawned s = Spawner::instance().run([&] { return spawn(executable, args, true); });
+  if (s.pid < 0) return fail(std::string(std::strerror(s.error)));
+  live.groups.insert(s.pid);
+  return PipedWorker{std::unique_ptr<WorkerProcess>(new WorkerProcess(s.pid, -1, -1)), UniqueFd(s.input),
+                     UniqueFd(s.output), UniqueFd(s.error_output)};
 }
 
 WorkerProcess::~WorkerProcess() {
@@ -215,8 +236,7 @@ WorkerProcess::~WorkerProcess() {
   }
 }
 
-bool WorkerProcess::write_line(std::string_view line) {
-  if (!input_.valid()) return false;
+bool write_worker_line(int input, std::string_view line) {
   std::string text(line);
   text += '\n';
   // A worker that has closed its input must not end this process with SIGPIPE: block the signal
@@ -228,7 +248,7 @@ bool WorkerProcess::write_line(std::string_view line) {
   bool written = true;
   std::string_view rest = text;
   while (!rest.empty()) {
-    ssize_t n = ::write(input_.get(), rest.data(), rest.size());
+    ssize_t n = ::write(input, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       written = false;
@@ -246,6 +266,10 @@ bool WorkerProcess::write_line(std::string_view line) {
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return written;
+}
+
+bool WorkerProcess::write_line(std::string_view line) {
+  return input_.valid() && write_worker_line(input_.get(), line);
 }
 
 void WorkerProcess::close_input() { input_.reset(); }

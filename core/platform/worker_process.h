@@ -19,6 +19,19 @@ namespace durira::platform {
 // The path of the running program, for starting workers of it.
 std::string own_executable();
 
+// Writes `line` and "\n" to a worker's input pipe, without SIGPIPE; false when the worker no longer reads.
+bool write_worker_line(int input, std::string_view line);
+
+class WorkerProcess;
+
+// A worker whose three standard streams are handed to the caller.
+struct PipedWorker {
+  std::unique_ptr<WorkerProcess> process;
+  UniqueFd input;
+  UniqueFd output;
+  UniqueFd error;
+};
+
 class WorkerProcess {
  public:
   enum class Read { Line, Timeout, Ended };
@@ -26,6 +39,8 @@ class WorkerProcess {
   // Starts `executable` with `args` (after the program's path). Its standard error is discarded.
   static Result<std::unique_ptr<WorkerProcess>> start(const std::string& executable,
                                                       const std::vector<std::string>& args);
+  // The same with standard error piped too; the process keeps none of the pipes.
+  static Result<PipedWorker> start_piped(const std::string& executable, const std::vector<std::string>& args);
 
   WorkerProcess(const WorkerProcess&) = delete;
   WorkerProcess& operator=(const WorkerProcess&) = delete;

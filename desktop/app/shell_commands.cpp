@@ -9,6 +9,7 @@
 #include "desktop/made/made_commands.h"
 #include "desktop/media/media_commands.h"
 #include "desktop/proxies/proxy_commands.h"
+#include "desktop/speech/speech_commands.h"
 #include "desktop/updates/update_commands.h"
 
 namespace durira::app {
@@ -46,6 +47,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   made::register_made_commands(dispatcher);
   proxies::register_proxy_commands(dispatcher);
   updates::register_update_commands(dispatcher);
+  speech::register_speech_commands(dispatcher);
 }
 
 }  // namespace durira::app

@@ -10,6 +10,7 @@
 #include "core/project/media_import.h"
 #include "core/project/projects.h"
 #include "desktop/closing/close_guard.h"
+#include "desktop/speech/speech_state.h"
 #include "desktop/updates/pending_update.h"
 
 namespace durira::app {
@@ -43,9 +44,7 @@ using CloseGuard = closing::CloseGuard;
 // The pending update, none at start.
 using Updates = updates::Updates;
 // Speech packs and the speech worker, idle at start.
-struct Speech {
-  std::mutex lock;
-};
+using Speech = speech::Speech;
 // The voice engine, idle at start.
 struct Voices {
   std::mutex lock;

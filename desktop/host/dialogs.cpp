@@ -162,4 +162,18 @@ Result<std::optional<fs::path>> pick_folder_dialog(const FolderDialog& d) {
   return std::optional<fs::path>{**chosen};
 }
 
+Result<std::optional<fs::path>> open_file_dialog(const OpenFilesDialog& d) {
+  if (auto s = scripted())
+    return one_path(s->answer({{"kind", "open-file"},
+                               {"title", d.title},
+                               {"folder", d.folder ? json(d.folder->string()) : json()},
+                               {"filters", filters_json(d.filters)}}));
+  std::vector<std::string> args = zenity_open_files_args(d);
+  args.erase(args.begin() + 2, args.begin() + 4);  // neither --multiple nor its separator
+  auto chosen = run_zenity(args);
+  if (!chosen) return fail(chosen.error());
+  if (!*chosen || (*chosen)->empty()) return std::optional<fs::path>{};
+  return std::optional<fs::path>{**chosen};
+}
+
 }  // namespace durira::host

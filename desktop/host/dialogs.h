@@ -41,6 +41,8 @@ inline constexpr const char* kTestDialogsVariable = "DURIRA_TEST_DIALOGS";
 Result<std::optional<std::filesystem::path>> save_file_dialog(const SaveDialog& dialog);
 Result<std::optional<std::vector<std::filesystem::path>>> open_files_dialog(const OpenFilesDialog& dialog);
 Result<std::optional<std::filesystem::path>> pick_folder_dialog(const FolderDialog& dialog);
+// One file, with the title and filters of `dialog`.
+Result<std::optional<std::filesystem::path>> open_file_dialog(const OpenFilesDialog& dialog);
 
 // The zenity command line of each dialog (exposed for tests).
 std::vector<std::string> zenity_save_args(const SaveDialog& dialog);
