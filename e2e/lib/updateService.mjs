@@ -1,6 +1,7 @@
-// A local update service over HTTPS for the update tests: a certificate made with openssl and a
-// minisign key made at test time, signed manifests and installers, and answers that can be broken
-// on purpose (statuses, truncated bodies).
+// A local update service over HTTPS for the update and speech-pack tests: a certificate made with
+// openssl and a minisign key made at test time, signed manifests and installers, files served with
+// byte ranges, redirects, and answers that can be broken on purpose (statuses, truncated or held
+// bodies, ranges ignored or answered from the wrong place).
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import https from 'node:https';
@@ -15,7 +16,7 @@ export class UpdateService {
     const folder = await mkdtemp(path.join(tmpdir(), 'durira-updates-'));
     const service = new UpdateService(folder);
     await run('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
-      '-addext', 'subjectAltName=DNS:localhost', '-keyout', service.file('tls.key'), '-out', service.file('tls.pem')]);
+      '-addext', 'subjectAltName=DNS:localhost,IP:127.0.0.1', '-keyout', service.file('tls.key'), '-out', service.file('tls.pem')]);
     await service.makeKey('update');
     await service.makeKey('other');
     service.server = https.createServer(
@@ -60,8 +61,17 @@ export class UpdateService {
   }
 
   // Serves `body` at the path (under the service's origin) with these answer details.
-  serve(route, body, { status = 200, type = 'application/octet-stream', truncateAt = null, delayMs = 0 } = {}) {
-    this.routes.set(route, { body: Buffer.from(body), status, type, truncateAt, delayMs });
+  // `range`: 'honour' (206 from the asked byte), 'ignore' (200 with the whole body) or a byte to answer
+  // 206 from instead; `holdAt`: the body stops there until `release()`; `location`: a redirect.
+  serve(route, body, { status = 200, type = 'application/octet-stream', truncateAt = null, delayMs = 0, range = 'honour',
+    holdAt = null, location = null } = {}) {
+    this.routes.set(route, { body: Buffer.from(body), status, type, truncateAt, delayMs, range, holdAt, location });
+  }
+
+  // Sends the rest of every held body.
+  release() {
+    for (const resume of this.held ?? []) resume();
+    this.held = [];
   }
 
   // Publishes a channel's manifest and its signature (signed by `key`, or `signature` as given).
@@ -80,22 +90,42 @@ export class UpdateService {
   }
 
   answer(request, response) {
-    this.requests.push({ url: request.url, accept: request.headers.accept, agent: request.headers['user-agent'] });
+    this.requests.push({ url: request.url, accept: request.headers.accept, agent: request.headers['user-agent'],
+      range: request.headers.range });
     const route = this.routes.get(request.url);
     if (!route) {
       response.writeHead(404).end();
       return;
     }
+    if (route.location) {
+      response.writeHead(route.status === 200 ? 302 : route.status, { location: route.location }).end();
+      return;
+    }
     const send = () => {
-      response.writeHead(route.status, { 'content-type': route.type, 'content-length': route.body.length });
-      if (route.truncateAt === null) response.end(route.body);
-      else response.write(route.body.subarray(0, route.truncateAt), () => response.socket.destroy());
+      let body = route.body;
+      let status = route.status;
+      const headers = { 'content-type': route.type };
+      const asked = /^bytes=(\d+)-$/.exec(request.headers.range ?? '');
+      if (asked && status === 200 && route.range !== 'ignore') {
+        const from = route.range === 'honour' ? Number(asked[1]) : route.range;
+        headers['content-range'] = `bytes ${from}-${body.length - 1}/${body.length}`;
+        body = body.subarray(from);
+        status = 206;
+      }
+      headers['content-length'] = body.length;
+      response.writeHead(status, headers);
+      if (route.holdAt !== null) {
+        response.write(body.subarray(0, route.holdAt));
+        (this.held ??= []).push(() => response.end(body.subarray(route.holdAt)));
+      } else if (route.truncateAt === null) response.end(body);
+      else response.write(body.subarray(0, route.truncateAt), () => response.socket.destroy());
     };
     if (route.delayMs > 0) setTimeout(send, route.delayMs);
     else send();
   }
 
   async stop() {
+    this.release();
     await new Promise((resolve) => this.server.close(resolve));
     await rm(this.folder, { recursive: true, force: true });
   }
