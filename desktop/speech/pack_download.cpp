@@ -94,6 +94,7 @@ struct Transfer {
   const std::atomic<bool>& cancel;
   FileProgress& progress;
   std::string content_range;
+  std::string location;
   bool accepted = false;
   bool redirect = false;
   platform::UniqueFd file;
@@ -104,11 +105,9 @@ struct Transfer {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return true;
-    if (is_redirect(status)) {
-      char* location = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-      redirect = location != nullptr;
-      if (redirect) return true;
+    if (is_redirect(status) && !location.empty()) {
+      redirect = true;
+      return true;
     }
     const bool resuming = status == 206 && held > 0;
     if (!resuming && status != 200) {
@@ -163,21 +162,44 @@ struct Transfer {
   }
 };
 
+// The value of a header line of that name; a value with bytes outside visible ASCII and tab reads as empty.
+std::optional<std::string> header_text(std::string_view line, std::string_view name) {
+  if (line.size() < name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) return std::nullopt;
+  std::string_view value = line.substr(name.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+  for (char c : value)
+    if (c != '\t' && (c < 0x20 || c > 0x7E)) return std::string();
+  return std::string(value);
+}
+
+// `location` resolved against `base`; empty when it is no address.
+std::string resolved(const std::string& base, const std::string& location) {
+  CURLU* url = curl_url();
+  std::string out;
+  char* text = nullptr;
+  if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+    out = text;
+  curl_free(text);
+  curl_url_cleanup(url);
+  return out;
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* raw) {
   auto& t = *static_cast<Transfer*>(raw);
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     t.content_range.clear();
+    t.location.clear();
     t.redirect = false;
   } else if (line == "\r\n" || line == "\n") {
     return t.take_head() ? size * count : 0;
-  } else if (line.size() > 14 && strncasecmp(line.data(), "content-range:", 14) == 0) {
-    std::string_view value = line.substr(14);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
-    bool text = true;
-    for (char c : value) text = text && (c == '\t' || (c >= 0x20 && c <= 0x7E));
-    t.content_range = text ? std::string(value) : std::string();
+  } else if (auto value = header_text(line, "content-range:")) {
+    t.content_range = *value;
+  } else if (auto value = header_text(line, "location:")) {
+    t.location = *value;
   }
   return size * count;
 }
@@ -217,9 +239,7 @@ Status<DownloadError> fetch_body(const std::string& address, Transfer& t, const 
     CURLcode code = curl_easy_perform(easy);
     if (t.failure) return fail(std::move(*t.failure));
     if (t.redirect) {
-      char* location = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-      const std::string next = location ? location : "";
+      const std::string next = resolved(current, t.location);
       if (redirect_refusal(visited, next, address, settings.hosts)) return fail(error(Kind::Refused, std::string(kRedirectRefused)));
       current = next;
       t.redirect = false;

@@ -10,6 +10,7 @@ namespace {
 
 using ipc::command_error;
 using workers::WorkerHandle;
+using namespace std::chrono_literals;
 
 constexpr std::string_view kStartedWrongly = "the speech worker started wrongly";
 
@@ -34,7 +35,8 @@ std::vector<std::string> worker_arguments(const AskFor& ask) {
 // A failed wait for "ready" or an answer: a worker gone by itself becomes the ended error.
 CodedError as_ended(const WorkerHandle& handle, CodedError error) {
   if (error.code != "stopped") return error;
-  if (auto code = workers::worker_exit_code(handle.process)) return workers::ended_error(*code, workers::last_words(handle));
+  if (auto code = workers::worker_exit_code(handle.process, 250ms))
+    return workers::ended_error(*code, workers::last_words(handle));
   return error;
 }
 
@@ -65,7 +67,7 @@ CodedError after_failure(Speech& speech, const AskFor& ask, CodedError error) {
   std::optional<int> code;
   std::optional<std::string> words;
   if (speech.generation.load() == ask.generation) {
-    code = workers::worker_exit_code(worker.handle.process);
+    code = workers::worker_exit_code(worker.handle.process, error.code == "stopped" ? 250ms : 0ms);
     if (code) words = workers::last_words(worker.handle);
   }
   discard(speech, std::move(worker.handle));

@@ -197,9 +197,9 @@ Result<speech::VoiceSaid, CodedError> voice_worker_await(WorkerHandle& handle, s
 
 bool speech_worker_exited(const SharedProcess& process) { return worker_exit_code(process).has_value(); }
 
-std::optional<int> worker_exit_code(const SharedProcess& process) {
+std::optional<int> worker_exit_code(const SharedProcess& process, std::chrono::milliseconds grace) {
   std::lock_guard guard(process->lock);
-  return process->process->wait(0ms);
+  return process->process->wait(grace);
 }
 
 void speech_worker_kill(const SharedProcess& process) {

@@ -101,8 +101,10 @@ Result<speech::VoiceSaid, CodedError> voice_worker_await(WorkerHandle& handle, s
                                                          const SharedProcess& process);
 
 bool speech_worker_exited(const SharedProcess& process);
-// The exit code once the process has ended (128 + the signal for one ended by a signal).
-std::optional<int> worker_exit_code(const SharedProcess& process);
+// The exit code once the process has ended (128 + the signal for one ended by a signal). A worker's
+// output closes a moment before it can be collected: `grace` waits that long for it.
+std::optional<int> worker_exit_code(const SharedProcess& process,
+                                    std::chrono::milliseconds grace = std::chrono::milliseconds(0));
 void speech_worker_kill(const SharedProcess& process);
 void speech_job_release(JobSlot& slot, const SharedProcess& process);
 // The newest kept line of the worker's standard error, waiting up to 250 ms for the tail to end.

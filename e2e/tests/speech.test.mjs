@@ -68,6 +68,12 @@ function collect(socket) {
 }
 
 describe('speech packs, recognition and subtitle files', () => {
+  // The log once it holds a line matching `pattern`.
+  const logged = async (pattern) => {
+    let log = '';
+    for (let i = 0; i < 300 && !pattern.test(log); i++, await sleep(50)) log = await readFile(durira.folders.logFile, 'utf8').catch(() => '');
+    assert.match(log, pattern);
+  };
   let service;
   let durira;
   let folder;
@@ -115,6 +121,7 @@ describe('speech packs, recognition and subtitle files', () => {
       env: { DURIRA_TEST_SPEECH_PACKS: packsFile, DURIRA_TEST_SPEECH_CA: service.file('tls.pem'), DURIRA_TEST_DIALOGS: dialogs },
     });
     packsFolder = path.join(durira.folders.data, 'app.durira.desktop', 'models');
+    await logged(/ INFO Durira .* started/);
     byChannel = collect(await durira.openSocket());
 
     const spoken = async (name, words, extra = []) => {
@@ -128,6 +135,9 @@ describe('speech packs, recognition and subtitle files', () => {
       hello: await spoken('hello', 'hello there, this is the first sentence'),
       second: await spoken('second', 'and here comes the second one'),
     };
+    const long = path.join(folder, 'long.wav');
+    await run('/usr/bin/sox', [...Array(40).fill(path.join(folder, 'hello.wav')), long]);
+    parts.long = await readFile(long);
     const slow = path.join(folder, 'rate.wav');
     await run('/usr/bin/sox', [path.join(folder, 'hello.wav'), '-r', '22050', slow]);
     parts.wrongRate = await readFile(slow);
@@ -179,9 +189,8 @@ describe('speech packs, recognition and subtitle files', () => {
     assert.equal(again.value, null);
     assert.equal(service.requests.length, count);
     assert.deepEqual((await messages(again, 'again')).map((p) => p.held).at(-1), total);
-    const log = await readFile(durira.folders.logFile, 'utf8');
-    assert.match(log, /the captions pack was downloaded and checked/);
-    assert.match(log, /the captions pack's download failed: the host stopped after/);
+    await logged(/the captions pack was downloaded and checked/);
+    await logged(/the captions pack's download failed: the host stopped after/);
   });
 
   test('bad downloads: a corrupted byte, a wrong resume, a range ignored, a redirect elsewhere, a stop, a second download', async () => {
@@ -198,14 +207,15 @@ describe('speech packs, recognition and subtitle files', () => {
     assert.equal((await status('whisper')).packReady, false);
 
     // Held, then answered from byte 0 as if resuming: the part is dropped.
-    service.serve(served(WHISPER, WHISPER_FILES[0]), encoder, { truncateAt: 5000 });
+    const some = Math.floor(encoder.length / 2);
+    service.serve(served(WHISPER, WHISPER_FILES[0]), encoder, { truncateAt: some });
     assert.equal((await download('whisper', 'w1')).value.code, 'download');
     service.serve(served(WHISPER, WHISPER_FILES[0]), encoder, { range: 0 });
     assert.deepEqual((await download('whisper', 'w2')).value, coded('download', 'the host went on from another place in the file'));
     await assert.rejects(stat(path.join(whisperFolder, `${WHISPER_FILES[0]}.part`)));
 
     // A 200 answer to a Range request starts the file over.
-    service.serve(served(WHISPER, WHISPER_FILES[0]), encoder, { truncateAt: 5000 });
+    service.serve(served(WHISPER, WHISPER_FILES[0]), encoder, { truncateAt: some });
     assert.equal((await download('whisper', 'w3')).value.code, 'download');
     service.serve(served(WHISPER, WHISPER_FILES[0]), encoder, { range: 'ignore' });
     const decoder = served(WHISPER, WHISPER_FILES[1]);
@@ -233,8 +243,7 @@ describe('speech packs, recognition and subtitle files', () => {
     assert.equal(service.requests.filter((r) => r.url === tokens).at(-1).range, 'bytes=10-');
     assert.equal((await status('whisper')).packReady, true);
     assert.deepEqual((await download('Captions', 'x')).value, coded('pack_unknown', 'there is no pack "Captions"'));
-    const log = await readFile(durira.folders.logFile, 'utf8');
-    assert.match(log, /the languages pack's download was stopped/);
+    await logged(/the languages pack's download was stopped/);
   });
 
   test('parts are heard by one kept worker, which speech_end ends', async () => {
@@ -297,20 +306,19 @@ describe('speech packs, recognition and subtitle files', () => {
     assert.ok(!left.includes('part-1-1.wav'));
     assert.ok(left.includes('take-1-1.wav'));
     assert.deepEqual(left.filter((n) => n.startsWith('part-')), []);
-    const log = await readFile(durira.folders.logFile, 'utf8');
-    assert.match(log, /a part could not be heard: the part is at 22050 Hz, not 16000/);
+    await logged(/a part could not be heard: the part is at 22050 Hz, not 16000/);
   });
 
   test('a worker killed mid-request is started again, and SIGKILL of durira ends the worker', async () => {
-    const pending = recognise(parts.hello);
-    let victim;
-    for (let i = 0; i < 400 && !victim; i++, await sleep(5)) [victim] = await speechWorkers(durira.child.pid);
+    assert.equal((await recognise(parts.hello)).status, 200);
+    const [victim] = await speechWorkers(durira.child.pid);
     assert.ok(victim);
+    const pending = recognise(parts.long);
+    await sleep(300);
     process.kill(victim, 'SIGKILL');
     const answer = await pending;
     assert.equal(answer.status, 200, answer.body.toString());
-    const log = await readFile(durira.folders.logFile, 'utf8');
-    assert.match(log, /the speech worker ended by itself, with exit code 0x00000089: starting it again/);
+    await logged(/the speech worker ended by itself, with exit code 0x00000089: starting it again/);
     const [kept] = await speechWorkers(durira.child.pid);
     assert.ok(kept);
     process.kill(durira.child.pid, 'SIGKILL');
