@@ -27,7 +27,7 @@ void app_log(App&, Call call) {
 }
 
 void update_status(App&, Call call) {
-  call.resolve({{"enabled", updates::self_update_enabled()}, {"current", DURIRA_VERSION}});
+  call.resolve_ordered({{"enabled", updates::self_update_enabled()}, {"current", DURIRA_VERSION}});
 }
 
 // The studios' stand-in command: always null.
