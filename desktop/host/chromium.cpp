@@ -12,10 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "core/platform/files.h"
 #include "desktop/host/child_process.h"
 
 namespace durira::host {
@@ -137,11 +136,15 @@ Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
 
 namespace {
 
+constexpr uint64_t kMaxProcFile = 1 << 20;
+
 // The process's command line, NUL-separated; empty once it is gone or while it is exiting.
-std::string command_line(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string proc_file(pid_t pid, const char* name) {
+  auto text = platform::read_whole_file("/proc/" + std::to_string(pid) + "/" + name, kMaxProcFile);
+  return text.ok() ? std::move(*text) : std::string();
 }
+
+std::string command_line(pid_t pid) { return proc_file(pid, "cmdline"); }
 
 // Whether the command line holds this argument. Chromium rewrites its command line into one
 // space-separated title, so the argument may stand inside one.
@@ -156,8 +159,7 @@ bool names_argument(std::string_view line, std::string_view argument) {
 
 // Whether the process has ended: gone, or a zombie whose files are all closed.
 bool has_ended(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stat = proc_file(pid, "stat");
   std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
   char state = stat[name_end + 2];
