@@ -2,7 +2,6 @@
 
 #include <sys/socket.h>
 #include <netinet/in.h>
-#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -26,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/platform/files.h"
 #include "desktop/host/page_files.h"
 #include "desktop/host/request_checks.h"
 #include "desktop/host/security_policy.h"
@@ -219,10 +219,10 @@ class HostServer final : public Server {
     beast::error_code error;
     const auto loopback = asio::ip::make_address_v4("127.0.0.1");
     // Opened close-on-exec, so that no child program inherits the listener.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listener < 0) return fail(std::string("could not listen on 127.0.0.1: ") + std::strerror(errno));
-    acceptor_.assign(tcp::v4(), listener, error);
-    if (error) ::close(listener);
+    platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener.valid()) return fail(std::string("could not listen on 127.0.0.1: ") + std::strerror(errno));
+    acceptor_.assign(tcp::v4(), listener.get(), error);
+    if (!error) listener.release();
     if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
     if (!error) acceptor_.bind({loopback, options_.port}, error);
     if (error == asio::error::address_in_use && options_.port != 0) {
@@ -340,8 +340,8 @@ class HostServer final : public Server {
     acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
       if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
       for (;;) {
-        const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
+        platform::UniqueFd accepted(::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!accepted.valid()) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
           if (errno == EAGAIN || errno == EWOULDBLOCK) break;
           if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -356,11 +356,9 @@ class HostServer final : public Server {
         }
         beast::error_code assigned;
         tcp::socket socket(asio::make_strand(io_));
-        socket.assign(tcp::v4(), fd, assigned);
-        if (assigned) {
-          ::close(fd);
-          continue;
-        }
+        socket.assign(tcp::v4(), accepted.get(), assigned);
+        if (assigned) continue;
+        accepted.release();
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         auto session = std::make_shared<HttpSession>(std::move(socket), *this);
