@@ -56,8 +56,9 @@ TEST(ThirdPartyNotices, StandBesideTheProgramAndNameWhatItLinks) {
   // The libraries shipped beside the program are named by their file names.
   std::error_code ec;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(binary.parent_path() / "speech", ec))
-    if (entry.path().extension() == ".so")
+    if (entry.path().extension() == ".so") {
       EXPECT_NE(notices.find(entry.path().filename().string()), std::string::npos) << entry.path();
+    }
   // Debian's FFmpeg is built with its GPL parts and with libx264.
   EXPECT_NE(notices.find("so as used here it is under the GNU GPL version 2 or later"), std::string::npos);
   EXPECT_NE(notices.find("libx264"), std::string::npos);
