@@ -4,10 +4,7 @@ import { create } from 'zustand';
 import { invoke } from './ipc/client';
 import { readCoded, type Coded } from './ipc/errors';
 
-export interface UpdateStatus {
-  enabled: boolean;
-  current: string;
-}
+export type { UpdateOffer, UpdateStatus } from './ipc/commands';
 
 export type UpdateFailure = Coded;
 
@@ -19,12 +16,6 @@ export type UpdatePhase =
   | { kind: 'ready'; version: string }
   | { kind: 'installing'; version: string }
   | { kind: 'failed'; failure: UpdateFailure };
-
-export interface UpdateOffer {
-  version: string;
-  notes: string;
-  required: boolean;
-}
 
 interface UpdateState {
   enabled: boolean | null;
@@ -49,7 +40,7 @@ export const useUpdates = create<UpdateState>()((set, get) => ({
   installFailure: null,
   watch: () => {
     let live = true;
-    invoke<UpdateStatus>('update_status').then(
+    invoke('update_status').then(
       (status) => {
         if (live) set({ enabled: status.enabled, current: status.current });
       },
@@ -63,7 +54,7 @@ export const useUpdates = create<UpdateState>()((set, get) => ({
     if (get().enabled !== true) return;
     set({ phase: { kind: 'checking' } });
     try {
-      const offer = await invoke<UpdateOffer | null>('update_check', { channel: 'stable' });
+      const offer = await invoke('update_check', { channel: 'stable' });
       if (offer === null) set({ phase: { kind: 'current' } });
       else set({ required: offer.required, phase: { kind: 'failed', failure: { code: 'download', message: DOWNLOAD_NOT_BUILT } } });
     } catch (error) {
@@ -72,7 +63,7 @@ export const useUpdates = create<UpdateState>()((set, get) => ({
   },
   install: async () => {
     try {
-      await invoke<null>('update_install');
+      await invoke('update_install');
     } catch (error) {
       set({ installFailure: readCoded(error) });
     }
