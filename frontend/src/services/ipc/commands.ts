@@ -2,6 +2,7 @@
 // headers, and its answer; the app events and their payloads. The client only takes what is here.
 
 import type { EditorDiagnostics } from '../diagnostics';
+import type { UpdateChannel } from '../preferences/preferences';
 import type { Recent } from '../recent';
 import type { Channel } from './client';
 
@@ -133,7 +134,7 @@ export interface UpdateStatus {
 
 export interface UpdateOffer {
   version: string;
-  notes: string;
+  notes: string | null;
   required: boolean;
 }
 
@@ -242,7 +243,7 @@ export interface Commands {
   studio_stand_in: JsonCall<NoArgs, null>;
 
   update_status: JsonCall<NoArgs, UpdateStatus>;
-  update_check: JsonCall<{ channel: string }, UpdateOffer | null>;
+  update_check: JsonCall<{ channel: UpdateChannel }, UpdateOffer | null>;
   update_download: JsonCall<{ progress: Channel<number> }, null>;
   update_install: JsonCall<NoArgs, null>;
 }

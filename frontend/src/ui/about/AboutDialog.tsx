@@ -4,7 +4,7 @@ import { errorMessage } from '../../services/ipc/errors';
 import { invoke } from '../../services/ipc/client';
 import { Button, Dialog } from '../kit';
 import { useLogShown } from '../logging';
-import { UpdateSection } from '../frame/UpdateWidgets';
+import { UpdateSection } from '../updates/UpdateWidgets';
 import { DiagnosticsSection } from './DiagnosticsSection';
 
 export const OPEN_SOURCE =
