@@ -26,6 +26,7 @@ export DISPLAY=$display
 
 status=0
 (cd build && ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
+scripts/voice-sanitizers.sh || status=1
 (cd frontend && npm run --silent lint) || status=1
 (cd frontend && npx vitest run) || status=1
 if compgen -G "e2e/tests/*.test.mjs" >/dev/null; then
