@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,14 +49,16 @@ TEST(ChildProcess, GetsOnlyTheDescriptorsItIsHanded) {
 
   auto pid = spawn_child({{"sleep", "30"}, {{read_end.get(), 3}, {write_end.get(), 4}}, {}});
   ASSERT_TRUE(pid) << pid.error();
-  // The child has exec'd once its command line names the program.
-  std::set<int> seen;
-  for (int i = 0; i < 200; ++i) {
-    seen = open_descriptors(*pid);
-    if (std::filesystem::read_symlink("/proc/" + std::to_string(*pid) + "/exe").filename() == "sleep") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  seen = open_descriptors(*pid);
+  // Sampled once the child sleeps, after exec and after its loader has closed what it opened.
+  const auto asleep = [&] {
+    std::ifstream call("/proc/" + std::to_string(*pid) + "/syscall");
+    std::string number;
+    call >> number;
+    return number == "230" || number == "35";  // clock_nanosleep, nanosleep
+  };
+  for (int i = 0; i < 400 && !asleep(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(asleep());
+  const std::set<int> seen = open_descriptors(*pid);
   ::kill(*pid, SIGKILL);
   ::waitpid(*pid, nullptr, 0);
   (*server)->stop();
