@@ -2,14 +2,13 @@
 import { useEffect, useState } from 'react';
 import { errorMessage } from '../../services/ipc/errors';
 import { invoke } from '../../services/ipc/client';
-import type { UpdateStatus } from '../../services/updates';
 import { Button, Dialog } from '../kit';
 import { useLogShown } from '../logging';
 import { UpdateSection } from '../updates/UpdateWidgets';
 import { DiagnosticsSection } from './DiagnosticsSection';
 
 export const OPEN_SOURCE =
-  "Durira is built with open-source software. Each component's licence and copyright notice is in the third-party notices, also saved as third-party-notices.txt in Durira's folder.";
+  "Durira is built with open-source software. Each component's licence and copyright notice is in the third-party notices, also saved as third-party-notices.txt beside the durira program.";
 export const OPENMOJI =
   'All emojis designed by OpenMoji – the open-source emoji and icon project. License: CC BY-SA 4.0';
 export const noticesFailed = (message: string) => `The notices could not be loaded: ${message}`;
@@ -22,7 +21,7 @@ export function AboutDialog({ open, onOpenChange, notices = loadNotices }: { ope
   useEffect(() => {
     if (!open) return;
     let live = true;
-    invoke<UpdateStatus>('update_status').then(
+    invoke('update_status').then(
       (status) => live && setVersion(status.current),
       () => live && setVersion(null),
     );
