@@ -32,9 +32,9 @@ std::vector<std::string> worker_arguments(const AskFor& ask) {
           ask.language.value_or("")};
 }
 
-// A failed wait for "ready" or an answer: a worker gone by itself becomes the ended error.
-CodedError as_ended(const WorkerHandle& handle, CodedError error) {
-  if (error.code != "stopped") return error;
+// A failed wait for "ready": a worker gone by itself, not by a stop, becomes the ended error.
+CodedError as_ended(const Speech& speech, const AskFor& ask, const WorkerHandle& handle, CodedError error) {
+  if (error.code != "stopped" || speech.generation.load() != ask.generation) return error;
   if (auto code = workers::worker_exit_code(handle.process, 250ms))
     return workers::ended_error(*code, workers::last_words(handle));
   return error;
@@ -48,7 +48,7 @@ Result<WorkerHandle, CodedError> start_worker(Speech& speech, const AskFor& ask)
   auto first = workers::speech_worker_await(handle, ask.answer_limit);
   std::optional<CodedError> error;
   if (!first)
-    error = as_ended(handle, std::move(first.error()));
+    error = as_ended(speech, ask, handle, std::move(first.error()));
   else if (auto* failed = std::get_if<Failed>(&*first))
     error = command_error("worker", failed->text);
   else if (!std::holds_alternative<Ready>(*first))

@@ -122,10 +122,10 @@ TEST_F(SpeechAskTest, EveryAnswerStartsAFreshWait) {
 }
 
 TEST_F(SpeechAskTest, AStopDuringARequestEndsItAtOnceAndDropsTheLateAnswer) {
-  behave("captions", "echo '\"ready\"'\nread line\nsleep 3\necho '{\"heard\":{\"text\":\"late\",\"words\":[]}}'\n");
+  behave("captions", "echo '\"ready\"'\nread line\ntouch \"$3/asked\"\nsleep 3\n"
+                     "echo '{\"heard\":{\"text\":\"late\",\"words\":[]}}'\n");
   auto pending = std::async(std::launch::async, [&] { return ask(); });
-  while (!speech.job.peek()) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(200ms);
+  while (!std::filesystem::exists(folder / "asked")) std::this_thread::sleep_for(10ms);
   const auto start = std::chrono::steady_clock::now();
   end_speech(speech);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "speech_end does not wait for the request";
