@@ -57,8 +57,8 @@ export async function importFile(target: ImportTarget, file: ImportedFile): Prom
       const wanted = await target.wantConversion(path).then(() => null, (error: unknown) => errorMessage(error));
       if (wanted === null) {
         const media: MediaRef = { id: newId(), path, kind: decision.media, durationSeconds: decision.durationSeconds };
-        target.add(media);
         target.waitForCopy(path, decision.shown);
+        target.add(media);
         return { kind: 'added', name, media, converting: true };
       }
       if (probe === null) reason = wishNotRecorded(wanted);

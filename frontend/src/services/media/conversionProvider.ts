@@ -1,0 +1,77 @@
+// Keeps one conversion queue per open project fed with the project's media still waiting for a copy,
+// and stops it when the project closes.
+
+import { exportsActive, useExportJobs } from '../exports/exportJobs';
+import type { PageLogger } from '../logging/logger';
+import type { EditorStore } from '../project/editorStore';
+import { ConversionQueue, conversionFailedLog, type BusySignal } from './conversionQueue';
+
+/** Whether the preview plays; the preview engine sets it, and it stays false until one runs. */
+export interface PlayingSource {
+  playing(): boolean;
+  onChange(listener: () => void): () => void;
+}
+
+export const notPlaying: PlayingSource = { playing: () => false, onChange: () => () => {} };
+
+/** Busy while the preview plays or an export is queued or running. */
+export function conversionBusy(playing: PlayingSource = notPlaying): BusySignal {
+  return {
+    now: () => playing.playing() || exportsActive(useExportJobs.getState().jobs),
+    onChange: (listener) => {
+      const stopExports = useExportJobs.subscribe(() => listener());
+      const stopPlaying = playing.onChange(listener);
+      return () => {
+        stopExports();
+        stopPlaying();
+      };
+    },
+  };
+}
+
+export interface ConversionProvider {
+  /** The queue of the open project, or null with none open. */
+  queue(): ConversionQueue | null;
+  dispose(): void;
+}
+
+export function provideConversions(store: EditorStore, logger: PageLogger, busy: BusySignal = conversionBusy()): ConversionProvider {
+  let session = store.getState().session;
+  let queue: ConversionQueue | null = null;
+  let lastVersion = -1;
+
+  const follow = () => {
+    const state = store.getState();
+    if (state.session !== session) {
+      queue?.stop();
+      queue = null;
+      session = state.session;
+      lastVersion = -1;
+    }
+    if (session === null) return;
+    if (queue === null) {
+      const open = session;
+      queue = new ConversionQueue({
+        host: open.host.conversions,
+        busy,
+        converted: (row) => open.converted(row),
+        shown: (path) => open.shownSize(path),
+        onFailure: (reason) => void logger.log('warn', conversionFailedLog(reason)).catch(() => {}),
+      });
+    }
+    if (state.version !== lastVersion) {
+      lastVersion = state.version;
+      queue.want(session.unconverted());
+    }
+  };
+  const unsubscribe = store.subscribe(follow);
+  follow();
+  return {
+    queue: () => queue,
+    dispose: () => {
+      unsubscribe();
+      queue?.stop();
+      queue = null;
+    },
+  };
+}
