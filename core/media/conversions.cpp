@@ -178,6 +178,18 @@ Result<std::vector<ConversionRow>> list_conversions(const fs::path& root, std::v
   return rows;
 }
 
+void remove_stale_partial_copies(Conversions& conversions, const fs::path& root) {
+  constexpr std::string_view kPartial = ".part.mp4";
+  std::lock_guard held(conversions.lock);
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(root / ".durira" / "converted", error)) {
+    std::string name = entry.path().filename().string();
+    if (!name.ends_with(kPartial) || !entry.is_regular_file(error)) continue;
+    std::string media_path = std::string(kMediaPrefix) + name.substr(0, name.size() - kPartial.size());
+    if (!conversions.jobs.count(media_path)) remove_quietly(entry.path());
+  }
+}
+
 Result<media::NativeProbe> native_probe(const WorkerCommand& command, const fs::path& root, std::string_view path) {
   auto source = media_source_path(root, path);
   if (!source.ok()) return fail(source.error());

@@ -105,6 +105,9 @@ void cancel_conversion(Conversions& conversions, const std::string& path);
 Result<std::vector<ConversionRow>> list_conversions(const std::filesystem::path& root,
                                                     std::vector<ConversionRow> rows);
 
+// Removes partial copies that no running conversion writes: those a killed program left behind.
+void remove_stale_partial_copies(Conversions& conversions, const std::filesystem::path& root);
+
 // media_native_probe: one probe worker, its first line within the wait; the worker is gone on return.
 Result<media::NativeProbe> native_probe(const WorkerCommand& command, const std::filesystem::path& root,
                                         std::string_view path);

@@ -106,6 +106,7 @@ void media_conversions(app::App& app, Call call) {
   }();
   held->lock.unlock();
   if (!rows.ok()) return call.reject(rows.error().text());
+  remove_stale_partial_copies(app.states.conversions, root);
   auto listed = list_conversions(root, std::move(rows).value());
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const ConversionRow& row : *listed) list.push_back(row_json(row));

@@ -189,6 +189,15 @@ TEST_F(ConversionsTest, CancelAndStopAllEndTheWorkerAndLeaveNoPartialCopy) {
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().text, kConversionStopped);
   EXPECT_TRUE(conversions.jobs.empty());
+  // What a killed program leaves goes at the next listing; a running conversion's copy stays.
+  std::ofstream(staging("gone.mkv")) << "x";
+  std::ofstream(staging("b.mkv")) << "x";
+  conversions.jobs.emplace("media/b.mkv", std::make_shared<ConversionJob>());
+  remove_stale_partial_copies(conversions, root);
+  EXPECT_FALSE(fs::exists(staging("gone.mkv")));
+  EXPECT_TRUE(fs::exists(staging("b.mkv")));
+  conversions.jobs.clear();
+  fs::remove(staging("b.mkv"));
   for (const char* name : {"a.mkv", "b.mkv"}) {
     EXPECT_FALSE(fs::exists(staging(name))) << name;
     std::ifstream pid_file(staging(name).string() + ".pid");
