@@ -174,6 +174,35 @@ describe('media import and conversion', () => {
     await act(() => globalThis.__media.store.getState().closeProject());
   });
 
+  test('bad input ends in its sentence and leaves nothing half-made', async () => {
+    const whole = await readFile(path.join(sources, 'h264.mp4'));
+    await writeFile(path.join(sources, 'cut.mp4'), whole.subarray(0, Math.floor(whole.length / 3)));
+    await writeFile(path.join(sources, 'empty.wav'), Buffer.alloc(0));
+    await writeFile(path.join(sources, 'really-h264.mp3'), whole);
+    const big = Buffer.alloc(67108864 + 1);
+    (await readFile(path.join(sources, 'still.png'))).copy(big);
+    await writeFile(path.join(sources, 'huge.png'), big);
+    const root = await act(async () => {
+      await globalThis.__media.store.getState().createProject('Bad input');
+      return globalThis.__media.store.getState().session.root;
+    });
+    await answerDialog(['cut.mp4', 'empty.wav', 'really-h264.mp3', 'huge.png'].map((name) => path.join(sources, name)));
+    const outcomes = await act(async () => {
+      await globalThis.__media.store.getState().importDialog();
+      return globalThis.__media.store.getState().lastImport.map((o) => [o.name, o.kind, o.reason ?? o.media.kind]);
+    });
+    assert.deepEqual(outcomes, [
+      // Cut before its index: the container opens but lists no tracks.
+      ['cut.mp4', 'refused', 'this file holds no video and no sound'],
+      ['empty.wav', 'refused', 'this is not a video, sound or picture file Durira can read'],
+      ['really-h264.mp3', 'added', 'video'],
+      ['huge.png', 'refused', 'this picture is larger than 64 MB'],
+    ]);
+    assert.deepEqual((await readdir(path.join(root, 'media'))).map((name) => name.split('-')[0]), ['really']);
+    assert.deepEqual(await workersUnder(root), []);
+    await act(() => globalThis.__media.store.getState().closeProject({ discard: true }));
+  });
+
   test('a drop made before a project was open starts one and imports into it', async () => {
     const cdp = await durira.page.context().newCDPSession(durira.page);
     for (const type of ['dragEnter', 'dragOver', 'drop']) {
