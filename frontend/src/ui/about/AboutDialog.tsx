@@ -5,7 +5,7 @@ import { invoke } from '../../services/ipc/client';
 import type { UpdateStatus } from '../../services/updates';
 import { Button, Dialog } from '../kit';
 import { useLogShown } from '../logging';
-import { UpdateSection } from '../frame/UpdateWidgets';
+import { UpdateSection } from '../updates/UpdateWidgets';
 import { DiagnosticsSection } from './DiagnosticsSection';
 
 export const OPEN_SOURCE =

@@ -19,7 +19,7 @@ import { AccountsScreen } from './AccountsScreen';
 import { CloseFlowProvider, useCloseFlow } from './CloseFlow';
 import { RecoveryDialog } from './RecoveryDialog';
 import { StartScreen } from './StartScreen';
-import { InstallFailureBanner, RequiredUpdateDialog, RestartToUpdate } from './UpdateWidgets';
+import { InstallFailureBanner, RequiredUpdateDialog, RestartToUpdate } from '../updates/UpdateWidgets';
 
 export const NOT_WHILE_EXPORTING = 'Wait for the exports to end, or cancel them';
 
