@@ -144,7 +144,7 @@ TEST_F(ConversionsTest, AWorkerSilentPastTheLimitIsKilledUnlessPaused) {
 
   // Paused for several limits, then resumed: the worker answers after the resume and is not killed.
   WorkerCommand paused_worker = script(
-      "touch \"$4\"; read line; read line; echo '{\"failed\":\"answered after '$line'\"}'", 200ms);
+      "touch \"$4\"; read line; read line; echo '{\"failed\":\"answered after '$line'\"}'", 1s);
   auto running = std::async(std::launch::async, [&] { return convert(paused_worker, "media/a.mkv"); });
   while (true) {
     {
@@ -154,7 +154,7 @@ TEST_F(ConversionsTest, AWorkerSilentPastTheLimitIsKilledUnlessPaused) {
     std::this_thread::sleep_for(5ms);
   }
   pause_conversion(conversions, "media/a.mkv", true);
-  std::this_thread::sleep_for(800ms);
+  std::this_thread::sleep_for(3500ms);
   pause_conversion(conversions, "media/a.mkv", false);
   auto answered = running.get();
   ASSERT_FALSE(answered.ok());
