@@ -164,6 +164,47 @@ describe('media import and conversion', () => {
     assert.equal(measured.same, 1);
     assert.ok(measured.different < 0.95, `${measured.different}`);
 
+    // Frame sources over the decoded media library: 2 s of 25 fps pictures, read at 50 frames a second.
+    const fed = await act(async (videoPath) => {
+      const { MediaLibrary, frames, store } = globalThis.__media;
+      const session = store.getState().session;
+      const media = session.project.media.find((m) => m.path === videoPath);
+      const library = new MediaLibrary(session.media);
+      const player = frames.libraryPlayerMedia(library, (id) => session.project.media.find((m) => m.id === id));
+      const clip = (more) => ({ id: 'c', kind: 'media', mediaId: media.id, stream: 'video', start: 0, duration: 20, sourceIn: 0, speed: 1, curve: null, keepPitch: true, reversed: false, freeze: false, ...more });
+      const rate = { numerator: 50, denominator: 1 };
+      const run = async (more, from = 0) => {
+        const source = await player.videoSource(clip(more), rate, 20);
+        const reader = source.open(from);
+        const got = [];
+        for (let next = await reader.next(); next !== null; next = await reader.next()) {
+          got.push([next.local, Math.round(next.frame.source.timestamp / 40000)]);
+          source.release(next.frame);
+        }
+        await reader.close();
+        const restart = [await source.restartPoint(0), await source.restartPoint(7)];
+        source.dispose();
+        return { got, steady: source.steady, restart, bytes: source.frameBytes };
+      };
+      const result = { forwards: await run({}), later: await run({}, 10), reversed: await run({ reversed: true }), frozen: await run({ freeze: true }) };
+      const picture = await player.pictureAt(clip({ sourceIn: 25 }), 0, rate);
+      result.picture = [picture.width, picture.height, Math.round(picture.source.timestamp / 40000)];
+      picture.release();
+      result.open = library.openFiles;
+      library.close();
+      return result;
+    }, byName['h264.mp4'].path);
+    // Forwards, each picture shows for two frames; reversed, each source picture comes once; frozen, one.
+    assert.deepEqual(fed.forwards.got, [0, 2, 4, 6, 8, 10, 12, 14, 16, 18].map((local) => [local, local / 2]));
+    assert.deepEqual(fed.forwards.restart, [0, null]);
+    assert.equal(fed.forwards.bytes, Math.ceil(320 * 240 * 1.5));
+    assert.deepEqual(fed.later.got[0], [10, 5]);
+    assert.deepEqual(fed.reversed.got, [9, 8, 7, 6, 5, 4, 3, 2, 1, 0].map((picture, i) => [i, picture]));
+    assert.deepEqual([fed.reversed.steady, fed.reversed.restart], [false, [0, 7]]);
+    assert.deepEqual([fed.frozen.got, fed.frozen.restart], [[[0, 0]], [null, null]]);
+    assert.deepEqual(fed.picture, [320, 240, 12]);
+    assert.equal(fed.open, 1);
+
     // Imported again: already there, nothing new.
     await answerDialog([path.join(sources, 'h264.mp4')]);
     const again = await act(async () => {
