@@ -76,7 +76,9 @@ describe('media import and conversion', () => {
     ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000', '-t', '1.5'], path.join(sources, 'tone.wav'));
     ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=64x48', '-frames:v', '1'], path.join(sources, 'still.png'));
     ffmpeg([...pattern('320x240', 2), ...hevcAc3], path.join(sources, 'hevc.mkv'));
-    ffmpeg([...pattern('640x360', 40), ...hevcAc3], path.join(sources, 'long.mkv'));
+    // Forty seconds made from a four-second piece repeated, so that a conversion runs a while.
+    const piece = ffmpeg([...pattern('640x360', 4), ...hevcAc3], path.join(user.folders.base, 'piece.mkv'));
+    ffmpeg(['-stream_loop', '9', '-i', piece, '-c', 'copy'], path.join(sources, 'long.mkv'));
     await writeFile(path.join(sources, 'junk.mp4'), randomBytes(50000));
     await open();
   });
@@ -254,7 +256,17 @@ describe('media import and conversion', () => {
       return session && lastImport.length > 0 && { name: session.name, kinds: lastImport.map((o) => o.kind) };
     }), { what: 'the drop to be imported' });
     assert.deepEqual(outcome, { name: 'tone', kinds: ['added'] });
-    await act(() => globalThis.__media.store.getState().closeProject());
+    // A drop on the open project imports into it: one new file and one it already holds.
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      const files = [path.join(sources, 'still.png'), path.join(sources, 'tone.wav')];
+      await cdp.send('Input.dispatchDragEvent', { type, x: 200, y: 200, data: { items: [], files, dragOperationsMask: 1 } });
+    }
+    const dropped = await waitFor(() => durira.page.evaluate(() => {
+      const { lastImport } = globalThis.__media.store.getState();
+      return lastImport.length === 2 && lastImport.map((o) => [o.name, o.kind]);
+    }), { what: 'the drop on the open project' });
+    assert.deepEqual(dropped, [['still.png', 'added'], ['tone.wav', 'already']]);
+    await act(() => globalThis.__media.store.getState().closeProject({ discard: true }));
   });
 
   test('cancel, close and a killed program each leave no partial copy and no worker', async () => {
