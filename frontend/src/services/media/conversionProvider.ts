@@ -3,6 +3,8 @@
 
 import { exportsActive, useExportJobs } from '../exports/exportJobs';
 import type { PageLogger } from '../logging/logger';
+import type { Unsubscribe } from '../../base/lifecycle';
+import type { EditorProject } from '../project/editorProject';
 import type { EditorStore } from '../project/editorStore';
 import { ConversionQueue, conversionFailedLog, type BusySignal } from './conversionQueue';
 
@@ -36,33 +38,34 @@ export interface ConversionProvider {
 }
 
 export function provideConversions(store: EditorStore, logger: PageLogger, busy: BusySignal = conversionBusy()): ConversionProvider {
-  let session = store.getState().session;
+  let session: EditorProject | null = null;
   let queue: ConversionQueue | null = null;
-  let lastVersion = -1;
+  let stopWatching: Unsubscribe = () => {};
 
+  const end = () => {
+    stopWatching();
+    stopWatching = () => {};
+    queue?.stop();
+    queue = null;
+  };
   const follow = () => {
-    const state = store.getState();
-    if (state.session !== session) {
-      queue?.stop();
-      queue = null;
-      session = state.session;
-      lastVersion = -1;
-    }
+    const next = store.getState().session;
+    if (next === session) return;
+    end();
+    session = next;
     if (session === null) return;
-    if (queue === null) {
-      const open = session;
-      queue = new ConversionQueue({
-        host: open.host.conversions,
-        busy,
-        converted: (row) => open.converted(row),
-        shown: (path) => open.shownSize(path),
-        onFailure: (reason) => void logger.log('warn', conversionFailedLog(reason)).catch(() => {}),
-      });
-    }
-    if (state.version !== lastVersion) {
-      lastVersion = state.version;
-      queue.want(session.unconverted());
-    }
+    const open = session;
+    const fed = new ConversionQueue({
+      host: open.host.conversions,
+      busy,
+      converted: (row) => open.converted(row),
+      shown: (path) => open.shownSize(path),
+      onFailure: (reason) => void logger.log('warn', conversionFailedLog(reason)).catch(() => {}),
+    });
+    queue = fed;
+    // Every change of the project, its loaded conversion rows included, may leave files waiting.
+    stopWatching = open.onChange(() => fed.want(open.unconverted()));
+    fed.want(open.unconverted());
   };
   const unsubscribe = store.subscribe(follow);
   follow();
@@ -70,8 +73,7 @@ export function provideConversions(store: EditorStore, logger: PageLogger, busy:
     queue: () => queue,
     dispose: () => {
       unsubscribe();
-      queue?.stop();
-      queue = null;
+      end();
     },
   };
 }

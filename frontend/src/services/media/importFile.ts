@@ -18,7 +18,7 @@ export const wishNotRecorded = (error: string) => `the system's copy of it could
 export interface ImportTarget {
   readonly reader: MediaReader;
   readonly probe: ProbeMedia;
-  nativeProbe(path: string): Promise<unknown>;
+  nativeProbe(path: string): Promise<NativeProbe>;
   wantConversion(path: string): Promise<void>;
   discard(path: string): Promise<void>;
   storeProbe(path: string, text: string): Promise<void>;
@@ -48,10 +48,7 @@ export async function importFile(target: ImportTarget, file: ImportedFile): Prom
 
   const soundUnreadable = probe !== null && probe.audioCodec !== null && !probe.hasAudio;
   if ((probe === null || soundUnreadable) && !isPicturePath(path)) {
-    const native: NativeAnswer = await target.nativeProbe(path).then(
-      (answer) => answer as NativeProbe,
-      (error: unknown) => ({ failed: errorMessage(error) }),
-    );
+    const native: NativeAnswer = await target.nativeProbe(path).catch((error: unknown) => ({ failed: errorMessage(error) }));
     const decision = importDecision(native, page);
     if (decision.kind === 'convert') {
       const wanted = await target.wantConversion(path).then(() => null, (error: unknown) => errorMessage(error));
