@@ -52,8 +52,18 @@ std::string_view part_fault(std::string_view part) {
   return {};
 }
 
+// Removes trailing dots, spaces and other white space: a name whose end is white space once its dots are gone would
+// lose it to the trim of a second pass, and the safe name must come out of itself unchanged.
 void trim_dots_and_spaces(std::u32string& text) {
-  while (!text.empty() && (text.back() == U'.' || text.back() == U' ')) text.pop_back();
+  while (!text.empty() && (text.back() == U'.' || text.back() == U' ' || utf8::is_white_space(text.back()))) {
+    text.pop_back();
+  }
+}
+
+size_t encoded_bytes(std::u32string_view text) {
+  size_t bytes = 0;
+  for (char32_t c : text) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  return bytes;
 }
 
 // The part of `text` after "media/", for the derived-copy folders.
@@ -139,6 +149,9 @@ std::string safe_file_name(std::string_view input) {
   }
   trim_dots_and_spaces(stem);
   if (stem.size() > kStemCharacters) stem.resize(kStemCharacters);
+  // Cut on, by characters, until the name fits in its bytes, leaving room for the "_" a stem may get in front.
+  const size_t extension_bytes = extension.empty() ? 0 : 1 + extension.size();
+  while (!stem.empty() && 1 + encoded_bytes(stem) + extension_bytes > kMaxSafeNameBytes) stem.pop_back();
   trim_dots_and_spaces(stem);
 
   std::string name = utf8::encode(stem);

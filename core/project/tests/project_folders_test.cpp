@@ -6,6 +6,9 @@
 #include <set>
 #include <thread>
 
+#include "core/project/media_import.h"
+#include "core/project/part_file.h"
+#include "core/project/project_paths.h"
 #include "core/project/projects.h"
 #include "core/project/recent_projects.h"
 #include "core/project/tests/scratch_home.h"
@@ -114,10 +117,56 @@ TEST_F(ProjectFolders, TheProjectsFolderLivesUnderVideosElseDocuments) {
   ASSERT_TRUE(create_project(projects, "First", "{}").ok());
   EXPECT_TRUE(fs::is_directory(projects_dir() / "First"));
 
-  set_user_dirs("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
-  EXPECT_EQ(*projects_folder(), home / "Docs/Durira Projects");
+  // Without any set up, ~/Videos is made; a Videos folder that cannot be made gives way to Documents; only when
+  // neither can be made is the create refused.
   set_user_dirs("XDG_VIDEOS_DIR=\"$HOME\"\n");
+  fs::remove_all(home / "Videos");
+  ASSERT_TRUE(create_project(projects, "Made", "{}").ok());
+  EXPECT_TRUE(fs::is_directory(home / "Videos/Durira Projects/Made"));
+  write_file(home / "blocked", "");
+  set_user_dirs("XDG_VIDEOS_DIR=\"$HOME/blocked/V\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  EXPECT_EQ(*projects_folder(), home / "Docs/Durira Projects");
+  set_user_dirs("XDG_VIDEOS_DIR=\"$HOME/blocked/V\"\nXDG_DOCUMENTS_DIR=\"$HOME/blocked/D\"\n");
   EXPECT_EQ(create_project(projects, "None", "{}").error(), kNoProjectsParent);
+}
+
+std::string repeated(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Long non-Latin names fit the 255 bytes of a Linux name with every suffix the editor adds to them.
+TEST_F(ProjectFolders, LongNonLatinNamesMakeProjectsAndImportWithTheirProxies) {
+  const std::string ideographs = repeated("\xE4\xB8\xAD", 80);
+  const std::string emoji = repeated("\xF0\x9F\x8E\xAC", 64);
+  for (const std::string& name : {emoji, ideographs, emoji}) {
+    auto opened = create_project(projects, name, "{}");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    const fs::path root = opened->root;
+    EXPECT_TRUE(fs::is_regular_file(root / "project.json"));
+
+    write_file(home / "sources" / (ideographs + ".mov"), "clip of " + name);
+    auto placed = import_media_file(root, home / "sources" / (ideographs + ".mov"));
+    ASSERT_TRUE(placed.ok()) << placed.error().text();
+    EXPECT_EQ(read_file(root / placed->path), "clip of " + name);
+
+    auto proxy = proxy_path(root, placed->path);
+    ASSERT_TRUE(proxy.ok()) << proxy.error().text();
+    auto staged = PartFile::create(proxy->path);
+    ASSERT_TRUE(staged.ok()) << staged.error().text();
+    ASSERT_TRUE(staged->write_at(0, "proxy").ok());
+    ASSERT_TRUE(staged->finish().ok());
+    EXPECT_EQ(read_file(proxy->path), "proxy");
+
+    auto incoming = incoming_path(root, emoji + ".webm");
+    ASSERT_TRUE(incoming.ok());
+    write_file(*incoming, "made");
+    auto kept = keep_incoming(root, *incoming, emoji + ".webm");
+    ASSERT_TRUE(kept.ok()) << kept.error().text();
+  }
+  // The second project of the same emoji name got its counter.
+  EXPECT_TRUE(fs::is_directory(projects_dir() / (safe_file_name(emoji) + " 2")));
 }
 
 TEST_F(ProjectFolders, CreateRefusesAFolderThatHoldsAnything) {
