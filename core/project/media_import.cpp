@@ -79,7 +79,7 @@ platform::OsResult<FileDigest> digest_rest(int fd) {
 
 // The digest of a whole file, or none when it cannot be read.
 std::optional<std::string> digest_of(const fs::path& path) {
-  auto file = platform::open_for_reading(path);
+  auto file = open_project_file(path, true);
   if (!file.ok()) return std::nullopt;
   auto digest = digest_rest(file->get());
   if (!digest.ok()) return std::nullopt;
@@ -189,14 +189,15 @@ ProjectResult<PlacedFile> import_media_file(const fs::path& root, const fs::path
   if (::stat(source.c_str(), &info) != 0) {
     return fail(ProjectFolderError::io("read", source, platform::OsError{errno}));
   }
-  // Only regular files: a folder, and a pipe or device that could block the read, are not media.
+  // Only regular files: a folder, and a pipe or device that could block the read, are not media. The open never
+  // waits and checks again what it opened, in case the name was swapped meanwhile.
   if (!S_ISREG(info.st_mode)) return fail(ProjectFolderError::refused(source.string() + " is not a file"));
+  auto input = open_project_file(source);
+  if (!input.ok()) return fail(ProjectFolderError::io("open", source, input.error()));
   std::string source_name = name_text(source);
   fs::path incoming = root / ".durira" / "incoming";
   if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
   fs::path staged = incoming / (temporary_tag() + ".part");
-  auto input = platform::open_for_reading(source);
-  if (!input.ok()) return fail(ProjectFolderError::io("open", source, input.error()));
   auto output = platform::create_or_truncate(staged);
   if (!output.ok()) return fail(ProjectFolderError::io("create", staged, output.error()));
   auto give_up = [&](ProjectFolderError error) {
@@ -278,7 +279,7 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
     return fail(ProjectFolderError::refused("only a file the editor made in .durira/incoming/ can be kept, not " +
                                             file.string()));
   }
-  auto input = platform::open_for_reading(file);
+  auto input = open_project_file(file, true);
   if (!input.ok()) {
     (void)platform::remove_file_if_present(file);
     return fail(ProjectFolderError::io("open", file, input.error()));
