@@ -8,7 +8,7 @@
 
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
-#include "core/project/project_folders.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 
@@ -32,18 +32,7 @@ platform::OsResult<Entry> entry_kind(const fs::path& path) {
 
 // .durira/autosave under the root, refused when it or .durira is a link; made when `create` is set.
 ProjectResult<fs::path> autosave_folder(const fs::path& root, bool create) {
-  fs::path folder;
-  for (const char* entry : {".durira", ".durira/autosave"}) {
-    folder = root / entry;
-    auto kind = entry_kind(folder);
-    if (kind.ok() && *kind == Entry::Link) return fail(link_refusal(entry));
-    if (kind.ok() && *kind == Entry::Missing && create) {
-      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        return fail(ProjectFolderError::io("create", folder, platform::OsError{errno}));
-      }
-    }
-  }
-  return folder;
+  return working_folder(root, ".durira/autosave", create);
 }
 
 // Whether `path` is a regular file itself, not a link to one.

@@ -11,6 +11,7 @@
 #include "core/base/result.h"
 #include "core/project/autosave.h"
 #include "core/project/project_folder_error.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 
@@ -31,9 +32,6 @@ struct OpenedProject {
 
 // {root, name, document, autosave} in this order; autosave {snapshot, tail} or null.
 nlohmann::ordered_json opened_project_json(const OpenedProject& opened);
-
-// `Refused`: "{entry} in this project is a link to somewhere else, which Durira will not write through".
-ProjectFolderError link_refusal(std::string_view entry);
 
 // The trimmed name, or the name rule's sentence.
 Result<std::string> check_project_name(std::string_view name);

@@ -6,6 +6,7 @@
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 namespace {
@@ -181,8 +182,8 @@ ProjectResult<fs::path> resolve_project_path(const fs::path& root, std::string_v
 ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view media_path) {
   auto name = media_file_name(media_path, "only files in media/ have proxies, not ");
   if (!name.ok()) return fail(std::move(name).error());
-  fs::path folder = root / ".durira" / "proxies";
-  if (auto made = make_folders(folder); !made.ok()) return fail(std::move(made).error());
+  auto folder = working_folder(root, ".durira/proxies", true);
+  if (!folder.ok()) return fail(std::move(folder).error());
   std::string relative = ".durira/proxies/" + *name + ".mp4";
   return DerivedPath{relative, root / relative};
 }
@@ -190,10 +191,10 @@ ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view med
 ProjectResult<ConvertedPaths> converted_path(const fs::path& root, std::string_view media_path) {
   auto name = media_file_name(media_path, "only files in media/ are converted, not ");
   if (!name.ok()) return fail(std::move(name).error());
-  fs::path folder = root / ".durira" / "converted";
-  if (auto made = make_folders(folder); !made.ok()) return fail(std::move(made).error());
+  auto folder = working_folder(root, ".durira/converted", true);
+  if (!folder.ok()) return fail(std::move(folder).error());
   std::string relative = ".durira/converted/" + *name + ".mp4";
-  return ConvertedPaths{relative, root / relative, folder / (*name + ".part.mp4")};
+  return ConvertedPaths{relative, root / relative, *folder / (*name + ".part.mp4")};
 }
 
 std::string path_text(const fs::path& path) {

@@ -227,7 +227,7 @@ TEST(DerivedPaths, ReportsAFolderThatCannotBeMade) {
   auto proxy = proxy_path(scratch.path(), "media/a.mov");
   ASSERT_FALSE(proxy.ok());
   EXPECT_EQ(proxy.error().kind(), ProjectFolderError::Kind::Io);
-  EXPECT_EQ(proxy.error().text().rfind("could not create " + (scratch / ".durira/proxies").string() + ": ", 0), 0u)
+  EXPECT_EQ(proxy.error().text().rfind("could not create " + (scratch / ".durira").string() + ": ", 0), 0u)
       << proxy.error().text();
 }
 
