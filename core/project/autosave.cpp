@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
 #include "core/project/working_folders.h"
@@ -84,11 +85,17 @@ ProjectResult<std::optional<Unsaved>> autosave_read(const fs::path& root) {
   unsaved.snapshot = std::move(snapshot_text).value();
   fs::path tail = *folder / "tail.jsonl";
   if (is_plain_file(tail)) {
-    auto tail_text = read_project_text(tail);
-    if (!tail_text.ok()) return fail(std::move(tail_text).error());
-    unsaved.tail = std::move(tail_text).value();
+    auto tail_bytes = read_project_bytes(tail, kMaxAutosaveTailBytes);
+    if (!tail_bytes.ok()) return fail(std::move(tail_bytes).error());
+    unsaved.tail = whole_journal_lines(tail_bytes->bytes);
   }
   return std::optional<Unsaved>(std::move(unsaved));
+}
+
+std::string whole_journal_lines(std::string_view bytes) {
+  size_t end = bytes.rfind('\n');
+  std::string_view whole = end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
+  return utf8::is_valid(whole) ? std::string(whole) : utf8::repair(whole);
 }
 
 ProjectStatus autosave_discard(const fs::path& root) {
