@@ -9,6 +9,7 @@
 #include "core/platform/files.h"
 #include "core/platform/known_folders.h"
 #include "core/project/index/project_index.h"
+#include "core/project/leftovers.h"
 #include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "core/project/projects.h"
@@ -123,6 +124,7 @@ ProjectResult<fs::path> open_project_folder(const fs::path& folder) {
     if (S_ISLNK(info.st_mode)) return fail(link_refusal(entry));
   }
   if (auto made = make_working_folders(root); !made.ok()) return fail(std::move(made).error());
+  sweep_leftovers(root);
   return root;
 }
 

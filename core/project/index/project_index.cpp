@@ -458,6 +458,10 @@ ProjectStatus ProjectIndex::put_proxy(std::string_view path, std::string_view fi
              [&](Statement& s) { s.text(1, path).text(2, file).integer(3, width).integer(4, height); });
 }
 
+ProjectStatus ProjectIndex::forget_proxy(std::string_view path) {
+  return run(db_, "DELETE FROM proxies WHERE path = ?1", [&](Statement& s) { s.text(1, path); });
+}
+
 ProjectResult<std::optional<ConversionRow>> ProjectIndex::conversion(std::string_view path) {
   return query_one(
       db_, "SELECT path, file FROM conversions WHERE path = ?1", [&](Statement& s) { s.text(1, path); },
