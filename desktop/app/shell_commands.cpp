@@ -9,7 +9,7 @@
 #include "desktop/made/made_commands.h"
 #include "desktop/media/media_commands.h"
 #include "desktop/proxies/proxy_commands.h"
-#include "desktop/updates/update_key.h"
+#include "desktop/updates/update_commands.h"
 
 namespace durira::app {
 namespace {
@@ -26,10 +26,6 @@ void app_log(App&, Call call) {
   call.resolve(nullptr);
 }
 
-void update_status(App&, Call call) {
-  call.resolve({{"enabled", updates::self_update_enabled()}, {"current", DURIRA_VERSION}});
-}
-
 // The studios' stand-in command: always null.
 void studio_stand_in(App&, Call call) { call.resolve(nullptr); }
 
@@ -37,7 +33,6 @@ void studio_stand_in(App&, Call call) { call.resolve(nullptr); }
 
 void register_shell_commands(ipc::Dispatcher& dispatcher) {
   dispatcher.handle(Command::app_log, app_log);
-  dispatcher.handle(Command::update_status, update_status);
   dispatcher.handle(Command::studio_stand_in, studio_stand_in);
 }
 
@@ -50,6 +45,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   media::register_media_commands(dispatcher);
   made::register_made_commands(dispatcher);
   proxies::register_proxy_commands(dispatcher);
+  updates::register_update_commands(dispatcher);
 }
 
 }  // namespace durira::app
