@@ -74,7 +74,7 @@ function OpenDialog({ onOpenChange, title, description, children, footer, initia
       observer.disconnect();
       dialog.removeEventListener('focusout', onFocusOut);
     };
-  }, []);
+  }, [initialFocus]);
 
   return (
     <Portal>
