@@ -16,6 +16,9 @@ export interface SoundChain {
 
 export const DEFAULT_CHAIN: SoundChain = { enhance: false, equaliser: null, gain: 0 };
 
+/** The audio worklet processor that runs a chain in the preview. */
+export const SOUND_CHAIN_PROCESSOR = 'durira-sound-chain';
+
 export const ENHANCE_TYPE = 'voice-enhance';
 export const EQUALISER_TYPE = 'equaliser';
 export const LOUDNESS_TYPE = 'loudness';
