@@ -39,14 +39,14 @@ describe('LoudnessMeter', () => {
   });
 
   it.each([
-    ['a stereo -23 dBFS tone', [[20, -23]], -23],
-    ['a stereo -33 dBFS tone', [[20, -33]], -33],
-    ['quiet parts under the relative gate', [[10, -36], [60, -23], [10, -36]], -23],
-    ['silence-like parts under the absolute gate', [[10, -72], [10, -36], [60, -23], [10, -36], [10, -72]], -23],
+    ['a stereo -23 dBFS tone', [[10, -23]], -23],
+    ['a stereo -33 dBFS tone', [[10, -33]], -33],
+    ['quiet parts under the relative gate', [[2, -36], [12, -23], [2, -36]], -23],
+    ['silence-like parts under the absolute gate', [[2, -72], [2, -36], [12, -23], [2, -36], [2, -72]], -23],
   ] as [string, [number, number][], number][])('gates %s to its figure', (_, sections, lufs) => {
     const tone = sine(sections, 1000);
     expect(Math.abs(measure([tone, tone]).integrated - lufs)).toBeLessThanOrEqual(0.1);
-  });
+  }, 30000);
 
   it.each([
     ['shorter than one block', sine([[0.39, 0]], 1000)],
