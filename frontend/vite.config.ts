@@ -8,6 +8,13 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     sourcemap: false,
+    // The sound-chain worklet is its own entry with a fixed name, so audio contexts can add it by path.
+    rollupOptions: {
+      input: { index: 'index.html', 'durira-sound-chain': 'src/services/sound/soundChainWorklet.ts' },
+      output: {
+        entryFileNames: (chunk) => (chunk.name === 'durira-sound-chain' ? 'assets/[name].js' : 'assets/[name]-[hash].js'),
+      },
+    },
   },
   test: {
     environment: 'node',
