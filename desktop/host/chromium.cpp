@@ -40,7 +40,8 @@ std::vector<std::string> chromium_args(const ChromiumOptions& o) {
   for (const char* flag : {"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                            "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
                            "--enable-unsafe-swiftshader", "--enable-features=EnablePortBoundCookies",
-                           "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe"})
+                           "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe",
+                           "--autoplay-policy=no-user-gesture-required"})
     args.emplace_back(flag);
   // --password-store=basic: the window's profile keeps nothing secret, so it stays out of the keyring.
   if (o.as_root) args.emplace_back("--test-type");  // hides the warning bar about --no-sandbox

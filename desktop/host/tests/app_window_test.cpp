@@ -207,7 +207,8 @@ TEST(ChromiumArgs, AppWindowOverThePipeWithItsOwnProfile) {
   EXPECT_EQ(args.back(), "--app=http://127.0.0.1:4100/");
   for (const char* flag : {"--remote-debugging-pipe", "--user-data-dir=/state/chromium", "--deny-permission-prompts",
                            "--enable-features=EnablePortBoundCookies", "--no-first-run", "--disable-sync",
-                           "--disable-background-networking", "--disable-component-update", "--window-size=1280,720"})
+                           "--disable-background-networking", "--disable-component-update", "--window-size=1280,720",
+                           "--autoplay-policy=no-user-gesture-required"})
     EXPECT_TRUE(has(flag)) << flag;
   EXPECT_FALSE(has("--no-sandbox"));
   for (const std::string& a : args) EXPECT_EQ(a.rfind("--remote-debugging-port", 0), std::string::npos);
