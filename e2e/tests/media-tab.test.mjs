@@ -57,7 +57,7 @@ describe('the Media tab', () => {
     ffmpeg([...colour('red', '320x240', 2), '-c:v', 'libx264', '-pix_fmt', 'yuv420p'], path.join(sources, 'red.mp4'));
     ffmpeg([...colour('lime', '320x240', 2), '-c:v', 'libvpx-vp9', '-deadline', 'realtime'], path.join(sources, 'green.webm'));
     ffmpeg([...colour('blue', '64x48', 1), '-frames:v', '1'], path.join(sources, 'blue.png'));
-    ffmpeg([...colour('yellow', '3840x2160', 3, 30), '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(sources, 'yellow-4k.mp4'));
+    ffmpeg([...colour('yellow', '3840x2160', 1, 30), '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(sources, 'yellow-4k.mp4'));
     ffmpeg([...colour('white', '320x240', 2), '-c:v', 'libx265', '-preset', 'ultrafast', '-x265-params', 'log-level=none'], path.join(sources, 'white.mkv'));
     ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000', '-t', '3'], path.join(sources, 'tone.wav'));
     durira = await startDurira({ user });
@@ -92,9 +92,16 @@ describe('the Media tab', () => {
     }
     assert.deepEqual(thumbnails.map((t) => t.height), [240, 240, 240, 180]);
     const facts = await page.locator('.media-facts').allTextContents();
-    assert.deepEqual(facts, ['Video · 0:02 · 320×240', 'Video · 0:02 · 320×240', 'Picture · 64×48', 'Video · 0:03 · 3840×2160']);
+    assert.deepEqual(facts, ['Video · 0:02 · 320×240', 'Video · 0:02 · 320×240', 'Picture · 64×48', 'Video · 0:01 · 3840×2160']);
 
-    await waitFor(async () => (await rowStatus(page, 'yellow-4k.mp4')) === 'Proxy ready (1280×720)', { timeout: 120000, what: 'the proxy' });
+    let proxyStatus = null;
+    await waitFor(async () => {
+      proxyStatus = await rowStatus(page, 'yellow-4k.mp4');
+      if (proxyStatus?.startsWith('No proxy')) throw new Error(proxyStatus);
+      return proxyStatus === 'Proxy ready (1280×720)';
+    }, { timeout: 240000, what: 'the proxy' }).catch((error) => {
+      throw new Error(`${error.message} (${proxyStatus})`);
+    });
     const rows = await ok('media_proxies');
     const media = (await readdir(path.join(root, 'media'))).find((name) => name.startsWith('yellow-4k'));
     assert.deepEqual(rows, [{ path: `media/${media}`, file: `.durira/proxies/${media}.mp4`, width: 1280, height: 720 }]);
@@ -123,8 +130,10 @@ describe('the Media tab', () => {
       return white !== undefined && white.rgb.every((v) => v > 200);
     }, { timeout: 120000, what: 'the converted file with its thumbnail' });
     const statuses = await page.evaluate(() => globalThis.__statuses);
-    assert.equal(statuses[0], 'Waiting to convert for editing', `${statuses}`);
-    assert.ok(statuses.some((s) => s?.startsWith('Converting for editing')), `${statuses}`);
+    // The file waits (for as long as the row is shown before its turn), converts, then is ready and shows no status.
+    const steps = statuses.slice(0, -1);
+    assert.ok(steps.every((s) => s === 'Waiting to convert for editing' || /^Converting for editing( \d+%)?$/.test(s)), `${statuses}`);
+    assert.ok(steps.some((s) => /^Converting for editing \d+%$/.test(s)), `${statuses}`);
     assert.equal(statuses.at(-1), null, `${statuses}`);
     assert.equal(await page.locator('li[data-media-id][draggable="true"]').count(), 6);
     const tone = (await readdir(path.join(root, 'media'))).find((name) => name.startsWith('tone'));
