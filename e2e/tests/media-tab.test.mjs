@@ -141,11 +141,10 @@ describe('the Media tab', () => {
     const peaks = await durira.page.evaluate(async (p) => {
       const response = await fetch('/ipc/media_peaks', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ path: p }) });
       const bytes = new Uint8Array(await response.arrayBuffer());
-      return { rate: bytes[0] | (bytes[1] << 8), windows: (bytes.length - 4) / 2, highest: Math.max(...bytes.subarray(4)) };
+      return { rate: bytes[0] | (bytes[1] << 8), windows: (bytes.length - 4) / 2, lowest: Math.min(...bytes.subarray(4)), highest: Math.max(...bytes.subarray(4)) };
     }, `media/${tone}`);
-    // Three seconds at 100 windows a second of a full-scale sine.
-    assert.deepEqual([peaks.rate, peaks.windows], [100, 300]);
-    assert.ok(peaks.highest > 240, `${peaks.highest}`);
+    // Three seconds at 100 windows a second of ffmpeg's sine, whose amplitude is 1/8: round(127 / 8) = 16 around 128.
+    assert.deepEqual([peaks.rate, peaks.windows, peaks.lowest, peaks.highest], [100, 300, 112, 144]);
   });
 
   test('the reopened project shows its rows from the index and stores nothing again', async () => {
