@@ -1,10 +1,11 @@
 // The page's one project host and editor store, over the page's IPC client, with the open project's
-// conversion queue.
+// conversion queue, media cache and proxy maker.
 
 import { useStore } from 'zustand';
 import { ipc } from '../ipc/client';
 import { appLogger } from '../logging/logger';
 import { provideConversions } from '../media/conversionProvider';
+import { provideMediaCache, provideProxies } from '../media/mediaProviders';
 import type { EditorProject } from './editorProject';
 import { createEditorStore, type EditorActions, type EditorState } from './editorStore';
 import { createProjectHost } from './projectHost';
@@ -13,6 +14,8 @@ import { useProjectOf } from './useProject';
 export const projectHost = createProjectHost(ipc());
 export const editorStore = createEditorStore(projectHost);
 export const conversions = provideConversions(editorStore, appLogger());
+export const mediaCache = provideMediaCache(editorStore);
+export const proxies = provideProxies(editorStore, appLogger());
 
 export function useEditor<T>(selector: (state: EditorState & EditorActions) => T): T {
   return useStore(editorStore, selector);

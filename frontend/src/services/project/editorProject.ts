@@ -8,9 +8,10 @@ import { History } from '../../model/edit/history';
 import { resolveCompounds } from '../../model/plan/renderPlan';
 import type { ResolvedSequence } from '../../model/plan/timeline';
 import { importFile, type ImportTarget } from '../media/importFile';
+import { makeThumbnail } from '../media/mediaMakers';
 import { probeMedia } from '../media/probeMedia';
 import { Autosave, pageTimer, recoverAutosave, type Timer } from './autosave';
-import { noThumbnail, type ImportOutcome, type MakeThumbnail, type MediaProbe, type ProbeMedia } from './mediaProbe';
+import { type ImportOutcome, type MakeThumbnail, type MediaProbe, type ProbeMedia } from './mediaProbe';
 import { MediaRecords } from './mediaRecords';
 import type { ConversionRow, ImportedFile, MediaHost, OpenedProject, ProjectHost, ShownSize } from './projectHost';
 
@@ -74,7 +75,7 @@ export class EditorProject {
     this.history = history;
     this.lastSaveSeq = rebuilt ? -1 : history.seq;
     this.probeFile = options.probe ?? probeMedia;
-    this.makeThumbnail = options.thumbnail ?? noThumbnail;
+    this.makeThumbnail = options.thumbnail ?? makeThumbnail;
     this.media = {
       ...host.media,
       size: (path) => host.media.size(this.records.readPath(path)),

@@ -23,6 +23,3 @@ export type ImportOutcome<M = MediaRef> =
 
 export type ProbeMedia = (reader: MediaReader, path: string) => Promise<MediaProbe>;
 export type MakeThumbnail = (reader: MediaReader, media: MediaRef, probe: MediaProbe, width: number) => Promise<Uint8Array | null>;
-
-/** Stands in until the thumbnail maker is built: no thumbnail. */
-export const noThumbnail: MakeThumbnail = async () => null;

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { Tabs, type TabItem } from '../kit';
 import { StudioPanel } from '../studio/StudioPanel';
 import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
+import { MediaPanel } from '../media/MediaPanel';
 import { Placeholder } from './Placeholder';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
@@ -28,7 +29,8 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
       <Tabs label="Library tabs" tabs={ITEMS} value={selected} onValueChange={choose} orientation="vertical">
         <div className="library-content">
           <h3 className="library-heading">{tab.name}</h3>
-          {!tab.studio && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
+          {tab.name === 'Media' && <MediaPanel />}
+          {!tab.studio && tab.name !== 'Media' && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
           {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
         </div>
       </Tabs>
