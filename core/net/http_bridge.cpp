@@ -196,6 +196,7 @@ NetResult<std::shared_ptr<HttpBridge>> HttpBridge::build(BridgeOptions options) 
   return bridge;
 }
 
+HttpBridge::HttpBridge(BridgeOptions options) : options_(std::move(options)) {}
 HttpBridge::~HttpBridge() = default;
 
 NetResult<AnswerHead> HttpBridge::send(const Url& url, const Outgoing& request, CancelSignal* cancel, HopReader& reader) {

@@ -63,7 +63,7 @@ class HttpBridge {
   struct Share;
 
  private:
-  explicit HttpBridge(BridgeOptions options) : options_(std::move(options)) {}
+  explicit HttpBridge(BridgeOptions options);
   BridgeOptions options_;
   std::unique_ptr<Share> proxied_;
   std::unique_ptr<Share> direct_;

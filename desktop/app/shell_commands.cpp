@@ -8,6 +8,8 @@
 #include "desktop/logging/log.h"
 #include "desktop/made/made_commands.h"
 #include "desktop/media/media_commands.h"
+#include "desktop/media/media_fetch_commands.h"
+#include "desktop/net/net_commands.h"
 #include "desktop/proxies/proxy_commands.h"
 #include "desktop/updates/update_key.h"
 
@@ -50,6 +52,8 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   media::register_media_commands(dispatcher);
   made::register_made_commands(dispatcher);
   proxies::register_proxy_commands(dispatcher);
+  media::register_media_fetch_commands(dispatcher);
+  net::register_net_commands(dispatcher);
 }
 
 }  // namespace durira::app

@@ -6,17 +6,17 @@
 #include <mutex>
 
 #include "core/media/made_writes.h"
+#include "core/media/media_fetch.h"
 #include "core/media/proxy_writes.h"
 #include "core/project/media_import.h"
 #include "core/project/projects.h"
 #include "desktop/closing/close_guard.h"
+#include "desktop/net/net_state.h"
 
 namespace durira::app {
 
-// Network bridge: cancelled ids and running requests.
-struct Net {
-  std::mutex lock;
-};
+// Network bridge: its HTTP clients, cancelled ids and running requests.
+using Net = net::NetState;
 // The open project, none at start.
 using Projects = durira::Projects;
 // Open exports by id.
@@ -30,9 +30,7 @@ using ProxyWrites = durira::ProxyWrites;
 // Streamed made-file writes by id.
 using MadeWrites = durira::MadeWrites;
 // Running stock-clip fetches by id.
-struct MediaFetches {
-  std::mutex lock;
-};
+using MediaFetches = durira::MediaFetches;
 // Running conversions by media path.
 struct Conversions {
   std::mutex lock;
