@@ -43,7 +43,7 @@ TEST(UrlPolicy, AllowsAndRefusesAddresses) {
       {"https://evilbfl.ai/", "Durira does not connect to https://evilbfl.ai: it is not one of the provider hosts Durira knows"},
       {"https://api.openai.com.evil.example/", "Durira does not connect to https://api.openai.com.evil.example: it is not one of the provider hosts Durira knows"},
       {"https://API.OpenAI.com/", ""},
-      {"https://xn--pi-8ja.openai.com/", "Durira does not connect to https://xn--pi-8ja.openai.com: it is not one of the provider hosts Durira knows"},
+      {"https://\u0430pi.openai.com/", "Durira does not connect to https://xn--pi-6kc.openai.com: it is not one of the provider hosts Durira knows"},
   };
   for (const Case& c : cases) {
     auto checked = check_address(url(c.address));
