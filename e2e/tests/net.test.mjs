@@ -3,7 +3,8 @@
 // keyring and redacted, cancels, redirects, the vault commands, --forget-keys and app_open_link.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { randomBytes } from 'node:crypto';
+import { chmod, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import https from 'node:https';
 import net from 'node:net';
@@ -78,6 +79,9 @@ function scriptedServer(seen) {
   });
 }
 
+const clip = randomBytes(20 << 20);
+const slowClip = randomBytes(4 << 20);
+
 // An ordinary HTTP server on 127.0.0.1:8080: echoes, redirect chains and plain answers.
 function webServer() {
   return http.createServer((request, response) => {
@@ -96,6 +100,25 @@ function webServer() {
         } else {
           response.end('end of the chain');
         }
+      } else if (url.pathname === '/clip' || url.pathname === '/clip-slow') {
+        const slow = url.pathname === '/clip-slow';
+        const content = slow ? slowClip : clip;
+        response.writeHead(200, { 'content-type': 'video/mp4', 'content-length': content.length });
+        let at = 0;
+        const step = slow ? 65536 : 262144;
+        const pump = () => {
+          while (at < content.length && !response.destroyed) {
+            const more = response.write(content.subarray(at, at + step));
+            at += step;
+            if (slow) return setTimeout(pump, 20);
+            if (!more) return response.once('drain', pump);
+          }
+          response.end();
+        };
+        pump();
+      } else if (url.pathname.startsWith('/status/')) {
+        response.writeHead(Number(url.pathname.split('/')[2]));
+        response.end();
       } else if (url.pathname === '/elsewhere') {
         response.writeHead(302, { location: url.searchParams.get('to') });
         response.end();
@@ -136,6 +159,9 @@ describe('the network bridge', () => {
       path.join(folders.data, 'applications', 'durira-test-browser.desktop'),
       `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\nMimeType=x-scheme-handler/https;\n`,
     );
+    const videos = path.join(folders.base, 'videos');
+    await mkdir(videos);
+    await writeFile(path.join(folders.config, 'user-dirs.dirs'), `XDG_VIDEOS_DIR="${videos}"\n`);
     await writeFile(path.join(folders.config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/https=durira-test-browser.desktop\n');
 
     durira = await startDurira({
@@ -361,5 +387,83 @@ describe('the network bridge', () => {
     }
     assert.equal(await readFile(opened, 'utf8'), text);
   });
-});
 
+  describe('media_fetch', () => {
+    let root;
+    let socket;
+    const incoming = (folder) => readdir(path.join(folder, '.durira', 'incoming')).catch(() => []);
+    const media = (folder) => readdir(path.join(folder, 'media')).catch(() => []);
+
+    before(async () => {
+      root = (await ok('project_create', { name: 'Fetches', document: '{}\n' })).root;
+      socket = await durira.openSocket();
+    });
+    after(async () => socket.close());
+
+    // The "media-fetch" events of one fetch until `until` says stop.
+    async function events(id, until) {
+      const seen = [];
+      while (!until(seen)) {
+        const message = await socket.next();
+        if (message.event === 'media-fetch' && message.payload.id === id) seen.push(message.payload);
+      }
+      return seen;
+    }
+
+    test('a 20 MiB clip lands as project media, with progress every 512 KiB', async () => {
+      const fetching = durira.call('media_fetch', { id: 1, url: 'http://127.0.0.1:8080/clip', name: 'pexels-1.mp4', maxBytes: 536870912 });
+      const seen = await events(1, (list) => list.at(-1)?.held === clip.length);
+      const answer = await fetching;
+      assert.equal(answer.status, 200, String(answer.body));
+      assert.equal(answer.value.originalName, 'pexels-1.mp4');
+      assert.match(answer.value.path, /^media\/pexels-1-[0-9a-f]{12}\.mp4$/);
+      assert.ok((await readFile(path.join(root, answer.value.path))).equals(clip));
+      assert.deepEqual(seen[0], { id: 1, held: 0, total: clip.length });
+      for (let i = 1; i < seen.length - 1; i += 1) assert.ok(seen[i].held - seen[i - 1].held >= 524288, JSON.stringify(seen.slice(i - 1, i + 1)));
+      assert.ok(seen.length >= 21 && seen.length <= 42, `${seen.length} events`);
+      assert.deepEqual(await incoming(root), []);
+    });
+
+    test('refusals name their reason and leave nothing behind', async () => {
+      const cases = [
+        [{ url: 'http://127.0.0.1:8080/clip', name: 'notes.txt' }, 'notes.txt is not a video, sound or picture Durira keeps'],
+        [{ url: 'ftp://127.0.0.1:8080/clip', name: 'a.mp4' }, 'Durira does not connect to ftp://127.0.0.1:8080: only web addresses are allowed'],
+        [{ url: 'clip', name: 'a.mp4' }, 'that is not a web address'],
+        [{ url: 'http://127.0.0.1:8080/status/404', name: 'a.mp4' }, 'http://127.0.0.1:8080 answered HTTP 404'],
+        [{ url: 'http://127.0.0.1:8080/status/304', name: 'a.mp4' }, 'http://127.0.0.1:8080 answered HTTP 304'],
+        [{ url: 'http://127.0.0.1:8080/redirect/6', name: 'a.mp4' }, 'http://127.0.0.1:8080 redirected more than 5 times'],
+        [{ url: 'http://127.0.0.1:8080/clip', name: 'a.mp4', maxBytes: 1048576 }, 'the answer is longer than 1048576 bytes'],
+      ];
+      const before = await media(root);
+      for (const [args, sentence] of cases) {
+        assert.equal(await refused('media_fetch', { id: 9, maxBytes: 536870912, ...args }), sentence, JSON.stringify(args));
+      }
+      assert.deepEqual(await incoming(root), []);
+      assert.deepEqual(await media(root), before);
+      assert.equal(await ok('media_fetch_cancel', { id: 12345 }), null);
+    });
+
+    test('a cancel and a project switch during the download leave .durira/incoming empty', async () => {
+      const before = await media(root);
+      const cancelled = durira.call('media_fetch', { id: 2, url: 'http://127.0.0.1:8080/clip-slow', name: 'pexels-2.mp4', maxBytes: 536870912 });
+      await events(2, (list) => list.some((event) => event.held > 0));
+      assert.equal(await ok('media_fetch_cancel', { id: 2 }), null);
+      const answer = await cancelled;
+      assert.equal(answer.status, 422);
+      assert.equal(answer.value, 'the request was cancelled');
+      assert.deepEqual(await incoming(root), []);
+      assert.deepEqual(await media(root), before);
+
+      const switched = durira.call('media_fetch', { id: 3, url: 'http://127.0.0.1:8080/clip-slow', name: 'pexels-3.mp4', maxBytes: 536870912 });
+      await events(3, (list) => list.length > 0);
+      const other = (await ok('project_create', { name: 'Other', document: '{}\n' })).root;
+      const result = await switched;
+      assert.equal(result.status, 422);
+      assert.equal(result.value, 'the project this clip was fetched for is closed');
+      assert.deepEqual(await incoming(root), []);
+      assert.deepEqual(await incoming(other), []);
+      assert.deepEqual(await media(root), before);
+      assert.deepEqual(await media(other), []);
+    });
+  });
+});
