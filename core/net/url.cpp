@@ -29,7 +29,7 @@ bool in_set(unsigned char c, EncodeSet set) {
     case EncodeSet::Fragment: return any(" \"<>`");
     case EncodeSet::Query: return any(" \"#<>");
     case EncodeSet::SpecialQuery: return any(" \"#<>'");
-    case EncodeSet::Path: return any(" \"#<>?^`{}");
+    case EncodeSet::Path: return any(" \"#<>?`{}");
     case EncodeSet::Userinfo: return any(" \"#<>?^`{}/:;=@[\\]|");
     case EncodeSet::Component: return any(" \"#<>?^`{}/:;=@[\\]|$%&+,");
     case EncodeSet::Form: return any(" \"#<>?^`{}/:;=@[\\]|$%&+,!'()~");
