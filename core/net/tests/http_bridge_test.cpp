@@ -47,6 +47,7 @@ class ScriptedServer {
                           "localhost:11434:127.0.0.1:" + std::to_string(port_)};
     return options;
   }
+  std::uint16_t port() const { return port_; }
   std::vector<std::string> requests;
 
  private:
@@ -152,6 +153,29 @@ TEST(HttpBridge, RefusedConnectionsNameTheAddressWithItsPort) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().kind, NetErrorKind::Connect);
   EXPECT_TRUE(answer.error().message.starts_with("could not connect to http://127.0.0.1:11434: ")) << answer.error().message;
+}
+
+TEST(HttpBridge, OnlyAddressesBeyondThisComputerGoThroughTheSystemProxy) {
+  ScriptedServer proxy([](int socket, const std::string& request) {
+    if (request.starts_with("CONNECT")) return send_text(socket, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  BridgeOptions options = proxy.options();
+  const std::string proxy_address = "http://127.0.0.1:" + std::to_string(proxy.port());
+  ::setenv("https_proxy", proxy_address.c_str(), 1);
+  ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+  auto bridge = HttpBridge::build(options);
+  ASSERT_TRUE(bridge);
+  CancelSignal cancel;
+  auto local = exchange(**bridge, get("http://127.0.0.1:11434/direct"), cancel);
+  auto remote = exchange(**bridge, get("https://api.openai.com/v1/models"), cancel);
+  ::unsetenv("https_proxy");
+  ::unsetenv("http_proxy");
+  ASSERT_TRUE(local) << local.error().message;
+  EXPECT_EQ(local->body, "ok");
+  ASSERT_FALSE(remote);
+  ASSERT_EQ(proxy.requests.size(), 2u);
+  EXPECT_TRUE(proxy.requests[1].starts_with("CONNECT api.openai.com:443 ")) << proxy.requests[1];
 }
 
 TEST(HttpBridge, AnswerHeadersGroupNamesDropCookiesAndReadLatin1) {
