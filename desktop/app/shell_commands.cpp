@@ -11,7 +11,7 @@
 #include "desktop/media/media_fetch_commands.h"
 #include "desktop/net/net_commands.h"
 #include "desktop/proxies/proxy_commands.h"
-#include "desktop/updates/update_key.h"
+#include "desktop/updates/update_commands.h"
 
 namespace durira::app {
 namespace {
@@ -28,10 +28,6 @@ void app_log(App&, Call call) {
   call.resolve(nullptr);
 }
 
-void update_status(App&, Call call) {
-  call.resolve({{"enabled", updates::self_update_enabled()}, {"current", DURIRA_VERSION}});
-}
-
 // The studios' stand-in command: always null.
 void studio_stand_in(App&, Call call) { call.resolve(nullptr); }
 
@@ -39,7 +35,6 @@ void studio_stand_in(App&, Call call) { call.resolve(nullptr); }
 
 void register_shell_commands(ipc::Dispatcher& dispatcher) {
   dispatcher.handle(Command::app_log, app_log);
-  dispatcher.handle(Command::update_status, update_status);
   dispatcher.handle(Command::studio_stand_in, studio_stand_in);
 }
 
@@ -54,6 +49,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   proxies::register_proxy_commands(dispatcher);
   media::register_media_fetch_commands(dispatcher);
   net::register_net_commands(dispatcher);
+  updates::register_update_commands(dispatcher);
 }
 
 }  // namespace durira::app

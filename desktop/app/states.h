@@ -12,6 +12,7 @@
 #include "core/project/projects.h"
 #include "desktop/closing/close_guard.h"
 #include "desktop/net/net_state.h"
+#include "desktop/updates/pending_update.h"
 
 namespace durira::app {
 
@@ -38,9 +39,7 @@ struct Conversions {
 // Stops a window close while the page has unsaved work; disarmed at start.
 using CloseGuard = closing::CloseGuard;
 // The pending update, none at start.
-struct Updates {
-  std::mutex lock;
-};
+using Updates = updates::Updates;
 // Speech packs and the speech worker, idle at start.
 struct Speech {
   std::mutex lock;

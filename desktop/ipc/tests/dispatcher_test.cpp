@@ -86,7 +86,7 @@ TEST_F(DispatcherTest, AHandlerThatThrowsRejectsItsCall) {
 
 TEST_F(DispatcherTest, ShellCommands) {
   app::register_commands(dispatcher_);
-  EXPECT_EQ(call("update_status", {}).body, R"({"current":")" DURIRA_VERSION R"(","enabled":false})");
+  EXPECT_EQ(call("update_status", {}).body, R"({"enabled":false,"current":")" DURIRA_VERSION R"("})");
   EXPECT_EQ(call("studio_stand_in", {}).body, "null");
   EXPECT_EQ(call("app_log", {{"level", "weird"}, {"message", "m"}}).body, "null");
   Answer missing = call("app_log", {{"message", "m"}});

@@ -16,6 +16,7 @@ import { useTheme, type Theme } from '../../services/preferences/theme';
 import { Button, Dialog, Field, Select, type SelectOption } from '../kit';
 import { KeySection } from '../shortcuts/KeySection';
 import { useDensityChoice, useLiteChoice, useUpdateChannel } from '../usePreferences';
+import { CHANNELS, UPDATES_HINT } from '../../services/updates/texts';
 
 export function automaticLiteDetail(need: LiteNeed, memoryGb: number | null): string {
   if (need === 'no-webgl2') return "On here: this computer's graphics have no WebGL2";
@@ -46,11 +47,7 @@ const THEME_OPTIONS: SelectOption<Theme>[] = [
   { value: 'light', label: 'Light' },
 ];
 
-const CHANNEL_OPTIONS: SelectOption<UpdateChannel>[] = [
-  { value: 'stable', label: 'Stable', detail: 'Releases that have been tested' },
-  { value: 'beta', label: 'Beta', detail: 'New releases a little sooner, with more to fix' },
-  { value: 'alpha', label: 'Alpha', detail: 'The newest builds, for testers' },
-];
+const CHANNEL_OPTIONS: SelectOption<UpdateChannel>[] = [...CHANNELS];
 
 export function SettingsDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
   return (
@@ -93,7 +90,7 @@ function SettingsFields() {
       <Field label="Theme">
         <Select value={theme} onValueChange={setTheme} options={THEME_OPTIONS} />
       </Field>
-      <Field label="Updates" hint="Durira checks once a day, and asks before it restarts to update.">
+      <Field label="Updates" hint={UPDATES_HINT}>
         <Select value={channel} onValueChange={writeUpdateChannel} options={CHANNEL_OPTIONS} />
       </Field>
       <KeySection />

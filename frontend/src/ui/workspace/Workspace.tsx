@@ -6,6 +6,7 @@ import { useExportJobs } from '../../services/exports/exportJobs';
 import { useEditor } from '../../services/project/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
+import { MUST_UPDATE_TO_EXPORT, useUpdates } from '../../services/updates';
 import { Button, Dialog } from '../kit';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
@@ -85,6 +86,7 @@ export function Workspace() {
 function ExportDialog() {
   const open = useExportJobs((s) => s.open);
   const setOpen = useExportJobs((s) => s.setOpen);
+  const updateRequired = useUpdates((s) => s.required);
   return (
     <Dialog
       open={open}
@@ -96,6 +98,8 @@ function ExportDialog() {
           Close
         </Button>
       }
-    />
+    >
+      {updateRequired && <p role="alert">{MUST_UPDATE_TO_EXPORT}</p>}
+    </Dialog>
   );
 }

@@ -1,0 +1,172 @@
+#include "core/update/updater.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/platform/files.h"
+#include "core/update/minisign.h"
+
+extern char** environ;
+
+namespace durira::update {
+namespace {
+
+#if defined(__x86_64__)
+constexpr std::string_view kProcessor = "x86_64";
+#elif defined(__aarch64__)
+constexpr std::string_view kProcessor = "aarch64";
+#else
+constexpr std::string_view kProcessor = "unknown";
+#endif
+
+UpdaterFailure other(std::string text) { return {UpdaterFailure::Kind::Other, std::move(text)}; }
+UpdaterFailure signature_failure(std::string text) { return {UpdaterFailure::Kind::Signature, std::move(text)}; }
+
+bool digits(std::string_view s, std::size_t at, std::size_t count) {
+  if (at + count > s.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+int number(std::string_view s, std::size_t at, std::size_t count) {
+  int n = 0;
+  for (std::size_t i = at; i < at + count; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+std::optional<std::string> text_of(const nlohmann::json& value, const char* key) {
+  auto it = value.find(key);
+  if (it == value.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::string os_text(int code) { return platform::OsError{code}.text(); }
+
+}  // namespace
+
+std::string_view installer_target() {
+  static const std::string target = "linux-" + std::string(kProcessor) + "-run";
+  return target;
+}
+
+std::string_view platform_target() {
+  static const std::string target = "linux-" + std::string(kProcessor);
+  return target;
+}
+
+bool is_rfc3339(std::string_view s) {
+  // YYYY-MM-DD[Tt ]HH:MM:SS[.frac](Z|z|+HH:MM|-HH:MM)
+  if (s.size() < 20 || !digits(s, 0, 4) || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' || !digits(s, 8, 2) ||
+      (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2) || s[13] != ':' || !digits(s, 14, 2) ||
+      s[16] != ':' || !digits(s, 17, 2))
+    return false;
+  const int year = number(s, 0, 4), month = number(s, 5, 2), day = number(s, 8, 2);
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
+  if (number(s, 11, 2) > 23 || number(s, 14, 2) > 59 || number(s, 17, 2) > 60) return false;
+  std::size_t at = 19;
+  if (at < s.size() && s[at] == '.') {
+    const std::size_t start = ++at;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+    if (at == start) return false;
+  }
+  if (at < s.size() && (s[at] == 'Z' || s[at] == 'z')) return at + 1 == s.size();
+  if (at < s.size() && (s[at] == '+' || s[at] == '-'))
+    return at + 6 == s.size() && digits(s, at + 1, 2) && s[at + 3] == ':' && digits(s, at + 4, 2) &&
+           number(s, at + 1, 2) <= 23 && number(s, at + 4, 2) <= 59;
+  return false;
+}
+
+UpdaterResult<Release> read_release(const nlohmann::json& manifest) {
+  Release release;
+  auto version = text_of(manifest, "version");
+  if (!version) return fail(other("the update manifest has no version"));
+  release.version = *version;
+  release.notes = text_of(manifest, "notes");
+  if (auto date = manifest.find("pub_date"); date != manifest.end() && !date->is_null()) {
+    if (!date->is_string() || !is_rfc3339(date->get<std::string>()))
+      return fail(other("invalid value for `pub_date`: it is not an RFC 3339 date and time"));
+    release.date = date->get<std::string>();
+  }
+  const auto& platforms = manifest.at("platforms");
+  const nlohmann::json* entry = nullptr;
+  for (std::string_view name : {installer_target(), platform_target()}) {
+    if (auto it = platforms.find(std::string(name)); it != platforms.end()) {
+      entry = &*it;
+      release.target = std::string(name);
+      break;
+    }
+  }
+  if (!entry) return fail(other("the update has no installer for " + std::string(platform_target())));
+  auto url = entry->is_object() ? text_of(*entry, "url") : std::nullopt;
+  auto signature = entry->is_object() ? text_of(*entry, "signature") : std::nullopt;
+  if (!url || !signature)
+    return fail(other("the installer entry " + release.target + " needs a text `url` and a text `signature`"));
+  release.installer_url = *url;
+  release.signature = *signature;
+  return release;
+}
+
+Status<UpdaterFailure> verify_installer(std::string_view bytes, std::string_view signature, std::string_view key) {
+  auto key_text = decode_base64_text(key);
+  auto parsed_key = key_text ? read_minisign_key(*key_text) : std::nullopt;
+  if (!parsed_key) return fail(signature_failure("the update key cannot be read"));
+  auto signature_text = decode_base64_text(signature);
+  if (!signature_text) return fail(signature_failure("the installer's signature is not Base64 of a text"));
+  auto parsed = read_minisign_signature(*signature_text);
+  if (!parsed) return fail(signature_failure("the installer's signature cannot be read"));
+  if (!minisign_verifies(*parsed_key, *parsed, bytes))
+    return fail(signature_failure("the installer does not verify with the update key"));
+  return Unit{};
+}
+
+Status<UpdaterFailure> start_installer(const Release& release, std::string_view bytes, std::string_view key) {
+  if (auto verified = verify_installer(bytes, release.signature, key); !verified) return verified;
+
+  std::error_code error;
+  std::string folder = (std::filesystem::temp_directory_path(error) / "durira-update-XXXXXX").string();
+  if (error) folder = "/tmp/durira-update-XXXXXX";
+  if (!mkdtemp(folder.data())) return fail(other("no folder for the installer: " + os_text(errno)));
+  const std::string file = folder + "/durira-update-installer";
+  platform::UniqueFd fd(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+  if (!fd.valid()) return fail(other("the installer could not be written: " + os_text(errno)));
+  if (auto written = platform::write_all(fd.get(), bytes); !written)
+    return fail(other("the installer could not be written: " + written.error().text()));
+  if (auto flushed = platform::flush(fd.get()); !flushed)
+    return fail(other("the installer could not be written: " + flushed.error().text()));
+  if (fchmod(fd.get(), 0500) != 0) return fail(other("the installer could not be made runnable: " + os_text(errno)));
+  fd.reset();
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int stream : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char passive[] = "--passive";
+  char* argv[] = {const_cast<char*>(file.c_str()), passive, nullptr};
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, file.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (started != 0) return fail(other("the installer could not be started: " + os_text(started)));
+  return Unit{};
+}
+
+}  // namespace durira::update
