@@ -6,7 +6,7 @@ packages=(
   libboost1.81-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev openssl libsodium-dev
   libbrotli-dev brotli nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
+  libsecret-1-dev libidn2-dev openssl libsecret-tools gnome-keyring dbus dbus-x11
   chromium xvfb xdotool openbox zenity ffmpeg minisign espeak-ng sox python3-onnx python3-numpy
   nodejs npm
 )

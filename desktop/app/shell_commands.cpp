@@ -9,6 +9,8 @@
 #include "desktop/logging/log.h"
 #include "desktop/made/made_commands.h"
 #include "desktop/media/media_commands.h"
+#include "desktop/media/media_fetch_commands.h"
+#include "desktop/net/net_commands.h"
 #include "desktop/proxies/proxy_commands.h"
 #include "desktop/speech/speech_commands.h"
 #include "desktop/updates/update_commands.h"
@@ -47,6 +49,8 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   media::register_media_commands(dispatcher);
   made::register_made_commands(dispatcher);
   proxies::register_proxy_commands(dispatcher);
+  media::register_media_fetch_commands(dispatcher);
+  net::register_net_commands(dispatcher);
   conversions::register_conversion_commands(dispatcher);
   updates::register_update_commands(dispatcher);
   speech::register_speech_commands(dispatcher);

@@ -7,19 +7,19 @@
 
 #include "core/media/conversions.h"
 #include "core/media/made_writes.h"
+#include "core/media/media_fetch.h"
 #include "core/media/proxy_writes.h"
 #include "core/project/media_import.h"
 #include "core/project/projects.h"
 #include "desktop/closing/close_guard.h"
+#include "desktop/net/net_state.h"
 #include "desktop/speech/speech_state.h"
 #include "desktop/updates/pending_update.h"
 
 namespace durira::app {
 
-// Network bridge: cancelled ids and running requests.
-struct Net {
-  std::mutex lock;
-};
+// Network bridge: its HTTP clients, cancelled ids and running requests.
+using Net = net::NetState;
 // The open project, none at start.
 using Projects = durira::Projects;
 // Open exports by id.
@@ -33,9 +33,7 @@ using ProxyWrites = durira::ProxyWrites;
 // Streamed made-file writes by id.
 using MadeWrites = durira::MadeWrites;
 // Running stock-clip fetches by id.
-struct MediaFetches {
-  std::mutex lock;
-};
+using MediaFetches = durira::MediaFetches;
 // Running conversions by media path.
 using Conversions = durira::Conversions;
 // Stops a window close while the page has unsaved work; disarmed at start.

@@ -186,6 +186,10 @@ void Call::reject(std::string_view sentence) {
 
 void Call::reject(const CodedError& error) { answer(Answer::Kind::Rejection, coded_error_json(error)); }
 
+void Call::reject_value(const nlohmann::ordered_json& value) {
+  answer(Answer::Kind::Rejection, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
 void Call::answer(Answer::Kind kind, std::string body) {
   if (!responder_) return;
   Answer answer{kind, std::move(body), {}};

@@ -108,6 +108,8 @@ class Call {
   void resolve_bytes(std::string bytes);
   void reject(std::string_view sentence);
   void reject(const CodedError& error);
+  // A rejection whose value is this JSON object (the network bridge's errors).
+  void reject_value(const nlohmann::ordered_json& value);
   bool answered() const { return !responder_; }
 
   // "invalid args `key` for command `name`: reason", the sentence of every refused argument.

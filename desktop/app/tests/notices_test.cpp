@@ -24,7 +24,7 @@ std::string component_of(const std::string& library) {
       {"libglib", "GLib"},        {"libgio", "GIO"},            {"libgobject", "GObject"},
       {"libbrotli", "Brotli"},    {"libsodium", "libsodium"},   {"libcurl", "libcurl"},
       {"libc.so", "GNU C Library"}, {"libm.so", "GNU C Library"}, {"libstdc++", "GNU C++ library"},
-      {"libgcc_s", "GCC's runtime"},
+      {"libgcc_s", "GCC's runtime"}, {"libidn2", "libidn2"},
   };
   for (const auto& [prefix, name] : components)
     if (library.rfind(prefix, 0) == 0) return name;
