@@ -1,0 +1,32 @@
+// The page's shared provider context: the Credential Manager vault, the bridge fetch, the page log
+// and the short longest wait of interactive screens.
+
+import { appLogger } from '../logging/logger';
+import { invoke, invokeRaw } from '../ipc/client';
+import { makeBridgeFetch, type BridgeIpc } from './bridge';
+import { INTERACTIVE_LONGEST_WAIT_MS } from './broker';
+import { ProviderContext, type ProviderLogger } from './context';
+import { CredentialManagerVault } from './vault';
+
+export const pageIpc: BridgeIpc = {
+  invoke: (name, args) => invoke(name, args),
+  invokeRaw: (name, bytes) => invokeRaw(name, bytes),
+};
+
+/** Writes provider events to the page log as "EVENT {details}". */
+export const pageProviderLogger: ProviderLogger = (level, event, details) => {
+  appLogger()
+    .log(level, `${event} ${JSON.stringify(details)}`)
+    .catch(() => {});
+};
+
+let shared: ProviderContext | null = null;
+
+export function pageProviderContext(): ProviderContext {
+  return (shared ??= new ProviderContext({
+    vault: new CredentialManagerVault(pageIpc),
+    fetch: makeBridgeFetch(pageIpc),
+    logger: pageProviderLogger,
+    longestWaitMs: INTERACTIVE_LONGEST_WAIT_MS,
+  }));
+}
