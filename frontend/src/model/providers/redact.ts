@@ -14,14 +14,22 @@ const HEADER_VALUES = new RegExp(
 
 export class Redactor {
   private readonly secrets = new Set<string>();
+  private readonly wholes = new Set<string>();
 
+  /**
+   * A key placeholder is replaced only whole: it holds the account's name, and its pieces would
+   * otherwise hide every mention of the provider.
+   */
   add(text: string): void {
     const secret = text.trim();
-    if (secret.length >= MIN_SECRET) this.secrets.add(secret);
+    if (secret.length < MIN_SECRET) return;
+    if (/^DURIRAKEY\..*\.DURIRAKEY$/.test(secret)) this.wholes.add(secret);
+    else this.secrets.add(secret);
   }
 
   redact(text: string): string {
     let out = text;
+    for (const whole of this.wholes) out = out.split(whole).join(REDACTED);
     for (const secret of this.secrets) {
       out = out.split(secret).join(REDACTED);
       const encoded = encodeURIComponent(secret);

@@ -125,9 +125,11 @@ describe('the redactor', () => {
 
 describe('the provider context', () => {
   it('gives the key placeholder, learns it as a secret, and fails without a key', async () => {
-    const context = new ProviderContext({ vault: new MemoryVault(['openai']), fetch: recordedFetch([]).fetch });
+    const context = new ProviderContext({ vault: new MemoryVault(['openai', 'deepseek']), fetch: recordedFetch([]).fetch });
     expect(await context.key(providerDescriptor('openai'))).toBe('DURIRAKEY.openai.DURIRAKEY');
     expect(context.redactor.redact('echo DURIRAKEY.openai.DURIRAKEY')).toBe('echo [redacted]');
+    await context.key(providerDescriptor('deepseek'));
+    expect(context.redactor.redact('deepseek: DURIRAKEY.deepseek.DURIRAKEY refused')).toBe('deepseek: [redacted] refused');
     expect(await context.key(providerDescriptor('ollama'))).toBe('');
     await expect(context.key(providerDescriptor('groq'))).rejects.toMatchObject({
       kind: 'no-key',
