@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libboost1.81-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev openssl libsodium-dev
-  libbrotli-dev brotli nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libbrotli-dev brotli nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
   chromium xvfb xdotool openbox zenity ffmpeg minisign espeak-ng sox python3-onnx python3-numpy

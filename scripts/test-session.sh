@@ -26,6 +26,8 @@ export DISPLAY=$display
 
 status=0
 (cd build && ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
+scripts/voice-sanitizers.sh || status=1
+(cd frontend && npm run --silent lint) || status=1
 (cd frontend && npx vitest run) || status=1
 if compgen -G "e2e/tests/*.test.mjs" >/dev/null; then
   (cd e2e && { cmp -s package-lock.json node_modules/.durira-lock 2>/dev/null || { npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.durira-lock; }; } \

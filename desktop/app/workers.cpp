@@ -5,6 +5,7 @@
 
 #include "core/media_foundation/media_worker.h"
 #include "core/net/keys/key_store.h"
+#include "core/speech/speech_worker.h"
 
 namespace durira::app {
 namespace {
@@ -24,8 +25,7 @@ std::optional<int> media_worker_entry(int argc, char** argv) {
 }
 
 std::optional<int> speech_worker_entry(int argc, char** argv) {
-  if (!first_argument_is(argc, argv, "--speech-worker")) return std::nullopt;
-  return unavailable_worker("speech worker");
+  return speech::speech_worker_main(argc, argv);
 }
 
 std::optional<int> voice_worker_entry(int argc, char** argv) {

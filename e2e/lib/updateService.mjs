@@ -104,7 +104,7 @@ export class UpdateService {
 // The rollout bucket of this computer, as durira computes it from /etc/machine-id.
 export async function machineBucket() {
   const { createHash } = await import('node:crypto');
-  let id = null;
+  let id;
   try {
     id = (await readFile('/etc/machine-id', 'utf8')).trim().toLowerCase();
   } catch {

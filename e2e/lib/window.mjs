@@ -59,7 +59,7 @@ export async function connectWindow(durira, debugPort) {
       }
     }, { timeout: 30000, what: 'the debugging port' });
   } catch (error) {
-    throw new Error(`${error.message}\n${durira.stderr()}`);
+    throw new Error(`${error.message}\n${durira.stderr()}`, { cause: error });
   }
   const page = await waitFor(() => browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(durira.origin)),
     { what: 'the app page' });

@@ -1,6 +1,7 @@
 // The undo history of an open document: numbered changes, undo and redo stacks, subscribers,
 // and replay of changes read back from the autosave tail.
 
+import { Emitter, type Unsubscribe } from '../../base/lifecycle';
 import type { ProjectDocument } from '../document/project';
 import { applyEdit } from './applyEdit';
 import type { EditCommand } from './commands';
@@ -26,7 +27,7 @@ export class History {
   private number: number;
   private readonly undoStack: Pair[] = [];
   private readonly redoStack: Pair[] = [];
-  private readonly listeners: HistoryListener[] = [];
+  private readonly announced = new Emitter<{ readonly entry: HistoryEntry; readonly project: ProjectDocument }>();
 
   constructor(project: ProjectDocument, seq = 0) {
     this.current = project;
@@ -39,13 +40,8 @@ export class History {
   get canRedo(): boolean { return this.redoStack.length > 0; }
   get undoDepth(): number { return this.undoStack.length; }
 
-  subscribe(listener: HistoryListener): () => void {
-    const wrapped: HistoryListener = (entry, project) => listener(entry, project);
-    this.listeners.push(wrapped);
-    return () => {
-      const i = this.listeners.indexOf(wrapped);
-      if (i >= 0) this.listeners.splice(i, 1);
-    };
+  subscribe(listener: HistoryListener): Unsubscribe {
+    return this.announced.event(({ entry, project }) => listener(entry, project));
   }
 
   execute(command: EditCommand): ProjectDocument {
@@ -96,6 +92,6 @@ export class History {
     this.current = project;
     this.number += 1;
     const entry: HistoryEntry = { seq: this.number, op, command };
-    for (const listener of [...this.listeners]) listener(entry, project);
+    this.announced.fire({ entry, project });
   }
 }

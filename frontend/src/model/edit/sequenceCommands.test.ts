@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { newMediaClip, newTrack, type MediaClip, type ProjectDocument } from '../document/project';
 import { validateProject } from '../document/validate';
-import { applyCommand, applyEdit } from './applyEdit';
+import { applyEdit } from './applyEdit';
 import type { EditCommand } from './commands';
 import { CommandError } from './commandError';
 import { clipOf, editProject, layout } from './fixtures/editProject';

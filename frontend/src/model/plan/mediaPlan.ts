@@ -7,7 +7,7 @@ import {
   type ClipSegment, type ResolvedClip, type ResolvedSequence, type ResolvedTrack, type TrackCut,
 } from './timeline';
 
-export interface VideoSpan extends ClipSegment {}
+export type VideoSpan = ClipSegment;
 
 export interface SoundVia {
   readonly clip: ResolvedClip;

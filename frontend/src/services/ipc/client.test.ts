@@ -47,6 +47,13 @@ function setup(answer: (sent: Sent, socket: FakeSocket) => Response | Promise<Re
   return { client, sent, sockets };
 }
 
+/** The client as the wire sees it: any name with any arguments, as a misspelt call would reach it. */
+interface Wire {
+  invoke(name: string, args?: object): Promise<unknown>;
+  invokeRaw(name: string, bytes: Uint8Array, options?: { headers?: Record<string, string> }): Promise<unknown>;
+}
+const wire = (client: IpcClient) => client as unknown as Wire;
+
 const json = (status: number, value: unknown, headers: Record<string, string> = {}) =>
   new Response(JSON.stringify(value), { status, headers: { 'content-type': 'application/json', ...headers } });
 
@@ -54,7 +61,7 @@ describe('IpcClient calls', () => {
   it('posts camelCase JSON arguments and resolves the JSON answer', async () => {
     const { client, sent } = setup(() => json(200, { enabled: false, current: '0.1.1' }));
     await expect(client.invoke('update_status')).resolves.toEqual({ enabled: false, current: '0.1.1' });
-    await expect(client.invoke('media_convert', { path: 'media/a.mp4', width: null })).resolves.toBeTruthy();
+    await expect(wire(client).invoke('media_convert', { path: 'media/a.mp4', width: null })).resolves.toBeTruthy();
     expect(sent[0]).toMatchObject({ url: '/ipc/update_status', body: '{}' });
     expect(sent[0].headers['Content-Type']).toBe('application/json');
     expect(JSON.parse(sent[1].body as string)).toEqual({ path: 'media/a.mp4', width: null });
@@ -65,7 +72,7 @@ describe('IpcClient calls', () => {
       () => new Response(new Uint8Array([]), { status: 200, headers: { 'content-type': 'application/octet-stream' } }),
     );
     const bytes = new Uint8Array([0xff, 0xd8, 0, 1]);
-    const answer = await client.invokeRaw<Uint8Array>('media_put_thumb', bytes, { headers: { 'x-at-ms': '1235' } });
+    const answer = (await wire(client).invokeRaw('media_put_thumb', bytes, { headers: { 'x-at-ms': '1235' } })) as Uint8Array;
     expect(answer).toBeInstanceOf(Uint8Array);
     expect(answer.length).toBe(0);
     expect(sent[0].body).toBe(bytes);
@@ -80,7 +87,7 @@ describe('IpcClient calls', () => {
     ['a refused origin', new Response('', { status: 403 }), 'Durira refused the call'],
   ])('rejects %s with its error value', async (_case, response, expected) => {
     const { client } = setup(() => response);
-    await expect(client.invoke('App_log')).rejects.toEqual(expected);
+    await expect(wire(client).invoke('App_log')).rejects.toEqual(expected);
   });
 
   it('rejects with a sentence when the host does not answer', async () => {
@@ -88,7 +95,7 @@ describe('IpcClient calls', () => {
       fetch: () => Promise.reject(new TypeError('Failed to fetch')),
       openSocket: () => new FakeSocket(),
     });
-    await expect(client.invoke('app_log')).rejects.toBe('Durira did not answer: Failed to fetch');
+    await expect(wire(client).invoke('app_log')).rejects.toBe('Durira did not answer: Failed to fetch');
   });
 });
 
@@ -103,7 +110,7 @@ describe('IpcClient channels and events', () => {
       return json(200, null, { 'x-durira-channel-counts': '1=3' });
     });
     let done = false;
-    const call = client.invoke('speech_download', { pack: 'en', progress }).then(() => (done = true));
+    const call = wire(client).invoke('speech_download', { pack: 'en', progress }).then(() => (done = true));
     await new Promise((r) => setTimeout(r, 5));
     expect(JSON.parse(sent[0].body as string)).toEqual({ pack: 'en', progress: { __channel: 1 } });
     expect(done).toBe(false);
@@ -121,7 +128,7 @@ describe('IpcClient channels and events', () => {
       socket = s;
       return json(200, null, { 'x-durira-channel-counts': '1=2' });
     });
-    const call = client.invoke('media_convert', { onProgress: new Channel() });
+    const call = wire(client).invoke('media_convert', { onProgress: new Channel() });
     await new Promise((r) => setTimeout(r, 5));
     socket.close();
     await expect(call).rejects.toBe(LOST_CONNECTION);

@@ -1,5 +1,7 @@
 // The page's side of the IPC bridge: one POST a call, one WebSocket for channel messages and app events.
 
+import type { AnswerOf, AppEvent, AppEvents, ArgsParam, JsonCommand, RawCommand, RawParam } from './commands';
+
 const CHANNEL_COUNTS = 'x-durira-channel-counts';
 
 export const NO_ANSWER = 'Durira did not answer';
@@ -19,10 +21,6 @@ export class Channel<T = unknown> {
   constructor(onmessage: (message: T) => void = () => {}) {
     this.onmessage = onmessage;
   }
-}
-
-export interface RawOptions {
-  headers?: Record<string, string>;
 }
 
 /** What the client needs of a WebSocket. */
@@ -77,7 +75,7 @@ export class IpcClient {
   }
 
   /** A JSON call: the arguments as camelCase keys, channels anywhere among them. */
-  async invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  async invoke<K extends JsonCommand>(name: K, ...[args = {}]: ArgsParam<K>): Promise<AnswerOf<K>> {
     const used: Channel[] = [];
     const body = JSON.stringify(args, (_key, value: unknown) => {
       if (value instanceof Channel) {
@@ -93,26 +91,26 @@ export class IpcClient {
     });
     try {
       if (used.length > 0) await this.connect();
-      return await this.send<T>(name, { 'Content-Type': 'application/json' }, body, used);
+      return await this.send<AnswerOf<K>>(name, { 'Content-Type': 'application/json' }, body, used);
     } finally {
       for (const channel of used) this.channels.delete(channel.id);
     }
   }
 
   /** A raw-body call: the bytes as they are, parameters in text headers. */
-  invokeRaw<T = unknown>(name: string, bytes: Uint8Array | ArrayBuffer, options: RawOptions = {}): Promise<T> {
+  invokeRaw<K extends RawCommand>(name: K, bytes: Uint8Array | ArrayBuffer, ...[options = {}]: RawParam<K>): Promise<AnswerOf<K>> {
     const headers = { ...options.headers, 'Content-Type': 'application/octet-stream' };
-    return this.send<T>(name, headers, bytes as BodyInit, []);
+    return this.send<AnswerOf<K>>(name, headers, bytes as BodyInit, []);
   }
 
   /** Listens for an app event; the returned function ends the subscription. */
-  listen(event: string, handler: EventHandler): () => void {
+  listen<E extends AppEvent>(event: E, handler: (payload: AppEvents[E]) => void): () => void {
     let set = this.listeners.get(event);
     if (!set) this.listeners.set(event, (set = new Set()));
-    set.add(handler);
+    set.add(handler as EventHandler);
     this.connect().catch(() => this.scheduleReconnect());
     return () => {
-      set.delete(handler);
+      set.delete(handler as EventHandler);
       if (set.size === 0) this.listeners.delete(event);
     };
   }
@@ -251,14 +249,14 @@ export function ipc(): IpcClient {
   return (shared ??= new IpcClient(browserTransport()));
 }
 
-export function invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
-  return ipc().invoke<T>(name, args);
+export function invoke<K extends JsonCommand>(name: K, ...args: ArgsParam<K>): Promise<AnswerOf<K>> {
+  return ipc().invoke(name, ...args);
 }
 
-export function invokeRaw<T = unknown>(name: string, bytes: Uint8Array | ArrayBuffer, options?: RawOptions): Promise<T> {
-  return ipc().invokeRaw<T>(name, bytes, options);
+export function invokeRaw<K extends RawCommand>(name: K, bytes: Uint8Array | ArrayBuffer, ...options: RawParam<K>): Promise<AnswerOf<K>> {
+  return ipc().invokeRaw(name, bytes, ...options);
 }
 
-export function listen(event: string, handler: EventHandler): () => void {
+export function listen<E extends AppEvent>(event: E, handler: (payload: AppEvents[E]) => void): () => void {
   return ipc().listen(event, handler);
 }

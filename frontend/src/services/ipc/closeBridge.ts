@@ -2,7 +2,7 @@
 import { invoke, listen } from './client';
 
 export function setCloseGuard(armed: boolean): Promise<null> {
-  return invoke<null>('app_close_guard', { armed });
+  return invoke('app_close_guard', { armed });
 }
 
 /** Listens for "close-requested"; resolves to the function that stops listening. */
@@ -11,5 +11,5 @@ export function onCloseRequested(listener: () => void): Promise<() => void> {
 }
 
 export function closeWindow(): Promise<null> {
-  return invoke<null>('app_close_window');
+  return invoke('app_close_window');
 }

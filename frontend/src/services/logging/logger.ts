@@ -9,8 +9,8 @@ export interface PageLogger {
 }
 
 export const nativeLogger: PageLogger = {
-  log: (level, message) => invoke<null>('app_log', { level, message }).then(() => undefined),
-  save: (editor) => invoke<string | null>('app_diagnostics_save', { editor }),
+  log: (level, message) => invoke('app_log', { level, message }).then(() => undefined),
+  save: (editor) => invoke('app_diagnostics_save', { editor }),
 };
 
 export function redactingLogger(inner: PageLogger): PageLogger {

@@ -1,4 +1,5 @@
 // The page's preferences: lite mode, density and the update channel, one local-storage key each.
+import { Emitter, type Unsubscribe } from '../../base/lifecycle';
 import { readKey, writeKey } from './storage';
 
 export const LITE_KEY = 'durira:lite-mode';
@@ -12,15 +13,14 @@ export type Density = 'comfortable' | 'compact';
 export type UpdateChannel = 'stable' | 'beta' | 'alpha';
 export type LiteNeed = 'no-webgl2' | 'low-memory' | null;
 
-const listeners = new Set<() => void>();
+const changed = new Emitter();
 
 function written(): void {
-  for (const listener of [...listeners]) listener();
+  changed.fire();
 }
 
-export function subscribePreferences(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+export function subscribePreferences(listener: () => void): Unsubscribe {
+  return changed.event(listener);
 }
 
 function readChoice<T extends string>(key: string, values: readonly T[], fallback: T): T {

@@ -2,6 +2,7 @@
 // number and a tail of the changes after it, written one at a time in order; and recovery,
 // which rebuilds the history from them.
 
+import { DisposableStore } from '../../base/lifecycle';
 import { MIGRATIONS, ProjectFileError, type Migrations } from '../../model/document/migrations';
 import { loadProject, serialiseProject } from '../../model/document/projectFile';
 import type { ProjectDocument } from '../../model/document/project';
@@ -45,7 +46,7 @@ export class Autosave {
   private lite: boolean;
   private readonly onError: (error: unknown) => void;
   private queue: Promise<void> = Promise.resolve();
-  private running: { interval: unknown; unsubscribe: () => void } | null = null;
+  private running: DisposableStore | null = null;
 
   constructor(
     private readonly history: History,
@@ -64,17 +65,19 @@ export class Autosave {
 
   start(): void {
     if (this.running !== null) return;
+    const running = new DisposableStore();
     const unsubscribe = this.history.subscribe((entry) => {
       void this.background(() => this.change(entry));
     });
     const interval = this.timer.setInterval(() => void this.snapshot(), this.intervalMs);
-    this.running = { interval, unsubscribe };
+    running.add(() => this.timer.clearInterval(interval));
+    running.add(unsubscribe);
+    this.running = running;
   }
 
   stop(): void {
     if (this.running === null) return;
-    this.timer.clearInterval(this.running.interval);
-    this.running.unsubscribe();
+    this.running.dispose();
     this.running = null;
   }
 

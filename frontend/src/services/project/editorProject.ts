@@ -1,6 +1,7 @@
 // The open project in the page: its folder, its history and autosave, its media accessors and the
-// in-memory records of its media (probe records, converted copies, thumbnail stamps).
+// in-memory records of its media (`MediaRecords`), with one event for any change screens show.
 
+import { DisposableStore, Emitter, type Unsubscribe } from '../../base/lifecycle';
 import { loadProject, projectFileText } from '../../model/document/projectFile';
 import type { MediaRef, ProjectDocument, Sequence } from '../../model/document/project';
 import { History } from '../../model/edit/history';
@@ -12,6 +13,7 @@ import { newId } from './ids';
 import {
   MediaRefusal, noThumbnail, probeUnavailable, type ImportOutcome, type MakeThumbnail, type MediaProbe, type ProbeMedia,
 } from './mediaProbe';
+import { MediaRecords } from './mediaRecords';
 import type { ConversionRow, ImportedFile, MediaHost, OpenedProject, ProjectHost, ShownSize } from './projectHost';
 
 export const NO_AUTOSAVE = 'this project has no autosave to recover';
@@ -44,19 +46,16 @@ export class EditorProject {
   readonly name: string;
   readonly history: History;
   readonly media: MediaHost;
+  readonly records = new MediaRecords();
 
   private readonly autosave: Autosave;
   private readonly probeFile: ProbeMedia;
   private readonly makeThumbnail: MakeThumbnail;
   private lastSaveSeq: number;
-  private readonly probes = new Map<string, MediaProbe>();
-  private readonly stamps = new Map<string, number>();
-  private readonly thumbListeners = new Set<() => void>();
-  private readonly copies = new Map<string, string>();
-  private readonly waiting = new Set<string>();
-  private readonly sizes = new Map<string, ShownSize | null>();
   private openStack: OpenedCompound[] = [];
-  private readonly openListeners = new Set<() => void>();
+  private readonly owned = new DisposableStore();
+  private readonly openChanged = this.owned.add(new Emitter());
+  private readonly changed = this.owned.add(new Emitter());
   private readonly edits: string[] = [];
   private nestedCache: { project: ProjectDocument; sequences: Map<Sequence, ResolvedSequence> } | null = null;
 
@@ -78,24 +77,41 @@ export class EditorProject {
     this.lastSaveSeq = rebuilt ? -1 : history.seq;
     this.probeFile = options.probe ?? probeUnavailable;
     this.makeThumbnail = options.thumbnail ?? noThumbnail;
-    const copyOf = (path: string) => this.copies.get(path) ?? path;
     this.media = {
       ...host.media,
-      size: (path) => host.media.size(copyOf(path)),
-      read: (path, start, end) => host.media.read(copyOf(path), start, end),
+      size: (path) => host.media.size(this.records.readPath(path)),
+      read: (path, start, end) => host.media.read(this.records.readPath(path), start, end),
     };
-    history.subscribe((entry) => {
+    this.owned.add(history.subscribe((entry) => {
       const label = entry.op !== 'do' ? entry.op : entry.command.type === 'batch' ? `batch (${entry.command.label})` : entry.command.type;
       this.edits.push(label);
       if (this.edits.length > RECENT_EDITS) this.edits.shift();
-    });
+    }));
     this.autosave = new Autosave(history, host.autosave, options.timer ?? pageTimer, {
       lite: options.lite ?? false,
       onError: options.onAutosaveError,
       recovered: rebuilt,
     });
     this.autosave.start();
+    this.owned.add(() => this.autosave.stop());
+    const tell = () => this.changed.fire();
+    this.owned.add(history.subscribe(tell));
+    this.owned.add(this.openChanged.event(tell));
+    this.owned.add(this.records.onProbe(tell));
+    this.owned.add(this.records.onThumbnail(tell));
+    this.owned.add(this.records.onConversion(tell));
+    this.owned.add(this.records);
     if (rebuilt) void this.autosave.snapshot();
+  }
+
+  /** Something screens show has changed: the document, the opened compounds, saving, or a media record. */
+  onChange(listener: () => void): Unsubscribe {
+    return this.changed.event(listener);
+  }
+
+  /** Stops the autosave driver and ends every subscription of and to this project; `close` comes first. */
+  dispose(): void {
+    this.owned.dispose();
   }
 
   recentEdits(): string[] {
@@ -123,17 +139,17 @@ export class EditorProject {
 
   openCompound(entry: OpenedCompound): void {
     this.openStack = [...this.openStack, entry];
-    this.tell(this.openListeners);
+    this.openChanged.fire();
   }
 
   closeTo(n: number): void {
     if (n >= this.openStack.length) return;
     this.openStack = this.openStack.slice(0, Math.max(0, n));
-    this.tell(this.openListeners);
+    this.openChanged.fire();
   }
 
-  onOpen(listener: () => void): () => void {
-    return this.listen(this.openListeners, listener);
+  onOpen(listener: () => void): Unsubscribe {
+    return this.openChanged.event(listener);
   }
 
   /** The sequence with its compound clips resolved, cached for the current document. */
@@ -158,6 +174,7 @@ export class EditorProject {
     const text = projectFileText(this.project);
     await this.autosave.save(seq, () => this.host.save(text));
     this.lastSaveSeq = seq;
+    this.changed.fire();
   }
 
   async close(options: { discard?: boolean } = {}): Promise<void> {
@@ -169,15 +186,15 @@ export class EditorProject {
   }
 
   probe(mediaId: string): MediaProbe | undefined {
-    return this.probes.get(mediaId);
+    return this.records.probe(mediaId);
   }
 
   thumbStamp(mediaId: string): number {
-    return this.stamps.get(mediaId) ?? 0;
+    return this.records.thumbStamp(mediaId);
   }
 
-  onThumbnail(listener: () => void): () => void {
-    return this.listen(this.thumbListeners, listener);
+  onThumbnail(listener: () => void): Unsubscribe {
+    return this.records.onThumbnail(() => listener());
   }
 
   /** Probes each imported file in order and adds the usable ones to the document. */
@@ -203,7 +220,7 @@ export class EditorProject {
     }
     const media: MediaRef = { id: newId(), path, kind: probe.kind, durationSeconds: probe.durationSeconds };
     this.history.execute({ type: 'addMedia', media });
-    this.probes.set(media.id, probe);
+    this.records.setProbe(media.id, probe);
     await this.host.media.setProbe(path, JSON.stringify(probe)).catch(() => {});
     await this.thumbnailOf(media);
     return { kind: 'added', name, media };
@@ -213,51 +230,46 @@ export class EditorProject {
     const rows = await this.host.conversions.list().catch((): ConversionRow[] => []);
     const paths = new Set(this.project.media.map((m) => m.path));
     for (const row of rows) {
-      if (row.file !== null) {
-        this.copies.set(row.path, row.file);
-        this.waiting.delete(row.path);
-      } else if (paths.has(row.path)) {
-        this.waiting.add(row.path);
-      }
+      if (row.file !== null) this.records.recordCopy(row.path, row.file);
+      else if (paths.has(row.path)) this.records.wait(row.path);
     }
   }
 
   ready(media: MediaRef): boolean {
-    return !this.waiting.has(media.path);
+    return !this.records.isWaiting(media.path);
   }
 
   unconverted(): string[] {
-    return this.project.media.filter((m) => this.waiting.has(m.path)).map((m) => m.path);
+    return this.project.media.filter((m) => this.records.isWaiting(m.path)).map((m) => m.path);
   }
 
   shownSize(path: string): ShownSize | null {
-    return this.sizes.get(path) ?? null;
+    return this.records.shownSize(path);
   }
 
   /** A finished converted copy: read through it from now on, probe again and make the thumbnail. */
   async converted(row: ConversionRow): Promise<void> {
     if (row.file === null) return;
-    this.copies.set(row.path, row.file);
-    this.waiting.delete(row.path);
-    this.sizes.delete(row.path);
+    this.records.forgetSize(row.path);
+    this.records.recordCopy(row.path, row.file);
     const media = this.project.media.find((m) => m.path === row.path);
     if (media === undefined) return;
     try {
       const probe = await this.probeFile(this.media, row.path);
-      this.probes.set(media.id, probe);
+      this.records.setProbe(media.id, probe);
       await this.host.media.setProbe(row.path, JSON.stringify(probe)).catch(() => {});
       await this.thumbnailOf(media);
     } catch {
       // the media simply lacks a record until the next probe
     }
-    this.tell(this.thumbListeners);
+    this.records.thumbnailMayHaveChanged(media.id);
   }
 
   async loadProbes(): Promise<void> {
     for (const media of this.project.media) {
       try {
         const text = await this.host.media.probe(media.path);
-        if (text !== null) this.probes.set(media.id, JSON.parse(text) as MediaProbe);
+        if (text !== null) this.records.setProbe(media.id, JSON.parse(text) as MediaProbe);
       } catch {
         // an unreadable record is the same as none
       }
@@ -266,7 +278,7 @@ export class EditorProject {
 
   async ensureThumbnail(path: string): Promise<void> {
     const media = this.project.media.find((m) => m.path === path);
-    if (media === undefined || !this.probes.has(media.id)) return;
+    if (media === undefined || !this.records.hasProbe(media.id)) return;
     const stored = await this.host.media.thumb(path, 0, THUMB_WIDTH).catch(() => null);
     if (stored === null) await this.thumbnailOf(media);
   }
@@ -278,26 +290,15 @@ export class EditorProject {
   }
 
   private async thumbnailOf(media: MediaRef): Promise<void> {
-    const probe = this.probes.get(media.id);
+    const probe = this.records.probe(media.id);
     if (probe === undefined) return;
     try {
       const bytes = await this.makeThumbnail(this.media, media, probe, THUMB_WIDTH);
       if (bytes === null) return;
       await this.host.media.putThumb(media.path, 0, THUMB_WIDTH, bytes);
-      this.stamps.set(media.id, this.thumbStamp(media.id) + 1);
-      this.tell(this.thumbListeners);
+      this.records.thumbnailStored(media.id);
     } catch {
       // the thumbnail is made again on demand
     }
-  }
-
-  private listen(set: Set<() => void>, listener: () => void): () => void {
-    const wrapped = () => listener();
-    set.add(wrapped);
-    return () => set.delete(wrapped);
-  }
-
-  private tell(set: Set<() => void>): void {
-    for (const listener of [...set]) listener();
   }
 }

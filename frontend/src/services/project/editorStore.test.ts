@@ -52,7 +52,7 @@ describe('editor store', () => {
     expect([session?.name, startTab, busy, error]).toEqual(['Trip', 'media', null, null]);
     expect(session!.dirty).toBe(false);
     const versions: number[] = [];
-    store.subscribe((s) => versions.push(s.version));
+    session!.onChange(() => versions.push(session!.history.seq));
     session!.history.execute(firstTrackRename(store, 'Main'));
     expect(versions.at(-1)).toBeGreaterThan(0);
     await settle();
@@ -195,6 +195,17 @@ describe('editor store', () => {
     expect([store.getState().session?.name, store.getState().error]).toEqual([name, error]);
   });
 
+  it('disposes a project that another one replaces: its autosave no longer writes', async () => {
+    const { host, store } = setup();
+    await store.getState().createProject('First');
+    const first = store.getState().session!;
+    await store.getState().createProject('Second');
+    const writes = () => host.calls.filter((c) => c.startsWith('project_autosave')).length;
+    first.history.execute({ sequenceId: first.mainSequence.id, type: 'renameTrack', trackId: first.mainSequence.tracks[0].id, name: 'Late' });
+    await settle();
+    expect([store.getState().session?.name, writes()]).toEqual(['Second', 0]);
+  });
+
   it('the edit hook reports refusals on the status line', async () => {
     const { store } = setup();
     const seen: string[] = [];
@@ -241,6 +252,26 @@ describe('EditorProject', () => {
     session.closeTo(0);
     expect(told).toEqual([0, 0]);
     expect(session.nested(session.mainSequence)).toBe(session.nested(session.mainSequence));
+  });
+
+  it('tells one change event for edits, opened compounds, saves and media records, and none after dispose', async () => {
+    const { host, session } = await opened();
+    let heard = 0;
+    session.onChange(() => heard++);
+    const rename = (name: string): EditCommand => ({ sequenceId: session.mainSequence.id, type: 'renameTrack', trackId: session.mainSequence.tracks[0].id, name });
+    session.history.execute(rename('A'));
+    session.openCompound({ sequenceId: session.mainSequence.id, clipId: 'c' });
+    await session.save();
+    const afterSave = heard;
+    session.records.recordCopy('media/a.mkv', '.durira/converted/a.mp4');
+    expect([afterSave, heard, session.dirty]).toEqual([3, 4, false]);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const writes = host.calls.length;
+    session.dispose();
+    session.history.execute(rename('B'));
+    session.openCompound({ sequenceId: session.mainSequence.id, clipId: 'd' });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([heard, host.calls.length]).toEqual([4, writes]);
   });
 
   it('reads converted media through their copies', async () => {

@@ -23,9 +23,9 @@ export interface ProjectFormat {
   readonly height: number;
 }
 
+/** What screens read of the open project itself they take through `session.onChange` (`useProject`). */
 export interface EditorState {
   session: EditorProject | null;
-  version: number;
   recent: Recent[];
   pendingRecovery: OpenedProject | null;
   busy: string | null;
@@ -61,11 +61,10 @@ export function newProjectText(name: string, format?: ProjectFormat): string {
 }
 
 const INITIAL: EditorState = {
-  session: null, version: 0, recent: [], pendingRecovery: null, busy: null, error: null, lastImport: [], startTab: null,
+  session: null, recent: [], pendingRecovery: null, busy: null, error: null, lastImport: [], startTab: null,
 };
 
 export function createEditorStore(host: ProjectHost, projectOptions: EditorProjectOptions = {}): EditorStore {
-  let unsubscribe: (() => void)[] = [];
   let imports: Promise<void> = Promise.resolve();
 
   const store = createStore<EditorState & EditorActions>()((set, get) => {
@@ -74,8 +73,6 @@ export function createEditorStore(host: ProjectHost, projectOptions: EditorProje
       lite: false,
       onAutosaveError: (error) => set({ error: autosaveFailed(errorMessage(error)) }),
     };
-    const raise = () => set((s) => ({ version: s.version + 1 }));
-
     /** Runs a long action: `busy` while it runs, its failure in `error`. */
     const busy = async (text: string, action: () => Promise<void>): Promise<void> => {
       set({ busy: text, error: null });
@@ -89,11 +86,11 @@ export function createEditorStore(host: ProjectHost, projectOptions: EditorProje
     };
 
     const install = (session: EditorProject, startTab: string | null = null) => {
-      for (const stop of unsubscribe) stop();
-      unsubscribe = [session.history.subscribe(raise), session.onThumbnail(raise), session.onOpen(raise)];
-      set({ session, version: 0, pendingRecovery: null, error: null, lastImport: [], startTab });
-      void session.loadProbes().then(raise, () => {});
-      void session.loadConversions().then(raise, () => {});
+      const previous = get().session;
+      if (previous !== null && previous !== session) previous.dispose();
+      set({ session, pendingRecovery: null, error: null, lastImport: [], startTab });
+      void session.loadProbes().catch(() => {});
+      void session.loadConversions().catch(() => {});
     };
 
     const adopt = (opened: OpenedProject, startTab: string | null = null) => {
@@ -150,16 +147,14 @@ export function createEditorStore(host: ProjectHost, projectOptions: EditorProje
           const session = get().session;
           if (session === null) return;
           await session.save();
-          raise();
         }),
       closeProject: async ({ discard } = {}) => {
         await busy('Closing the project', async () => {
           const session = get().session;
           if (session === null) return;
           await session.close({ discard });
-          for (const stop of unsubscribe) stop();
-          unsubscribe = [];
-          set({ session: null, version: 0, lastImport: [] });
+          session.dispose();
+          set({ session: null, lastImport: [] });
         });
         await get().refreshRecent();
       },

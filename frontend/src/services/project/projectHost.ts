@@ -1,52 +1,18 @@
 // The page's one adapter over the native project and media commands.
 
-import { Channel, type RawOptions } from '../ipc/client';
-import { encodePathHeader, wholeHeader } from '../ipc/headers';
+import { Channel, type IpcClient } from '../ipc/client';
+import type { ConversionRow, DropWithoutProject, ImportedFile, NativeProbe, OpenedProject, ProxyRow } from '../ipc/commands';
 import type { Recent } from '../recent';
+import { encodePathHeader, wholeHeader } from '../ipc/headers';
 
-export interface Unsaved {
-  readonly snapshot: string;
-  readonly tail: string;
-}
-
-export interface OpenedProject {
-  readonly root: string;
-  readonly name: string;
-  readonly document: string;
-  readonly autosave: Unsaved | null;
-}
-
+export type {
+  ConversionRow, DropWithoutProject, ImportedFile, NativeProbe, OpenedProject, ProxyRow, Unsaved,
+} from '../ipc/commands';
 export type { Recent };
-
-export interface ImportedFile {
-  readonly originalName: string;
-  readonly path: string | null;
-  readonly bytes: number | null;
-  readonly alreadyPresent: boolean;
-  readonly error: string | null;
-}
-
-export interface DropWithoutProject {
-  readonly first: string | null;
-  readonly media: number;
-  readonly others: number;
-}
 
 export interface Peaks {
   readonly perSecond: number;
   readonly data: Uint8Array;
-}
-
-export interface ProxyRow {
-  readonly path: string;
-  readonly file: string;
-  readonly width: number;
-  readonly height: number;
-}
-
-export interface ConversionRow {
-  readonly path: string;
-  readonly file: string | null;
 }
 
 export interface ShownSize {
@@ -91,7 +57,7 @@ export interface MediaHost extends MediaReader {
 }
 
 export interface ConversionsHost {
-  probe(path: string): Promise<unknown>;
+  probe(path: string): Promise<NativeProbe>;
   want(path: string): Promise<void>;
   list(): Promise<ConversionRow[]>;
   convert(path: string, size: ShownSize | null, onProgress: (message: unknown) => void): Promise<ConversionRow>;
@@ -116,11 +82,10 @@ export interface ProjectHost {
 }
 
 /** What the host needs of the IPC client. */
-export interface CommandCaller {
-  invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
-  invokeRaw<T = unknown>(name: string, bytes: Uint8Array | ArrayBuffer, options?: RawOptions): Promise<T>;
-  listen(event: string, handler: (payload: unknown) => void): () => void;
-}
+export type CommandCaller = Pick<IpcClient, 'invoke' | 'invokeRaw' | 'listen'>;
+
+/** A command answered with null, as an action that gives nothing back. */
+const done = (answer: Promise<null>): Promise<void> => answer as Promise<unknown> as Promise<void>;
 
 const orNull = (bytes: Uint8Array | null) => (bytes === null || bytes.length === 0 ? null : bytes);
 
@@ -132,66 +97,67 @@ export function decodePeaks(bytes: Uint8Array | null): Peaks | null {
 }
 
 export function createProjectHost(ipc: CommandCaller): ProjectHost {
-  const call = <T = void>(name: string, args?: Record<string, unknown>) => ipc.invoke<T>(name, args);
-  const raw = (name: string, bytes: Uint8Array, headers: Record<string, string>) =>
-    ipc.invokeRaw<void>(name, bytes, { headers });
   const path = (p: string) => encodePathHeader(p);
 
   return {
-    recent: () => call<Recent[]>('project_recent'),
-    create: (name, document) => call<OpenedProject>('project_create', { name, document }),
-    openDialog: () => call<OpenedProject | null>('project_open_dialog'),
-    openRecent: (root) => call<OpenedProject>('project_open_recent', { root }),
-    close: () => call('project_close'),
-    save: (text) => call('project_save', { document: text }),
+    recent: () => ipc.invoke('project_recent'),
+    create: (name, document) => ipc.invoke('project_create', { name, document }),
+    openDialog: () => ipc.invoke('project_open_dialog'),
+    openRecent: (root) => ipc.invoke('project_open_recent', { root }),
+    close: () => done(ipc.invoke('project_close')),
+    save: (text) => done(ipc.invoke('project_save', { document: text })),
     autosave: {
-      writeSnapshot: (snapshot) => call('project_autosave_snapshot', { snapshot }),
-      appendTail: (line) => call('project_autosave_append', { line }),
-      discard: () => call('project_autosave_discard'),
+      writeSnapshot: (snapshot) => done(ipc.invoke('project_autosave_snapshot', { snapshot })),
+      appendTail: (line) => done(ipc.invoke('project_autosave_append', { line })),
+      discard: () => done(ipc.invoke('project_autosave_discard')),
     },
-    importDialog: () => call<ImportedFile[]>('media_import_dialog'),
-    onDropImported: async (listener) => ipc.listen('media-imported', (payload) => listener(payload as ImportedFile[])),
-    onDropWithoutProject: async (listener) =>
-      ipc.listen('media-dropped-without-project', (payload) => listener(payload as DropWithoutProject)),
-    importLastDrop: () => call<ImportedFile[]>('media_import_last_drop'),
+    importDialog: () => ipc.invoke('media_import_dialog'),
+    onDropImported: async (listener) => ipc.listen('media-imported', listener),
+    onDropWithoutProject: async (listener) => ipc.listen('media-dropped-without-project', listener),
+    importLastDrop: () => ipc.invoke('media_import_last_drop'),
     media: {
-      size: (p) => call<number>('media_size', { path: p }),
-      read: (p, start, end) => call<Uint8Array>('media_read', { path: p, start, end }),
-      probe: (p) => call<string | null>('media_probe', { path: p }),
-      setProbe: (p, probe) => call('media_set_probe', { path: p, probe }),
-      thumb: async (p, ms, width) => orNull(await call<Uint8Array | null>('media_thumb', { path: p, atMs: Math.round(ms), width: Math.round(width) })),
-      putThumb: (p, ms, width, jpeg) => raw('media_put_thumb', jpeg, { 'x-path': path(p), 'x-at-ms': wholeHeader(ms), 'x-width': wholeHeader(width) }),
-      frame: async (p, ms, height) => orNull(await call<Uint8Array | null>('media_frame', { path: p, atMs: Math.round(ms), height: Math.round(height) })),
-      putFrame: (p, ms, height, jpeg) => raw('media_put_frame', jpeg, { 'x-path': path(p), 'x-at-ms': wholeHeader(ms), 'x-height': wholeHeader(height) }),
-      peaks: async (p) => decodePeaks(await call<Uint8Array | null>('media_peaks', { path: p })),
-      putPeaks: (p, peaks) => raw('media_put_peaks', peaks.data, { 'x-path': path(p), 'x-per-second': wholeHeader(peaks.perSecond) }),
-      discard: (p) => call('media_discard', { path: p }),
+      size: (p) => ipc.invoke('media_size', { path: p }),
+      read: (p, start, end) => ipc.invoke('media_read', { path: p, start, end }),
+      probe: (p) => ipc.invoke('media_probe', { path: p }),
+      setProbe: (p, probe) => done(ipc.invoke('media_set_probe', { path: p, probe })),
+      thumb: async (p, ms, width) => orNull(await ipc.invoke('media_thumb', { path: p, atMs: Math.round(ms), width: Math.round(width) })),
+      putThumb: (p, ms, width, jpeg) =>
+        done(ipc.invokeRaw('media_put_thumb', jpeg, { headers: { 'x-path': path(p), 'x-at-ms': wholeHeader(ms), 'x-width': wholeHeader(width) } })),
+      frame: async (p, ms, height) => orNull(await ipc.invoke('media_frame', { path: p, atMs: Math.round(ms), height: Math.round(height) })),
+      putFrame: (p, ms, height, jpeg) =>
+        done(ipc.invokeRaw('media_put_frame', jpeg, { headers: { 'x-path': path(p), 'x-at-ms': wholeHeader(ms), 'x-height': wholeHeader(height) } })),
+      peaks: async (p) => decodePeaks(await ipc.invoke('media_peaks', { path: p })),
+      putPeaks: (p, peaks) =>
+        done(ipc.invokeRaw('media_put_peaks', peaks.data, { headers: { 'x-path': path(p), 'x-per-second': wholeHeader(peaks.perSecond) } })),
+      discard: (p) => done(ipc.invoke('media_discard', { path: p })),
       beginProxy: async (p) => {
-        const id = await call<number>('media_proxy_begin', { path: p });
+        const id = await ipc.invoke('media_proxy_begin', { path: p });
         return {
-          write: (position, bytes) => raw('media_proxy_write', bytes, { 'x-proxy': wholeHeader(id), 'x-position': wholeHeader(position) }),
-          finish: (width, height) => call<ProxyRow>('media_proxy_finish', { id, width, height }),
-          discard: () => call('media_proxy_discard', { id }),
+          write: (position, bytes) =>
+            done(ipc.invokeRaw('media_proxy_write', bytes, { headers: { 'x-proxy': wholeHeader(id), 'x-position': wholeHeader(position) } })),
+          finish: (width, height) => ipc.invoke('media_proxy_finish', { id, width, height }),
+          discard: () => done(ipc.invoke('media_proxy_discard', { id })),
         };
       },
-      proxies: () => call<ProxyRow[]>('media_proxies'),
+      proxies: () => ipc.invoke('media_proxies'),
       beginMade: async (name) => {
-        const id = await call<number>('media_made_begin', { name });
+        const id = await ipc.invoke('media_made_begin', { name });
         return {
-          write: (position, bytes) => raw('media_made_write', bytes, { 'x-made': wholeHeader(id), 'x-position': wholeHeader(position) }),
-          finish: () => call<ImportedFile>('media_made_finish', { id }),
-          discard: () => call('media_made_discard', { id }),
+          write: (position, bytes) =>
+            done(ipc.invokeRaw('media_made_write', bytes, { headers: { 'x-made': wholeHeader(id), 'x-position': wholeHeader(position) } })),
+          finish: () => ipc.invoke('media_made_finish', { id }),
+          discard: () => done(ipc.invoke('media_made_discard', { id })),
         };
       },
     },
     conversions: {
-      probe: (p) => call<unknown>('media_native_probe', { path: p }),
-      want: (p) => call('media_convert_want', { path: p }),
-      list: () => call<ConversionRow[]>('media_conversions'),
+      probe: (p) => ipc.invoke('media_native_probe', { path: p }),
+      want: (p) => done(ipc.invoke('media_convert_want', { path: p })),
+      list: () => ipc.invoke('media_conversions'),
       convert: (p, size, onProgress) =>
-        call<ConversionRow>('media_convert', { path: p, width: size?.width ?? null, height: size?.height ?? null, onProgress: new Channel(onProgress) }),
-      pause: (p, paused) => call('media_convert_pause', { path: p, paused }),
-      cancel: (p) => call('media_convert_cancel', { path: p }),
+        ipc.invoke('media_convert', { path: p, width: size?.width ?? null, height: size?.height ?? null, onProgress: new Channel(onProgress) }),
+      pause: (p, paused) => done(ipc.invoke('media_convert_pause', { path: p, paused })),
+      cancel: (p) => done(ipc.invoke('media_convert_cancel', { path: p })),
     },
   };
 }

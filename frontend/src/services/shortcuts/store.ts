@@ -1,4 +1,5 @@
 // The user's changes to the keys, kept under `durira:shortcuts`, and the rules that act on them.
+import { Emitter, type Unsubscribe } from '../../base/lifecycle';
 import { readKey, writeKey } from '../preferences/storage';
 import { ACTIONS, actionById, type ActionId, type KeyPress, type ShortcutAction } from './actions';
 import { isBrowserKey, isModifier, isReserved, keyLabel, matches, normalKey, pressOf, type KeyEventLike } from './keys';
@@ -35,7 +36,7 @@ export function parseChanges(text: string | null): Changes {
 
 let cachedText: string | null | undefined;
 let cached: Changes = {};
-const listeners = new Set<() => void>();
+const changed = new Emitter();
 
 export function readChanges(): Changes {
   const text = readKey(SHORTCUTS_KEY);
@@ -48,12 +49,11 @@ export function readChanges(): Changes {
 
 function writeChanges(changes: Changes): void {
   writeKey(SHORTCUTS_KEY, Object.keys(changes).length === 0 ? null : JSON.stringify(changes));
-  for (const listener of [...listeners]) listener();
+  changed.fire();
 }
 
-export function subscribeShortcuts(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+export function subscribeShortcuts(listener: () => void): Unsubscribe {
+  return changed.event(listener);
 }
 
 export function keysOf(id: ActionId, changes: Changes = readChanges()): readonly KeyPress[] {

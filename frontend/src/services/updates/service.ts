@@ -1,19 +1,11 @@
 // The update store's only way to the native side: the four update commands, each failure read as an
 // `UpdateFailure`.
 import { Channel, invoke } from '../ipc/client';
+import type { UpdateOffer, UpdateStatus } from '../ipc/commands';
 import { CodedFailure, readCoded } from '../ipc/errors';
 import type { UpdateChannel } from '../preferences/preferences';
 
-export interface UpdateStatus {
-  enabled: boolean;
-  current: string;
-}
-
-export interface UpdateOffer {
-  version: string;
-  notes: string | null;
-  required: boolean;
-}
+export type { UpdateOffer, UpdateStatus };
 
 /** The error kind of the update commands. */
 export class UpdateFailure extends CodedFailure {
@@ -48,15 +40,15 @@ const failing = <T>(call: Promise<T>): Promise<T> =>
   });
 
 export const nativeUpdateService: UpdateService = {
-  status: () => failing(invoke<UpdateStatus>('update_status')),
-  check: (channel) => failing(invoke<unknown>('update_check', { channel })).then(readOffer),
+  status: () => failing(invoke('update_status')),
+  check: (channel) => failing(invoke('update_check', { channel })).then(readOffer),
   download: (onProgress) =>
     failing(
-      invoke<null>('update_download', {
+      invoke('update_download', {
         progress: new Channel<unknown>((message) => {
           if (typeof message === 'number') onProgress(message);
         }),
       }),
     ).then(() => undefined),
-  install: () => failing(invoke<null>('update_install')).then(() => undefined),
+  install: () => failing(invoke('update_install')).then(() => undefined),
 };

@@ -2,7 +2,6 @@
 import { useEffect, useState } from 'react';
 import { errorMessage } from '../../services/ipc/errors';
 import { invoke } from '../../services/ipc/client';
-import type { UpdateStatus } from '../../services/updates';
 import { Button, Dialog } from '../kit';
 import { useLogShown } from '../logging';
 import { UpdateSection } from '../updates/UpdateWidgets';
@@ -22,7 +21,7 @@ export function AboutDialog({ open, onOpenChange, notices = loadNotices }: { ope
   useEffect(() => {
     if (!open) return;
     let live = true;
-    invoke<UpdateStatus>('update_status').then(
+    invoke('update_status').then(
       (status) => live && setVersion(status.current),
       () => live && setVersion(null),
     );

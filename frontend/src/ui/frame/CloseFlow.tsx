@@ -1,9 +1,10 @@
 // The close flow: running exports first, then unsaved changes, then the project closes and, for
 // the window or an update, the window closes or the update installs.
 import { createContext, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
+import { DisposableStore } from '../../base/lifecycle';
 import { closeWindow, onCloseRequested, setCloseGuard } from '../../services/ipc/closeBridge';
 import { exportsActive, stopAllExports, useExportJobs } from '../../services/exports/exportJobs';
-import { editorStore, useEditor } from '../../services/project/editor';
+import { editorStore, useEditor, useProject } from '../../services/project/editor';
 import { useUpdates } from '../../services/updates';
 import { Button, Dialog } from '../kit';
 
@@ -35,13 +36,13 @@ export function CloseFlowProvider({ children }: { children: ReactNode }) {
   const [dialog, setDialog] = useState<{ reason: LeaveReason; step: Step } | null>(null);
   const [stopping, setStopping] = useState(false);
   const session = useEditor((s) => s.session);
-  useEditor((s) => s.version);
+  const dirty = useProject((s) => s?.dirty === true);
   const busy = useEditor((s) => s.busy !== null);
   const jobs = useExportJobs((s) => s.jobs);
   const keepExporting = useRef<HTMLButtonElement>(null);
   const save = useRef<HTMLButtonElement>(null);
 
-  const armed = session?.dirty === true || exportsActive(jobs);
+  const armed = dirty || exportsActive(jobs);
   useEffect(() => {
     setCloseGuard(armed).catch(() => {});
   }, [armed]);
@@ -64,13 +65,9 @@ export function CloseFlowProvider({ children }: { children: ReactNode }) {
   };
 
   useEffect(() => {
-    let stop: (() => void) | null = null;
-    let live = true;
-    void onCloseRequested(() => request.current('window')).then((unlisten) => (live ? (stop = unlisten) : unlisten()));
-    return () => {
-      live = false;
-      stop?.();
-    };
+    const subscriptions = new DisposableStore();
+    void onCloseRequested(() => request.current('window')).then((unlisten) => void subscriptions.add(unlisten));
+    return () => subscriptions.dispose();
   }, []);
 
   const reason = dialog?.reason ?? 'project';

@@ -2,9 +2,10 @@
 // the banners, the start screen or the workspace, and the program-wide dialogs.
 import { Info, Keyboard, Settings, Sun, Users } from 'lucide';
 import { useEffect, useRef, useState } from 'react';
+import { DisposableStore } from '../../base/lifecycle';
 import { exportNews, exportStatusText, exportsActive, useExportJobs, type ExportJob } from '../../services/exports/exportJobs';
 import { useTheme } from '../../services/preferences/theme';
-import { editorStore, useEditor } from '../../services/project/editor';
+import { editorStore, useEditor, useProject } from '../../services/project/editor';
 import type { ProjectHost } from '../../services/project/projectHost';
 import { actionOf } from '../../services/shortcuts/store';
 import { isTypingTarget, modalOpen } from '../../services/shortcuts/targets';
@@ -28,15 +29,11 @@ export function Frame({ host }: { host: ProjectHost }) {
 
   // Drops on the window: into the open project, or a new project started from them.
   useEffect(() => {
-    let live = true;
-    const stops: (() => void)[] = [];
-    const keep = (stop: () => void) => (live ? stops.push(stop) : stop());
+    const subscriptions = new DisposableStore();
+    const keep = (stop: () => void) => void subscriptions.add(stop);
     void host.onDropImported((files) => void editorStore.getState().addDropped(files)).then(keep);
     void host.onDropWithoutProject((drop) => void editorStore.getState().startFromDrop(drop)).then(keep);
-    return () => {
-      live = false;
-      for (const stop of stops) stop();
-    };
+    return () => subscriptions.dispose();
   }, [host]);
 
   return (
@@ -54,7 +51,8 @@ function FrameBody() {
   const theme = useTheme((state) => state.theme);
   const toggleTheme = useTheme((state) => state.toggleTheme);
   const session = useEditor((s) => s.session);
-  useEditor((s) => s.version);
+  const unsaved = useProject((s) => s?.dirty === true);
+  const project = useProject((s) => s?.project ?? null);
   const busy = useEditor((s) => s.busy);
   const error = useEditor((s) => s.error);
   const lastImport = useEditor((s) => s.lastImport);
@@ -81,11 +79,10 @@ function FrameBody() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const unsaved = session?.dirty === true;
   const exporting = exportsActive(jobs);
   const status = exportStatusText(jobs);
-  const names = session
-    ? { projectName: session.name, documentName: session.project.name, mediaPaths: session.project.media.map((m) => m.path) }
+  const names = session && project
+    ? { projectName: session.name, documentName: project.name, mediaPaths: project.media.map((m) => m.path) }
     : null;
 
   return (

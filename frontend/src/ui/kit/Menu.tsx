@@ -159,19 +159,36 @@ function MenuList({ rootId, label, entries, place, closeAll, closeSelf, focusFir
       event.preventDefault();
       event.stopPropagation();
     };
-    if (key === 'ArrowDown') (handled(), move(1));
-    else if (key === 'ArrowUp') (handled(), move(-1));
-    else if (key === 'Home') (handled(), move('first'));
-    else if (key === 'End') (handled(), move('last'));
-    else if (key === 'ArrowRight') {
+    if (key === 'ArrowDown') {
+      handled();
+      move(1);
+    } else if (key === 'ArrowUp') {
+      handled();
+      move(-1);
+    } else if (key === 'Home') {
+      handled();
+      move('first');
+    } else if (key === 'End') {
+      handled();
+      move('last');
+    } else if (key === 'ArrowRight') {
       handled();
       const entry = entries[current];
       if (entry && isSubmenu(entry) && !entry.disabled) openSub(current, true);
-    } else if (key === 'ArrowLeft' && closeSelf) (handled(), closeSelf());
-    else if (key === 'Enter' || key === ' ') (handled(), choose(current));
-    else if (key === 'Escape') (handled(), closeSelf ? closeSelf() : closeAll());
-    else if (key === 'Tab') (handled(), closeAll());
-    else if (isPrintable(event)) {
+    } else if (key === 'ArrowLeft' && closeSelf) {
+      handled();
+      closeSelf();
+    } else if (key === 'Enter' || key === ' ') {
+      handled();
+      choose(current);
+    } else if (key === 'Escape') {
+      handled();
+      if (closeSelf) closeSelf();
+      else closeAll();
+    } else if (key === 'Tab') {
+      handled();
+      closeAll();
+    } else if (isPrintable(event)) {
       handled();
       const labels = entries.map((entry) => (isSeparator(entry) ? { label: '', disabled: true } : entry));
       const found = typeAhead.current.find(event.key, performance.now(), labels, current);

@@ -1,5 +1,5 @@
 // A tooltip: opens 400 ms after a mouse rests on its child, or at once on keyboard focus.
-import { cloneElement, useEffect, useId, useRef, useState, type ReactElement, type ReactNode } from 'react';
+import { cloneElement, useCallback, useEffect, useId, useRef, useState, type ReactElement, type ReactNode } from 'react';
 import { cx } from './cx';
 import { Portal, usePlacement } from './Floating';
 import { placeBeside, rectOf, type Side } from './placement';
@@ -21,16 +21,16 @@ export function Tooltip({ content, side = 'top', describes = true, children, cla
   const wrapper = useRef<HTMLSpanElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const cancel = () => {
+  const cancel = useCallback(() => {
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = null;
-  };
-  const close = () => {
+  }, []);
+  const close = useCallback(() => {
     cancel();
     setOpen(false);
-  };
+  }, [cancel]);
 
-  useEffect(() => cancel, []);
+  useEffect(() => cancel, [cancel]);
   useEffect(() => {
     if (!open) return;
     const onKey = (event: KeyboardEvent) => {
@@ -41,7 +41,7 @@ export function Tooltip({ content, side = 'top', describes = true, children, cla
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [open]);
+  }, [open, close]);
 
   const anchor = () => (wrapper.current?.firstElementChild ?? wrapper.current) as Element;
   const ref = usePlacement<HTMLDivElement>(

@@ -2,7 +2,7 @@
 // required-update dialog and the About dialog's Updates section.
 import { RotateCw } from 'lucide';
 import { createContext, useContext, useEffect, useState } from 'react';
-import { CHANNELS, failureText, phaseText, requiredUpdateTexts, useUpdates, type UpdateState, type UpdateStore } from '../../services/updates';
+import { failureText, phaseText, requiredUpdateTexts, useUpdates, type UpdateState, type UpdateStore } from '../../services/updates';
 import { NOT_SELF_UPDATING, checksChannel } from '../../services/updates/texts';
 import { Button, Dialog, Icon, Progress } from '../kit';
 import { useLogShown } from '../logging';
