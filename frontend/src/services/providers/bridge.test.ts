@@ -30,7 +30,7 @@ function fakeIpc(answer: (frame: Uint8Array) => Promise<unknown>) {
     },
     invokeRaw: (name, frame) => {
       calls.push({ name, frame });
-      return answer(frame);
+      return answer(frame) as Promise<Uint8Array>;
     },
   };
   return { ipc, calls };
@@ -138,12 +138,12 @@ describe('CredentialManagerVault', () => {
   function vaultOver(answers: Record<string, unknown>) {
     const calls: [string, unknown][] = [];
     const vault = new CredentialManagerVault({
-      invoke: async (name, args) => {
+      invoke: (async (name: string, args: unknown) => {
         calls.push([name, args]);
         const answer = answers[name];
         if (answer instanceof Error) throw answer.message === 'text' ? 'not a Durira account name' : { weird: true };
         return answer;
-      },
+      }) as BridgeIpc['invoke'],
     });
     return { vault, calls };
   }

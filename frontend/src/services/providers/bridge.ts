@@ -1,11 +1,15 @@
 // The page's fetch over the network bridge: one binary frame to `net_fetch`, a web `Response` back.
 
 import { ResponseTooLargeError } from '../../model/providers/errors';
+import type { AnswerOf, ArgsOf } from '../ipc/commands';
 
-/** The two IPC calls the bridge client makes; the page's own client by default. */
+/** The commands of the network bridge and the key vault that the provider code calls. */
+export type ProviderCommand = 'net_cancel' | 'vault_has' | 'vault_set' | 'vault_delete';
+
+/** The IPC calls the bridge and vault clients make; the page's own client by default. */
 export interface BridgeIpc {
-  invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
-  invokeRaw(name: string, bytes: Uint8Array): Promise<unknown>;
+  invoke<K extends ProviderCommand>(name: K, args: ArgsOf<K>): Promise<AnswerOf<K>>;
+  invokeRaw(name: 'net_fetch', bytes: Uint8Array): Promise<AnswerOf<'net_fetch'>>;
 }
 
 export interface BridgeInit {

@@ -2,15 +2,15 @@
 // and the short longest wait of interactive screens.
 
 import { appLogger } from '../logging/logger';
-import { invoke, invokeRaw } from '../ipc/client';
+import { ipc } from '../ipc/client';
 import { makeBridgeFetch, type BridgeIpc } from './bridge';
 import { INTERACTIVE_LONGEST_WAIT_MS } from './broker';
 import { ProviderContext, type ProviderLogger } from './context';
 import { CredentialManagerVault } from './vault';
 
 export const pageIpc: BridgeIpc = {
-  invoke: (name, args) => invoke(name, args),
-  invokeRaw: (name, bytes) => invokeRaw(name, bytes),
+  invoke: (name, args) => ipc().invoke(name, args),
+  invokeRaw: (name, bytes) => ipc().invokeRaw(name, bytes),
 };
 
 /** Writes provider events to the page log as "EVENT {details}". */

@@ -1,7 +1,10 @@
 // The page's key vault client: asks whether a key is kept, stores and deletes keys, and hands out only
 // the placeholder the network bridge fills.
 
+import type { AnswerOf, ArgsOf } from '../ipc/commands';
 import type { BridgeIpc } from './bridge';
+
+type VaultCommand = 'vault_has' | 'vault_set' | 'vault_delete';
 
 export const KEY_OPEN = 'DURIRAKEY.';
 export const KEY_CLOSE = '.DURIRAKEY';
@@ -51,7 +54,7 @@ export class CredentialManagerVault implements KeyVault {
     return 'CredentialManagerVault';
   }
 
-  private async call(name: string, args: Record<string, unknown>): Promise<unknown> {
+  private async call<K extends VaultCommand>(name: K, args: ArgsOf<K>): Promise<AnswerOf<K>> {
     try {
       return await this.ipc.invoke(name, args);
     } catch (failure) {
