@@ -32,6 +32,26 @@ describe('the broker', () => {
     });
   });
 
+  it('never lets calls made together pass a window or a concurrency of one', async () => {
+    const clock = new FakeClock();
+    const limiter = new Limiter(clock, 60000);
+    for (let i = 0; i < 29; i++) (await limiter.acquire('groq', groq.ceilings, 'llm', {}))();
+    await Promise.all([limiter.acquire('groq', groq.ceilings, 'llm', {}), limiter.acquire('groq', groq.ceilings, 'llm', {})]);
+    expect(clock.sleeps).toEqual([60000]);
+
+    const single: Ceilings = { windows: [], concurrency: 1, published: true, source: '' };
+    const started: number[] = [];
+    const first = limiter.acquire('local', single, 'llm', {}).then((release) => (started.push(1), release));
+    const second = limiter.acquire('local', single, 'llm', {}).then((release) => (started.push(2), release));
+    const releaseFirst = await first;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(started).toEqual([1]);
+    releaseFirst();
+    (await second)();
+    expect(started).toEqual([1, 2]);
+    expect(limiter.inFlight('local')).toBe(0);
+  });
+
   it('never lets recorded tokens pass a window', async () => {
     const clock = new FakeClock();
     const limiter = new Limiter(clock, 60000);

@@ -2,7 +2,7 @@
 // asked us to slow down.
 
 import type { Capability, Ceilings } from '../../model/providers/catalogue';
-import { grouped, longestWindowMs, waitBefore, windowText, type Amounts, type UsedEntry } from '../../model/providers/ceilings';
+import { grouped, longestWindowMs, waitBefore, windowText, type Amounts, type UsedEntry, type Wait } from '../../model/providers/ceilings';
 import { ProviderError } from '../../model/providers/errors';
 import type { Clock } from './http';
 
@@ -43,37 +43,60 @@ export class Limiter {
       }
     }
     const asked: Amounts = { ...amounts, requests: (amounts.requests ?? 0) + 1 };
-    for (;;) {
-      const now = this.clock.now();
-      const wait = waitBefore(state.entries, ceilings, state.coolOffUntil, capability, asked, now);
-      if (wait.ms <= 0) break;
-      if (wait.forever && wait.window) {
-        throw new ProviderError(provider, 'rate-limited', `${provider}: this request needs more than the free tier's ${windowText(wait.window)}`, {
-          retryAfterMs: wait.window.windowMs,
-        });
+    // Every check below and the entries it is judged on are settled without a pause between the last
+    // check and taking the slot, so calls that interleave never pass a ceiling together.
+    let handedOver = false;
+    try {
+      for (;;) {
+        const wait = waitBefore(state.entries, ceilings, state.coolOffUntil, capability, asked, this.clock.now());
+        if (wait.ms > 0) {
+          this.refuseLongWait(provider, wait);
+          await this.clock.sleep(wait.ms, signal);
+          continue;
+        }
+        const full = ceilings.concurrency !== undefined && (state.inFlight >= ceilings.concurrency || state.waiting.length > 0);
+        if (!handedOver && full) {
+          await this.queue(state, signal);
+          handedOver = true;
+          continue;
+        }
+        break;
       }
-      if (wait.ms > this.longestWaitMs) {
-        const seconds = Math.ceil(wait.ms / 1000);
-        const text =
-          wait.fromCoolOff || !wait.window
-            ? `the provider asked us to slow down; try again in ${seconds} s`
-            : `the free tier's ${windowText(wait.window)} is used up; try again in ${seconds} s`;
-        throw new ProviderError(provider, 'rate-limited', `${provider}: ${text}`, { retryAfterMs: wait.ms });
-      }
-      await this.clock.sleep(wait.ms, signal);
+    } catch (failure) {
+      if (handedOver) this.handOn(state);
+      throw failure;
     }
-    const handedOver = ceilings.concurrency !== undefined && (await this.queue(state, ceilings.concurrency, signal));
     if (!handedOver) state.inFlight++;
     this.add(state, capability, asked);
     let released = false;
     return () => {
       if (released) return;
       released = true;
-      // a waiting call takes the slot over, so no newer call can slip in before it
-      const next = state.waiting.shift();
-      if (next) next();
-      else state.inFlight--;
+      this.handOn(state);
     };
+  }
+
+  private refuseLongWait(provider: string, wait: Wait): void {
+    if (wait.forever && wait.window) {
+      throw new ProviderError(provider, 'rate-limited', `${provider}: this request needs more than the free tier's ${windowText(wait.window)}`, {
+        retryAfterMs: wait.window.windowMs,
+      });
+    }
+    if (wait.ms > this.longestWaitMs) {
+      const seconds = Math.ceil(wait.ms / 1000);
+      const text =
+        wait.fromCoolOff || !wait.window
+          ? `the provider asked us to slow down; try again in ${seconds} s`
+          : `the free tier's ${windowText(wait.window)} is used up; try again in ${seconds} s`;
+      throw new ProviderError(provider, 'rate-limited', `${provider}: ${text}`, { retryAfterMs: wait.ms });
+    }
+  }
+
+  /** A waiting call takes the slot over, so no newer call can slip in before it; else the slot is free. */
+  private handOn(state: ProviderState): void {
+    const next = state.waiting.shift();
+    if (next) next();
+    else state.inFlight--;
   }
 
   record(provider: string, ceilings: Ceilings, capability: Capability, amounts: Amounts): void {
@@ -91,14 +114,13 @@ export class Limiter {
     return state;
   }
 
-  /** Waits for a free slot; true when a released call handed its slot over. */
-  private queue(state: ProviderState, concurrency: number, signal?: AbortSignal): Promise<boolean> {
-    if (state.inFlight < concurrency && state.waiting.length === 0) return Promise.resolve(false);
-    return new Promise<boolean>((resolve, reject) => {
+  /** Waits until a released call hands its slot over. */
+  private queue(state: ProviderState, signal?: AbortSignal): Promise<void> {
+    return new Promise<void>((resolve, reject) => {
       if (signal?.aborted) return reject(signal.reason);
       const wake = () => {
         signal?.removeEventListener('abort', onAbort);
-        resolve(true);
+        resolve();
       };
       const onAbort = () => {
         const at = state.waiting.indexOf(wake);
