@@ -136,7 +136,7 @@ describe('text models through the network bridge', () => {
     const { result, error } = await complete('llamacpp', request('a film about bees'));
     assert.equal(error, undefined, JSON.stringify(error));
     assert.deepEqual(result.value, { title: 'Bees', scenes: [{ n: 1 }, { n: 2 }] });
-    assert.deepEqual(result.usage, { requests: 1, inputTokens: 42, cacheReadTokens: 0, outputTokens: 17 });
+    assert.deepEqual(result.usage, { requests: 1, inputTokens: 42, outputTokens: 17 });
     assert.equal(result.usd, 0);
     assert.equal(result.calls, 2);
     assert.equal(llamaSeen[0].body.reasoning_effort, 'medium');
