@@ -193,7 +193,7 @@ describe('the provider HTTP layer', () => {
   });
 
   it('refuses answers past the cap, announced or real, and answers that are not JSON', async () => {
-    const big = new Uint8Array(50 * 1024 * 1024).fill(0x20);
+    const big = new Uint8Array(6 * 1024 * 1024).fill(0x20);
     const { fetch } = recordedFetch([
       { headers: { 'content-length': String(10 * 1024 * 1024) }, body: '{}' },
       { body: big },
@@ -202,7 +202,7 @@ describe('the provider HTTP layer', () => {
     const http = context(fetch).http;
     const request = { url: 'https://api.openai.com/x' };
     await expect(http.json('openai', request)).rejects.toMatchObject({ kind: 'malformed', message: 'openai: response too large (10485760 bytes)' });
-    await expect(http.json('openai', request)).rejects.toMatchObject({ kind: 'malformed', message: 'openai: response too large (52428800 bytes)' });
+    await expect(http.json('openai', request)).rejects.toMatchObject({ kind: 'malformed', message: 'openai: response too large (6291456 bytes)' });
     await expect(http.json('openai', request)).rejects.toMatchObject({
       kind: 'malformed', message: 'openai: returned non-JSON (begins: "<!doctype html> <html> sign in </html>")',
     });
