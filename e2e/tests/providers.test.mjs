@@ -70,6 +70,11 @@ function ollamaServer(seen) {
       finish = 'length';
     }
     if (user.includes('slow')) await sleep(400);
+    if (user.includes('huge')) {
+      running--;
+      response.writeHead(200, { 'Content-Type': 'application/json' });
+      return response.end(Buffer.alloc(50 * 1024 * 1024, 0x20));
+    }
     entry.ended = Date.now();
     running--;
     answer(response, 200, {
@@ -169,6 +174,11 @@ describe('text models through the network bridge', () => {
     const events = (await logs()).map((e) => e.event);
     assert.ok(events.includes('LLM_TRUNCATED') && events.includes('LLM_SALVAGED'), events.join(' '));
     assert.equal(ollamaSeen[0].body.model, 'qwen3:4b');
+  });
+
+  test('a reply of 50 MB is cut off by the bridge at the JSON cap and read as malformed', async () => {
+    const { error } = await complete('ollama', request('huge', { attempts: 1 }));
+    assert.deepEqual(error, { name: 'ProviderError', kind: 'malformed', message: 'ollama: response too large (over 5242880 bytes)' });
   });
 
   test('the broker holds a second Ollama call until the first has ended', async () => {
