@@ -178,7 +178,7 @@ describe('text models through the network bridge', () => {
 
   test('a reply of 50 MB is cut off by the bridge at the JSON cap and read as malformed', async () => {
     const { error } = await complete('ollama', request('huge', { attempts: 1 }));
-    assert.deepEqual(error, { name: 'ProviderError', kind: 'malformed', message: 'ollama: response too large (over 5242880 bytes)' });
+    assert.deepEqual(error, { name: 'ProviderError', kind: 'malformed', message: 'ollama: response too large (over 5242880 bytes)', status: undefined });
   });
 
   test('the broker holds a second Ollama call until the first has ended', async () => {
