@@ -231,6 +231,18 @@ describe('the Anthropic adapter', () => {
     expect(result).toMatchObject({ value: { scenes: [1] }, usage: { inputTokens: 40, outputTokens: 31 } });
   });
 
+  it('keeps the complete scenes of a stream that ended early', async () => {
+    const events = [
+      { type: 'message_start', message: { usage: { input_tokens: 40 } } },
+      { type: 'content_block_start', index: 0, content_block: { type: 'text', text: '' } },
+      { type: 'content_block_delta', index: 0, delta: { type: 'text_delta', text: '{"scenes":[{"n":1},{"n":2},{"n' } },
+    ];
+    const stream = events.map((data) => `data: ${JSON.stringify(data)}\n\n`).join('');
+    const { context } = setup([{ body: stream }]);
+    const result = await new AnthropicAdapter(context).complete({ ...REQUEST, maxTokens: 9000, effort: 'high', salvageKey: 'scenes' });
+    expect(result).toMatchObject({ value: { scenes: [{ n: 1 }, { n: 2 }], _truncated: true }, salvaged: true, truncated: false });
+  });
+
   it('retries a stream that failed overloaded, and fails a stream event that is not JSON', async () => {
     const overloaded = 'event: error\ndata: {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}}\n\n';
     const retried = setup([{ body: overloaded }, { body: overloaded }]);

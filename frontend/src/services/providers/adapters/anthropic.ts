@@ -6,6 +6,7 @@ import type { PriceAnswer, Usage } from '../../../model/providers/pricing';
 import { outputCap, parseServerEvents, strictSchema, STREAMING_CAP, STREAM_ABOVE, type Effort } from '../../../model/providers/replies';
 import { anthropicPrice } from '../../../model/providers/textPrices';
 import type { ProviderContext } from '../context';
+import { JSON_CAP, RAW_CAP } from '../http';
 import {
   addUsage, completeJson, DEFAULT_ANSWER_TOKENS, effortOf, logTruncated, sendWithHints, type Body, type CallOutcome, type Hint,
   type TextRequest, type TextResult,
@@ -120,7 +121,13 @@ export class AnthropicAdapter implements TextAdapter {
     const sent = await sendWithHints(context, 'anthropic', model, body, HINTS, (current) =>
       context.call(this.descriptor, 'llm', {}, request.signal, async () => {
         const answer = await context.http.send('anthropic', {
-          url: ANTHROPIC_URL, method: 'POST', headers, body: JSON.stringify(current), signal: request.signal, maxBytes: 5242880,
+          url: ANTHROPIC_URL,
+          method: 'POST',
+          headers,
+          body: JSON.stringify(current),
+          signal: request.signal,
+          // a stream of 64000 tokens carries an event per piece of text, well past the JSON cap
+          maxBytes: current.stream === true ? RAW_CAP : JSON_CAP,
         });
         return current.stream === true ? this.readStream(new TextDecoder().decode(answer.bytes)) : this.readWhole(context.http.parse(
           'anthropic', answer));
