@@ -1,6 +1,7 @@
 // The page's fetch over the network bridge: one binary frame to `net_fetch`, a web `Response` back.
 
 import { ResponseTooLargeError } from '../../model/providers/errors';
+import { ipc } from '../ipc/client';
 import type { AnswerOf, ArgsOf } from '../ipc/commands';
 
 /** The commands of the network bridge and the key vault that the provider code calls. */
@@ -11,6 +12,12 @@ export interface BridgeIpc {
   invoke<K extends ProviderCommand>(name: K, args: ArgsOf<K>): Promise<AnswerOf<K>>;
   invokeRaw(name: 'net_fetch', bytes: Uint8Array): Promise<AnswerOf<'net_fetch'>>;
 }
+
+/** The page's own IPC client. */
+export const pageIpc: BridgeIpc = {
+  invoke: (name, args) => ipc().invoke(name, args),
+  invokeRaw: (name, bytes) => ipc().invokeRaw(name, bytes),
+};
 
 export interface BridgeInit {
   method?: string;
@@ -100,7 +107,7 @@ function mapFailure(failure: unknown): Error {
 }
 
 /** A fetch over `net_fetch` and `net_cancel`. */
-export function makeBridgeFetch(ipc: BridgeIpc): FetchLike {
+export function makeBridgeFetch(ipc: BridgeIpc = pageIpc): FetchLike {
   return async (address, init = {}) => {
     const signal = init.signal ?? undefined;
     if (signal?.aborted) throw abortError();

@@ -2,16 +2,10 @@
 // and the short longest wait of interactive screens.
 
 import { appLogger } from '../logging/logger';
-import { ipc } from '../ipc/client';
-import { makeBridgeFetch, type BridgeIpc } from './bridge';
+import { makeBridgeFetch } from './bridge';
 import { INTERACTIVE_LONGEST_WAIT_MS } from './broker';
 import { ProviderContext, type ProviderLogger } from './context';
 import { CredentialManagerVault } from './vault';
-
-export const pageIpc: BridgeIpc = {
-  invoke: (name, args) => ipc().invoke(name, args),
-  invokeRaw: (name, bytes) => ipc().invokeRaw(name, bytes),
-};
 
 /** Writes provider events to the page log as "EVENT {details}". */
 export const pageProviderLogger: ProviderLogger = (level, event, details) => {
@@ -24,8 +18,8 @@ let shared: ProviderContext | null = null;
 
 export function pageProviderContext(): ProviderContext {
   return (shared ??= new ProviderContext({
-    vault: new CredentialManagerVault(pageIpc),
-    fetch: makeBridgeFetch(pageIpc),
+    vault: new CredentialManagerVault(),
+    fetch: makeBridgeFetch(),
     logger: pageProviderLogger,
     longestWaitMs: INTERACTIVE_LONGEST_WAIT_MS,
   }));

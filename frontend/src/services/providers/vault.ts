@@ -2,7 +2,7 @@
 // the placeholder the network bridge fills.
 
 import type { AnswerOf, ArgsOf } from '../ipc/commands';
-import type { BridgeIpc } from './bridge';
+import { pageIpc, type BridgeIpc } from './bridge';
 
 type VaultCommand = 'vault_has' | 'vault_set' | 'vault_delete';
 
@@ -30,7 +30,7 @@ export interface KeyVault {
 export class CredentialManagerVault implements KeyVault {
   private readonly ipc: Pick<BridgeIpc, 'invoke'>;
 
-  constructor(ipc: Pick<BridgeIpc, 'invoke'>) {
+  constructor(ipc: Pick<BridgeIpc, 'invoke'> = pageIpc) {
     this.ipc = ipc;
   }
 
