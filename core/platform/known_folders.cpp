@@ -1,14 +1,16 @@
 #include "core/platform/known_folders.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "core/platform/files.h"
 
 namespace durira::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uint64_t kMaxUserDirsFile = 1 << 20;
 
 std::optional<fs::path> absolute_variable(const char* name) {
   const char* value = std::getenv(name);
@@ -30,11 +32,9 @@ std::optional<fs::path> user_dir(std::string_view key) {
   auto home = home_folder();
   auto config = base_folder("XDG_CONFIG_HOME", ".config");
   if (!home || !config) return std::nullopt;
-  std::ifstream file(*config / "user-dirs.dirs");
-  if (!file) return std::nullopt;
-  std::stringstream text;
-  text << file.rdbuf();
-  return user_dir_value(text.str(), key, *home);
+  auto text = read_whole_file(*config / "user-dirs.dirs", kMaxUserDirsFile);
+  if (!text.ok()) return std::nullopt;
+  return user_dir_value(*text, key, *home);
 }
 
 bool same_folder(const fs::path& a, const fs::path& b) {

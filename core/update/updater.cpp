@@ -150,6 +150,8 @@ Status<UpdaterFailure> start_installer(const Release& release, std::string_view 
   posix_spawn_file_actions_init(&actions);
   for (int stream : {0, 1, 2})
     posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
+  // The installer outlives the program: it gets none of the program's descriptors.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;

@@ -30,8 +30,17 @@ namespace {
 
 constexpr std::size_t kContextStack = std::size_t(8) << 20;
 constexpr int kFailedToBuild = 101;
+constexpr const char* kNoDisplay =
+    "Durira needs a graphical desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set, so its window "
+    "cannot open; start it from a desktop session.";
 
 void print_line(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
 
 // Builds the application context on its own thread with an 8 MiB stack and waits for it.
 Result<AppContext> context_on_large_stack() {
@@ -93,6 +102,10 @@ class SignalWatcher {
 };
 
 int run_editor() {
+  if (!has_display()) {
+    print_line(kNoDisplay);
+    return 1;
+  }
   keep_large_blocks_on_the_heap();
   const sigset_t watched = SignalWatcher::watched();
   pthread_sigmask(SIG_BLOCK, &watched, nullptr);

@@ -2,9 +2,7 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "core/platform/files.h"
 #include "desktop/diagnostics/system_sources.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -14,12 +12,11 @@
 namespace durira::diagnostics {
 namespace {
 
+constexpr uint64_t kMaxSourceFile = 4 << 20;
+
 std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  auto text = platform::read_whole_file(path, kMaxSourceFile);
+  return text.ok() ? std::move(*text) : std::string();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,13 +43,17 @@ Result<pid_t> spawn_child(const SpawnOptions& options) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   bool mapped[3] = {false, false, false};
+  int highest = 2;
   for (const FdMapping& m : options.fds) {
     posix_spawn_file_actions_adddup2(&actions, m.ours, m.child);
     if (m.child >= 0 && m.child < 3) mapped[m.child] = true;
+    highest = std::max(highest, m.child);
   }
   for (int std_fd = 0; std_fd < 3; ++std_fd)
     if (!mapped[std_fd])
       posix_spawn_file_actions_addopen(&actions, std_fd, "/dev/null", std_fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  // The child gets the descriptors it is handed and no other, whether or not ours close on exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, highest + 1);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -1,6 +1,7 @@
 #include "desktop/host/chromium.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -11,10 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "core/platform/files.h"
 #include "desktop/host/child_process.h"
 
 namespace durira::host {
@@ -136,11 +136,15 @@ Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
 
 namespace {
 
+constexpr uint64_t kMaxProcFile = 1 << 20;
+
 // The process's command line, NUL-separated; empty once it is gone or while it is exiting.
-std::string command_line(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string proc_file(pid_t pid, const char* name) {
+  auto text = platform::read_whole_file("/proc/" + std::to_string(pid) + "/" + name, kMaxProcFile);
+  return text.ok() ? std::move(*text) : std::string();
 }
+
+std::string command_line(pid_t pid) { return proc_file(pid, "cmdline"); }
 
 // Whether the command line holds this argument. Chromium rewrites its command line into one
 // space-separated title, so the argument may stand inside one.
@@ -155,8 +159,7 @@ bool names_argument(std::string_view line, std::string_view argument) {
 
 // Whether the process has ended: gone, or a zombie whose files are all closed.
 bool has_ended(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stat = proc_file(pid, "stat");
   std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
   char state = stat[name_end + 2];
@@ -186,6 +189,32 @@ void wait_for_leftover_browser(const std::filesystem::path& profile, std::chrono
   // An exiting process loses its command line first and closes its files a moment later.
   wait_while([&] { return names_argument(command_line(pid), argument); });
   wait_while([&] { return !has_ended(pid) && command_line(pid).empty(); });
+}
+
+Status<> forget_stored_cookie(const std::filesystem::path& profile, const std::string& name) {
+  for (const char* place : {"Default/Network/Cookies", "Default/Cookies"}) {
+    const std::filesystem::path store = profile / place;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(store, ec))) continue;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    std::string problem;
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 5000);
+      sqlite3_stmt* statement = nullptr;
+      rc = sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM cookies WHERE name = ?1", -1, &statement, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_text(statement, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+      if (rc == SQLITE_OK) rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+      sqlite3_finalize(statement);
+    }
+    if (rc != SQLITE_OK) problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    // A store without the table has no cookie to forget.
+    if (!problem.empty() && problem.rfind("no such table", 0) != 0)
+      return fail("could not remove the session cookie from the browser profile: " + problem);
+  }
+  return ok();
 }
 
 ProfileLock::~ProfileLock() {

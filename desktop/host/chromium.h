@@ -87,6 +87,12 @@ class ProfileLock {
 // profile. Anything else (no lock, another host, a reused process id) returns at once.
 void wait_for_leftover_browser(const std::filesystem::path& profile, std::chrono::milliseconds limit);
 
+// Removes the cookies of this name from the profile's cookie store on disk, overwriting their bytes.
+// The browser keeps a session cookie on disk while it runs and after it has ended, so this runs
+// once it has ended, and before a browser starts on the profile. A profile without a cookie store
+// is left as it is.
+Status<> forget_stored_cookie(const std::filesystem::path& profile, const std::string& name);
+
 inline constexpr const char* kAlreadyRunning = "Durira is already running for this user";
 
 }  // namespace durira::host

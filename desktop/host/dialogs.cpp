@@ -1,11 +1,14 @@
 #include "desktop/host/dialogs.h"
 
+#include <fcntl.h>
+
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/platform/files.h"
+#include "core/project/project_files.h"
 #include "desktop/host/child_process.h"
 
 namespace durira::host {
@@ -15,6 +18,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kNoDialog = "no file dialog could be shown: ";
+constexpr uint64_t kMaxAnswers = 1 << 20;
 
 void add_filters(std::vector<std::string>& args, const std::vector<FileFilter>& filters) {
   for (const FileFilter& f : filters) {
@@ -55,20 +59,19 @@ class ScriptedDialogs {
   Result<json> answer(const json& request) {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    std::ofstream(folder_ / "asked.jsonl", std::ios::app) << request.dump() << '\n';
-    std::ifstream in(folder_ / "answers.jsonl");
+    platform::UniqueFd asked(::open((folder_ / "asked.jsonl").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (asked.valid()) (void)platform::write_all(asked.get(), request.dump() + "\n");
+    auto answers = platform::read_whole_file(folder_ / "answers.jsonl", kMaxAnswers);
+    std::istringstream in(answers.ok() ? *answers : std::string());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
       if (!line.empty()) lines.push_back(line);
-    in.close();
     if (lines.empty()) return fail(std::string(kNoDialog) + "the scripted dialog has no answer left");
     json chosen = json::parse(lines.front(), nullptr, false);
     if (chosen.is_discarded()) return fail(std::string(kNoDialog) + "the scripted answer is not JSON");
-    std::ofstream out(folder_ / "answers.jsonl.next", std::ios::trunc);
-    for (std::size_t i = 1; i < lines.size(); ++i) out << lines[i] << '\n';
-    out.close();
-    std::error_code ec;
-    fs::rename(folder_ / "answers.jsonl.next", folder_ / "answers.jsonl", ec);
+    std::string rest;
+    for (std::size_t i = 1; i < lines.size(); ++i) rest += lines[i] + '\n';
+    (void)write_atomically(folder_ / "answers.jsonl", rest);
     return chosen;
   }
 

@@ -1,22 +1,23 @@
 #include "desktop/host/port_store.h"
 
 #include <charconv>
-#include <fstream>
 #include <system_error>
 
+#include "core/platform/files.h"
 #include "core/project/project_files.h"
 
 namespace durira::host {
 namespace {
 
 constexpr const char* kPortFile = "port";
+constexpr uint64_t kMaxPortFile = 64;
 
 }  // namespace
 
 std::optional<std::uint16_t> remembered_port(const std::filesystem::path& state_folder) {
-  std::ifstream in(state_folder / kPortFile);
-  std::string text;
-  if (!in || !std::getline(in, text)) return std::nullopt;
+  auto file = platform::read_whole_file(state_folder / kPortFile, kMaxPortFile);
+  if (!file.ok()) return std::nullopt;
+  std::string text = file->substr(0, file->find('\n'));
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1024 || value > 65535) return std::nullopt;

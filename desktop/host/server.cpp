@@ -1,6 +1,10 @@
 #include "desktop/host/server.h"
 
+#include <sys/socket.h>
+#include <netinet/in.h>
+
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -9,7 +13,10 @@
 #include <boost/beast/websocket.hpp>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -18,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/platform/files.h"
 #include "desktop/host/page_files.h"
 #include "desktop/host/request_checks.h"
 #include "desktop/host/security_policy.h"
@@ -34,6 +42,8 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t kMaxHeldRequests = 8;
 constexpr std::size_t kMaxSocketMessage = 1 << 20;
 constexpr std::size_t kBodyReadBuffer = 1 << 16;
+// How long the acceptor rests when the process has no descriptor left for a new connection.
+constexpr auto kAcceptRest = std::chrono::milliseconds(50);
 
 std::string json_text(std::string_view text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -107,6 +117,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpSession(tcp::socket socket, HostServer& server) : stream_(std::move(socket)), server_(server) {}
 
   void start() { read_header(); }
+  // Whether a request of this connection has carried the session secret (or is held at the gate).
+  bool proven() const { return proven_; }
+  // Closes a connection that never showed the secret, to make room for others.
+  void evict() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      if (self->proven_) return;
+      beast::error_code ignored;
+      self->stream_.socket().close(ignored);
+    });
+  }
   // Answers a held first request of the page with a redirect to the same address.
   void redirect_held() {
     asio::post(stream_.get_executor(), [self = shared_from_this()] {
@@ -117,7 +137,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  private:
   using Extra = std::vector<std::pair<std::string, std::string>>;
 
-  void read_header() {
+  void read_header();
+  void start_header_read() {
     header_.emplace();
     header_->body_limit(boost::none);
     header_->header_limit(16 * 1024);
@@ -186,6 +207,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::string target_;
   unsigned version_ = 11;
   bool keep_alive_ = true;
+  std::atomic<bool> proven_{false};
 };
 
 class HostServer final : public Server {
@@ -196,7 +218,11 @@ class HostServer final : public Server {
   Status<> listen() {
     beast::error_code error;
     const auto loopback = asio::ip::make_address_v4("127.0.0.1");
-    acceptor_.open(tcp::v4(), error);
+    // Opened close-on-exec, so that no child program inherits the listener.
+    platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener.valid()) return fail(std::string("could not listen on 127.0.0.1: ") + std::strerror(errno));
+    acceptor_.assign(tcp::v4(), listener.get(), error);
+    if (!error) listener.release();
     if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
     if (!error) acceptor_.bind({loopback, options_.port}, error);
     if (error == asio::error::address_in_use && options_.port != 0) {
@@ -256,16 +282,50 @@ class HostServer final : public Server {
     std::erase_if(sockets_, [&](auto& weak) { return weak.expired() || weak.lock().get() == session; });
   }
 
+  // Counts a new connection as unproven; past the limit the oldest unproven one is closed.
+  void admit(const std::shared_ptr<HttpSession>& session) {
+    std::shared_ptr<HttpSession> evicted;
+    {
+      std::lock_guard lock(mutex_);
+      std::erase_if(unproven_, [](auto& weak) {
+        auto held = weak.lock();
+        return !held || held->proven();
+      });
+      if (unproven_.size() >= std::max<std::size_t>(1, options_.max_unproven)) {
+        evicted = unproven_.front().lock();
+        unproven_.pop_front();
+      }
+      unproven_.push_back(session);
+    }
+    if (evicted) evicted->evict();
+  }
+
+  // Closes the oldest unproven connection, when there is one: it frees a descriptor.
+  void evict_oldest() {
+    std::shared_ptr<HttpSession> evicted;
+    {
+      std::lock_guard lock(mutex_);
+      while (!evicted && !unproven_.empty()) {
+        evicted = unproven_.front().lock();
+        unproven_.pop_front();
+        if (evicted && evicted->proven()) evicted.reset();
+      }
+    }
+    if (evicted) evicted->evict();
+  }
+
   void stop() override {
     if (stopped_.exchange(true)) return;
     asio::post(io_, [this] {
       beast::error_code ignored;
+      rest_.cancel();
       acceptor_.close(ignored);
     });
     {
       std::lock_guard lock(mutex_);
       held_.clear();
       sockets_.clear();
+      unproven_.clear();
     }
     io_.stop();
     for (std::thread& thread : threads_) thread.join();
@@ -273,13 +333,37 @@ class HostServer final : public Server {
   }
 
  private:
+  // Waits for a connection and takes every one that is waiting, each close-on-exec. When the
+  // process has no descriptor left, the oldest unproven connection is closed and the acceptor rests
+  // a moment instead of trying again at once.
   void accept_next() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+    acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
       if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
-      if (!error) {
+      for (;;) {
+        platform::UniqueFd accepted(::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!accepted.valid()) {
+          if (errno == EINTR || errno == ECONNABORTED) continue;
+          if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+          if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            evict_oldest();
+            rest_.expires_after(kAcceptRest);
+            rest_.async_wait([this](beast::error_code rested) {
+              if (!rested) accept_next();
+            });
+            return;
+          }
+          break;
+        }
+        beast::error_code assigned;
+        tcp::socket socket(asio::make_strand(io_));
+        socket.assign(tcp::v4(), accepted.get(), assigned);
+        if (assigned) continue;
+        accepted.release();
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<HttpSession>(std::move(socket), *this)->start();
+        auto session = std::make_shared<HttpSession>(std::move(socket), *this);
+        admit(session);
+        session->start();
       }
       accept_next();
     });
@@ -288,6 +372,7 @@ class HostServer final : public Server {
   ServerOptions options_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
+  asio::steady_timer rest_{io_};
   std::uint16_t port_ = 0;
   std::string security_policy_;
   std::vector<std::thread> threads_;
@@ -296,7 +381,14 @@ class HostServer final : public Server {
   bool gate_open_ = false;
   std::vector<std::shared_ptr<HttpSession>> held_;
   std::vector<std::weak_ptr<SocketSession>> sockets_;
+  std::deque<std::weak_ptr<HttpSession>> unproven_;
 };
+
+void HttpSession::read_header() {
+  // The first request must come soon; later ones may wait as long as the page keeps a connection idle.
+  stream_.expires_after(proven_ ? server_.options().idle_timeout : server_.options().header_timeout);
+  start_header_read();
+}
 
 void SocketSession::run(http::request<http::empty_body> request) {
   socket_.read_message_max(kMaxSocketMessage);
@@ -327,7 +419,9 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
   if (error == http::error::end_of_stream || error == asio::error::eof || error == asio::error::connection_reset ||
       error == asio::error::operation_aborted)
     return;
+  if (error == beast::error::timeout) return;
   if (error) return refuse(http::status::bad_request, "the request could not be read");
+  stream_.expires_never();
   auto& request = header_->get();
   version_ = request.version();
   keep_alive_ = request.keep_alive();
@@ -340,9 +434,12 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
                            field(request, "Sec-Fetch-Site"), field(request, http::field::cookie)};
   const Verdict verdict = check_request(kind, facts, server_.port(), server_.options().secret);
   if (verdict == Verdict::NoSecret && kind == RequestKind::Page && request.method() == http::verb::get && path == "/" &&
-      server_.hold(shared_from_this()))
+      server_.hold(shared_from_this())) {
+    proven_ = true;  // held requests have a limit of their own
     return;
+  }
   if (verdict != Verdict::Allowed) return refuse(http::status::forbidden, "only Durira's own page may call Durira");
+  proven_ = true;
 
   switch (kind) {
     case RequestKind::Socket: {

@@ -3,6 +3,7 @@
 // and its own origin get through.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,12 @@ struct ServerOptions {
   std::size_t max_body = std::size_t(64) << 20;
   ipc::CallHandler* calls = nullptr;
   unsigned threads = 2;
+  // A connection must send its first request's header within this time.
+  std::chrono::milliseconds header_timeout{10000};
+  // A connection that has sent a request with the session secret may wait this long for its next one.
+  std::chrono::milliseconds idle_timeout{120000};
+  // Connections that have not yet shown the session secret; past this the oldest of them is closed.
+  std::size_t max_unproven = 64;
 };
 
 class Server : public ipc::MessageSink {

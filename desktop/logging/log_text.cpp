@@ -34,25 +34,52 @@ struct PathStart {
   bool media = false;
 };
 
+// A slash at `at`, literal or percent-encoded ("%2F"): the number of characters it takes, else 0.
+std::size_t slash_at(const std::u32string& s, std::size_t at) {
+  if (at >= s.size()) return 0;
+  if (s[at] == '/') return 1;
+  if (s[at] == '%' && s.size() - at >= 3 && s[at + 1] == '2' && lower(s[at + 2]) == 'f') return 3;
+  return 0;
+}
+
 PathStart path_start(const std::u32string& s, std::size_t at) {
   if (starts_with_nocase(s, at, U"\\\\?\\")) return {drive_at(s, at + 4) ? 7u : 4u, false};
   if (starts_with_nocase(s, at, U"\\\\")) return {2, false};
   if (starts_with_nocase(s, at, U"file:/")) return {6, false};
   if (starts_with_nocase(s, at, U"media/") || starts_with_nocase(s, at, U"media\\")) return {6, true};
   if (drive_at(s, at)) return {3, false};
-  // POSIX forms: "/x" and "~/". A slash glued to a colon ("C:/", "http://") is not one, and
-  // neither is "//", which is how a URL's host begins.
-  bool after_colon = at > 0 && s[at - 1] == ':';
-  if (s[at] == '/' && !after_colon && at + 1 < s.size() && s[at + 1] != '/' && !is_white_space(s[at + 1]))
-    return {1, false};
-  if (s[at] == '~' && at + 1 < s.size() && s[at + 1] == '/') return {2, false};
+  // POSIX forms: "/x" and "~/", either slash also percent-encoded. "//" is how a URL's host begins,
+  // and a slash before white space is a word of its own ("a / b").
+  if (std::size_t slash = slash_at(s, at)) {
+    std::size_t next = at + slash;
+    bool after_slash = at > 0 && s[at - 1] == '/';
+    if (!after_slash && next < s.size() && !slash_at(s, next) && !is_white_space(s[next])) return {slash, false};
+    return {};
+  }
+  if (s[at] == '~') {
+    if (std::size_t slash = slash_at(s, at + 1)) return {1 + slash, false};
+  }
   return {};
 }
 
+// Characters that stand around a path without being part of it.
+bool is_closing(char32_t c) { return one_of(c, U".,;)]}'`\u201D\u2019\u00BB\u203A"); }
+
+// A character that ends a path on Windows. Linux allows every one of them but the line breaks in a
+// name, so one glued between two characters of the path ("What?/film", "a:b") stays in it.
 bool ends_path(const std::u32string& s, std::size_t at) {
   char32_t c = s[at];
-  if (one_of(c, U"\n\r\"*<>?|")) return true;
-  return c == ':' && !(at + 1 < s.size() && is_slash(s[at + 1]));
+  if (c == '\n' || c == '\r') return true;
+  bool forbidden_on_windows = one_of(c, U"\"*<>?|") || (c == ':' && !(at + 1 < s.size() && is_slash(s[at + 1])));
+  if (!forbidden_on_windows) return false;
+  if (at + 1 >= s.size()) return true;
+  char32_t next = s[at + 1];
+  return is_white_space(next) || is_closing(next) || one_of(next, U"\"*<>?|:\n\r");
+}
+
+// A path may start after any character but a letter, a digit or "_" of a word ("and/or" is no path).
+bool is_word_character(char32_t c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
 std::u32string mask_paths(const std::u32string& s) {
@@ -62,14 +89,16 @@ std::u32string mask_paths(const std::u32string& s) {
   while (i < s.size()) {
     PathStart start = word_start ? path_start(s, i) : PathStart{};
     if (start.first_part == 0) {
-      out.push_back(s[i]);
-      word_start = is_white_space(s[i]) || one_of(s[i], U"\"'`([{<,;=:");
-      ++i;
+      // An encoded slash is copied whole, so that its letter does not count as a word.
+      std::size_t length = std::max<std::size_t>(1, slash_at(s, i));
+      out.append(s, i, length);
+      word_start = length > 1 || !is_word_character(s[i]);
+      i += length;
       continue;
     }
     std::size_t end = i + start.first_part;
     while (end < s.size() && !ends_path(s, end)) ++end;
-    while (end > i + start.first_part && (is_white_space(s[end - 1]) || one_of(s[end - 1], U".,;)]}'`")))
+    while (end > i + start.first_part && (is_white_space(s[end - 1]) || is_closing(s[end - 1])))
       --end;
     out += start.media ? U"[media]" : U"[path]";
     i = end;

@@ -64,6 +64,11 @@ Result<std::unique_ptr<MainWindow>> MainWindow::start(const MainWindowOptions& o
     return fail(lock.error());
   }
   host::wait_for_leftover_browser(*state / "chromium", std::chrono::seconds(10));
+  // The secret of a run that was killed may still be in the profile's cookie store.
+  const host::WindowConfig config = main_window_config(options);
+  const fs::path profile = *state / "chromium";
+  if (auto forgotten = host::forget_stored_cookie(profile, config.cookie_name); !forgotten)
+    logging::write(Level::Warn, forgotten.error());
   std::unique_ptr<MainWindow> main(new MainWindow(close_guard, std::move(*lock)));
   MainWindow* self = main.get();
 
@@ -82,7 +87,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::start(const MainWindowOptions& o
   };
 
   host::ChromiumOptions chromium = host::chromium_options_from_env(*state / "chromium", page + "/");
-  auto window = host::AppWindow::open(chromium, main_window_config(options), std::move(hooks));
+  auto window = host::AppWindow::open(chromium, config, std::move(hooks));
   if (!window) {
     log_failure(window.error());
     return fail(window.error());
@@ -93,8 +98,11 @@ Result<std::unique_ptr<MainWindow>> MainWindow::start(const MainWindowOptions& o
     logging::write(Level::Warn,
                    "the microphone's permission guard could not be set: " + main->window_->binding_problem());
 
-  main->watcher_ = std::thread([self, ended = std::move(ended)] {
+  main->watcher_ = std::thread([self, profile, cookie = config.cookie_name, ended = std::move(ended)] {
     host::BrowserExit exit = self->window_->wait();
+    // The browser has ended: its cookie store on disk must not keep this run's secret.
+    if (auto forgotten = host::forget_stored_cookie(profile, cookie); !forgotten)
+      logging::write(Level::Warn, forgotten.error());
     self->ended_ = true;
     int code = 0;
     if (!exit.ok() && !self->stopping_) {

@@ -88,6 +88,19 @@ TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
   }
 }
 
+TEST(ProcessEntry, WithoutADesktopSessionTheEditorSaysSoAndExits1) {
+  const std::filesystem::path state = std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ? std::getenv("DURIRA_TEST_TMP") : "/tmp") / "no-display-state";
+  std::filesystem::remove_all(state);
+  const Outcome outcome = run_durira({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_STATE_HOME", state.string()}});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.err,
+            "Durira needs a graphical desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set, so its window "
+            "cannot open; start it from a desktop session.\n");
+  EXPECT_EQ(outcome.out, "");
+  // Nothing was started: no port was taken and no browser profile made.
+  EXPECT_FALSE(std::filesystem::exists(state));
+}
+
 TEST(ProcessEntry, WorkerSwitchesLookOnlyAtTheFirstArgument) {
   // The media and speech workers take the rest as their own (wrong) arguments: exit 2, nothing printed.
   for (std::string worker : {"--media-worker", "--speech-worker"}) {

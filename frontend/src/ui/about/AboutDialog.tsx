@@ -8,7 +8,7 @@ import { UpdateSection } from '../updates/UpdateWidgets';
 import { DiagnosticsSection } from './DiagnosticsSection';
 
 export const OPEN_SOURCE =
-  "Durira is built with open-source software. Each component's licence and copyright notice is in the third-party notices, also saved as third-party-notices.txt in Durira's folder.";
+  "Durira is built with open-source software. Each component's licence and copyright notice is in the third-party notices, also saved as third-party-notices.txt beside the durira program.";
 export const OPENMOJI =
   'All emojis designed by OpenMoji – the open-source emoji and icon project. License: CC BY-SA 4.0';
 export const noticesFailed = (message: string) => `The notices could not be loaded: ${message}`;
