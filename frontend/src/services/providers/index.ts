@@ -4,6 +4,7 @@
 export * from './bridge';
 export * from './broker';
 export * from './context';
+export * from './estimate';
 export * from './http';
 export * from './jsonCall';
 export * from './vault';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ProviderContext } from '../context';
+import { estimateCost } from '../estimate';
 import type { TextRequest } from '../jsonCall';
 import { FakeClock, MemoryVault, recordedFetch, type Reply } from '../testing';
 import { AnthropicAdapter } from './anthropic';
@@ -111,6 +112,18 @@ describe('chat-completions profiles', () => {
     expect(result.usd).toBeCloseTo(0.45 + 0.03 + 4.5, 9);
     expect(context.meter.records).toHaveLength(1);
     expect(logs.find(([, event]) => event === 'PROVIDER_USAGE')![2]).toMatchObject({ provider: 'openai', usd: '4.980000', stage: 'script' });
+  });
+
+  it('estimates a run against what the free tier has left', async () => {
+    const { context } = setup(Array.from({ length: 3 }, () => chat('{"a":1}')));
+    const openrouter = openAiCompatible(context, 'openrouter');
+    for (let i = 0; i < 3; i++) await openrouter.complete(REQUEST);
+    expect(estimateCost(openrouter, 'llm', { requests: 48 }, undefined, context).summary).toBe(
+      'Free tier: this run needs about 48 requests, and 47 of 50 are left for a day.',
+    );
+    expect(estimateCost(openAiCompatible(context, 'openai'), 'llm', { inputTokens: 1000000 }, 'gpt-9').summary).toBe(
+      'This run ≈ up to $0.75 on your OpenAI account.',
+    );
   });
 
   it('prices a local server at nothing and DeepSeek by its cache hits', async () => {
