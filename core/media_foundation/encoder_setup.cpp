@@ -38,6 +38,7 @@ Result<CodecPtr, int> make_video_encoder(const VideoPlan& plan, EncoderAttempt a
   ctx->sample_aspect_ratio = AVRational{static_cast<int>(plan.par_num), static_cast<int>(plan.par_den)};
   ctx->bit_rate = video_bit_rate(plan.width, plan.height, plan.rate_num, plan.rate_den);
   if (global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  ctx->thread_count = 0;  // the encoder's own choice by the processor count, as the ffmpeg CLI leaves it
   av_opt_set(ctx->priv_data, "preset", kX264Preset, 0);
   av_opt_set(ctx->priv_data, "profile", attempt.profile == H264Profile::High ? "high" : "main", 0);
   if (attempt.encoder_parameters) {

@@ -2,6 +2,7 @@
 
 #include "desktop/app/app.h"
 #include "desktop/closing/close_commands.h"
+#include "desktop/conversions/conversion_commands.h"
 #include "desktop/diagnostics/diagnostics_command.h"
 #include "desktop/microphone/microphone_command.h"
 #include "desktop/project/project_commands.h"
@@ -45,6 +46,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   media::register_media_commands(dispatcher);
   made::register_made_commands(dispatcher);
   proxies::register_proxy_commands(dispatcher);
+  conversions::register_conversion_commands(dispatcher);
   updates::register_update_commands(dispatcher);
 }
 

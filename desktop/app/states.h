@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/media/conversions.h"
 #include "core/media/made_writes.h"
 #include "core/media/proxy_writes.h"
 #include "core/project/media_import.h"
@@ -35,9 +36,7 @@ struct MediaFetches {
   std::mutex lock;
 };
 // Running conversions by media path.
-struct Conversions {
-  std::mutex lock;
-};
+using Conversions = durira::Conversions;
 // Stops a window close while the page has unsaved work; disarmed at start.
 using CloseGuard = closing::CloseGuard;
 // The pending update, none at start.

@@ -2,6 +2,6 @@
 
 namespace durira::conversions {
 
-void stop_all_conversions(app::Conversions& conversions) { std::lock_guard<std::mutex> held(conversions.lock); }
+void stop_all_conversions(app::Conversions& conversions) { durira::stop_all_conversions(conversions); }
 
 }  // namespace durira::conversions

@@ -5,7 +5,7 @@
 
 namespace durira::conversions {
 
-// Stops each running conversion's worker; never fails. This build runs no conversions, so there is nothing to stop.
+// Stops each running conversion's worker; never fails. Each conversion then ends with "the conversion was stopped".
 void stop_all_conversions(app::Conversions& conversions);
 
 }  // namespace durira::conversions

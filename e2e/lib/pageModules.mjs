@@ -10,6 +10,8 @@ export async function pageScript(entry) {
     root: frontend,
     configFile: false,
     logLevel: 'warn',
+    // Library mode leaves this to the page; stores built on React read it.
+    define: { 'process.env.NODE_ENV': JSON.stringify('production') },
     build: {
       write: false,
       minify: false,

@@ -1,6 +1,7 @@
 // The command contract with the native side: every command's name, its JSON arguments or raw-body
 // headers, and its answer; the app events and their payloads. The client only takes what is here.
 
+import type { NativeAudio, NativeProbe, NativeVideo } from '../../model/media/importDecision';
 import type { EditorDiagnostics } from '../diagnostics';
 import type { UpdateChannel } from '../preferences/preferences';
 import type { Recent } from '../recent';
@@ -61,28 +62,8 @@ export interface ConversionRow {
   readonly file: string | null;
 }
 
-export interface NativeVideo {
-  readonly codec: string;
-  readonly width: number;
-  readonly height: number;
-  readonly fps: number | null;
-  readonly interlaced: boolean;
-  readonly decodable: boolean;
-}
-
-export interface NativeAudio {
-  readonly codec: string;
-  readonly decodable: boolean;
-  readonly channels: number;
-  readonly sampleRate: number;
-}
-
-/** What the native side finds in a media file. */
-export interface NativeProbe {
-  readonly durationSeconds: number | null;
-  readonly video: NativeVideo | null;
-  readonly audio: NativeAudio | null;
-}
+/** What the native side finds in a media file: the import decision's own records. */
+export type { NativeAudio, NativeProbe, NativeVideo };
 
 /** A staged export file and where it goes. */
 export interface ExportTarget {

@@ -1,7 +1,10 @@
-// The page's one project host and editor store, over the page's IPC client.
+// The page's one project host and editor store, over the page's IPC client, with the open project's
+// conversion queue.
 
 import { useStore } from 'zustand';
 import { ipc } from '../ipc/client';
+import { appLogger } from '../logging/logger';
+import { provideConversions } from '../media/conversionProvider';
 import type { EditorProject } from './editorProject';
 import { createEditorStore, type EditorActions, type EditorState } from './editorStore';
 import { createProjectHost } from './projectHost';
@@ -9,6 +12,7 @@ import { useProjectOf } from './useProject';
 
 export const projectHost = createProjectHost(ipc());
 export const editorStore = createEditorStore(projectHost);
+export const conversions = provideConversions(editorStore, appLogger());
 
 export function useEditor<T>(selector: (state: EditorState & EditorActions) => T): T {
   return useStore(editorStore, selector);

@@ -7,12 +7,10 @@ import type { MediaRef, ProjectDocument, Sequence } from '../../model/document/p
 import { History } from '../../model/edit/history';
 import { resolveCompounds } from '../../model/plan/renderPlan';
 import type { ResolvedSequence } from '../../model/plan/timeline';
-import { errorMessage } from '../ipc/errors';
+import { importFile, type ImportTarget } from '../media/importFile';
+import { probeMedia } from '../media/probeMedia';
 import { Autosave, pageTimer, recoverAutosave, type Timer } from './autosave';
-import { newId } from './ids';
-import {
-  MediaRefusal, noThumbnail, probeUnavailable, type ImportOutcome, type MakeThumbnail, type MediaProbe, type ProbeMedia,
-} from './mediaProbe';
+import { noThumbnail, type ImportOutcome, type MakeThumbnail, type MediaProbe, type ProbeMedia } from './mediaProbe';
 import { MediaRecords } from './mediaRecords';
 import type { ConversionRow, ImportedFile, MediaHost, OpenedProject, ProjectHost, ShownSize } from './projectHost';
 
@@ -75,7 +73,7 @@ export class EditorProject {
     this.name = opened.name;
     this.history = history;
     this.lastSaveSeq = rebuilt ? -1 : history.seq;
-    this.probeFile = options.probe ?? probeUnavailable;
+    this.probeFile = options.probe ?? probeMedia;
     this.makeThumbnail = options.thumbnail ?? noThumbnail;
     this.media = {
       ...host.media,
@@ -200,30 +198,28 @@ export class EditorProject {
   /** Probes each imported file in order and adds the usable ones to the document. */
   async addImported(files: readonly ImportedFile[]): Promise<ImportOutcome[]> {
     const outcomes: ImportOutcome[] = [];
-    for (const file of files) outcomes.push(await this.importOne(file));
+    const target = this.importTarget();
+    for (const file of files) outcomes.push(await importFile(target, file));
     return outcomes;
   }
 
-  private async importOne(file: ImportedFile): Promise<ImportOutcome> {
-    const name = file.originalName;
-    if (file.path === null) return { kind: 'refused', name, reason: file.error ?? 'it could not be copied in' };
-    const path = file.path;
-    const existing = this.project.media.find((m) => m.path === path);
-    if (existing !== undefined) return { kind: 'already', name, media: existing };
-    let probe: MediaProbe;
-    try {
-      probe = await this.probeFile(this.media, path);
-    } catch (error) {
-      const reason = error instanceof MediaRefusal ? error.message : `it could not be read (${errorMessage(error)})`;
-      if (!file.alreadyPresent) await this.host.media.discard(path).catch(() => {});
-      return { kind: 'refused', name, reason };
-    }
-    const media: MediaRef = { id: newId(), path, kind: probe.kind, durationSeconds: probe.durationSeconds };
-    this.history.execute({ type: 'addMedia', media });
-    this.records.setProbe(media.id, probe);
-    await this.host.media.setProbe(path, JSON.stringify(probe)).catch(() => {});
-    await this.thumbnailOf(media);
-    return { kind: 'added', name, media };
+  private importTarget(): ImportTarget {
+    return {
+      reader: this.media,
+      probe: this.probeFile,
+      nativeProbe: (path) => this.host.conversions.probe(path),
+      wantConversion: (path) => this.host.conversions.want(path),
+      discard: (path) => this.host.media.discard(path),
+      storeProbe: (path, text) => this.host.media.setProbe(path, text),
+      existing: (path) => this.project.media.find((m) => m.path === path),
+      add: (media) => this.history.execute({ type: 'addMedia', media }),
+      keep: (media, probe) => this.records.setProbe(media.id, probe),
+      waitForCopy: (path, shown) => {
+        this.records.rememberSize(path, shown);
+        this.records.wait(path);
+      },
+      thumbnail: (media) => this.thumbnailOf(media),
+    };
   }
 
   async loadConversions(): Promise<void> {
