@@ -23,21 +23,26 @@ Status<> check_read_range(uint64_t start, uint64_t end) {
 
 Result<std::string> media_read(Projects& projects, std::string_view path, uint64_t start, uint64_t end) {
   if (auto range = check_read_range(start, end); !range.ok()) return fail(std::move(range).error());
-  auto held = projects.hold();
-  if (!held.ok()) return fail(std::move(held).error());
-  auto resolved = resolve_project_path((*held)->root, path);
-  if (!resolved.ok()) return fail(resolved.error().text());
-
-  std::lock_guard<std::mutex> cache_lock((*held)->handles.lock);
-  auto fd = (*held)->handles.cache.get_or_open(*resolved);
-  if (!fd.ok()) return fail(failed("open", path, fd.error().text()));
-  // The size is asked at every read, so a file that grows is read up to its new end.
-  auto size = platform::file_size(*fd);
+  SharedFd handle;
+  {
+    auto held = projects.hold();
+    if (!held.ok()) return fail(std::move(held).error());
+    auto resolved = resolve_project_path((*held)->root, path);
+    if (!resolved.ok()) return fail(resolved.error().text());
+    std::lock_guard<std::mutex> cache_lock((*held)->handles.lock);
+    auto found = (*held)->handles.cache.get_or_open(*resolved);
+    if (!found.ok()) return fail(failed("open", path, found.error()));
+    handle = std::move(found).value();
+  }
+  // Reads at a position share the descriptor safely; the shared handle keeps it open if the cache is emptied or
+  // the project closed meanwhile. The size is asked at every read, so a file that grows is read to its new end.
+  const int fd = handle->get();
+  auto size = platform::file_size(fd);
   if (!size.ok()) return fail(size.error().text());
   const uint64_t stop = std::min(end, *size);
   if (stop <= start) return std::string();
   const size_t length = static_cast<size_t>(stop - start);
-  auto bytes = platform::read_at(*fd, start, length);
+  auto bytes = platform::read_at(fd, start, length);
   if (!bytes.ok()) return fail(failed("read", path, bytes.error().text()));
   if (bytes->size() != length) return fail(failed("read", path, "the file is shorter than it was a moment ago"));
   return std::move(bytes).value();

@@ -17,7 +17,8 @@ inline constexpr uint64_t kMaxMediaRead = uint64_t{32} << 20;
 Status<> check_read_range(uint64_t start, uint64_t end);
 
 // The bytes [start, end) of a project file, cut at its end; empty when the range starts at or past the end.
-// Holds the open project for the whole read, so reads are served one at a time.
+// The open project is held only to find the cached handle; the read itself runs unlocked, beside other reads and
+// commands.
 Result<std::string> media_read(Projects& projects, std::string_view path, uint64_t start, uint64_t end);
 
 // The file's length, read by its path rather than through the cache.

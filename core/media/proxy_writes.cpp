@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -34,12 +35,17 @@ class EarlierProxy {
   // Puts the earlier proxy back at its name.
   void restore() {
     if (!kept_) return;
-    if (platform::move_replacing(*kept_, target_).ok()) kept_.reset();
+    if (platform::move_replacing(*kept_, target_).ok()) {
+      kept_.reset();
+      restored_ = true;
+    }
   }
+  bool restored() const { return restored_; }
 
  private:
   fs::path target_;
   std::optional<fs::path> kept_;
+  bool restored_ = false;
 };
 
 }  // namespace
@@ -53,17 +59,28 @@ nlohmann::ordered_json proxy_row_json(const ProxyRow& row) {
   return json;
 }
 
-Result<bool> put_open_project_proxy(Projects& projects, const fs::path& root, std::string_view path,
-                                    std::string_view proxy_file, uint32_t width, uint32_t height) {
+namespace {
+
+// Runs `change` on the open project's index when that project is still the one of `root`: true when it ran,
+// false when another project is open.
+Result<bool> change_open_project_index(Projects& projects, const fs::path& root,
+                                       const std::function<ProjectStatus(ProjectIndex&)>& change) {
   auto held = projects.hold();
   if (!held.ok()) return fail(std::move(held).error());
   if ((*held)->root != root) return false;
   std::lock_guard<std::mutex> index_lock((*held)->index.lock);
   if (!(*held)->index.connection) return fail(std::string(kNoProjectOpen));
-  if (auto put = (*held)->index.connection->put_proxy(path, proxy_file, width, height); !put.ok()) {
-    return fail(put.error().text());
-  }
+  if (auto changed = change(*(*held)->index.connection); !changed.ok()) return fail(changed.error().text());
   return true;
+}
+
+}  // namespace
+
+Result<bool> put_open_project_proxy(Projects& projects, const fs::path& root, std::string_view path,
+                                    std::string_view proxy_file, uint32_t width, uint32_t height) {
+  return change_open_project_index(projects, root, [&](ProjectIndex& index) {
+    return index.put_proxy(path, proxy_file, width, height);
+  });
 }
 
 Result<std::vector<ProxyRow>> media_proxies(Projects& projects) {
@@ -100,12 +117,32 @@ Result<ProxyRow> ProxyWrites::finish(Projects& projects, uint32_t id, uint32_t w
     (void)entry->file.abandon();
     return fail(std::string(kProxyProjectClosed));
   }
+  // The row goes before the file changes and comes back after it, so that after a crash at any point the row,
+  // if there is one, describes the file at the proxy's name.
+  std::optional<ProxyRow> earlier_row;
+  auto forgotten = change_open_project_index(projects, entry->root, [&](ProjectIndex& index) -> ProjectStatus {
+    auto row = index.proxy(entry->path);
+    if (!row.ok()) return fail(std::move(row).error());
+    earlier_row = std::move(row).value();
+    return index.forget_proxy(entry->path);
+  });
+  if (!forgotten.ok() || !*forgotten) {
+    (void)entry->file.abandon();
+    if (!forgotten.ok()) return fail(std::move(forgotten).error());
+    return fail(std::string(kProxyProjectClosed));
+  }
   EarlierProxy earlier(entry->file.target());
   if (auto finished = entry->file.finish(); !finished.ok()) return fail(finished.error().text());
   auto recorded = put_open_project_proxy(projects, entry->root, entry->path, entry->proxy_file, width, height);
   if (!recorded.ok() || !*recorded) {
     (void)entry->file.abandon();
     earlier.restore();
+    // The earlier file is back; so is its row, through a connection of its own, as the project may be closed.
+    if (earlier_row && earlier.restored()) {
+      if (auto index = ProjectIndex::open(entry->root); index.ok()) {
+        (void)index->put_proxy(earlier_row->path, earlier_row->file, earlier_row->width, earlier_row->height);
+      }
+    }
     if (!recorded.ok()) return fail(std::move(recorded).error());
     return fail(std::string(kProxyProjectClosed));
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "core/platform/files.h"
 
@@ -28,18 +29,32 @@ std::optional<fs::path> base_folder(const char* variable, const char* default_un
   return *home / default_under_home;
 }
 
-std::optional<fs::path> user_dir(std::string_view key) {
-  auto home = home_folder();
+std::optional<fs::path> configured_user_dir(std::string_view key, const fs::path& home) {
   auto config = base_folder("XDG_CONFIG_HOME", ".config");
-  if (!home || !config) return std::nullopt;
+  if (!config) return std::nullopt;
   auto text = read_whole_file(*config / "user-dirs.dirs", kMaxUserDirsFile);
   if (!text.ok()) return std::nullopt;
-  return user_dir_value(*text, key, *home);
+  return user_dir_value(*text, key, home);
 }
 
 bool same_folder(const fs::path& a, const fs::path& b) {
   return a.lexically_normal().string() == b.lexically_normal().string() ||
          (a.lexically_normal() / "").string() == (b.lexically_normal() / "").string();
+}
+
+// The configured folder of `key` or the default under the home, made with its parents when missing.
+std::optional<fs::path> user_dir(const char* key, const char* default_under_home) {
+  auto home = home_folder();
+  if (!home) return std::nullopt;
+  auto folder = configured_user_dir(key, *home);
+  if (!folder) {
+    if (auto set = absolute_variable(key); set && !same_folder(*set, *home)) folder = set;
+  }
+  if (!folder) folder = *home / default_under_home;
+  std::error_code error;
+  fs::create_directories(*folder, error);
+  if (error || !fs::is_directory(*folder, error)) return std::nullopt;
+  return folder;
 }
 
 }  // namespace
@@ -85,9 +100,9 @@ std::optional<fs::path> user_dir_value(std::string_view file_text, std::string_v
   return found;
 }
 
-std::optional<fs::path> videos_folder() { return user_dir("XDG_VIDEOS_DIR"); }
+std::optional<fs::path> videos_folder() { return user_dir("XDG_VIDEOS_DIR", "Videos"); }
 
-std::optional<fs::path> documents_folder() { return user_dir("XDG_DOCUMENTS_DIR"); }
+std::optional<fs::path> documents_folder() { return user_dir("XDG_DOCUMENTS_DIR", "Documents"); }
 
 std::optional<fs::path> application_data_folder() {
   auto base = base_folder("XDG_DATA_HOME", ".local/share");

@@ -10,9 +10,10 @@ namespace durira::platform {
 
 inline constexpr std::string_view kApplicationId = "app.durira.desktop";
 
-// XDG_VIDEOS_DIR of user-dirs.dirs; none when it is unset, absent or the home folder itself.
+// XDG_VIDEOS_DIR of user-dirs.dirs, else of the environment, else ~/Videos; a value that is the home folder itself
+// does not count. The folder is made when missing; none when it cannot be.
 std::optional<std::filesystem::path> videos_folder();
-// XDG_DOCUMENTS_DIR of user-dirs.dirs, with the same rules.
+// XDG_DOCUMENTS_DIR, else ~/Documents, by the same rules.
 std::optional<std::filesystem::path> documents_folder();
 // $XDG_DATA_HOME/app.durira.desktop (default ~/.local/share); none without a usable base.
 std::optional<std::filesystem::path> application_data_folder();

@@ -6,9 +6,10 @@
 
 #include <cerrno>
 
+#include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
-#include "core/project/project_folders.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 
@@ -32,18 +33,7 @@ platform::OsResult<Entry> entry_kind(const fs::path& path) {
 
 // .durira/autosave under the root, refused when it or .durira is a link; made when `create` is set.
 ProjectResult<fs::path> autosave_folder(const fs::path& root, bool create) {
-  fs::path folder;
-  for (const char* entry : {".durira", ".durira/autosave"}) {
-    folder = root / entry;
-    auto kind = entry_kind(folder);
-    if (kind.ok() && *kind == Entry::Link) return fail(link_refusal(entry));
-    if (kind.ok() && *kind == Entry::Missing && create) {
-      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        return fail(ProjectFolderError::io("create", folder, platform::OsError{errno}));
-      }
-    }
-  }
-  return folder;
+  return working_folder(root, ".durira/autosave", create);
 }
 
 // Whether `path` is a regular file itself, not a link to one.
@@ -95,11 +85,17 @@ ProjectResult<std::optional<Unsaved>> autosave_read(const fs::path& root) {
   unsaved.snapshot = std::move(snapshot_text).value();
   fs::path tail = *folder / "tail.jsonl";
   if (is_plain_file(tail)) {
-    auto tail_text = read_project_text(tail);
-    if (!tail_text.ok()) return fail(std::move(tail_text).error());
-    unsaved.tail = std::move(tail_text).value();
+    auto tail_bytes = read_project_bytes(tail, kMaxAutosaveTailBytes);
+    if (!tail_bytes.ok()) return fail(std::move(tail_bytes).error());
+    unsaved.tail = whole_journal_lines(tail_bytes->bytes);
   }
   return std::optional<Unsaved>(std::move(unsaved));
+}
+
+std::string whole_journal_lines(std::string_view bytes) {
+  size_t end = bytes.rfind('\n');
+  std::string_view whole = end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
+  return utf8::is_valid(whole) ? std::string(whole) : utf8::repair(whole);
 }
 
 ProjectStatus autosave_discard(const fs::path& root) {

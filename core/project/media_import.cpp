@@ -15,6 +15,7 @@
 #include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "core/project/temporary_names.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 
@@ -79,7 +80,7 @@ platform::OsResult<FileDigest> digest_rest(int fd) {
 
 // The digest of a whole file, or none when it cannot be read.
 std::optional<std::string> digest_of(const fs::path& path) {
-  auto file = platform::open_for_reading(path);
+  auto file = open_project_file(path, true);
   if (!file.ok()) return std::nullopt;
   auto digest = digest_rest(file->get());
   if (!digest.ok()) return std::nullopt;
@@ -189,14 +190,16 @@ ProjectResult<PlacedFile> import_media_file(const fs::path& root, const fs::path
   if (::stat(source.c_str(), &info) != 0) {
     return fail(ProjectFolderError::io("read", source, platform::OsError{errno}));
   }
-  // Only regular files: a folder, and a pipe or device that could block the read, are not media.
+  // Only regular files: a folder, and a pipe or device that could block the read, are not media. The open never
+  // waits and checks again what it opened, in case the name was swapped meanwhile.
   if (!S_ISREG(info.st_mode)) return fail(ProjectFolderError::refused(source.string() + " is not a file"));
-  std::string source_name = name_text(source);
-  fs::path incoming = root / ".durira" / "incoming";
-  if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
-  fs::path staged = incoming / (temporary_tag() + ".part");
-  auto input = platform::open_for_reading(source);
+  auto input = open_project_file(source);
   if (!input.ok()) return fail(ProjectFolderError::io("open", source, input.error()));
+  std::string source_name = name_text(source);
+  auto incoming_folder = working_folder(root, ".durira/incoming", true);
+  if (!incoming_folder.ok()) return fail(std::move(incoming_folder).error());
+  const fs::path& incoming = *incoming_folder;
+  fs::path staged = incoming / (temporary_tag() + ".part");
   auto output = platform::create_or_truncate(staged);
   if (!output.ok()) return fail(ProjectFolderError::io("create", staged, output.error()));
   auto give_up = [&](ProjectFolderError error) {
@@ -254,7 +257,12 @@ ProjectResult<PlacedFile> place_in_media(const fs::path& root, const fs::path& s
   }
 
   placed.path = media_file_path(source_name, sha256);
-  fs::path target = root / placed.path;
+  auto media = working_folder(root, "media", true);
+  if (!media.ok()) {
+    (void)platform::remove_file_if_present(staged);
+    return fail(std::move(media).error());
+  }
+  fs::path target = *media / fs::path(placed.path).filename();
   if (auto moved = platform::move_without_replacing(staged, target); !moved.ok()) {
     bool same_content = moved.error().code == EEXIST && digest_of(target) == std::string(sha256);
     (void)platform::remove_file_if_present(staged);
@@ -278,7 +286,7 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
     return fail(ProjectFolderError::refused("only a file the editor made in .durira/incoming/ can be kept, not " +
                                             file.string()));
   }
-  auto input = platform::open_for_reading(file);
+  auto input = open_project_file(file, true);
   if (!input.ok()) {
     (void)platform::remove_file_if_present(file);
     return fail(ProjectFolderError::io("open", file, input.error()));
@@ -293,9 +301,9 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
 }
 
 ProjectResult<fs::path> incoming_path(const fs::path& root, std::string_view name) {
-  fs::path incoming = root / ".durira" / "incoming";
-  if (auto made = make_folders(incoming); !made.ok()) return fail(std::move(made).error());
-  return incoming / (temporary_tag() + "-" + safe_file_name(name));
+  auto incoming = working_folder(root, ".durira/incoming", true);
+  if (!incoming.ok()) return fail(std::move(incoming).error());
+  return *incoming / (temporary_tag() + "-" + safe_file_name(name));
 }
 
 }  // namespace durira

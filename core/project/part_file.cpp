@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/project/temporary_names.h"
+
 namespace durira {
 
 namespace fs = std::filesystem;
@@ -18,8 +20,9 @@ PartFile::PartFile(platform::UniqueFd handle, fs::path target, fs::path part, bo
     : handle_(std::move(handle)), target_(std::move(target)), part_(std::move(part)), delete_mark_(delete_mark) {}
 
 Result<PartFile, PartFileError> PartFile::create(const fs::path& target) {
+  // The name carries the process, so that the leftover of a killed run can be told from a file being written.
   fs::path part = target;
-  part += ".part";
+  part += "." + temporary_tag() + ".part";
   // An unnamed file in the target's folder plays the part of a file marked delete-on-close: it gets its name only
   // when finished. Where the file system has no unnamed files, a named part file is used without the mark; it is
   // opened without following a link planted at its name.

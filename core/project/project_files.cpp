@@ -1,5 +1,10 @@
 #include "core/project/project_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "core/base/utf8.h"
@@ -9,6 +14,13 @@
 namespace durira {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNotAFile = "it is not a file";
+constexpr std::string_view kIsALink = "it is a link, which Durira will not follow";
+
+}  // namespace
 
 ProjectStatus write_atomically(const fs::path& target, std::string_view bytes) {
   if (target.empty() || target == target.root_path()) {
@@ -34,21 +46,55 @@ ProjectStatus write_atomically(const fs::path& target, std::string_view bytes) {
   return Unit{};
 }
 
-ProjectResult<std::string> read_project_text(const fs::path& path) {
-  using Step = platform::BoundedReadError::Step;
-  auto bytes = platform::read_whole_file(path, kMaxProjectTextBytes);
-  if (!bytes.ok()) {
-    const auto& error = bytes.error();
-    if (error.step == Step::TooLarge) {
-      return fail(ProjectFolderError::too_large(path.string() + " is " + std::to_string(error.size) +
-                                                " bytes, more than a project file can be"));
-    }
-    return fail(ProjectFolderError::io(error.step == Step::Open ? "open" : "read", path, error.os));
+Result<platform::UniqueFd> open_project_file(const fs::path& path, bool no_link) {
+  // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (no_link ? O_NOFOLLOW : 0);
+  platform::UniqueFd file(::open(path.c_str(), flags));
+  if (!file.valid()) {
+    if (errno == ELOOP && no_link) return fail(std::string(kIsALink));
+    return fail(platform::OsError{errno}.text());
   }
-  if (!utf8::is_valid(*bytes)) {
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return fail(platform::OsError{errno}.text());
+  if (!S_ISREG(info.st_mode)) return fail(std::string(kNotAFile));
+  return file;
+}
+
+ProjectResult<FileStart> read_project_bytes(const fs::path& path, uint64_t limit, bool no_link) {
+  auto file = open_project_file(path, no_link);
+  if (!file.ok()) return fail(ProjectFolderError::io("open", path, file.error()));
+  auto length = platform::file_size(file->get());
+  if (!length.ok()) return fail(ProjectFolderError::io("read", path, length.error()));
+  // Sized for what the file holds now; a file that grows meanwhile is read on only until it passes the limit.
+  FileStart start;
+  uint64_t want = std::min<uint64_t>(*length, limit) + 1;
+  while (true) {
+    auto piece = platform::read_at(file->get(), start.bytes.size(), static_cast<size_t>(want - start.bytes.size()));
+    if (!piece.ok()) return fail(ProjectFolderError::io("read", path, piece.error()));
+    bool short_read = piece->size() < want - start.bytes.size();
+    start.bytes += *piece;
+    if (short_read || start.bytes.size() > limit) break;
+    want = std::min<uint64_t>(limit + 1, start.bytes.size() * 2);
+  }
+  if (start.bytes.size() > limit) {
+    start.bytes.resize(static_cast<size_t>(limit));
+    start.cut = true;
+  }
+  return start;
+}
+
+ProjectResult<std::string> read_project_text(const fs::path& path, bool no_link) {
+  auto read = read_project_bytes(path, kMaxProjectTextBytes, no_link);
+  if (!read.ok()) return fail(std::move(read).error());
+  if (read->cut) {
+    auto length = platform::file_size(path);
+    return fail(ProjectFolderError::too_large(path.string() + " is " + std::to_string(length.ok() ? *length : 0) +
+                                              " bytes, more than a project file can be"));
+  }
+  if (!utf8::is_valid(read->bytes)) {
     return fail(ProjectFolderError::io("read", path, "stream did not contain valid UTF-8"));
   }
-  return std::move(bytes).value();
+  return std::move(read->bytes);
 }
 
 ProjectStatus remove_if_present(const fs::path& path) {

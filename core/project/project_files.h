@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/result.h"
+#include "core/platform/files.h"
 #include "core/project/project_folder_error.h"
 
 namespace durira {
@@ -17,8 +19,21 @@ inline constexpr uint64_t kMaxProjectTextBytes = uint64_t{64} << 20;
 // readers see the old whole file or the new whole file, never a part.
 ProjectStatus write_atomically(const std::filesystem::path& target, std::string_view bytes);
 
-// The UTF-8 text of a project file of at most 64 MiB, unchanged (a byte-order mark stays).
-ProjectResult<std::string> read_project_text(const std::filesystem::path& path);
+// Opens a project file for reading without waiting on a FIFO or a device, and without following a link at its
+// last component when `no_link`; anything but a regular file is refused. The answer on failure is the reason
+// ("it is not a file", "it is a link", or the system's text).
+Result<platform::UniqueFd> open_project_file(const std::filesystem::path& path, bool no_link = false);
+
+// The UTF-8 text of a project file of at most 64 MiB, unchanged (a byte-order mark stays). A link at the name is
+// refused unless `no_link` is false.
+ProjectResult<std::string> read_project_text(const std::filesystem::path& path, bool no_link = true);
+
+// The first `limit` bytes of a project file, and whether there were more.
+struct FileStart {
+  std::string bytes;
+  bool cut = false;
+};
+ProjectResult<FileStart> read_project_bytes(const std::filesystem::path& path, uint64_t limit, bool no_link = true);
 
 // Deletes a file; success when it is gone or never existed.
 ProjectStatus remove_if_present(const std::filesystem::path& path);

@@ -9,6 +9,7 @@
 #include "core/platform/files.h"
 #include "core/platform/known_folders.h"
 #include "core/project/index/project_index.h"
+#include "core/project/leftovers.h"
 #include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "core/project/projects.h"
@@ -29,7 +30,7 @@ constexpr const char* kCheckedEntries[] = {"media",           ".durira",        
 
 ProjectStatus make_working_folders(const fs::path& root) {
   for (const char* entry : kWorkingFolders) {
-    if (auto made = make_folders(root / entry); !made.ok()) return made;
+    if (auto made = working_folder(root, entry, true); !made.ok()) return fail(std::move(made).error());
   }
   return Unit{};
 }
@@ -61,11 +62,6 @@ nlohmann::ordered_json opened_project_json(const OpenedProject& opened) {
     json["autosave"] = nullptr;
   }
   return json;
-}
-
-ProjectFolderError link_refusal(std::string_view entry) {
-  return ProjectFolderError::refused(std::string(entry) +
-                                     " in this project is a link to somewhere else, which Durira will not write through");
 }
 
 Result<std::string> check_project_name(std::string_view name) {
@@ -116,6 +112,11 @@ ProjectResult<fs::path> open_project_folder(const fs::path& folder) {
   std::error_code error;
   fs::path root = fs::canonical(folder, error);
   if (error) return fail(ProjectFolderError::io("open", folder, platform::OsError{error.value()}));
+  // A link at project.json would hand the page a text from outside the project.
+  struct stat document {};
+  if (::lstat((root / "project.json").c_str(), &document) == 0 && S_ISLNK(document.st_mode)) {
+    return fail(link_refusal("project.json"));
+  }
   if (!fs::is_regular_file(root / "project.json", error)) return fail(ProjectFolderError::not_project(root));
   for (const char* entry : kCheckedEntries) {
     struct stat info {};
@@ -123,6 +124,7 @@ ProjectResult<fs::path> open_project_folder(const fs::path& folder) {
     if (S_ISLNK(info.st_mode)) return fail(link_refusal(entry));
   }
   if (auto made = make_working_folders(root); !made.ok()) return fail(std::move(made).error());
+  sweep_leftovers(root);
   return root;
 }
 
@@ -134,7 +136,11 @@ std::string project_name_of(const fs::path& root) {
   return utf8::repair(name.string());
 }
 
-ProjectResult<std::string> read_project_document(const fs::path& root) { return read_project_text(root / "project.json"); }
+ProjectResult<std::string> read_project_document(const fs::path& root) {
+  auto file = project_file(root, "project.json");
+  if (!file.ok()) return fail(std::move(file).error());
+  return read_project_text(*file);
+}
 
 ProjectStatus save_project_document(const fs::path& root, std::string_view document) {
   if (auto written = write_atomically(root / "project.json", document); !written.ok()) return written;

@@ -11,6 +11,7 @@
 #include "core/base/result.h"
 #include "core/project/autosave.h"
 #include "core/project/project_folder_error.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 
@@ -18,7 +19,7 @@ class Projects;
 
 inline constexpr const char* kProjectNameRule = "a project's name is 1 to 120 characters";
 inline constexpr const char* kNotInRecentList = "that project is not in the recent list";
-inline constexpr const char* kNoProjectsParent = "neither a Videos nor a Documents folder is set up for this user";
+inline constexpr const char* kNoProjectsParent = "neither a Videos nor a Documents folder can be found or made for this user";
 inline constexpr const char* kProjectsFolderName = "Durira Projects";
 inline constexpr size_t kMaxProjectNameCharacters = 120;
 
@@ -31,9 +32,6 @@ struct OpenedProject {
 
 // {root, name, document, autosave} in this order; autosave {snapshot, tail} or null.
 nlohmann::ordered_json opened_project_json(const OpenedProject& opened);
-
-// `Refused`: "{entry} in this project is a link to somewhere else, which Durira will not write through".
-ProjectFolderError link_refusal(std::string_view entry);
 
 // The trimmed name, or the name rule's sentence.
 Result<std::string> check_project_name(std::string_view name);

@@ -6,6 +6,7 @@
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
+#include "core/project/working_folders.h"
 
 namespace durira {
 namespace {
@@ -52,8 +53,18 @@ std::string_view part_fault(std::string_view part) {
   return {};
 }
 
+// Removes trailing dots, spaces and other white space: a name whose end is white space once its dots are gone would
+// lose it to the trim of a second pass, and the safe name must come out of itself unchanged.
 void trim_dots_and_spaces(std::u32string& text) {
-  while (!text.empty() && (text.back() == U'.' || text.back() == U' ')) text.pop_back();
+  while (!text.empty() && (text.back() == U'.' || text.back() == U' ' || utf8::is_white_space(text.back()))) {
+    text.pop_back();
+  }
+}
+
+size_t encoded_bytes(std::u32string_view text) {
+  size_t bytes = 0;
+  for (char32_t c : text) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  return bytes;
 }
 
 // The part of `text` after "media/", for the derived-copy folders.
@@ -139,6 +150,9 @@ std::string safe_file_name(std::string_view input) {
   }
   trim_dots_and_spaces(stem);
   if (stem.size() > kStemCharacters) stem.resize(kStemCharacters);
+  // Cut on, by characters, until the name fits in its bytes, leaving room for the "_" a stem may get in front.
+  const size_t extension_bytes = extension.empty() ? 0 : 1 + extension.size();
+  while (!stem.empty() && 1 + encoded_bytes(stem) + extension_bytes > kMaxSafeNameBytes) stem.pop_back();
   trim_dots_and_spaces(stem);
 
   std::string name = utf8::encode(stem);
@@ -168,8 +182,8 @@ ProjectResult<fs::path> resolve_project_path(const fs::path& root, std::string_v
 ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view media_path) {
   auto name = media_file_name(media_path, "only files in media/ have proxies, not ");
   if (!name.ok()) return fail(std::move(name).error());
-  fs::path folder = root / ".durira" / "proxies";
-  if (auto made = make_folders(folder); !made.ok()) return fail(std::move(made).error());
+  auto folder = working_folder(root, ".durira/proxies", true);
+  if (!folder.ok()) return fail(std::move(folder).error());
   std::string relative = ".durira/proxies/" + *name + ".mp4";
   return DerivedPath{relative, root / relative};
 }
@@ -177,10 +191,10 @@ ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view med
 ProjectResult<ConvertedPaths> converted_path(const fs::path& root, std::string_view media_path) {
   auto name = media_file_name(media_path, "only files in media/ are converted, not ");
   if (!name.ok()) return fail(std::move(name).error());
-  fs::path folder = root / ".durira" / "converted";
-  if (auto made = make_folders(folder); !made.ok()) return fail(std::move(made).error());
+  auto folder = working_folder(root, ".durira/converted", true);
+  if (!folder.ok()) return fail(std::move(folder).error());
   std::string relative = ".durira/converted/" + *name + ".mp4";
-  return ConvertedPaths{relative, root / relative, folder / (*name + ".part.mp4")};
+  return ConvertedPaths{relative, root / relative, *folder / (*name + ".part.mp4")};
 }
 
 std::string path_text(const fs::path& path) {

@@ -22,7 +22,13 @@ ProjectFolderError path_rule_error(std::string_view text, std::string_view reaso
 // CON, PRN, AUX, NUL, COM1-9 or LPT1-9 up to the name's first ".", in any ASCII case.
 bool is_windows_device_name(std::string_view name);
 
-// A legal file name made of any text; never empty, at most 92 characters.
+// The bytes a safe file name may take: every name made from one (".{name}.{pid}-{n}.tmp", "{pid}-{n}-{name}.part",
+// a media name "{stem}-{12 hex}.{ext}" and its proxy "{media name}.mp4.{pid}-{n}.previous", a project folder
+// "{name} {counter}") stays within the 255 bytes a Linux file name may have.
+inline constexpr size_t kMaxSafeNameBytes = 200;
+
+// A legal file name made of any text; never empty, at most 92 characters and kMaxSafeNameBytes bytes. A safe name
+// is its own safe name.
 std::string safe_file_name(std::string_view text);
 
 // The absolute path of a project file, with links followed; refused when it leads outside `root`. `root` is the

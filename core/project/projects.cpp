@@ -1,17 +1,19 @@
 #include "core/project/projects.h"
 
+#include "core/project/project_files.h"
+
 namespace durira {
 
 namespace fs = std::filesystem;
 
-platform::OsResult<int> HandleCache::get_or_open(const fs::path& path) {
-  if (auto found = handles_.find(path); found != handles_.end()) return found->second.get();
+Result<SharedFd> HandleCache::get_or_open(const fs::path& path) {
+  if (auto found = handles_.find(path); found != handles_.end()) return found->second;
   if (handles_.size() >= kMaxCachedHandles) handles_.clear();
-  auto opened = platform::open_for_reading(path);
-  if (!opened.ok()) return fail(opened.error());
-  int fd = opened->get();
-  handles_[path] = std::move(opened).value();
-  return fd;
+  auto opened = open_project_file(path);
+  if (!opened.ok()) return fail(std::move(opened).error());
+  auto handle = std::make_shared<const platform::UniqueFd>(std::move(opened).value());
+  handles_[path] = handle;
+  return handle;
 }
 
 void HandleCache::forget(const fs::path& path) { handles_.erase(path); }

@@ -19,11 +19,15 @@ namespace durira {
 inline constexpr const char* kNoProjectOpen = "no project is open";
 inline constexpr size_t kMaxCachedHandles = 16;
 
+// A cached read handle, shared so that a read under way keeps its descriptor open after the cache let go of it.
+using SharedFd = std::shared_ptr<const platform::UniqueFd>;
+
 // Read-only handles of project files by resolved absolute path. Unordered; emptied whole when a 17th is needed.
+// Only regular files are opened, without waiting on a FIFO or device.
 class HandleCache {
  public:
-  // The cached descriptor of `path`, opened when missing. It stays valid while the caller holds the cache's lock.
-  platform::OsResult<int> get_or_open(const std::filesystem::path& path);
+  // The cached handle of `path`, opened when missing; on failure the reason.
+  Result<SharedFd> get_or_open(const std::filesystem::path& path);
   // Closes and drops the handle of `path`, if any.
   void forget(const std::filesystem::path& path);
   void clear() { handles_.clear(); }
@@ -31,7 +35,7 @@ class HandleCache {
   bool holds(const std::filesystem::path& path) const { return handles_.count(path) != 0; }
 
  private:
-  std::map<std::filesystem::path, platform::UniqueFd> handles_;
+  std::map<std::filesystem::path, SharedFd> handles_;
 };
 
 struct OpenProject {

@@ -32,7 +32,7 @@ bool names_regular_file(const fs::path& path) {
 
 // The list stored at `path`; empty on any failure.
 std::vector<Recent> load_recent_at(const fs::path& path) {
-  auto text = read_project_text(path);
+  auto text = read_project_text(path, false);
   if (!text.ok()) return {};
   auto list = parse_recent_list(*text);
   return list ? std::move(*list) : std::vector<Recent>{};

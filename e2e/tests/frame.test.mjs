@@ -121,7 +121,13 @@ describe('the application frame', () => {
     await entry.waitFor();
     assert.equal(await entry.locator('.recent-name').textContent(), 'My video');
     assert.equal(await entry.locator('.recent-root').textContent(), root());
-    assert.match(await entry.locator('.recent-opened').textContent(), /^opened \d{4}-\d\d-\d\d, \d\d:\d\d$/);
+    // openedAt is whole seconds: the entry shows the moment the list holds, in local time.
+    const [{ openedAt }] = JSON.parse(await readFile(path.join(user.folders.data, 'app.durira.desktop', 'recent-projects.json'), 'utf8'));
+    const at = new Date(openedAt * 1000);
+    const two = (n) => String(n).padStart(2, '0');
+    const shown = `opened ${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}, ${two(at.getHours())}:${two(at.getMinutes())}`;
+    assert.ok(Math.abs(Date.now() - at.getTime()) < 600000, `openedAt ${openedAt}`);
+    assert.equal(await entry.locator('.recent-opened').textContent(), shown);
   });
 
   test('after a kill the recovery dialog comes, and closing with unsaved changes asks first', async () => {
@@ -142,8 +148,18 @@ describe('the application frame', () => {
     const recovery = page.getByRole('dialog', { name: 'Recover unsaved changes?' });
     await recovery.getByText('My video has changes that were not saved the last time it closed. Recover them, or open the project as it was last saved.').waitFor();
     assert.deepEqual(await recovery.locator('.dialog-footer button').allTextContents(), ['Discard them', 'Recover changes']);
-    await recovery.getByRole('button', { name: 'Recover changes' }).click();
+    // "Recover changes" holds the focus once it can be pressed, so Enter recovers; nothing discards by default.
+    await waitFor(() => recovery.getByRole('button', { name: 'Recover changes' }).isEnabled(), { what: 'Recover changes enabled' });
+    await waitFor(async () => (await page.evaluate(() => document.activeElement?.textContent)) === 'Recover changes', { what: 'the focus on Recover changes' });
+    await page.keyboard.press('Enter');
     await page.getByText('· unsaved').waitFor();
+    // A space stands between the name and "· unsaved" on screen, not only in the text.
+    const gap = await page.locator('.frame-project').evaluate((project) => {
+      const range = document.createRange();
+      range.selectNodeContents(project.firstChild);
+      return project.querySelector('.frame-unsaved').getBoundingClientRect().left - range.getBoundingClientRect().right;
+    });
+    assert.ok(gap >= 2, `the name and "· unsaved" are ${gap}px apart`);
 
     // Let the program answer the window's beforeunload question, not the test's browser.
     page.on('dialog', () => {});

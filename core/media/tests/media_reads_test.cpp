@@ -1,6 +1,13 @@
 #include "core/media/media_reads.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "core/media/tests/media_fixture.h"
 #include "core/project/index/project_index.h"
@@ -44,6 +51,29 @@ TEST_F(MediaReads, AnyRangeReadsBackExactlyAndIsCutAtTheEnd) {
     EXPECT_EQ(*read, c.expected);
   }
   EXPECT_EQ(*media_size(projects, "media/a.bin"), 1000u);
+}
+
+// A FIFO or device where a media file belongs is refused at once; nothing waits behind it.
+TEST_F(MediaReads, AFifoInMediaIsRefusedWithoutWaiting) {
+  write_file(root / "media/a.bin", "abc");
+  const fs::path fifo = root / "media/pipe.mp4";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::promise<Result<std::string>> answer;
+  auto answered = answer.get_future();
+  std::thread([&, done = std::move(answer)]() mutable { done.set_value(media_read(projects, "media/pipe.mp4", 0, 10)); })
+      .detach();
+  if (answered.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Lets the stuck reader go before failing, so the test can end.
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ::close(writer);
+    answered.wait();
+    FAIL() << "media_read of a FIFO did not answer";
+  }
+  EXPECT_EQ(answered.get().error(), "could not open media/pipe.mp4: it is not a file");
+  EXPECT_EQ(*media_read(projects, "media/a.bin", 0, 3), "abc");
+  fs::create_symlink("/dev/zero", root / "media/zero.bin");
+  EXPECT_EQ(media_read(projects, "media/zero.bin", 0, 3).error(), "media/zero.bin leads outside the project");
+  EXPECT_TRUE(projects.close_open_project());
 }
 
 TEST_F(MediaReads, AGrowingFileIsReadUpToItsNewEnd) {

@@ -38,11 +38,16 @@ TEST_F(KnownFolders, ComeFromTheUserDirsFileAndTheDataHome) {
   EXPECT_EQ(application_data_folder(), home / ".local/share/app.durira.desktop");
 
   set_user_dirs("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
-  EXPECT_EQ(videos_folder(), std::nullopt);
   EXPECT_EQ(documents_folder(), home / "Docs");
+  EXPECT_TRUE(fs::is_directory(home / "Docs"));
 
+  unsetenv("XDG_VIDEOS_DIR");
+  unsetenv("XDG_DOCUMENTS_DIR");
   fs::remove(home / ".config/user-dirs.dirs");
-  EXPECT_EQ(documents_folder(), std::nullopt);
+  EXPECT_EQ(documents_folder(), home / "Documents");
+  setenv("XDG_DOCUMENTS_DIR", (home / "Papers").c_str(), 1);
+  EXPECT_EQ(documents_folder(), home / "Papers");
+  unsetenv("XDG_DOCUMENTS_DIR");
 
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(application_data_folder(), home / ".local/share/app.durira.desktop");
@@ -53,6 +58,20 @@ TEST_F(KnownFolders, ComeFromTheUserDirsFileAndTheDataHome) {
   setenv("XDG_STATE_HOME", "/srv/state", 1);
   EXPECT_EQ(state_folder(), fs::path("/srv/state/app.durira.desktop"));
   unsetenv("XDG_STATE_HOME");
+}
+
+// An account without Videos or Documents gets them made; only when neither can be made is there none.
+TEST_F(KnownFolders, AreMadeWhenMissingAndNoneOnlyWhenTheyCannotBe) {
+  unsetenv("XDG_VIDEOS_DIR");
+  set_user_dirs("");
+  ASSERT_FALSE(fs::exists(home / "Videos"));
+  EXPECT_EQ(videos_folder(), home / "Videos");
+  EXPECT_TRUE(fs::is_directory(home / "Videos"));
+
+  durira::testing::write_file(home / "blocked", "a file where a folder would go");
+  set_user_dirs("XDG_VIDEOS_DIR=\"$HOME/blocked/Videos\"\nXDG_DOCUMENTS_DIR=\"$HOME/blocked/Documents\"\n");
+  EXPECT_EQ(videos_folder(), std::nullopt);
+  EXPECT_EQ(documents_folder(), std::nullopt);
 }
 
 }  // namespace

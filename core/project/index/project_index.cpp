@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/project/working_folders.h"
+
 namespace durira {
 namespace {
 
@@ -313,10 +315,17 @@ int64_t seconds_since_1970() {
 }  // namespace
 
 ProjectResult<ProjectIndex> ProjectIndex::open(const fs::path& root) {
+  // SQLite would follow a link at the database or its journals and create or change a file outside the project.
+  for (const char* entry : {".durira/project.db", ".durira/project.db-wal", ".durira/project.db-shm",
+                            ".durira/project.db-journal"}) {
+    if (auto checked = project_file(root, entry); !checked.ok()) return fail(std::move(checked).error());
+  }
   fs::path file = root / ".durira" / "project.db";
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                               SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   // From here the connection closes with `index` whatever happens.
   ProjectIndex index(db);
   if (rc != SQLITE_OK) return fail(db ? sqlite_error(db) : sqlite_error(sqlite3_errstr(rc)));
@@ -447,6 +456,10 @@ ProjectStatus ProjectIndex::put_proxy(std::string_view path, std::string_view fi
   }
   return run(db_, kPutProxy,
              [&](Statement& s) { s.text(1, path).text(2, file).integer(3, width).integer(4, height); });
+}
+
+ProjectStatus ProjectIndex::forget_proxy(std::string_view path) {
+  return run(db_, "DELETE FROM proxies WHERE path = ?1", [&](Statement& s) { s.text(1, path); });
 }
 
 ProjectResult<std::optional<ConversionRow>> ProjectIndex::conversion(std::string_view path) {

@@ -80,6 +80,8 @@ class ProjectIndex {
   ProjectResult<std::optional<ProxyRow>> proxy(std::string_view path);
   ProjectResult<std::vector<ProxyRow>> proxies();
   ProjectStatus put_proxy(std::string_view path, std::string_view file, uint32_t width, uint32_t height);
+  // Removes the path's proxy row; none is no error.
+  ProjectStatus forget_proxy(std::string_view path);
 
   ProjectResult<std::optional<ConversionRow>> conversion(std::string_view path);
   ProjectResult<std::vector<ConversionRow>> conversions();

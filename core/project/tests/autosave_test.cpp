@@ -78,6 +78,37 @@ TEST_F(AutosaveStore, ASnapshotStartsANewJournalAndComesBackWithIt) {
   EXPECT_TRUE(autosave_discard(root).ok());
 }
 
+// A kill during an append can cut the last line anywhere, also inside a UTF-8 character: that line is the
+// incomplete one it is, and the rest comes back.
+TEST(WholeJournalLines, LeaveOutATornLastLineWhateverItsBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"a\nb\n", "a\nb\n"},
+      {"a\n{\"name\":\"Beach", "a\n"},
+      {"a\n{\"name\":\"\xE4\xB8", "a\n"},  // cut inside a three-byte character
+      {"{\"name\":\"\xE4", ""},
+      {"a\n\xFF\n", "a\n\xEF\xBF\xBD\n"},  // bytes that are not text in a whole line become U+FFFD
+  };
+  for (const auto& [bytes, lines] : cases) EXPECT_EQ(whole_journal_lines(bytes), lines) << bytes;
+}
+
+TEST_F(AutosaveStore, ATornOrOversizedJournalStillComesBack) {
+  ASSERT_TRUE(autosave_snapshot(root, "{\"v\":1}").ok());
+  ASSERT_TRUE(autosave_append(root, "{\"seq\":1}").ok());
+  write_file(tail(), read_file(tail()) + "{\"seq\":2,\"name\":\"\xE4\xB8");
+  auto read = autosave_read(root);
+  ASSERT_TRUE(read.ok()) << read.error().text();
+  EXPECT_EQ((*read)->tail, "{\"seq\":1}\n");
+
+  // 65 lines of 1 MiB, more than a project text may be.
+  const std::string line(kMaxAutosaveLineBytes, 'x');
+  ASSERT_TRUE(autosave_snapshot(root, "{\"v\":2}").ok());
+  for (int i = 0; i < 65; ++i) ASSERT_TRUE(autosave_append(root, line).ok());
+  read = autosave_read(root);
+  ASSERT_TRUE(read.ok()) << read.error().text();
+  EXPECT_EQ((*read)->tail.size(), 65 * (line.size() + 1));
+}
+
 TEST_F(AutosaveStore, FailuresNameThePathAndLeaveTheOldFiles) {
   ASSERT_TRUE(autosave_snapshot(root, "old").ok());
   ASSERT_TRUE(autosave_append(root, "edit").ok());

@@ -7,10 +7,19 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
+#include "core/base/sha256.h"
+#include "core/media/proxy_writes.h"
+#include "core/project/index/project_index.h"
+#include "core/project/leftovers.h"
+#include "core/project/media_import.h"
 #include "core/project/part_file.h"
+#include "core/project/project_folders.h"
+#include "core/project/projects.h"
+#include "core/project/temporary_names.h"
 #include "core/project/project_files.h"
 #include "core/project/tests/scratch.h"
 
@@ -111,9 +120,112 @@ TEST(CrashDuringWrites, APartFileNeverLeavesAHalfWrittenTarget) {
     for (const auto& entry : fs::directory_iterator(scratch.path())) {
       std::string name = entry.path().filename().string();
       if (name == "export.mp4") continue;
-      EXPECT_EQ(name, "export.mp4.part");
+      EXPECT_TRUE(name.starts_with("export.mp4.") && name.ends_with(".part")) << name;
       EXPECT_TRUE(whole_version(read_file(entry.path())));
       fs::remove(entry.path());
+    }
+  }
+}
+
+TEST(TemporaryOwner, ReadsTheProcessFromEveryTemporaryName) {
+  struct Case {
+    const char* name;
+    bool staged;
+    std::optional<int> owner;
+  } cases[] = {
+      {"4242-7.part", true, 4242},                   // a staged import
+      {"4242-7-Beach trip.webm", true, 4242},        // a made file waiting in incoming
+      {"4242-7-take.webm.4242-8.part", true, 4242},  // its named part file
+      {".project.json.4242-7.tmp", false, 4242},
+      {"clip.mov.mp4.4242-12.part", false, 4242},
+      {"clip.mov.mp4.4242-12.previous", false, 4242},
+      {"4242-7.part", false, std::nullopt},  // the leading form only counts in incoming
+      {"2024-05-trip.mp4", false, std::nullopt},
+      {"clip.mov.mp4", false, std::nullopt},
+      {"project.db", false, std::nullopt},
+      {"clip.mp4.part", false, std::nullopt},
+      {"x.-7.tmp", false, std::nullopt},
+      {"x.0-7.tmp", false, std::nullopt},
+      {"a-b.part", true, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(temporary_owner(c.name, c.staged), c.owner) << c.name;
+  EXPECT_TRUE(process_alive(::getpid()));
+}
+
+size_t staged_parts(const fs::path& root) {
+  size_t parts = 0;
+  for (const auto& entry : fs::directory_iterator(root / ".durira/incoming")) {
+    parts += entry.path().extension() == ".part" ? 1 : 0;
+  }
+  return parts;
+}
+
+// An import killed while it copies leaves its .part in incoming; the next open sweeps it, and what reached media/
+// is whole under its digest's name. The part of a live process stays.
+TEST(CrashDuringWrites, AKilledImportsPartIsGoneAfterTheNextOpen) {
+  ScratchFolder scratch;
+  const fs::path root = create_project_folder(scratch / "project", "{}").value();
+  const fs::path source = scratch / "source.mov";
+  write_file(source, std::string(32 << 20, 's'));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      while (import_media_file(root, source).ok()) {
+      }
+      ::_exit(2);
+    }
+    // Killed as soon as a copy is under way.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         staged_parts(root) == 0 && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(staged_parts(root), 1u) << "attempt " << attempt;
+    ASSERT_TRUE(open_project_folder(root).ok());
+    EXPECT_EQ(staged_parts(root), 0u) << "attempt " << attempt;
+  }
+  for (const auto& entry : fs::directory_iterator(root / "media")) {
+    const std::string name = entry.path().stem().string();
+    Sha256 digest;
+    digest.update(read_file(entry.path()));
+    EXPECT_EQ(name.substr(name.size() - 12), digest.finish_hex().substr(0, 12)) << name;
+  }
+
+  const fs::path mine = root / ".durira/incoming" / (temporary_tag() + ".part");
+  write_file(mine, "still being copied");
+  ASSERT_TRUE(open_project_folder(root).ok());
+  EXPECT_TRUE(fs::exists(mine));
+}
+
+// A proxy remade again and again and killed at any moment: after the next open the row, when there is one, always
+// names the size of the file that stands at the proxy's name, and no kept or part file is left.
+TEST(CrashDuringWrites, AProxysRowAndFileAgreeAfterAKill) {
+  ScratchFolder scratch;
+  const fs::path root = create_project_folder(scratch / "project", "{}").value();
+  write_file(root / "media/clip.mov", "clip");
+  const fs::path proxy = root / ".durira/proxies/clip.mov.mp4";
+  std::mt19937 random(5);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    kill_mid_write(
+        [&] {
+          Projects projects;
+          ProxyWrites writes;
+          if (!projects.set_open_project(root).ok()) ::_exit(2);
+          for (uint32_t round = 1;; ++round) {
+            auto id = writes.begin(projects, "media/clip.mov");
+            if (!id.ok() || !writes.write(*id, 0, "proxy " + std::to_string(round)).ok()) ::_exit(2);
+            if (!writes.finish(projects, *id, round, round).ok()) ::_exit(2);
+            report_ready(round - 1);
+          }
+        },
+        random);
+    ASSERT_TRUE(open_project_folder(root).ok());
+    auto row = ProjectIndex::open(root)->proxy("media/clip.mov").value();
+    if (row) EXPECT_EQ(read_file(proxy), "proxy " + std::to_string(row->width)) << "attempt " << attempt;
+    for (const auto& entry : fs::directory_iterator(root / ".durira/proxies")) {
+      EXPECT_EQ(entry.path(), proxy) << "attempt " << attempt;
     }
   }
 }

@@ -1,9 +1,11 @@
 #include "core/project/part_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
+#include "core/project/temporary_names.h"
 #include "core/project/tests/scratch.h"
 
 namespace durira {
@@ -27,7 +29,10 @@ PartFile make(const fs::path& target) {
 TEST(PartFile, WritesAtPositionsAndReadsBackWhileWriting) {
   ScratchFolder scratch;
   PartFile file = make(scratch / "clip.mp4");
-  EXPECT_EQ(file.part(), scratch / "clip.mp4.part");
+  // "{target}.{pid}-{n}.part": the name tells which process made it.
+  const std::string part = file.part().filename().string();
+  EXPECT_TRUE(part.starts_with("clip.mp4." + std::to_string(::getpid()) + "-") && part.ends_with(".part")) << part;
+  EXPECT_EQ(file.part().parent_path(), scratch.path());
   EXPECT_TRUE(file.delete_mark());
   ASSERT_TRUE(file.write_at(100, "x").ok());
   auto bytes = file.read_range(0, 101);
@@ -39,7 +44,7 @@ TEST(PartFile, WritesAtPositionsAndReadsBackWhileWriting) {
   EXPECT_EQ(file.read_range(200, 300)->size(), 0u);
   // Until finished, nothing on disk can pass for the file: neither the target nor the part name exists.
   EXPECT_FALSE(fs::exists(scratch / "clip.mp4"));
-  EXPECT_FALSE(fs::exists(scratch / "clip.mp4.part"));
+  EXPECT_FALSE(fs::exists(file.part()));
 }
 
 TEST(PartFile, RefusesWritesAndReadsBeyondItsBounds) {
@@ -108,8 +113,8 @@ TEST(PartFile, AbandoningOrDroppingLeavesNothing) {
 TEST(PartFile, ReplacesALinkPlantedAtThePartNameWithoutFollowingIt) {
   ScratchFolder scratch;
   write_file(scratch / "elsewhere.txt", "keep me");
-  fs::create_symlink(scratch / "elsewhere.txt", scratch / "clip.mp4.part");
   PartFile file = make(scratch / "clip.mp4");
+  fs::create_symlink(scratch / "elsewhere.txt", file.part());
   ASSERT_TRUE(file.write_at(0, "video").ok());
   ASSERT_TRUE(file.finish().ok());
   EXPECT_EQ(read_file(scratch / "clip.mp4"), "video");
@@ -122,14 +127,17 @@ TEST(PartFile, UsesANamedPartFileWhereUnnamedFilesAreMissing) {
   PartFile file = make(scratch / "clip.mp4");
   EXPECT_FALSE(file.delete_mark());
   ASSERT_TRUE(file.write_at(0, "x").ok());
-  EXPECT_TRUE(fs::exists(scratch / "clip.mp4.part"));
+  EXPECT_TRUE(fs::exists(file.part()));
   EXPECT_FALSE(fs::exists(scratch / "clip.mp4"));
   ASSERT_TRUE(file.abandon().ok());
-  EXPECT_FALSE(fs::exists(scratch / "clip.mp4.part"));
+  EXPECT_FALSE(fs::exists(file.part()));
 
   // The named part file is never created through a link planted at its name.
   write_file(scratch / "elsewhere.txt", "keep me");
-  fs::create_symlink(scratch / "elsewhere.txt", scratch / "b.mp4.part");
+  // The next name this thread makes is known: the process id and the counter's next value.
+  const uint64_t next = next_temporary_number() + 1;
+  fs::create_symlink(scratch / "elsewhere.txt",
+                     scratch / ("b.mp4." + std::to_string(::getpid()) + "-" + std::to_string(next) + ".part"));
   auto planted = PartFile::create(scratch / "b.mp4");
   ASSERT_FALSE(planted.ok());
   EXPECT_EQ(planted.error().kind(), PartFileError::Kind::Io);

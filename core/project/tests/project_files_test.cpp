@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,7 +128,16 @@ TEST(ReadProjectText, RefusesInvalidUtf8AndMissingFiles) {
   fs::create_directory(scratch / "folder.json");
   auto folder = read_project_text(scratch / "folder.json");
   ASSERT_FALSE(folder.ok());
-  EXPECT_EQ(folder.error().text().rfind("could not read " + (scratch / "folder.json").string() + ": ", 0), 0u);
+  EXPECT_EQ(folder.error().text(), "could not open " + (scratch / "folder.json").string() + ": it is not a file");
+
+  // A FIFO is refused at once, and a link at the name is not followed.
+  ASSERT_EQ(::mkfifo((scratch / "pipe.json").c_str(), 0600), 0);
+  EXPECT_EQ(read_project_text(scratch / "pipe.json").error().text(),
+            "could not open " + (scratch / "pipe.json").string() + ": it is not a file");
+  write_file(scratch / "outside.json", "{}");
+  fs::create_symlink(scratch / "outside.json", scratch / "link.json");
+  EXPECT_EQ(read_project_text(scratch / "link.json").error().text(),
+            "could not open " + (scratch / "link.json").string() + ": it is a link, which Durira will not follow");
 }
 
 TEST(RemoveIfPresent, SucceedsWhenTheFileIsGone) {

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <thread>
 
+#include "core/project/autosave.h"
+#include "core/project/index/project_index.h"
+#include "core/project/media_import.h"
+#include "core/project/part_file.h"
+#include "core/project/project_paths.h"
 #include "core/project/projects.h"
 #include "core/project/recent_projects.h"
 #include "core/project/tests/scratch_home.h"
@@ -114,10 +120,56 @@ TEST_F(ProjectFolders, TheProjectsFolderLivesUnderVideosElseDocuments) {
   ASSERT_TRUE(create_project(projects, "First", "{}").ok());
   EXPECT_TRUE(fs::is_directory(projects_dir() / "First"));
 
-  set_user_dirs("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
-  EXPECT_EQ(*projects_folder(), home / "Docs/Durira Projects");
+  // Without any set up, ~/Videos is made; a Videos folder that cannot be made gives way to Documents; only when
+  // neither can be made is the create refused.
   set_user_dirs("XDG_VIDEOS_DIR=\"$HOME\"\n");
+  fs::remove_all(home / "Videos");
+  ASSERT_TRUE(create_project(projects, "Made", "{}").ok());
+  EXPECT_TRUE(fs::is_directory(home / "Videos/Durira Projects/Made"));
+  write_file(home / "blocked", "");
+  set_user_dirs("XDG_VIDEOS_DIR=\"$HOME/blocked/V\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  EXPECT_EQ(*projects_folder(), home / "Docs/Durira Projects");
+  set_user_dirs("XDG_VIDEOS_DIR=\"$HOME/blocked/V\"\nXDG_DOCUMENTS_DIR=\"$HOME/blocked/D\"\n");
   EXPECT_EQ(create_project(projects, "None", "{}").error(), kNoProjectsParent);
+}
+
+std::string repeated(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Long non-Latin names fit the 255 bytes of a Linux name with every suffix the editor adds to them.
+TEST_F(ProjectFolders, LongNonLatinNamesMakeProjectsAndImportWithTheirProxies) {
+  const std::string ideographs = repeated("\xE4\xB8\xAD", 80);
+  const std::string emoji = repeated("\xF0\x9F\x8E\xAC", 64);
+  for (const std::string& name : {emoji, ideographs, emoji}) {
+    auto opened = create_project(projects, name, "{}");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    const fs::path root = opened->root;
+    EXPECT_TRUE(fs::is_regular_file(root / "project.json"));
+
+    write_file(home / "sources" / (ideographs + ".mov"), "clip of " + name);
+    auto placed = import_media_file(root, home / "sources" / (ideographs + ".mov"));
+    ASSERT_TRUE(placed.ok()) << placed.error().text();
+    EXPECT_EQ(read_file(root / placed->path), "clip of " + name);
+
+    auto proxy = proxy_path(root, placed->path);
+    ASSERT_TRUE(proxy.ok()) << proxy.error().text();
+    auto staged = PartFile::create(proxy->path);
+    ASSERT_TRUE(staged.ok()) << staged.error().text();
+    ASSERT_TRUE(staged->write_at(0, "proxy").ok());
+    ASSERT_TRUE(staged->finish().ok());
+    EXPECT_EQ(read_file(proxy->path), "proxy");
+
+    auto incoming = incoming_path(root, emoji + ".webm");
+    ASSERT_TRUE(incoming.ok());
+    write_file(*incoming, "made");
+    auto kept = keep_incoming(root, *incoming, emoji + ".webm");
+    ASSERT_TRUE(kept.ok()) << kept.error().text();
+  }
+  // The second project of the same emoji name got its counter.
+  EXPECT_TRUE(fs::is_directory(projects_dir() / (safe_file_name(emoji) + " 2")));
 }
 
 TEST_F(ProjectFolders, CreateRefusesAFolderThatHoldsAnything) {
@@ -185,6 +237,85 @@ TEST_F(ProjectFolders, OpenRefusesLinksAmongTheWorkingFolders) {
     }
   }
   EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+std::string link_text(const std::string& entry) {
+  return entry + " in this project is a link to somewhere else, which Durira will not write through";
+}
+
+// SQLite follows a link at its database and creates a dangling link's target; project.json through a link would
+// hand the page a text from outside. Both are refused, and nothing outside is made or changed.
+TEST_F(ProjectFolders, OpenRefusesLinksAtTheIndexAndTheDocument) {
+  const fs::path outside = home / "outside";
+  fs::create_directories(outside);
+  const fs::path other_db = outside / "other.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other_db.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE mine (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string other_before = read_file(other_db);
+  write_file(outside / "text.json", "{\"secret\": 1}");
+  struct Case {
+    const char* entry;
+    fs::path target;
+  } cases[] = {{".durira/project.db", outside / "made-by-sqlite.db"},
+               {".durira/project.db", other_db},
+               {".durira/project.db-wal", outside / "wal"},
+               {"project.json", outside / "text.json"}};
+  for (const Case& c : cases) {
+    const fs::path root = home / "linked" / std::to_string(&c - cases);
+    write_file(root / "project.json", "{}");
+    fs::create_directories(root / ".durira");
+    if (std::string(c.entry) == "project.json") fs::remove(root / "project.json");
+    fs::create_symlink(c.target, root / c.entry);
+    auto opened = open_project_at(projects, root);
+    ASSERT_FALSE(opened.ok()) << c.entry;
+    EXPECT_EQ(opened.error().text, link_text(c.entry));
+  }
+  EXPECT_FALSE(fs::exists(outside / "made-by-sqlite.db"));
+  EXPECT_FALSE(fs::exists(outside / "wal"));
+  EXPECT_EQ(read_file(other_db), other_before);
+  EXPECT_FALSE(fs::exists(outside / "other.db-wal"));
+  EXPECT_EQ(projects.open_project_root().error(), kNoProjectOpen);
+
+  // A FIFO where the index belongs is refused too, without waiting on it.
+  const fs::path root = home / "fifo";
+  write_file(root / "project.json", "{}");
+  fs::create_directories(root / ".durira");
+  ASSERT_EQ(::mkfifo((root / ".durira/project.db").c_str(), 0600), 0);
+  EXPECT_EQ(open_project_at(projects, root).error().text, ".durira/project.db in this project is not a file");
+}
+
+// A .durira swapped for a link while the project is open is never written through: every use checks it again.
+TEST_F(ProjectFolders, AWorkingFolderSwappedForALinkWhileOpenIsNotWrittenThrough) {
+  auto opened = create_project(projects, "Swapped", "{}");
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  const fs::path root = opened->root;
+  const fs::path outside = home / "outside";
+  fs::create_directories(outside);
+  fs::rename(root / ".durira", home / "old-durira");
+  fs::create_directory_symlink(outside, root / ".durira");
+
+  write_file(home / "clip.mov", "clip");
+  EXPECT_EQ(import_media_file(root, home / "clip.mov").error().text(), link_text(".durira"));
+  EXPECT_EQ(proxy_path(root, "media/clip.mov").error().text(), link_text(".durira"));
+  EXPECT_EQ(incoming_path(root, "take.webm").error().text(), link_text(".durira"));
+  EXPECT_EQ(autosave_append(root, "{}").error().text(), link_text(".durira"));
+  EXPECT_EQ(autosave_snapshot(root, "{}").error().text(), link_text(".durira"));
+  EXPECT_EQ(ProjectIndex::open(root).error().text(), link_text(".durira"));
+  EXPECT_EQ(save_project_document(root, "{\"saved\": 1}").error().text(), link_text(".durira"));
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  // media/ swapped the same way: an import stops before its move.
+  fs::remove(root / ".durira");
+  fs::rename(home / "old-durira", root / ".durira");
+  fs::rename(root / "media", home / "old-media");
+  fs::create_directory_symlink(outside, root / "media");
+  EXPECT_EQ(import_media_file(root, home / "clip.mov").error().text(), link_text("media"));
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::is_empty(root / ".durira/incoming"));
 }
 
 TEST_F(ProjectFolders, AnOpenHandsBackUnsavedWork) {

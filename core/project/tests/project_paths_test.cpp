@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/base/utf8.h"
 #include "core/project/tests/scratch.h"
 
 namespace durira {
@@ -118,6 +119,33 @@ TEST(SafeFileName, CutsTheStemByCharactersAndNeverEndsItInADot) {
   EXPECT_EQ(longest, std::string(80, 'y') + ".abcdefghij");
 }
 
+std::string repeated(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Linux allows 255 bytes in a name: the character rules stay, and the stem is cut further, on a character
+// boundary, to leave room for the suffixes names get on import, staging and in project folders.
+TEST(SafeFileName, FitsItsBytesOnACharacterBoundaryAndIsItsOwnSafeName) {
+  const std::string ideographs = repeated("\xE4\xB8\xAD", 80);  // 80 CJK characters, 240 bytes
+  const std::string emoji = repeated("\xF0\x9F\x8E\xAC", 64);   // 64 emoji, 256 bytes
+  const std::string wide_space = "\xE3\x80\x80";
+  const std::string names[] = {
+      ideographs + ".mov", emoji, emoji + ".mkv", "trip" + wide_space + ".", "trip" + wide_space + ". .",
+      repeated("a", 79) + wide_space + "bcd", repeated("\xC3\xA9", 120) + ".abcdefghij", "CON" + wide_space + ".txt",
+  };
+  for (const std::string& name : names) {
+    const std::string once = safe_file_name(name);
+    EXPECT_LE(once.size(), kMaxSafeNameBytes) << name;
+    EXPECT_TRUE(utf8::is_valid(once)) << name;
+    EXPECT_EQ(safe_file_name(once), once) << name;
+  }
+  EXPECT_EQ(safe_file_name(ideographs + ".mov"), repeated("\xE4\xB8\xAD", 65) + ".mov");
+  EXPECT_EQ(safe_file_name(emoji), repeated("\xF0\x9F\x8E\xAC", 49));
+  EXPECT_EQ(safe_file_name("trip" + wide_space + "."), "trip");
+}
+
 TEST(ResolveProjectPath, ResolvesInsideAndRefusesWhatLeadsOutside) {
   ScratchFolder scratch;
   fs::path root = scratch / "project";
@@ -199,7 +227,7 @@ TEST(DerivedPaths, ReportsAFolderThatCannotBeMade) {
   auto proxy = proxy_path(scratch.path(), "media/a.mov");
   ASSERT_FALSE(proxy.ok());
   EXPECT_EQ(proxy.error().kind(), ProjectFolderError::Kind::Io);
-  EXPECT_EQ(proxy.error().text().rfind("could not create " + (scratch / ".durira/proxies").string() + ": ", 0), 0u)
+  EXPECT_EQ(proxy.error().text().rfind("could not create " + (scratch / ".durira").string() + ": ", 0), 0u)
       << proxy.error().text();
 }
 

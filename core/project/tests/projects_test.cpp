@@ -91,7 +91,7 @@ TEST_F(OpenProjectState, TheHandleCacheEmptiesWholeWhenA17thFileIsNeeded) {
   HandleCache cache;
   for (int i = 0; i < 16; ++i) ASSERT_TRUE(cache.get_or_open(files[i]).ok());
   EXPECT_EQ(cache.size(), 16u);
-  int again = *cache.get_or_open(files[3]);
+  SharedFd again = *cache.get_or_open(files[3]);
   EXPECT_EQ(*cache.get_or_open(files[3]), again);
   EXPECT_EQ(cache.size(), 16u);
 

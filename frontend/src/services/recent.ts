@@ -3,5 +3,6 @@
 export interface Recent {
   root: string;
   name: string;
+  /** Whole seconds since 1970-01-01 00:00 UTC. */
   openedAt: number;
 }

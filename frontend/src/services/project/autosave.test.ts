@@ -3,7 +3,7 @@ import { ProjectFileError } from '../../model/document/migrations';
 import type { EditCommand } from '../../model/edit/commands';
 import { editProject } from '../../model/edit/fixtures/editProject';
 import { History } from '../../model/edit/history';
-import { Autosave, recoverAutosave, snapshotText, tailLine, type Timer } from './autosave';
+import { Autosave, recoverAutosave, snapshotText, tailLine, TAIL_SNAPSHOT_BYTES, type Timer } from './autosave';
 import type { AutosaveHost } from './projectHost';
 
 const rename = (name: string): EditCommand => ({ sequenceId: 'main', type: 'renameTrack', trackId: 't1', name });
@@ -67,6 +67,22 @@ describe('Autosave', () => {
     clock.tick();
     await autosave.flush();
     expect(writes).toHaveLength(4);
+  });
+
+  it('writes a snapshot instead of a tail line once the tail since the snapshot grows large', async () => {
+    const { history, autosave, writes } = driver();
+    history.execute(rename('first'));
+    await autosave.flush();
+    // Names of about 3 MiB each (as UTF-8, three bytes a character): the third would take the tail past 8 MiB.
+    const long = (c: string) => c.repeat(1024 * 1024);
+    for (const c of ['中', '文', '字']) history.execute(rename(long(c)));
+    history.execute(rename('after'));
+    await autosave.flush();
+    history.execute(rename('later'));
+    await autosave.flush();
+    // The snapshot takes the history as it stands (seq 5); the tail starts again after it.
+    expect(writes).toEqual(['snapshot 1', 'tail 2', 'tail 3', 'snapshot 5', 'tail 6']);
+    expect(TAIL_SNAPSHOT_BYTES).toBe(8 * 1024 * 1024);
   });
 
   it('after a save the next change writes a snapshot, not a tail line', async () => {

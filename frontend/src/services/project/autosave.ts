@@ -13,6 +13,10 @@ export const AUTOSAVE_FORMAT = 'durira-autosave';
 export const AUTOSAVE_VERSION = 1;
 export const INTERVAL_MS = 30000;
 export const LITE_INTERVAL_MS = 15000;
+/** Past this many bytes of tail since the snapshot, the next change writes a snapshot instead, so the tail stays small. */
+export const TAIL_SNAPSHOT_BYTES = 8 * 1024 * 1024;
+
+const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
 
 export interface Timer {
   setInterval(callback: () => void, ms: number): unknown;
@@ -43,6 +47,7 @@ export function tailLine(entry: HistoryEntry): string {
 export class Autosave {
   snapshotSeq: number | null = null;
   private savedSeq: number | null;
+  private tailBytes = 0;
   private lite: boolean;
   private readonly onError: (error: unknown) => void;
   private queue: Promise<void> = Promise.resolve();
@@ -117,8 +122,15 @@ export class Autosave {
     if (this.snapshotSeq === null) {
       await this.writeSnapshot();
     } else if (entry.seq > this.snapshotSeq) {
+      const line = tailLine(entry);
+      const bytes = utf8Bytes(line) + 1;
+      if (this.tailBytes + bytes > TAIL_SNAPSHOT_BYTES) {
+        await this.writeSnapshot();
+        return;
+      }
       try {
-        await this.host.appendTail(tailLine(entry));
+        await this.host.appendTail(line);
+        this.tailBytes += bytes;
       } catch (error) {
         this.snapshotSeq = null;
         throw error;
@@ -130,6 +142,7 @@ export class Autosave {
     const seq = this.history.seq;
     await this.host.writeSnapshot(snapshotText(seq, this.history.project));
     this.snapshotSeq = seq;
+    this.tailBytes = 0;
   }
 
   /** A step whose failure goes to `onError`; its promise always resolves. */

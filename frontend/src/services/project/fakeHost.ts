@@ -65,7 +65,7 @@ export function fakeHost(): FakeHost {
       const root = `/home/user/Videos/${name}`;
       folders.set(root, { document, snapshot: null, tail: [], probes: new Map(), thumbs: new Map() });
       host.open = root;
-      recent.unshift({ root, name, openedAt: 1 });
+      recent.unshift({ root, name, openedAt: Math.floor(Date.now() / 1000) });
       return opened(root);
     }),
     openDialog: () => run('project_open_dialog', () => null),

@@ -95,9 +95,12 @@ function FrameBody() {
             <span className="frame-project">
               {session.name}
               {unsaved && (
-                <Tooltip content="Unsaved changes">
-                  <span className="frame-unsaved"> · unsaved</span>
-                </Tooltip>
+                <>
+                  {/* Outside the tooltip's flex box, which would drop a leading space. */}{' '}
+                  <Tooltip content="Unsaved changes">
+                    <span className="frame-unsaved">· unsaved</span>
+                  </Tooltip>
+                </>
               )}
             </span>
           )}

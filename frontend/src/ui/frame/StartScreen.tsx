@@ -36,9 +36,9 @@ export function shapeOutline(width: number, height: number): { width: number; he
   return { width: Math.round(width * scale), height: Math.round(height * scale) };
 }
 
-/** Local time as year-month-day, comma, hours:minutes. */
-export function openedText(ms: number): string {
-  const at = new Date(ms);
+/** Local time of a moment in whole seconds since 1970, as year-month-day, comma, hours:minutes. */
+export function openedText(seconds: number): string {
+  const at = new Date(seconds * 1000);
   const two = (n: number) => String(n).padStart(2, '0');
   return `opened ${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}, ${two(at.getHours())}:${two(at.getMinutes())}`;
 }

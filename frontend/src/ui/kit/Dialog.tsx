@@ -47,8 +47,7 @@ function OpenDialog({ onOpenChange, title, description, children, footer, initia
     const before = document.activeElement as HTMLElement | null;
     const unlock = lockScroll();
     const dialog = panel.current!;
-    const target = initialFocus?.current ?? focusables(dialog)[0] ?? dialog;
-    target.focus();
+    fallbackFocus(dialog, initialFocus).focus();
     return () => {
       unlock();
       if (before && before.isConnected && before !== document.body) before.focus();
@@ -56,14 +55,16 @@ function OpenDialog({ onOpenChange, title, description, children, footer, initia
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  // Takes the focus back when the focused element is disabled or the focus falls to the page.
+  // Takes the focus back when the focused element is disabled or the focus falls to the page, and hands it to
+  // the initial-focus element once that can take it.
   useEffect(() => {
     const dialog = panel.current!;
     const reclaim = () => {
       const active = document.activeElement;
-      const lost = !active || active === document.body || (active as HTMLButtonElement).disabled === true;
+      const waiting = active === dialog && enabled(initialFocus?.current) !== null;
+      const lost = !active || active === document.body || isDisabled(active) || waiting;
       if (!lost || !dialog.isConnected || !isTopmost(dialog)) return;
-      (focusables(dialog)[0] ?? dialog).focus();
+      fallbackFocus(dialog, initialFocus).focus();
     };
     const observer = new MutationObserver(reclaim);
     observer.observe(dialog, { attributes: true, attributeFilter: ['disabled'], subtree: true, childList: true });
@@ -73,7 +74,7 @@ function OpenDialog({ onOpenChange, title, description, children, footer, initia
       observer.disconnect();
       dialog.removeEventListener('focusout', onFocusOut);
     };
-  }, []);
+  }, [initialFocus]);
 
   return (
     <Portal>
@@ -120,6 +121,17 @@ function OpenDialog({ onOpenChange, title, description, children, footer, initia
       </div>
     </Portal>
   );
+}
+
+const isDisabled = (element: Element) => (element as HTMLButtonElement).disabled === true;
+
+const enabled = (element: HTMLElement | null | undefined) => (element && !isDisabled(element) ? element : null);
+
+// The initial-focus element; while it is disabled the panel itself, so that Enter presses no other button.
+// Without one, the first focusable element.
+function fallbackFocus(dialog: HTMLElement, initialFocus: RefObject<HTMLElement | null> | undefined): HTMLElement {
+  if (initialFocus) return enabled(initialFocus.current) ?? dialog;
+  return focusables(dialog)[0] ?? dialog;
 }
 
 function isTopmost(dialog: Element): boolean {

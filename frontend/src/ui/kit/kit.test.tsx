@@ -127,6 +127,29 @@ describe('Dialog', () => {
     render(<Initial />);
     expect(active().textContent).toBe('Keep');
   });
+
+  it('keeps the initial focus for its element while that is disabled, and gives it as soon as it is enabled', async () => {
+    let enable = () => {};
+    function Busy() {
+      const keep = useRef<HTMLButtonElement>(null);
+      const [busy, setBusy] = useState(true);
+      enable = () => setBusy(false);
+      return (
+        <Dialog
+          open
+          onOpenChange={() => {}}
+          title="Recover?"
+          footer={<><Button disabled={busy}>Discard</Button><Button ref={keep} disabled={busy}>Keep</Button></>}
+          initialFocus={keep}
+        />
+      );
+    }
+    render(<Busy />);
+    expect(active().getAttribute('role')).toBe('dialog');
+    act(() => enable());
+    await act(() => new Promise((r) => setTimeout(r, 5)));
+    expect(active().textContent).toBe('Keep');
+  });
 });
 
 describe('Menu', () => {
