@@ -155,13 +155,16 @@ describe('media import and conversion', () => {
       const { analysis, store } = globalThis.__media;
       const reader = store.getState().session.media;
       const pitch = await analysis.soundPitch(reader, tone, 0.5, 1);
+      const loudness = await analysis.soundLoudness(reader, tone);
       const luma = await analysis.frameLuma(reader, video, 0.5);
       const other = await analysis.frameLuma(reader, video, 1.5);
       const ssim = (b) => analysis.lumaSsim(luma.luma, b.luma, luma.width, luma.height);
-      return { hz: pitch.hz, heardFrom: pitch.heardFrom, width: luma.width, same: ssim(luma), different: ssim(other) };
+      return { hz: pitch.hz, heardFrom: pitch.heardFrom, lufs: loudness.integrated, width: luma.width, same: ssim(luma), different: ssim(other) };
     }, { tone: byName['tone.wav'].path, video: byName['h264.mp4'].path });
     assert.ok(Math.abs(measured.hz - 440) < 2, `${measured.hz}`);
     assert.ok(measured.heardFrom < 0.01);
+    // ffmpeg's sine is 1/8 of full scale: a full-scale sine in one channel reads -3.01 LUFS, so -21.07.
+    assert.ok(Math.abs(measured.lufs - -21.07) < 0.3, `${measured.lufs}`);
     assert.equal(measured.width, 320);
     assert.equal(measured.same, 1);
     assert.ok(measured.different < 0.95, `${measured.different}`);

@@ -6,6 +6,7 @@ import { AudioBufferSink, VideoSampleSink, type InputAudioTrack, type InputVideo
 import {
   OnsetDetector, fundamental, meanLuma, rgbaOfPlanes, risingEdges, type ColorSpaceLike, type PlaneLayoutLike, type TimedValue,
 } from '../../model/media/analysis';
+import { LoudnessMeter, type LoudnessResult } from '../../model/sound/loudness';
 import type { MediaReader } from '../project/projectHost';
 import { withInput } from './mediaInput';
 
@@ -96,6 +97,20 @@ export async function findFlashesAndSounds(reader: MediaReader, path: string): P
       for await (const { buffer, timestamp } of new AudioBufferSink(audio).buffers()) detector.push(buffer.getChannelData(0), timestamp);
     }
     return { flashes: risingEdges(brightness, FLASH_LEVEL), onsets: detector?.onsets ?? [], frames: brightness.length };
+  });
+}
+
+/** The sound track's loudness (BS.1770) over every decoded buffer, or null without a sound track. */
+export async function soundLoudness(reader: MediaReader, path: string): Promise<LoudnessResult | null> {
+  return withInput(reader, path, async (input) => {
+    const track = await input.getPrimaryAudioTrack();
+    if (track === null) return null;
+    let meter: LoudnessMeter | null = null;
+    for await (const { buffer } of new AudioBufferSink(track).buffers()) {
+      meter ??= new LoudnessMeter(buffer.sampleRate, buffer.numberOfChannels);
+      meter.push(Array.from({ length: buffer.numberOfChannels }, (_, c) => buffer.getChannelData(c)));
+    }
+    return (meter ?? new LoudnessMeter(track.sampleRate, track.numberOfChannels)).result();
   });
 }
 
