@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+source scripts/compiler-cache.sh
 scripts/build.sh
 exec dbus-run-session -- scripts/test-session.sh
