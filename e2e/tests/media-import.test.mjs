@@ -3,7 +3,7 @@
 // worker and then read in place of the original, junk is refused and removed; and a conversion that is
 // cancelled, closed or killed with the program leaves no partial copy and no worker.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { appendFile, mkdir, readdir, readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -163,8 +163,10 @@ describe('media import and conversion', () => {
     }, { tone: byName['tone.wav'].path, video: byName['h264.mp4'].path });
     assert.ok(Math.abs(measured.hz - 440) < 2, `${measured.hz}`);
     assert.ok(measured.heardFrom < 0.01);
-    // ffmpeg's sine is 1/8 of full scale: a full-scale sine in one channel reads -3.01 LUFS, so -21.07.
-    assert.ok(Math.abs(measured.lufs - -21.07) < 0.3, `${measured.lufs}`);
+    // The same file through ffmpeg's BS.1770 meter, which prints one decimal.
+    const ebur128 = spawnSync('ffmpeg', ['-hide_banner', '-nostats', '-nostdin', '-i', path.join(sources, 'tone.wav'), '-af', 'ebur128', '-f', 'null', '-'], { encoding: 'utf8' }).stderr;
+    const reference = Number(/^\s+I:\s+(-?[\d.]+) LUFS/m.exec(ebur128)[1]);
+    assert.ok(Math.abs(measured.lufs - reference) <= 0.1, `${measured.lufs} against ${reference}`);
     assert.equal(measured.width, 320);
     assert.equal(measured.same, 1);
     assert.ok(measured.different < 0.95, `${measured.different}`);
