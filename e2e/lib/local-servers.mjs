@@ -23,7 +23,7 @@ export async function listenLocal(server, port, { waitMs = 180000 } = {}) {
     } catch (error) {
       if (error.code !== 'EADDRINUSE') throw error;
       if (Date.now() - started > waitMs) {
-        throw new Error(`127.0.0.1:${port} stayed taken by another program for ${waitMs / 1000} s; these tests need that port`);
+        throw new Error(`127.0.0.1:${port} stayed taken by another program for ${waitMs / 1000} s; these tests need that port`, { cause: error });
       }
       await sleep(500);
     }

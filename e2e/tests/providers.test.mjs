@@ -187,7 +187,7 @@ describe('text models through the network bridge', () => {
       ([a, b]) => Promise.all([globalThis.__providers.complete('ollama', a), globalThis.__providers.complete('ollama', b)]),
       [request('slow one'), request('slow two')],
     );
-    for (const { result, error } of both) assert.equal(error, undefined, JSON.stringify(error));
+    for (const { error } of both) assert.equal(error, undefined, JSON.stringify(error));
     const [first, second] = ollamaSeen.slice(before);
     assert.equal(first.runningWith, 1);
     assert.equal(second.runningWith, 1);

@@ -161,6 +161,7 @@ export class AnthropicAdapter implements TextAdapter {
     let stop = '';
     let usage: AnthropicUsage = {};
     for (const { data } of parseServerEvents(stream)) {
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a stream event is read field by field, each checked where it is used
       let event: Record<string, any>;
       try {
         event = JSON.parse(data);
