@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests inside a private D-Bus session with an unlocked keyring and a virtual display.
+# With arguments, runs that one command in the same surroundings instead of the whole suite, e.g.
+#   dbus-run-session -- scripts/test-session.sh node --test e2e/tests/media-tab.test.mjs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,6 +25,13 @@ display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 Xvfb_pid=$!
 export DISPLAY=$display
+
+export DURIRA_BINARY=${DURIRA_BINARY:-$root/build/desktop/durira}
+if (($#)); then
+  status=0
+  "$@" || status=$?
+  exit $status
+fi
 
 status=0
 (cd build && ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
