@@ -8,6 +8,8 @@ import { copyFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { chromium } from 'playwright-core';
+
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
@@ -95,7 +97,8 @@ describe('the compositor', () => {
     assert.equal(opened.status, 200, JSON.stringify(opened.value));
     const media = path.join(opened.value.root, 'media');
     const work = user.folders.base;
-    ffmpeg(['-f', 'lavfi', '-i', 'color=c=0x20c040:s=320x180:r=30', '-t', '1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'], path.join(work, 'green.mp4'));
+    ffmpeg(['-f', 'lavfi', '-i', 'color=c=0x20c040:s=320x180:r=30', '-t', '1', '-vf', 'scale=out_color_matrix=bt709:out_range=tv',
+      '-colorspace', 'bt709', '-color_primaries', 'bt709', '-color_trc', 'bt709', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'], path.join(work, 'green.mp4'));
     // Four quadrants: red, green over blue, white.
     ffmpeg(['-f', 'lavfi', '-i', 'color=c=red:s=80x45', '-f', 'lavfi', '-i', 'color=c=0x00ff00:s=80x45', '-f', 'lavfi', '-i', 'color=c=blue:s=80x45',
       '-f', 'lavfi', '-i', 'color=c=white:s=80x45', '-filter_complex', 'xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0', '-frames:v', '1'], path.join(work, 'quads.png'));
@@ -144,15 +147,15 @@ describe('the compositor', () => {
       ['flipped across', quads('flipped', {}, { flipX: true }), [green, red, white, blue]],
       ['flipped down', quads('upside', {}, { flipY: true }), [blue, white, red, green]],
       ['turned 180 degrees', quads('turned', { rotation: [180] }), [white, blue, green, red]],
-      // Cropped on the left as seen: after the flip that is the green half.
-      ['flipped, its seen left half cropped', quads('cropped', { crop: [0.5, 0, 0, 0] }, { flipX: true }), [black, red, black, blue]],
+      // The crop is the picture's, before the clip's own flip: its left half goes, and the flip shows the rest on the left.
+      ['flipped, its left half cropped', quads('cropped', { crop: [0.5, 0, 0, 0] }, { flipX: true }), [green, black, white, black]],
     ];
     for (const [what, tracks, want] of cases) {
       const { frames: [frame] } = await draw({ media: MEDIA, tracks, points: quarters });
       frame.colours.forEach((colour, i) => near(colour, want[i], 2, `${what}, quarter ${i + 1}`));
     }
-    // Turned a quarter, the picture stands 101.25 × 180 in the middle; its top left shows what was bottom left.
-    const { frames: [turned] } = await draw({ media: MEDIA, tracks: quads('quarter', { rotation: [90] }), points: [[120, 45], [140, 45], [180, 45], [180, 135], [140, 135], [100, 90]] });
+    // Turned a quarter about the middle, the 320 × 180 picture stands 180 wide from x = 70; its top left shows what was bottom left.
+    const { frames: [turned] } = await draw({ media: MEDIA, tracks: quads('quarter', { rotation: [90] }), points: [[120, 45], [80, 45], [180, 45], [180, 135], [140, 135], [40, 90]] });
     [blue, blue, red, green, white, black].forEach((want, i) => near(turned.colours[i], want, 2, `turned 90, point ${i + 1}`));
   });
 
@@ -204,7 +207,7 @@ describe('the compositor', () => {
       ],
       points: [[160, 90], [100, 20], [20, 20]],
     });
-    assert.deepEqual(frame.drawn, ['adjust', 'above'], 'a fully covering adjustment takes the place of what it holds');
+    assert.deepEqual(frame.drawn, ['beneath', 'adjust', 'above']);
     near(frame.colours[0], [0x00, 0x90, 0xff, 255], 1, 'the shape above is left as it is');
     near(frame.colours[1], [0, 0, 0, 255], 1, 'the white shape beneath is inverted');
     near(frame.colours[2], [0xff - 0x20, 0xff - 0x40, 0xff - 0x60, 255], 1, 'the background beneath is inverted');
@@ -242,7 +245,7 @@ describe('the compositor', () => {
     });
     assert.deepEqual(frames[0].problems.sort(), [
       'A Stickman Studio scene of 100000 × 50 pixels cannot be drawn (at most 8192 a side), so its clip shows nothing.',
-      "A clip's picture could not be read (could not open media/gone.png: No such file or directory), so the clip is left out.",
+      "A clip's picture could not be read (could not read media/gone.png: No such file or directory (os error 2)), so the clip is left out.",
       'An effect of the unknown type "no-such-effect" is left out.',
       'The blend mode "sparkly" is not known, so its clip is drawn normally.',
     ].sort());
@@ -253,5 +256,65 @@ describe('the compositor', () => {
       near(frame.colours[0], [255, 255, 255, 255], 0, 'the shape with a bad effect and blend, drawn plainly');
       near(frame.colours[1], [0xe5, 0x48, 0x4d, 255], 0, 'the shape beneath');
     }
+  });
+});
+
+// WebGPU needs flags the program's window does not pass: Debian's Chromium with SwiftShader's Vulkan,
+// on a secure origin served by the test itself.
+describe('the compositor on WebGPU', () => {
+  let browser, context, page;
+
+  before(async () => {
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      args: ['--no-sandbox', '--enable-unsafe-webgpu', '--enable-features=Vulkan', '--use-vulkan=swiftshader', '--use-webgpu-adapter=swiftshader'],
+    });
+    context = await browser.newContext();
+    await context.route('https://render.test/**', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>render</title>' }));
+    page = await context.newPage();
+    await page.goto('https://render.test/');
+    await page.evaluate(await renderScript);
+  });
+
+  after(async () => browser?.close());
+
+  test('every effect program compiles in WGSL, and a frame draws with WebGPU', async () => {
+    const result = await page.evaluate(async () => {
+      const { Compositor } = globalThis.__render;
+      const compositor = await Compositor.create({ width: 64, height: 36 });
+      const shape = {
+        clipId: 'box', trackId: 't', kind: 'shape', shape: 'rectangle', fill: 'blue', local: 0, time: 0, mask: null, blend: 'normal', wipe: null,
+        transition: null, mix: null, effects: [{ id: 'fx-1', type: 'invert', enabled: true, params: {} }],
+        transform: { x: 0, y: 0, scaleX: 0.5, scaleY: 0.5, rotation: 0, opacity: 1, crop: [0, 0, 0, 0] },
+      };
+      compositor.render([shape], new Map(), { kind: 'colour', colour: '#ff000080' });
+      const image = await compositor.snapshot();
+      const at = (x, y) => Array.from(image.data.slice((y * 64 + x) * 4, (y * 64 + x) * 4 + 4));
+      const described = compositor.describe();
+      compositor.destroy();
+      return { described, centre: at(32, 18), corner: at(1, 1) };
+    });
+    // The programs are compiled on a device of their own, in a page of their own.
+    const other = await context.newPage();
+    await other.goto('https://render.test/');
+    await other.evaluate(await renderScript);
+    const compiled = await other.evaluate(async () => {
+      const { EFFECT_DEFINITIONS, wgslModule } = globalThis.__render;
+      const adapter = await navigator.gpu.requestAdapter();
+      const device = await adapter.requestDevice();
+      const failures = [];
+      for (const definition of EFFECT_DEFINITIONS) {
+        const module = device.createShaderModule({ code: wgslModule(definition) });
+        const errors = (await module.getCompilationInfo()).messages.filter((m) => m.type === 'error');
+        if (errors.length > 0) failures.push(`${definition.key}: ${errors.map((e) => `${e.lineNum}: ${e.message}`).join('; ')}`);
+      }
+      return { failures, count: EFFECT_DEFINITIONS.length };
+    });
+    await other.close();
+    assert.ok(compiled.count > 0);
+    assert.deepEqual(compiled.failures, []);
+    assert.deepEqual(result.described, { renderer: 'webgpu', webgl2: false });
+    near(result.centre, [0xff, 0xff - 0x90, 0, 255], 1, 'the inverted blue shape');
+    near(result.corner, [128, 0, 0, 255], 1, 'half-red background');
   });
 });

@@ -9,8 +9,9 @@ test.each([
   ['limited BT.709 red', 'bt709', false, [63, 102, 240], [1, 0, 0]],
   ['full-range BT.601 blue', 'smpte170m', true, [29, 255.5, 107], [0, 0, 1]],
   ['an unknown matrix reads as BT.709', 'weird', false, [173, 42, 26], [0, 1, 0]],
+  ['an untagged small frame reads as BT.601', null, false, [145, 54, 34], [0, 1, 0]],
 ] as const)('%s', (_, matrix, full, [y, u, v], rgb) => {
-  apply(yuvRows(matrix, full), y / 255, u / 255, v / 255).forEach((c, i) => expect(c).toBeCloseTo(rgb[i], 1));
+  apply(yuvRows(matrix, full, 180), y / 255, u / 255, v / 255).forEach((c, i) => expect(c).toBeCloseTo(rgb[i], 1));
 });
 
 test('only I420 with sides the planes can take goes up as planes', () => {

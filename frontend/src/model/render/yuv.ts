@@ -12,8 +12,9 @@ const WEIGHTS: Readonly<Record<string, [number, number]>> = {
   bt2020ncl: [0.2627, 0.0593],
 };
 
-export function yuvRows(matrix: string | null | undefined, fullRange: boolean | null | undefined): YuvRows {
-  const [kr, kb] = WEIGHTS[matrix ?? ''] ?? WEIGHTS.bt709;
+/** An untagged frame is read as BT.601 below 720 rows and BT.709 from there, as players do. */
+export function yuvRows(matrix: string | null | undefined, fullRange: boolean | null | undefined, height = 1080): YuvRows {
+  const [kr, kb] = WEIGHTS[matrix ?? ''] ?? (matrix == null && height < 720 ? WEIGHTS.smpte170m : WEIGHTS.bt709);
   const kg = 1 - kr - kb;
   // Limited range: Y spans 16 to 235 and U, V 16 to 240 of 255.
   const ys = fullRange === true ? 1 : 255 / 219;

@@ -37,7 +37,7 @@ export async function preparePlanes(frame: VideoFrame): Promise<void> {
     width: rect.width,
     height: rect.height,
     offsets: [layout[0].offset, layout[1].offset, layout[2].offset],
-    rows: yuvRows(frame.colorSpace.matrix, frame.colorSpace.fullRange),
+    rows: yuvRows(frame.colorSpace.matrix, frame.colorSpace.fullRange, rect.height),
   });
 }
 
