@@ -267,7 +267,7 @@ describe('the compositor on WebGPU', () => {
   before(async () => {
     browser = await chromium.launch({
       executablePath: '/usr/bin/chromium',
-      args: ['--no-sandbox', '--enable-unsafe-webgpu', '--enable-features=Vulkan', '--use-vulkan=swiftshader', '--use-webgpu-adapter=swiftshader'],
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--enable-unsafe-webgpu', '--enable-features=Vulkan', '--use-vulkan=swiftshader', '--use-webgpu-adapter=swiftshader'],
     });
     context = await browser.newContext();
     await context.route('https://render.test/**', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>render</title>' }));
