@@ -5,6 +5,7 @@
 import {
   BufferImageSource, Filter, GlProgram, GpuProgram, RenderTexture, Sprite, Texture, UniformGroup, type Renderer, type WebGLRenderer,
 } from 'pixi.js';
+import { GL_VERTEX } from '../../model/render/effectProgram';
 import { planesFit, yuvRows } from '../../model/render/yuv';
 
 interface Planes {
@@ -103,19 +104,6 @@ fn mainFragment(@location(0) coord: vec2<f32>) -> @location(0) vec4<f32> {
 }
 `;
 
-const GL_VERTEX_SOURCE = `in vec2 aPosition;
-out vec2 vTextureCoord;
-uniform vec4 uInputSize;
-uniform vec4 uOutputFrame;
-uniform vec4 uOutputTexture;
-void main(void) {
-  vec2 position = aPosition * uOutputFrame.zw + uOutputFrame.xy;
-  position.x = position.x * (2.0 / uOutputTexture.x) - 1.0;
-  position.y = position.y * (2.0 * uOutputTexture.z / uOutputTexture.y) - uOutputTexture.z;
-  gl_Position = vec4(position, 0.0, 1.0);
-  vTextureCoord = aPosition * (uOutputFrame.zw * uInputSize.zw);
-}
-`;
 
 let programs: { gl: GlProgram; gpu: GpuProgram } | null = null;
 
@@ -153,7 +141,7 @@ export class PlaneConverter {
 
   constructor(readonly width: number, readonly height: number) {
     programs ??= {
-      gl: GlProgram.from({ vertex: GL_VERTEX_SOURCE, fragment: GL_FRAGMENT, name: 'durira-yuv', preferredFragmentPrecision: 'highp' }),
+      gl: GlProgram.from({ vertex: GL_VERTEX, fragment: GL_FRAGMENT, name: 'durira-yuv', preferredFragmentPrecision: 'highp' }),
       gpu: GpuProgram.from({ name: 'durira-yuv', vertex: { source: WGSL, entryPoint: 'mainVertex' }, fragment: { source: WGSL, entryPoint: 'mainFragment' } }),
     };
     this.y = plane(width, height);
