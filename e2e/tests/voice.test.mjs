@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { copyFile, mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -193,10 +193,9 @@ describe('local voices', () => {
       window.__played = [];
       const play = HTMLMediaElement.prototype.play;
       HTMLMediaElement.prototype.play = function () {
-        const audio = this;
         window.__played.push(new Promise((resolve) => {
-          audio.addEventListener('loadedmetadata', () => resolve({ src: audio.src, duration: audio.duration }), { once: true });
-          audio.addEventListener('error', () => resolve({ src: audio.src, error: true }), { once: true });
+          this.addEventListener('loadedmetadata', () => resolve({ src: this.src, duration: this.duration }), { once: true });
+          this.addEventListener('error', () => resolve({ src: this.src, error: true }), { once: true });
         }));
         return play.call(this);
       };

@@ -53,7 +53,7 @@ TEST(VoiceWorker, MakesTakesUntilStoppedAndSkipsWhatItCannotRead) {
   ASSERT_GE(run.lines.size(), 6u);
   EXPECT_EQ(run.lines[0], "\"ready\"");
   EXPECT_EQ(run.lines[1], "{\"failed\":\"the worker did not understand the request\"}");
-  EXPECT_EQ(run.lines[2], "{\"progress\":1}");
+  EXPECT_EQ(run.lines[2], "{\"progress\":1.0}");
   auto wav = speech::wav_read_mono16(file_bytes(first));
   ASSERT_TRUE(wav) << wav.error();
   EXPECT_EQ(wav->sample_rate, 24000u);
@@ -62,7 +62,7 @@ TEST(VoiceWorker, MakesTakesUntilStoppedAndSkipsWhatItCannotRead) {
   EXPECT_DOUBLE_EQ(std::get<speech::TakeFacts>(*facts).seconds, double(wav->samples.size()) / 24000);
   EXPECT_EQ(std::get<speech::TakeFacts>(*facts).guessed, std::vector<std::string>{"Zorblax"});
   // The second take comes from the same worker, with no second "ready".
-  EXPECT_EQ(run.lines[4], "{\"progress\":1}");
+  EXPECT_EQ(run.lines[4], "{\"progress\":1.0}");
   EXPECT_TRUE(run.lines[5].starts_with("{\"spoke\":{\"seconds\":")) << run.lines[5];
   EXPECT_TRUE(fs::exists(second));
   ASSERT_EQ(run.lines.size(), 8u);
