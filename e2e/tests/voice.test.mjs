@@ -203,7 +203,9 @@ describe('local voices', () => {
     });
     await waitFor(() => page.evaluate(() => window.__picker.ready()), { what: 'the picker to be ready' });
     await page.click('#voice-picker-test [role="combobox"]');
-    const options = await page.$$eval('#voice-picker-test [role="option"]', (all) => all.map((o) => o.textContent));
+    // The list opens in the page's floating layer.
+    await page.waitForSelector('[role="listbox"] [role="option"]');
+    const options = await page.$$eval('[role="listbox"] [role="option"]', (all) => all.map((o) => o.textContent));
     assert.equal(options.length, 28);
     assert.equal(options[0], 'HeartAmerican · female · the clearest');
     assert.ok(options.includes('GeorgeBritish · male · clear'));

@@ -195,7 +195,7 @@ std::vector<int64_t> model_input_ids(std::span<const int64_t> ids) {
 std::string plain_number(double value) {
   char buffer[400];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  if (ec != std::errc()) return std::isnan(value) ? "NaN" : value < 0 ? "-inf" : "inf";
+  if (ec != std::errc()) return "?";
   return std::string(buffer, end);
 }
 

@@ -101,7 +101,7 @@ TEST(KokoroEngine, RefusesBadTakesAndStaysUsable) {
   const ProgressSink none;
   EXPECT_EQ(voice_engine_say(engine, "Hello.", "af_heart", 2.01, none).error(), "a voice speaks at 0.5 to 2 times, not 2.01");
   EXPECT_EQ(voice_engine_say(engine, "Hello.", "af_heart", std::nan(""), none).error(),
-            "a voice speaks at 0.5 to 2 times, not NaN");
+            "a voice speaks at 0.5 to 2 times, not nan");
   EXPECT_EQ(voice_engine_say(engine, "Hello.", "AF_HEART", 1, none).error(), "the voice pack has no voice \"AF_HEART\"");
   EXPECT_EQ(voice_engine_say(engine, " ... ", "af_heart", 1, none).error(), "the text has nothing in it to say");
   EXPECT_TRUE(voice_engine_say(engine, "Hello.", "af_heart", 0.5, none));

@@ -34,7 +34,7 @@ inline void make_voice_pack(const fs::path& folder, const std::string& model = "
   fs::copy_file(DURIRA_CMUDICT, folder / "kokoro/cmudict.dict", over);
   fs::copy_file(DURIRA_VOICE_FIXTURES "/g2p_random.npz", folder / "kokoro/g2p_en.npz", over);
   fs::create_directories(folder / "voices");
-  fs::copy(DURIRA_KOKORO_VOICES, folder / "voices", fs::copy_options::overwrite_existing);
+  fs::copy(DURIRA_KOKORO_VOICES, folder / "voices", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
 }
 
 inline const std::string& stand_in_voice_pack() {

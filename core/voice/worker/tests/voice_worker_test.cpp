@@ -17,7 +17,9 @@ ChildRun run_worker(const std::vector<std::string>& args, const std::vector<std:
 }
 
 std::string speak_line(const std::string& text, const std::string& voice, const std::string& to) {
-  return *speech::write_line(speech::VoiceAsked(speech::Speak{text, voice, 1, to}));
+  std::string line = *speech::write_line(speech::VoiceAsked(speech::Speak{text, voice, 1, to}));
+  line.pop_back();  // the test's writer ends each line itself
+  return line;
 }
 
 TEST(VoiceWorkerThreads, TakesOneTo256WithAnOptionalPlus) {
