@@ -188,6 +188,8 @@ describe('local voices', () => {
 
   test('the picker lists the 28 voices with their words and plays Listen through the model', async () => {
     const { page } = durira;
+    // Already whole when the earlier tests ran; a download that finds every file ready asks for nothing.
+    assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'again' } })).status, 200);
     await page.evaluate(await voiceScript);
     await page.evaluate(() => {
       window.__played = [];
