@@ -3,6 +3,7 @@
 // dictionary and voice files), beside the same text spoken by the engine in this process, split into
 // the model's own runs, the text pipeline and the WAV encoding; what is left is IPC, process and file.
 //   build/bench_voice_take
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -170,6 +171,8 @@ std::vector<double> measure_ipc() {
 }  // namespace
 
 int main() {
+  // The worker runs at nice 10; the engine measured here runs at the same priority.
+  ::setpriority(PRIO_PROCESS, 0, 10);
   char pattern[] = "/tmp/durira-voice-bench-XXXXXX";
   const fs::path base = ::mkdtemp(pattern);
   ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);

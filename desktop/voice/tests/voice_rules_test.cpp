@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 std::string code_of(std::string_view text, std::string_view voice, double speed) {
   auto problem = take_request_problem(text, voice, speed);
-  return problem ? problem->code + ": " + problem->message : "ok";
+  return problem ? std::string(problem->code) + ": " + std::string(problem->message) : "ok";
 }
 
 std::string repeat(std::string_view piece, size_t times) {
@@ -67,11 +67,11 @@ CloneRecord record(std::string account = "studio-1", std::string name = "My voic
 
 TEST(VoiceClone, RecordRules) {
   EXPECT_EQ(record_problem(record()), std::nullopt);
-  for (std::string bad : {"Studio-1", "studio_1", "", std::string(65, 'a')})
+  for (std::string bad : std::vector<std::string>{"Studio-1", "studio_1", "", std::string(65, 'a')})
     EXPECT_EQ(record_problem(record(bad)), "\"" + bad + "\" is not an account");
   EXPECT_EQ(record_problem(record(std::string(64, '-'))), std::nullopt);
   EXPECT_EQ(record_problem(record("studio-1", repeat("\u00e9", 200))), std::nullopt);
-  for (std::string bad : {repeat("n", 201), std::string("  "), std::string("a\tb"), std::string("a\u0085b")})
+  for (std::string bad : std::vector<std::string>{repeat("n", 201), "  ", "a\tb", "a\u0085b"})
     EXPECT_EQ(record_problem(record("studio-1", bad)), "the cloned voice's name is not one to keep") << bad;
   CloneRecord id = record();
   id.voice_id = repeat("v", 129);
