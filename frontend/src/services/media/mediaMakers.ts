@@ -1,11 +1,12 @@
 // What the media cache decodes: the 320-pixel thumbnail, filmstrip frames of a given height and the
 // peaks of a file's sound, each over the project's byte reads.
 
-import { AudioSampleSink, CanvasSink } from 'mediabunny';
+import { AudioSampleSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from 'mediabunny';
 import { encodePeak, filmstripTimes, peakRate } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import type { MakeThumbnail, MediaProbe } from '../project/mediaProbe';
 import type { MediaReader, Peaks } from '../project/projectHost';
+import { canvasOf, frameImage, memoryCanvas } from './framePictures';
 import { openInput, withInput } from './mediaInput';
 import { originOf, readPicture } from './probeMedia';
 
@@ -42,15 +43,25 @@ async function pictureJpeg(
 ): Promise<Uint8Array> {
   const picture = await readPicture(reader, path);
   try {
-    const canvas = new OffscreenCanvas(width(picture), height(picture));
-    const context = canvas.getContext('2d');
-    if (context === null) throw new Error(NO_JPEG);
+    const { canvas, context } = memoryCanvas(width(picture), height(picture));
+    context.imageSmoothingQuality = 'high';
     context.drawImage(picture, 0, 0, canvas.width, canvas.height);
     return await encodeJpeg(canvas, quality);
   } finally {
     picture.close();
   }
 }
+
+/** A JPEG of the decoded sample at the given display size; the sample is closed. */
+async function sampleJpeg(sample: VideoSample, width: number, height: number, quality: number): Promise<Uint8Array> {
+  try {
+    return await encodeJpeg(canvasOf(await frameImage(sample, width, height)), quality);
+  } finally {
+    sample.close();
+  }
+}
+
+const aspectOf = (track: InputVideoTrack) => track.displayWidth / track.displayHeight;
 
 /** One JPEG 320 (or `width`) wide: a picture scaled, a video's frame at a tenth of its length; none for sounds. */
 export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, probe: MediaProbe, width) => {
@@ -61,11 +72,11 @@ export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, prob
   return withInput(reader, media.path, async (input) => {
     const track = await input.getPrimaryVideoTrack();
     if (track === null) return null;
-    const sink = new CanvasSink(track, { width, poolSize: 1 });
+    const sink = new VideoSampleSink(track);
     const origin = originOf(await input.getFirstTimestamp());
     const at = origin + (probe.durationSeconds ?? 0) / 10;
-    const wrapped = (await sink.getCanvas(at)) ?? (await sink.getCanvas(await track.getFirstTimestamp()));
-    return wrapped === null ? null : encodeJpeg(wrapped.canvas, THUMB_QUALITY);
+    const sample = (await sink.getSample(at)) ?? (await sink.getSample(await track.getFirstTimestamp()));
+    return sample === null ? null : sampleJpeg(sample, width, Math.max(1, Math.round(width / aspectOf(track))), THUMB_QUALITY);
   });
 };
 
@@ -90,11 +101,11 @@ export const makeFrames: FrameMaker = async function* (reader, path, probe, time
     const track = await input.getPrimaryVideoTrack();
     if (track === null) return;
     const origin = originOf(await input.getFirstTimestamp());
-    const sink = new CanvasSink(track, { height, poolSize: 2 });
+    const width = Math.max(1, Math.round(height * aspectOf(track)));
     let index = 0;
-    for await (const wrapped of sink.canvasesAtTimestamps(wanted.map((ms) => origin + ms / 1000 + 0.0005))) {
+    for await (const sample of new VideoSampleSink(track).samplesAtTimestamps(wanted.map((ms) => origin + ms / 1000 + 0.0005))) {
       const ms = wanted[index++];
-      if (wrapped !== null) yield { ms, jpeg: await encodeJpeg(wrapped.canvas, FRAME_QUALITY) };
+      if (sample !== null) yield { ms, jpeg: await sampleJpeg(sample, width, height, FRAME_QUALITY) };
       if (pacing.stopped()) throw new CacheStopped();
       await pacing.pause();
     }
