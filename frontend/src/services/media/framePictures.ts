@@ -5,10 +5,18 @@
 import type { VideoSample } from 'mediabunny';
 import { frameToRgba, readsFormat, turnRgba } from '../../model/media/pixelScale';
 
-/** A canvas whose pixels stay in memory. */
-export function memoryCanvas(width: number, height: number): { canvas: OffscreenCanvas; context: OffscreenCanvasRenderingContext2D } {
-  const canvas = new OffscreenCanvas(width, height);
-  const context = canvas.getContext('2d', { willReadFrequently: true });
+export type MemoryCanvas = HTMLCanvasElement | OffscreenCanvas;
+
+/** A canvas whose pixels stay in memory: a page canvas where there is a page, whose JPEG is made at once. */
+export function memoryCanvas(width: number, height: number): { canvas: MemoryCanvas; context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D } {
+  let canvas: MemoryCanvas;
+  if (typeof document === 'undefined') canvas = new OffscreenCanvas(width, height);
+  else {
+    canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const context = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
   if (context === null) throw new Error('this window cannot draw pictures');
   return { canvas, context };
 }
@@ -29,7 +37,7 @@ export async function frameImage(sample: VideoSample, width: number, height: num
 }
 
 /** The picture in a memory canvas, for the JPEG encoder. */
-export function canvasOf(image: ImageData): OffscreenCanvas {
+export function canvasOf(image: ImageData): MemoryCanvas {
   const { canvas, context } = memoryCanvas(image.width, image.height);
   context.putImageData(image, 0, 0);
   return canvas;

@@ -30,11 +30,16 @@ export class CacheStopped extends Error {
   }
 }
 
+/** The canvas as a JPEG; a page canvas is encoded at once, without waiting for another thread. */
 export async function encodeJpeg(canvas: AnyCanvas, quality = THUMB_QUALITY): Promise<Uint8Array> {
-  let blob: Blob | null;
-  if ('convertToBlob' in canvas) blob = await canvas.convertToBlob({ type: 'image/jpeg', quality });
-  else blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/jpeg', quality));
-  if (blob === null || blob.size === 0) throw new Error(NO_JPEG);
+  if (!('convertToBlob' in canvas)) {
+    const url = canvas.toDataURL('image/jpeg', quality);
+    const comma = url.indexOf(',');
+    if (!url.startsWith('data:image/jpeg') || comma < 0 || comma === url.length - 1) throw new Error(NO_JPEG);
+    return Uint8Array.from(atob(url.slice(comma + 1)), (c) => c.charCodeAt(0));
+  }
+  const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality });
+  if (blob.size === 0) throw new Error(NO_JPEG);
   return new Uint8Array(await blob.arrayBuffer());
 }
 

@@ -24,6 +24,8 @@ export interface ProxyConversionOptions {
 
 export class ProxyConversion implements PausableConversion {
   state: 'idle' | 'running' | 'paused' | 'done' | 'canceled' = 'idle';
+  /** Frames given to the encoder; with none at the end, nothing is written and the output is cancelled. */
+  framesEncoded = 0;
   private samples: AsyncGenerator<VideoSample, void, unknown> | null = null;
   private held: VideoSample | null = null;
   private encoder: VideoEncoder | null = null;
@@ -101,6 +103,7 @@ export class ProxyConversion implements PausableConversion {
       const frame = sample.toVideoFrame();
       encoder.encode(frame, { keyFrame });
       frame.close();
+      this.framesEncoded += 1;
     } finally {
       sample.close();
     }
@@ -119,7 +122,8 @@ export class ProxyConversion implements PausableConversion {
     this.check();
     this.encoder!.close();
     this.source.close();
-    await this.options.output.finalize();
+    if (this.framesEncoded === 0) await this.options.output.cancel();
+    else await this.options.output.finalize();
     this.state = 'done';
   }
 

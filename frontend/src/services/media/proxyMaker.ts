@@ -14,7 +14,7 @@ import { ProxyConversion } from './proxyConversion';
 
 export const NO_VIDEO = 'it has no video to make a proxy of';
 export const CANNOT_DECODE = 'this computer cannot decode its video';
-export const CANNOT_ENCODE = 'this computer cannot encode H.264';
+export const NO_FRAMES = 'its video has no frames that can be decoded';
 export const cannotEncodeAt = (width: number, height: number) => `this computer cannot encode H.264 at ${width}×${height}`;
 export const proxyFailedLog = (reason: string) => `a proxy could not be made: ${reason}`;
 const FRAME_RATE_PACKETS = 100;
@@ -129,6 +129,7 @@ export const makeProxy: MakeProxy = async ({ reader, path, write, busy, signal, 
       onProgress,
     });
     await runWhileFree(conversion, busy, signal);
+    if (conversion.framesEncoded === 0) throw new ProxyRefusal(NO_FRAMES);
     return size;
   } finally {
     input.dispose();
