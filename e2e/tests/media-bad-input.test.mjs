@@ -99,7 +99,7 @@ describe('bad media in the Media tab', () => {
     assert.deepEqual(await s.proxyRows(), []);
     const media = await s.mediaName('broken-4k');
     const thumb = await s.durira.call('media_thumb', { path: `media/${media}`, atMs: 0, width: 320 });
-    assert.ok(thumb.status !== 200 || thumb.value === null || thumb.value.length === 0, 'no thumbnail is stored');
+    assert.ok(thumb.status !== 200 || !(thumb.value?.length > 0), 'no thumbnail is stored');
   });
 
   test('a video removed while its proxy is made ends failed, without a proxy', async () => {
@@ -107,7 +107,9 @@ describe('bad media in the Media tab', () => {
     await waitFor(async () => /^Making proxy \d+%$/.test((await rowStatus(s.durira.page, 'removed-4k.mp4')) ?? ''),
       { timeout: 120000, what: 'the proxy being made' });
     await rm(path.join(s.root, 'media', await s.mediaName('removed-4k')));
-    assert.equal(await s.failure('removed-4k.mp4'), 'No proxy: it could not be made (the file was removed while its proxy was made)');
+    // Whichever sees it first: a read that has to open the file again, or the finish of the proxy.
+    assert.match(await s.failure('removed-4k.mp4'),
+      /^No proxy: it could not be made \((the file was removed while its proxy was made|could not (read|open) media\/removed-4k-[0-9a-f]+\.mp4: .+)\)$/);
     assert.deepEqual(await s.proxyFiles(), []);
     assert.deepEqual(await s.proxyRows(), []);
   });
@@ -150,7 +152,7 @@ describe('a full disk during a proxy write', () => {
     if (mounted === null) return t.skip('this machine cannot mount a tmpfs');
     await s.import([source]);
     const status = await s.failure('full-4k.mp4');
-    assert.match(status, /^No proxy: it could not be made \(.*(No space left on device|space).*\)$/i);
+    assert.equal(status, 'No proxy: it could not be made (the drive is full)');
     assert.deepEqual(await s.proxyFiles(), []);
     assert.deepEqual(await s.proxyRows(), []);
   });

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { frameToRgba, planesOf, readsFormat, scalePlane, tapsFor, turnRgba, type FrameLayout } from './pixelScale';
 
-const plane = (values: number[], width: number, height: number) => ({ data: Uint8Array.from(values), offset: 0, stride: width, step: 1, width, height });
 const scaled = (values: number[], from: [number, number], to: [number, number], shift = 0, deep = false) => {
   const data = deep ? Uint16Array.from(values) : Uint8Array.from(values);
   const out = new Uint8Array(to[0] * to[1]);
