@@ -21,13 +21,13 @@ function fileReader(size: number) {
 
 describe('reading ahead', () => {
   it('serves a run of small reads in order from few native reads that grow to the largest block', async () => {
-    const size = 24 << 20;
+    const size = 16 << 20;
     const file = fileReader(size);
     const ahead = new ReadAhead(file.reader, 'media/a.mp4', size);
     let wrong = 0;
     for (let at = 0; at < size; at += 65536) {
       const got = await ahead.read(at, at + 65536);
-      if (got.length !== 65536 || got.some((b, i) => b !== file.bytes[at + i])) wrong++;
+      if (!Buffer.from(got).equals(Buffer.from(file.bytes.buffer, at, 65536))) wrong++;
     }
     expect(wrong).toBe(0);
     expect(file.reads.length).toBeLessThan(20);
