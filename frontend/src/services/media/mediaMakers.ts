@@ -85,6 +85,32 @@ export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, prob
   });
 };
 
+/** Times closer than this on average are decoded straight through; sparser ones seek from key frame to key frame. */
+export const STRAIGHT_THROUGH_SECONDS = 2;
+
+/**
+ * The sample showing at each of the ascending times, decoding every frame from the first time on: a seek flushes the
+ * decoder, which costs more than decoding the frames between times that are close together.
+ */
+export async function* samplesThrough(sink: Pick<VideoSampleSink, 'samples'>, times: readonly number[]): AsyncGenerator<VideoSample | null> {
+  let index = 0;
+  let showing: VideoSample | null = null;
+  try {
+    for await (const sample of sink.samples(times[0])) {
+      while (index < times.length && sample.timestamp - times[index] > 1e-10) {
+        yield showing?.clone() ?? null;
+        index += 1;
+      }
+      showing?.close();
+      showing = sample;
+      if (index >= times.length) break;
+    }
+    for (; index < times.length; index += 1) yield showing?.clone() ?? null;
+  } finally {
+    showing?.close();
+  }
+}
+
 export interface MadeFrame {
   readonly ms: number;
   readonly jpeg: Uint8Array;
@@ -107,8 +133,11 @@ export const makeFrames: FrameMaker = async function* (reader, path, probe, time
     if (track === null) return;
     const origin = originOf(await input.getFirstTimestamp());
     const width = Math.max(1, Math.round(height * aspectOf(track)));
+    const at = wanted.map((ms) => origin + ms / 1000 + 0.0005);
+    const sink = new VideoSampleSink(track);
+    const dense = wanted.length > 1 && (at[at.length - 1] - at[0]) / (wanted.length - 1) <= STRAIGHT_THROUGH_SECONDS;
     let index = 0;
-    for await (const sample of new VideoSampleSink(track).samplesAtTimestamps(wanted.map((ms) => origin + ms / 1000 + 0.0005))) {
+    for await (const sample of dense ? samplesThrough(sink, at) : sink.samplesAtTimestamps(at)) {
       const ms = wanted[index++];
       if (sample !== null) yield { ms, jpeg: await sampleJpeg(sample, width, height, FRAME_QUALITY) };
       if (pacing.stopped()) throw new CacheStopped();
