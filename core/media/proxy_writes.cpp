@@ -117,6 +117,12 @@ Result<ProxyRow> ProxyWrites::finish(Projects& projects, uint32_t id, uint32_t w
     (void)entry->file.abandon();
     return fail(std::string(kProxyProjectClosed));
   }
+  // A proxy of a file that is gone would stand in for nothing (the open read handle kept it readable).
+  std::error_code missing;
+  if (auto source = resolve_project_path(entry->root, entry->path); !source.ok() || !fs::exists(*source, missing)) {
+    (void)entry->file.abandon();
+    return fail(std::string(kProxySourceGone));
+  }
   // The row goes before the file changes and comes back after it, so that after a crash at any point the row,
   // if there is one, describes the file at the proxy's name.
   std::optional<ProxyRow> earlier_row;

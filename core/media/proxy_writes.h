@@ -19,6 +19,7 @@ namespace durira {
 
 inline constexpr std::string_view kNoSuchProxy = "there is no such proxy";
 inline constexpr std::string_view kProxyProjectClosed = "the project this proxy was made for is closed";
+inline constexpr std::string_view kProxySourceGone = "the file was removed while its proxy was made";
 
 struct ProxyWrite {
   std::filesystem::path root;  // the project open at begin

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  decodePeak, displayName, encodePeak, filmstripTimes, frameKey, jobKey, lengthText, mediaFacts, peakRate, proxyBitrate, proxySize,
+  avcCodecString, decodePeak, displayName, encodePeak, filmstripTimes, frameKey, jobKey, lengthText, mediaFacts, peakRate, proxyBitrate, proxySize,
   proxyStatus, wantsProxy,
 } from './cacheRules';
 import type { MediaProbe } from './importDecision';
@@ -97,4 +97,14 @@ describe('media list texts', () => {
     [{ kind: 'ready', file: '.durira/proxies/a.mp4.mp4', width: 1280, height: 720 } as const, 'Proxy ready (1280×720)'],
     [{ kind: 'failed', reason: 'this computer cannot encode H.264' } as const, 'No proxy: this computer cannot encode H.264'],
   ])('proxy state %j reads %s', (state, text) => expect(proxyStatus(state)).toBe(text));
+});
+
+describe('proxy codec texts', () => {
+  it.each([
+    ['720p at 30', 1280, 720, 2488320, 30, 'avc1.64001f'],
+    ['portrait 720p', 720, 1280, 2488320, 30, 'avc1.64001f'],
+    ['720p at 60', 1280, 720, 4976640, 60, 'avc1.640020'],
+    ['a wide 2560×720', 2560, 720, 4976640, 30, 'avc1.640028'],
+    ['beyond every level', 8192, 8192, 1e6, 30, 'avc1.640034'],
+  ])('%s', (_case, width, height, bitrate, rate, codec) => expect(avcCodecString(width, height, bitrate, rate)).toBe(codec));
 });

@@ -98,3 +98,16 @@ export function proxyStatus(state: ProxyState | undefined): string | null {
       return `No proxy: ${state.reason}`;
   }
 }
+
+/** H.264 levels by the most macroblocks a frame, macroblocks a second and bits a second they allow. */
+const AVC_LEVELS: readonly (readonly [level: number, frame: number, second: number, bits: number])[] = [
+  [0x1f, 3600, 108000, 14e6], [0x20, 5120, 216000, 20e6], [0x28, 8192, 245760, 20e6], [0x2a, 8704, 522240, 50e6],
+  [0x32, 22080, 589824, 135e6], [0x33, 36864, 983040, 240e6], [0x34, 36864, 2073600, 240e6],
+];
+
+/** The High-profile H.264 codec text of the lowest level that holds the size, frame rate and bitrate. */
+export function avcCodecString(width: number, height: number, bitrate: number, frameRate = 30): string {
+  const blocks = Math.ceil(width / 16) * Math.ceil(height / 16);
+  const fits = AVC_LEVELS.find(([, frame, second, bits]) => blocks <= frame && blocks * frameRate <= second && bitrate <= bits);
+  return `avc1.6400${(fits ?? AVC_LEVELS[AVC_LEVELS.length - 1])[0].toString(16)}`;
+}

@@ -1,11 +1,12 @@
 // What the media cache decodes: the 320-pixel thumbnail, filmstrip frames of a given height and the
 // peaks of a file's sound, each over the project's byte reads.
 
-import { AudioSampleSink, CanvasSink } from 'mediabunny';
+import { AudioSampleSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from 'mediabunny';
 import { encodePeak, filmstripTimes, peakRate } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import type { MakeThumbnail, MediaProbe } from '../project/mediaProbe';
 import type { MediaReader, Peaks } from '../project/projectHost';
+import { canvasOf, frameImage, memoryCanvas } from './framePictures';
 import { openInput, withInput } from './mediaInput';
 import { originOf, readPicture } from './probeMedia';
 
@@ -29,11 +30,16 @@ export class CacheStopped extends Error {
   }
 }
 
+/** The canvas as a JPEG; a page canvas is encoded at once, without waiting for another thread. */
 export async function encodeJpeg(canvas: AnyCanvas, quality = THUMB_QUALITY): Promise<Uint8Array> {
-  let blob: Blob | null;
-  if ('convertToBlob' in canvas) blob = await canvas.convertToBlob({ type: 'image/jpeg', quality });
-  else blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/jpeg', quality));
-  if (blob === null || blob.size === 0) throw new Error(NO_JPEG);
+  if (!('convertToBlob' in canvas)) {
+    const url = canvas.toDataURL('image/jpeg', quality);
+    const comma = url.indexOf(',');
+    if (!url.startsWith('data:image/jpeg') || comma < 0 || comma === url.length - 1) throw new Error(NO_JPEG);
+    return Uint8Array.from(atob(url.slice(comma + 1)), (c) => c.charCodeAt(0));
+  }
+  const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality });
+  if (blob.size === 0) throw new Error(NO_JPEG);
   return new Uint8Array(await blob.arrayBuffer());
 }
 
@@ -42,15 +48,25 @@ async function pictureJpeg(
 ): Promise<Uint8Array> {
   const picture = await readPicture(reader, path);
   try {
-    const canvas = new OffscreenCanvas(width(picture), height(picture));
-    const context = canvas.getContext('2d');
-    if (context === null) throw new Error(NO_JPEG);
+    const { canvas, context } = memoryCanvas(width(picture), height(picture));
+    context.imageSmoothingQuality = 'high';
     context.drawImage(picture, 0, 0, canvas.width, canvas.height);
     return await encodeJpeg(canvas, quality);
   } finally {
     picture.close();
   }
 }
+
+/** A JPEG of the decoded sample at the given display size; the sample is closed. */
+async function sampleJpeg(sample: VideoSample, width: number, height: number, quality: number): Promise<Uint8Array> {
+  try {
+    return await encodeJpeg(canvasOf(await frameImage(sample, width, height)), quality);
+  } finally {
+    sample.close();
+  }
+}
+
+const aspectOf = (track: InputVideoTrack) => track.displayWidth / track.displayHeight;
 
 /** One JPEG 320 (or `width`) wide: a picture scaled, a video's frame at a tenth of its length; none for sounds. */
 export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, probe: MediaProbe, width) => {
@@ -61,13 +77,39 @@ export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, prob
   return withInput(reader, media.path, async (input) => {
     const track = await input.getPrimaryVideoTrack();
     if (track === null) return null;
-    const sink = new CanvasSink(track, { width, poolSize: 1 });
+    const sink = new VideoSampleSink(track);
     const origin = originOf(await input.getFirstTimestamp());
     const at = origin + (probe.durationSeconds ?? 0) / 10;
-    const wrapped = (await sink.getCanvas(at)) ?? (await sink.getCanvas(await track.getFirstTimestamp()));
-    return wrapped === null ? null : encodeJpeg(wrapped.canvas, THUMB_QUALITY);
+    const sample = (await sink.getSample(at)) ?? (await sink.getSample(await track.getFirstTimestamp()));
+    return sample === null ? null : sampleJpeg(sample, width, Math.max(1, Math.round(width / aspectOf(track))), THUMB_QUALITY);
   });
 };
+
+/** Times closer than this on average are decoded straight through; sparser ones seek from key frame to key frame. */
+export const STRAIGHT_THROUGH_SECONDS = 2;
+
+/**
+ * The sample showing at each of the ascending times, decoding every frame from the first time on: a seek flushes the
+ * decoder, which costs more than decoding the frames between times that are close together.
+ */
+export async function* samplesThrough(sink: Pick<VideoSampleSink, 'samples'>, times: readonly number[]): AsyncGenerator<VideoSample | null> {
+  let index = 0;
+  let showing: VideoSample | null = null;
+  try {
+    for await (const sample of sink.samples(times[0])) {
+      while (index < times.length && sample.timestamp - times[index] > 1e-10) {
+        yield showing?.clone() ?? null;
+        index += 1;
+      }
+      showing?.close();
+      showing = sample;
+      if (index >= times.length) break;
+    }
+    for (; index < times.length; index += 1) yield showing?.clone() ?? null;
+  } finally {
+    showing?.close();
+  }
+}
 
 export interface MadeFrame {
   readonly ms: number;
@@ -90,11 +132,14 @@ export const makeFrames: FrameMaker = async function* (reader, path, probe, time
     const track = await input.getPrimaryVideoTrack();
     if (track === null) return;
     const origin = originOf(await input.getFirstTimestamp());
-    const sink = new CanvasSink(track, { height, poolSize: 2 });
+    const width = Math.max(1, Math.round(height * aspectOf(track)));
+    const at = wanted.map((ms) => origin + ms / 1000 + 0.0005);
+    const sink = new VideoSampleSink(track);
+    const dense = wanted.length > 1 && (at[at.length - 1] - at[0]) / (wanted.length - 1) <= STRAIGHT_THROUGH_SECONDS;
     let index = 0;
-    for await (const wrapped of sink.canvasesAtTimestamps(wanted.map((ms) => origin + ms / 1000 + 0.0005))) {
+    for await (const sample of dense ? samplesThrough(sink, at) : sink.samplesAtTimestamps(at)) {
       const ms = wanted[index++];
-      if (wrapped !== null) yield { ms, jpeg: await encodeJpeg(wrapped.canvas, FRAME_QUALITY) };
+      if (sample !== null) yield { ms, jpeg: await sampleJpeg(sample, width, height, FRAME_QUALITY) };
       if (pacing.stopped()) throw new CacheStopped();
       await pacing.pause();
     }

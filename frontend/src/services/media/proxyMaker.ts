@@ -1,7 +1,7 @@
 // Smaller H.264 copies of large videos for the preview, made in the page one at a time and streamed
 // into the project; a making pauses, and continues where it was, while the editor is busy.
 
-import { Conversion, Mp4OutputFormat, Output, StreamTarget, canEncodeVideo, type StreamTargetChunk } from 'mediabunny';
+import { Mp4OutputFormat, Output, StreamTarget, canEncodeVideo, type StreamTargetChunk } from 'mediabunny';
 import {
   PROXY_CHUNK_BYTES, PROXY_KEYFRAME_SECONDS, proxyBitrate, proxySize, wantsProxy, type ProxyState,
 } from '../../model/media/cacheRules';
@@ -10,10 +10,11 @@ import type { MediaProbe } from '../project/mediaProbe';
 import type { MediaReader, ProxyRow, ProxyWriter } from '../project/projectHost';
 import type { BusySignal } from './conversionQueue';
 import { openInput } from './mediaInput';
+import { ProxyConversion } from './proxyConversion';
 
 export const NO_VIDEO = 'it has no video to make a proxy of';
 export const CANNOT_DECODE = 'this computer cannot decode its video';
-export const CANNOT_ENCODE = 'this computer cannot encode H.264';
+export const NO_FRAMES = 'its video has no frames that can be decoded';
 export const cannotEncodeAt = (width: number, height: number) => `this computer cannot encode H.264 at ${width}×${height}`;
 export const proxyFailedLog = (reason: string) => `a proxy could not be made: ${reason}`;
 const FRAME_RATE_PACKETS = 100;
@@ -100,12 +101,6 @@ function positionalStream(write: MakeProxyOptions['write']): WritableStream<Stre
   return new WritableStream({ write: (chunk) => write(chunk.position, chunk.data) });
 }
 
-const refusalFor: Record<string, string> = {
-  undecodable_source_codec: CANNOT_DECODE,
-  unknown_source_codec: CANNOT_DECODE,
-  no_encodable_target_codec: CANNOT_ENCODE,
-};
-
 export const makeProxy: MakeProxy = async ({ reader, path, write, busy, signal, onProgress }) => {
   const input = openInput(reader, path);
   try {
@@ -123,21 +118,18 @@ export const makeProxy: MakeProxy = async ({ reader, path, write, busy, signal, 
       format: new Mp4OutputFormat(),
       target: new StreamTarget(positionalStream(write), { chunked: true, chunkSize: PROXY_CHUNK_BYTES }),
     });
-    const conversion = await Conversion.init({
-      input,
-      output,
-      tracks: 'primary',
-      video: { width: size.width, height: size.height, fit: 'fill', codec: 'avc', bitrate, keyFrameInterval: PROXY_KEYFRAME_SECONDS, forceTranscode: true },
-      audio: { discard: true },
-      trim: { start: 0 },
-      showWarnings: false,
+    // Frames are encoded as stored; a turned video keeps its turn in the proxy's metadata.
+    const sideways = track.rotation % 180 !== 0;
+    const conversion = new ProxyConversion({
+      track, output,
+      width: sideways ? size.height : size.width,
+      height: sideways ? size.width : size.height,
+      bitrate, frameRate, keyFrameSeconds: PROXY_KEYFRAME_SECONDS,
+      lengthSeconds: await input.computeDuration(),
+      onProgress,
     });
-    if (!conversion.isValid) {
-      const reason = conversion.discardedTracks.find((d) => d.track.type === 'video')?.reason ?? '';
-      throw new ProxyRefusal(refusalFor[reason] ?? NO_VIDEO);
-    }
-    conversion.onProgress = (share) => onProgress(share);
     await runWhileFree(conversion, busy, signal);
+    if (conversion.framesEncoded === 0) throw new ProxyRefusal(NO_FRAMES);
     return size;
   } finally {
     input.dispose();

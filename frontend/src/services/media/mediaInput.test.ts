@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import { FIRST_BLOCK, LARGEST_BLOCK, ReadAhead } from './mediaInput';
+
+function fileReader(size: number) {
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >> 8)) & 255;
+  const reads: [number, number][] = [];
+  const failing = new Set<number>();
+  return {
+    bytes, reads, failing,
+    reader: {
+      size: async () => size,
+      read: async (_path: string, start: number, end: number) => {
+        reads.push([start, end]);
+        if (failing.has(start)) throw 'could not read media/a.mp4: Input/output error';
+        return bytes.slice(start, Math.min(end, size));
+      },
+    },
+  };
+}
+
+describe('reading ahead', () => {
+  it('serves a run of small reads in order from few native reads that grow to the largest block', async () => {
+    const size = 16 << 20;
+    const file = fileReader(size);
+    const ahead = new ReadAhead(file.reader, 'media/a.mp4', size);
+    let wrong = 0;
+    for (let at = 0; at < size; at += 65536) {
+      const got = await ahead.read(at, at + 65536);
+      if (!Buffer.from(got).equals(Buffer.from(file.bytes.buffer, at, 65536))) wrong++;
+    }
+    expect(wrong).toBe(0);
+    expect(file.reads.length).toBeLessThan(20);
+    expect(Math.max(...file.reads.map(([s, e]) => e - s))).toBe(LARGEST_BLOCK);
+  });
+
+  it('reads elsewhere start small again and answer the right bytes', async () => {
+    const size = 8 << 20;
+    const file = fileReader(size);
+    const ahead = new ReadAhead(file.reader, 'media/a.mp4', size);
+    for (const [start, end] of [[size - 1000, size], [12, 400], [5 << 20, (5 << 20) + 3], [size - 10, size - 9]]) {
+      expect(await ahead.read(start, end)).toEqual(file.bytes.slice(start, end));
+    }
+    expect(file.reads[0]).toEqual([size - 1000, size]);
+    expect(file.reads[1]).toEqual([12, 12 + FIRST_BLOCK]);
+  });
+
+  it('a failed native read is the failure of the read that needs it, and a later read asks again', async () => {
+    const size = 4 << 20;
+    const file = fileReader(size);
+    const ahead = new ReadAhead(file.reader, 'media/a.mp4', size);
+    file.failing.add(0);
+    await expect(ahead.read(0, 100)).rejects.toBe('could not read media/a.mp4: Input/output error');
+    file.failing.clear();
+    expect(await ahead.read(0, 100)).toEqual(file.bytes.slice(0, 100));
+  });
+
+  it('a file shorter than its size was is a failure, not short bytes', async () => {
+    const file = fileReader(1000);
+    const ahead = new ReadAhead(file.reader, 'media/a.mp4', 5000);
+    await expect(ahead.read(900, 1200)).rejects.toThrow('could not read media/a.mp4: the file is shorter than it was a moment ago');
+  });
+});
