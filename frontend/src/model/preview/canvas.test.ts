@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { newMediaClip } from '../document/project';
+import { editProperty, localAtPlayhead } from '../edit/editProperty';
 import {
   cropFromHandle, cropHandleTitle, fitView, handleTitle, inQuad, normaliseDegrees, pickLayer, readGuides, scaleFromHandle,
   shuttleForward, snapGuides, snapMove, turnRotation, wheelZoom, zoomAbout, type Quad,
@@ -136,5 +138,25 @@ describe('guides and transport', () => {
 
   it('doubles the forward shuttle up to 4 only while playing forwards', () => {
     expect([shuttleForward(false, 1), shuttleForward(true, 1), shuttleForward(true, 2), shuttleForward(true, 4)]).toEqual([1, 2, 4, 4]);
+  });
+});
+
+describe('editProperty', () => {
+  const base = newMediaClip({ id: 'a', start: 100, duration: 50, mediaId: 'm' });
+
+  it('sets the plain value of a property without keyframes, and nothing when unchanged', () => {
+    expect(editProperty('s', base, 'position', 3, [0.1, 0])).toEqual({ type: 'updateClip', sequenceId: 's', clipId: 'a', changes: { values: { position: [0.1, 0] } } });
+    expect(editProperty('s', base, 'position', 3, [0, 0])).toBeNull();
+  });
+
+  it('keys an animated property at the frame, keeping the easing of a key already there', () => {
+    const eased = { type: 'hold' } as const;
+    const clip = { ...base, keyframes: { rotation: [{ frame: 0, value: [0], easing: { type: 'linear' } as const }, { frame: 10, value: [90], easing: eased }] } };
+    expect(editProperty('s', clip, 'rotation', 10, [45])).toMatchObject({ type: 'addKeyframe', keyframe: { frame: 10, value: [45], easing: eased } });
+    expect(editProperty('s', clip, 'rotation', 5, [10])).toMatchObject({ type: 'addKeyframe', keyframe: { frame: 5, easing: { type: 'linear' } } });
+  });
+
+  it('takes the playhead into the clip', () => {
+    expect([localAtPlayhead(base, 90), localAtPlayhead(base, 120), localAtPlayhead(base, 400)]).toEqual([0, 20, 49]);
   });
 });
