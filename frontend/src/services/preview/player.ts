@@ -7,6 +7,7 @@ import { sourceSeconds } from '../../model/keyframes/sourceTime';
 import { layersAt, mediaLayers, soundSegments, videoSpans, type RenderLayer, type ResolvedSequence, type SoundEntry, type VideoSpan } from '../../model/plan';
 import { sequenceEnd } from '../../model/plan/timeline';
 import type { MediaClip } from '../../model/document/project';
+import type { Cue } from '../../model/sound/soundTime';
 import type { PlayerMedia } from '../media/frameSources';
 import type { Picture } from '../media/mediaLibrary';
 import { ClipFeed, FeedScheduler, feedBudgets, type FeedCounts } from './clipFeeds';
@@ -16,12 +17,7 @@ export const SOUND_CANNOT_PLAY = 'The sound cannot play on this computer now; th
 
 export type PlayerStatus = 'paused' | 'starting' | 'playing';
 
-export interface Cue {
-  readonly startFrame: number;
-  readonly startTime: number;
-  readonly rate: number;
-  readonly fps: Fps;
-}
+export type { Cue };
 
 /** What the player needs of the sound engine. */
 export interface PlayerAudio {

@@ -1,6 +1,6 @@
 // The editor workspace: the library drawer, the preview, the inspector and the timeline in one
 // grid with three splitters, and the export dialog.
-import { MonitorPlay, SlidersHorizontal } from 'lucide';
+import { SlidersHorizontal } from 'lucide';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { useEditor } from '../../services/project/editor';
@@ -8,6 +8,7 @@ import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
 import { MUST_UPDATE_TO_EXPORT, useUpdates } from '../../services/updates';
 import { Button, Dialog } from '../kit';
+import { PreviewPanel } from '../preview/PreviewPanel';
 import { Timeline } from '../timeline/Timeline';
 import { TimelineViewProvider } from '../timeline/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
@@ -72,7 +73,7 @@ export function Workspace() {
           <LibraryDrawer startTab={startTab} />
         </div>
         <section className="workspace-preview" aria-label="Preview">
-          <Placeholder title="Preview" what="The preview" icon={MonitorPlay} />
+          <PreviewPanel />
         </section>
         <section className="workspace-inspector" aria-label="Inspector">
           <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
