@@ -2,7 +2,7 @@
 // (move, trim, roll, slip, slide), with their result shown while dragging.
 import { useEffect, useRef, useState, type MouseEvent, type PointerEvent, type RefObject } from 'react';
 import { clipEnd, type Clip, type ProjectDocument, type Sequence } from '../../model/document/project';
-import { applyEdit, type EditCommand } from '../../model/edit';
+import { applyCommand, type EditCommand } from '../../model/edit';
 import {
   canSlip, moveCommand, rollCommand, slideCommand, slipCommand, touching, trimCommand, trimFrame, type Edge,
 } from '../../model/timeline/gestures';
@@ -59,7 +59,7 @@ const trackOfClip = (sequence: Sequence, id: string) => sequence.tracks.find((t)
 export function preview(project: ProjectDocument, sequenceId: string, command: EditCommand | null): Sequence | null {
   if (command === null) return null;
   try {
-    return applyEdit(project, command).project.sequences.find((s) => s.id === sequenceId) ?? null;
+    return applyCommand(project, command).sequences.find((s) => s.id === sequenceId) ?? null;
   } catch {
     return null;
   }
