@@ -215,6 +215,13 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
       const clip = allClips(s).find((c) => c.id === clipId);
       const track = trackOfClip(s, clipId);
       if (clip === undefined || track === undefined) return;
+      const diamond = (event.target as Element).closest<HTMLElement>('[data-keyframe]');
+      if (diamond !== null) {
+        const frame = Number(diamond.dataset.keyframe);
+        v.selectKeyframe({ clipId, frame });
+        v.setPlayhead(clip.start + frame);
+        return;
+      }
       v.selectKeyframe(null);
       v.chooseMarker(null);
       const zone = zoneOf(element, event.clientX);
