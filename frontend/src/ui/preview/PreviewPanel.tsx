@@ -316,7 +316,8 @@ function PreviewOf({ session }: { session: EditorProject }) {
     const onKey = (event: KeyboardEvent) => {
       const action = actionOf(event);
       if (action !== 'play' && action !== 'pause' && action !== 'shuttle-back' && action !== 'shuttle-forward') return;
-      if (modalOpen()) return;
+      // The canvas takes Space itself (held, it pans).
+      if (event.defaultPrevented || modalOpen()) return;
       const owns = event.ctrlKey || event.metaKey ? isTextEntryTarget(event.target) : isTypingTarget(event.target);
       if (owns) return;
       event.preventDefault();
@@ -585,7 +586,6 @@ function PreviewOf({ session }: { session: EditorProject }) {
         role="application"
         aria-label={selectedName === null ? 'Canvas: click a layer to choose it' : `Canvas: ${selectedName} selected`}
         aria-description="The arrows move the chosen layer, Shift by ten pixels; [ and ] turn it; minus and plus scale it; Enter types into a text."
-        data-owns-keys=""
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
