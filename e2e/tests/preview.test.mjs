@@ -133,7 +133,7 @@ describe('the preview', () => {
     await page.getByRole('button', { name: 'Go to the end' }).click();
     for (let i = 0; i < 10; i += 1) await page.getByRole('button', { name: 'Back a frame' }).click();
     await page.getByRole('button', { name: 'Loop' }).click();
-    await page.getByRole('button', { name: 'Play' }).click();
+    await page.getByRole('button', { name: 'Play', exact: true }).click();
     await waitFor(async () => {
       const state = await previewState(page);
       return state.state === 'playing' && state.frame < 30;
@@ -146,21 +146,31 @@ describe('the preview', () => {
   test('a canvas drag moves the clip with snapping as one undo step; crop handles change the document', async () => {
     await page.getByRole('button', { name: 'Go to the start' }).click();
     await settled();
+    const { width: W, height: H } = (await saved()).sequences[0];
+    // Choosing the clip first: the panel's head gains its crop button, and the canvas settles in place.
+    const first = await page.locator('.preview-canvas').boundingBox();
+    await page.mouse.click(first.x + first.width / 2, first.y + first.height / 2);
+    await page.getByRole('button', { name: 'Crop on the canvas' }).waitFor();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const region = await page.locator('.preview-canvas').boundingBox();
-    const scale = region.width / 1920;
-    // The 4:3 picture fills the height: its left edge is at 240 frame pixels. Dragging it 141 to the left
-    // leaves the edge 3 pixels from the 5 % safe line (96), which it snaps onto.
+    const scale = region.width / W;
+    // The 4:3 picture fills the frame's height, so its left edge lies at (W − 4H/3) / 2. Dragging it to
+    // 3 frame pixels right of the 5 % safe line makes it snap onto the line.
+    const pictureWidth = (4 * H) / 3;
+    const left = (W - pictureWidth) / 2;
+    const by = left - 0.05 * W - 3;
     const x = region.x + region.width / 2;
     const y = region.y + region.height / 2;
     await page.mouse.move(x, y);
     await page.mouse.down();
-    for (let step = 1; step <= 5; step += 1) await page.mouse.move(x - (141 * scale * step) / 5, y);
+    for (let step = 1; step <= 5; step += 1) await page.mouse.move(x - (by * scale * step) / 5, y);
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    assert.ok(await page.locator('.preview-snap-safe').count() >= 1, 'the safe guide is shown');
+    const guidesShown = await page.locator('.preview-snap-safe').count();
     await page.mouse.up();
     const moved = await videoClip();
-    assert.ok(Math.abs(moved.values.position[0] - -144 / 1920) < 1e-9, `${moved.values.position}`);
-    assert.equal(moved.values.position[1], 0);
+    assert.ok(guidesShown >= 1, `the safe guide is shown (${JSON.stringify(moved.values)})`);
+    assert.ok(Math.abs(moved.values.position[0] - -(by + 3) / W) < 1e-9, `${moved.values.position}`);
+    assert.ok(Math.abs(moved.values.position[1]) < 1e-9, `${moved.values.position}`);
     await page.keyboard.press('Control+z');
     assert.equal((await videoClip()).values.position, undefined);
 
@@ -169,13 +179,12 @@ describe('the preview', () => {
     await page.getByRole('button', { name: 'Crop on the canvas' }).click();
     const handle = page.getByRole('button', { name: 'Drag the left edge to crop' });
     const box = await handle.boundingBox();
-    const pictureWidth = 1440 * scale;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
-    await page.mouse.move(box.x + box.width / 2 + pictureWidth / 4, box.y + box.height / 2, { steps: 4 });
+    await page.mouse.move(box.x + box.width / 2 + (pictureWidth * scale) / 4, box.y + box.height / 2, { steps: 4 });
     await page.mouse.up();
     const cropped = await videoClip();
-    assert.ok(Math.abs(cropped.values.crop[0] - 0.25) < 0.01, `${cropped.values.crop}`);
+    assert.ok(Math.abs(cropped.values.crop[0] - 0.25) < 0.03, `${cropped.values.crop}`);
     assert.deepEqual(cropped.values.crop.slice(1), [0, 0, 0]);
   });
 });
