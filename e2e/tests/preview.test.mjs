@@ -188,3 +188,40 @@ describe('the preview', () => {
     assert.deepEqual(cropped.values.crop.slice(1), [0, 0, 0]);
   });
 });
+
+describe('the preview in lite mode', () => {
+  test('shows its badge and draws at half resolution at 100 %', async () => {
+    const user = await privateUser();
+    const durira = await startDurira({ user });
+    const { page } = durira;
+    try {
+      const sources = path.join(user.folders.base, 'sources');
+      await mkdir(sources);
+      execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'color=c=red:size=320x240:rate=30:duration=1',
+        '-c:v', 'libx264', '-pix_fmt', 'yuv420p', path.join(sources, 'red.mp4')]);
+      await page.getByRole('heading', { name: 'Start a video' }).waitFor();
+      await page.evaluate(() => localStorage.setItem('durira:lite-mode', 'on'));
+      await page.getByRole('textbox', { name: 'Name' }).fill('Lite');
+      await page.getByRole('button', { name: 'Create', exact: true }).click();
+      await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([path.join(sources, 'red.mp4')]) + '\n');
+      await page.getByRole('button', { name: 'Import' }).first().click();
+      const add = page.getByRole('button', { name: 'Add red.mp4 to the timeline' });
+      await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
+      await add.click();
+      const badge = page.getByText('Lite', { exact: true });
+      await badge.waitFor();
+      assert.equal(await badge.getAttribute('title'), 'Lite mode: the preview draws at half resolution on this computer');
+      await page.getByRole('button', { name: /^Zoom: / }).click();
+      await page.getByRole('menuitemradio', { name: '100 %' }).click();
+      const width = await waitFor(async () => {
+        const size = await page.evaluate(async () => (await document.querySelector('.preview-canvas canvas').duriraPreview.capture()).width);
+        return size > 0 ? size : null;
+      }, { what: 'a drawn frame' });
+      const project = JSON.parse(await readFile(path.join(user.videos, 'Durira Projects', 'Lite', 'project.json'), 'utf8'));
+      assert.equal(width, project.sequences[0].width / 2);
+    } finally {
+      await durira.close().catch(() => {});
+      await user.remove();
+    }
+  });
+});
