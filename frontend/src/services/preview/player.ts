@@ -68,6 +68,8 @@ export interface PlayerStats {
   readonly paintsPerSecond: number;
   readonly layers: readonly LayerStats[];
   readonly renderMs95: number;
+  /** The largest distance between a painted frame's time and the clock's time it was painted for, milliseconds. */
+  readonly syncMs: number;
 }
 
 interface Shown {
@@ -126,6 +128,7 @@ export class Player {
   private gaps: number[] = [];
   private renders: number[] = [];
   private paints = 0;
+  private syncMs = 0;
   private playStart: number | null = null;
   private playStop: number | null = null;
   private finished: { clipId: string; counts: FeedCounts }[] = [];
@@ -242,6 +245,7 @@ export class Player {
       paintsPerSecond: seconds > 0 ? this.paints / seconds : 0,
       layers,
       renderMs95: percentile95(this.renders),
+      syncMs: this.syncMs,
     };
   }
 
@@ -418,6 +422,7 @@ export class Player {
     this.gaps = [];
     this.renders = [];
     this.paints = 0;
+    this.syncMs = 0;
     this.lastPaint = null;
     this.finished = [];
     this.painted = new Map();
@@ -491,6 +496,8 @@ export class Player {
     this.forgetShown(present);
     this.draw(layers);
     this.paints += 1;
+    const painted = cue.startTime + (frame - cue.startFrame) / (fps * cue.rate);
+    this.syncMs = Math.max(this.syncMs, Math.abs(target - painted) * 1000);
     this.options.onPaint?.(frame, target);
     this.setCurrent(frame);
     this.frameHandle = this.requestFrame(() => this.paint(generation));
