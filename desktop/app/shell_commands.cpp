@@ -14,6 +14,7 @@
 #include "desktop/proxies/proxy_commands.h"
 #include "desktop/speech/speech_commands.h"
 #include "desktop/updates/update_commands.h"
+#include "desktop/voice/voice_commands.h"
 
 namespace durira::app {
 namespace {
@@ -54,6 +55,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   conversions::register_conversion_commands(dispatcher);
   updates::register_update_commands(dispatcher);
   speech::register_speech_commands(dispatcher);
+  voice::register_voice_commands(dispatcher);
 }
 
 }  // namespace durira::app

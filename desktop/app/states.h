@@ -15,6 +15,7 @@
 #include "desktop/net/net_state.h"
 #include "desktop/speech/speech_state.h"
 #include "desktop/updates/pending_update.h"
+#include "desktop/voice/voice_state.h"
 
 namespace durira::app {
 
@@ -42,10 +43,8 @@ using CloseGuard = closing::CloseGuard;
 using Updates = updates::Updates;
 // Speech packs and the speech worker, idle at start.
 using Speech = speech::Speech;
-// The voice engine, idle at start.
-struct Voices {
-  std::mutex lock;
-};
+// The voice worker, idle at start.
+using Voices = voice::Voices;
 
 // Members are created in declaration order, which is the registration order.
 struct States {

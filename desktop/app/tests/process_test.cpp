@@ -102,17 +102,13 @@ TEST(ProcessEntry, WithoutADesktopSessionTheEditorSaysSoAndExits1) {
 }
 
 TEST(ProcessEntry, WorkerSwitchesLookOnlyAtTheFirstArgument) {
-  // The media and speech workers take the rest as their own (wrong) arguments: exit 2, nothing printed.
-  for (std::string worker : {"--media-worker", "--speech-worker"}) {
+  // The workers take the rest as their own (wrong) arguments: exit 2, nothing printed.
+  for (std::string worker : {"--media-worker", "--speech-worker", "--voice-worker"}) {
     const Outcome outcome = run_durira({worker, "--forget-keys"});
     EXPECT_EQ(outcome.code, 2) << worker;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
   }
-  // A worker not yet part of the build ends with 1 and one line.
-  const Outcome voice = run_durira({"--voice-worker", "--forget-keys"});
-  EXPECT_EQ(voice.code, 1);
-  EXPECT_EQ(std::count(voice.err.begin(), voice.err.end(), '\n'), 1) << voice.err;
   // In second place the switch is an ordinary argument, and --forget-keys runs.
   const Outcome later = run_durira({"--forget-keys", "--media-worker"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
   EXPECT_EQ(later.code, 1);

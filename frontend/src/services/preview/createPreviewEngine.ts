@@ -4,9 +4,10 @@
 import type { ResolvedSequence } from '../../model/plan';
 import { cutFamilies } from '../../model/plan';
 import type { Quad } from '../../model/preview/canvas';
-import { libraryPlayerMedia, librarySoundOpener } from '../media/frameSources';
+import { libraryPlayerMedia, librarySoundOpener, type FrameSource, type PlayerMedia } from '../media/frameSources';
 import { MediaLibrary, type Picture } from '../media/mediaLibrary';
 import { Compositor } from '../render/compositor';
+import { preparePlanes } from '../render/videoPlanes';
 import { makeChainNode } from '../sound/soundChainNode';
 import { SoundEngine, type SoundFailure } from '../sound/soundEngine';
 import { Player, type PlayerStats } from './player';
@@ -15,6 +16,34 @@ import type { DrawnLayer, PreviewEngine, PreviewEngineOptions } from './previewE
 const LITE_CAP = 0.5;
 const MIN_RESOLUTION = 0.1;
 const RESOLUTION_STEP = 0.01;
+
+/** Decoded frames have their planes copied out as they are decoded ahead, not when they are painted. */
+function preparedAhead(media: PlayerMedia): PlayerMedia {
+  const prepared = (source: FrameSource): FrameSource => ({
+    frameBytes: source.frameBytes,
+    steady: source.steady,
+    open: (from) => {
+      const reader = source.open(from);
+      return {
+        next: async () => {
+          const next = await reader.next();
+          if (next !== null && typeof VideoFrame !== 'undefined' && next.frame.source instanceof VideoFrame) {
+            await preparePlanes(next.frame.source).catch(() => {});
+          }
+          return next;
+        },
+        close: () => reader.close(),
+      };
+    },
+    release: (picture) => source.release(picture),
+    restartPoint: (local) => source.restartPoint(local),
+    dispose: () => source.dispose(),
+  });
+  return { ...media, videoSource: async (clip, rate, end) => {
+    const source = await media.videoSource(clip, rate, end);
+    return source === null ? null : prepared(source);
+  } };
+}
 
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -69,7 +98,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
 
   const player = new Player({
     sequence: options.sequence,
-    media: libraryPlayerMedia(library, options.lookup, options.pictures),
+    media: preparedAhead(libraryPlayerMedia(library, options.lookup, options.pictures)),
     audio: sound,
     lite: options.lite,
     onFrame: options.onFrame,

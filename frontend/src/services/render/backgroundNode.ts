@@ -1,7 +1,7 @@
 // What fills the frame before any layer: black, then a colour, a blurred copy of the bottom video or a
 // still picture covering the frame.
 
-import { BlurFilter, Container, Graphics, Sprite } from 'pixi.js';
+import { BlurFilter, Container, Graphics, Sprite, type Renderer } from 'pixi.js';
 import type { SequenceBackground } from '../../model/document/project';
 import { IDENTITY_TRANSFORM } from '../../model/plan/renderPlan';
 import { readColour } from '../../model/render/colours';
@@ -23,7 +23,7 @@ export class BackgroundNode {
     this.sprite.visible = false;
   }
 
-  update(background: SequenceBackground | null, size: FrameSize, picture: Picture | null): void {
+  update(background: SequenceBackground | null, size: FrameSize, picture: Picture | null, renderer: Renderer): void {
     const colour = background?.kind === 'colour' ? readColour(background.colour) : { rgb: 0, alpha: 1 };
     const key = `${colour.rgb}|${colour.alpha}|${size.width}|${size.height}`;
     if (key !== this.fillKey) {
@@ -41,7 +41,7 @@ export class BackgroundNode {
       this.sprite.visible = false;
       return;
     }
-    this.sprite.texture = this.uploader.upload(picture, placement.visible);
+    this.sprite.texture = this.uploader.upload(picture, placement.visible, renderer);
     this.sprite.anchor.set(placement.anchor.x, placement.anchor.y);
     this.sprite.position.set(placement.position.x, placement.position.y);
     this.sprite.angle = placement.rotation;

@@ -14,6 +14,7 @@ import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './d
 import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
 import { makeNode, type Node, type Painter } from './nodes';
+import { preparePlanes } from './videoPlanes';
 
 /** The key of the background picture among a frame's pictures. */
 export const BACKDROP = '\0backdrop';
@@ -106,7 +107,7 @@ export class Compositor {
     this.stage.addChild(this.root);
     this.placeRoot();
     this.lostPromise = this.watchLoss();
-    this.background.update(null, this.frameSize, null);
+    this.background.update(null, this.frameSize, null, renderer);
   }
 
   static async create(options: CompositorOptions): Promise<Compositor> {
@@ -167,6 +168,15 @@ export class Compositor {
     this.placeRoot();
   }
 
+  /**
+   * Readies a frame's pictures for drawing: decoded video frames have their planes copied out, which
+   * the device turns into colour far faster than the page can. Optional; `render` draws either way.
+   */
+  async prepare(pictures: Pictures): Promise<void> {
+    const frames = [...pictures.values()].map((p) => p.source).filter((s): s is VideoFrame => typeof VideoFrame !== 'undefined' && s instanceof VideoFrame);
+    await Promise.all(frames.map(preparePlanes));
+  }
+
   /** Draws one frame and answers the milliseconds it took. */
   render(layers: readonly RenderLayer[], pictures: Pictures, background: SequenceBackground | null): number {
     const start = performance.now();
@@ -174,7 +184,7 @@ export class Compositor {
     const backdrop = background?.kind === 'image'
       ? pictures.get(BACKDROP) ?? null
       : background?.kind === 'blur' && bottom !== undefined ? pictures.get(bottom.clipId) ?? null : null;
-    this.background.update(background, this.frameSize, backdrop);
+    this.background.update(background, this.frameSize, backdrop, this.renderer);
 
     const waits = new Set<Promise<void>>();
     const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), drawn: [] };

@@ -44,9 +44,9 @@ export class MediaNode implements Node {
   readonly display = new Sprite();
   private readonly uploader = new FrameUploader();
 
-  update(layer: RenderLayer, picture: Picture | null, size: FrameSize): boolean {
+  update(layer: RenderLayer, picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
     if (picture === null) return false;
-    return placeSprite(this.display, size, picture, layer.transform, (p) => this.uploader.upload(picture, p.visible));
+    return placeSprite(this.display, size, picture, layer.transform, (p) => this.uploader.upload(picture, p.visible, context.renderer));
   }
 
   destroy(): void {

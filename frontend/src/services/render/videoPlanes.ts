@@ -1,0 +1,202 @@
+// Decoded I420 video frames go up as three planes and are turned into RGB by a small program:
+// converting them in the page's software graphics path costs far more. Planes are copied out of the
+// frame before drawing (`preparePlanes`, asynchronous) and used by the frame uploader while it draws.
+
+import {
+  BufferImageSource, Filter, GlProgram, GpuProgram, RenderTexture, Sprite, Texture, UniformGroup, type Renderer, type WebGLRenderer,
+} from 'pixi.js';
+import { GL_VERTEX } from '../../model/render/effectProgram';
+import { planesFit, yuvRows } from '../../model/render/yuv';
+
+interface Planes {
+  readonly bytes: Uint8Array;
+  readonly width: number;
+  readonly height: number;
+  readonly offsets: readonly [number, number, number];
+  readonly rows: ReturnType<typeof yuvRows>;
+}
+
+const copied = new WeakMap<VideoFrame, Planes>();
+const spare: Uint8Array[] = [];
+
+/** Copies an I420 frame's visible planes out of it, once, so that drawing can upload them. */
+export async function preparePlanes(frame: VideoFrame): Promise<void> {
+  const rect = frame.visibleRect;
+  if (copied.has(frame) || rect === null || !planesFit(frame.format, rect.width, rect.height)) return;
+  if (frame.displayWidth !== rect.width || frame.displayHeight !== rect.height) return;
+  const size = frame.allocationSize();
+  const index = spare.findIndex((b) => b.length === size);
+  const bytes = index >= 0 ? spare.splice(index, 1)[0] : new Uint8Array(size);
+  const layout = await frame.copyTo(bytes);
+  const tight = layout[0].stride === rect.width && layout[1].stride === rect.width / 2 && layout[2].stride === rect.width / 2;
+  if (!tight) {
+    spare.push(bytes);
+    return;
+  }
+  copied.set(frame, {
+    bytes,
+    width: rect.width,
+    height: rect.height,
+    offsets: [layout[0].offset, layout[1].offset, layout[2].offset],
+    rows: yuvRows(frame.colorSpace.matrix, frame.colorSpace.fullRange, rect.height),
+  });
+}
+
+export function planesReady(frame: VideoFrame): boolean {
+  return copied.has(frame);
+}
+
+const GL_FRAGMENT = `in vec2 vTextureCoord;
+out vec4 finalColor;
+uniform sampler2D uTexture;
+uniform sampler2D uU;
+uniform sampler2D uV;
+uniform vec4 uInputSize;
+uniform vec4 uOutputFrame;
+uniform vec4 uRed;
+uniform vec4 uGreen;
+uniform vec4 uBlue;
+void main() {
+  vec2 uv = vTextureCoord / (uOutputFrame.zw * uInputSize.zw);
+  vec4 yuv = vec4(texture(uTexture, vTextureCoord).r, texture(uU, uv).r, texture(uV, uv).r, 1.0);
+  finalColor = vec4(clamp(vec3(dot(uRed, yuv), dot(uGreen, yuv), dot(uBlue, yuv)), 0.0, 1.0), 1.0);
+}
+`;
+
+const WGSL = `struct GlobalFilterUniforms {
+  uInputSize: vec4<f32>,
+  uInputPixel: vec4<f32>,
+  uInputClamp: vec4<f32>,
+  uOutputFrame: vec4<f32>,
+  uGlobalFrame: vec4<f32>,
+  uOutputTexture: vec4<f32>,
+};
+struct YuvUniforms {
+  uRed: vec4<f32>,
+  uGreen: vec4<f32>,
+  uBlue: vec4<f32>,
+};
+@group(0) @binding(0) var<uniform> gfu: GlobalFilterUniforms;
+@group(0) @binding(1) var uTexture: texture_2d<f32>;
+@group(0) @binding(2) var uSampler: sampler;
+@group(1) @binding(0) var<uniform> yuvUniforms: YuvUniforms;
+@group(1) @binding(1) var uU: texture_2d<f32>;
+@group(1) @binding(2) var uUSampler: sampler;
+@group(1) @binding(3) var uV: texture_2d<f32>;
+@group(1) @binding(4) var uVSampler: sampler;
+struct VSOutput {
+  @builtin(position) position: vec4<f32>,
+  @location(0) uv: vec2<f32>,
+};
+@vertex
+fn mainVertex(@location(0) aPosition: vec2<f32>) -> VSOutput {
+  var position = aPosition * gfu.uOutputFrame.zw + gfu.uOutputFrame.xy;
+  position.x = position.x * (2.0 / gfu.uOutputTexture.x) - 1.0;
+  position.y = position.y * (2.0 * gfu.uOutputTexture.z / gfu.uOutputTexture.y) - gfu.uOutputTexture.z;
+  return VSOutput(vec4<f32>(position, 0.0, 1.0), aPosition * (gfu.uOutputFrame.zw * gfu.uInputSize.zw));
+}
+@fragment
+fn mainFragment(@location(0) coord: vec2<f32>) -> @location(0) vec4<f32> {
+  let uv = coord / (gfu.uOutputFrame.zw * gfu.uInputSize.zw);
+  let yuv = vec4<f32>(textureSampleLevel(uTexture, uSampler, coord, 0.0).r, textureSampleLevel(uU, uUSampler, uv, 0.0).r, textureSampleLevel(uV, uVSampler, uv, 0.0).r, 1.0);
+  let u = yuvUniforms;
+  return vec4<f32>(clamp(vec3<f32>(dot(u.uRed, yuv), dot(u.uGreen, yuv), dot(u.uBlue, yuv)), vec3<f32>(0.0), vec3<f32>(1.0)), 1.0);
+}
+`;
+
+
+let programs: { gl: GlProgram; gpu: GpuProgram } | null = null;
+
+const plane = (width: number, height: number) =>
+  new BufferImageSource({ resource: new Uint8Array(width * height), width, height, format: 'r8unorm', scaleMode: 'linear', alphaMode: 'no-premultiply-alpha' });
+
+/**
+ * WebGL: each plane is specified anew with texImage2D, which the software device takes several times
+ * faster than the scene library's sub-image updates. The planes are bound through the library so its
+ * record of bound textures stays right.
+ */
+function uploadPlanes(renderer: WebGLRenderer, pieces: readonly [BufferImageSource, Uint8Array][]): void {
+  const gl = renderer.gl;
+  const premultiply = gl.getParameter(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL) as boolean;
+  const alignment = gl.getParameter(gl.UNPACK_ALIGNMENT) as number;
+  gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+  for (const [source, data] of pieces) {
+    renderer.texture.bind(source, 0);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.R8, source.width, source.height, 0, gl.RED, gl.UNSIGNED_BYTE, data);
+  }
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, alignment);
+  gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
+}
+
+/** The conversion of one node's frames: planes, the program and the RGB texture it draws into. */
+export class PlaneConverter {
+  private readonly y: BufferImageSource;
+  private readonly u: BufferImageSource;
+  private readonly v: BufferImageSource;
+  private readonly sprite: Sprite;
+  private readonly filter: Filter;
+  private readonly rows: Record<'uRed' | 'uGreen' | 'uBlue', Float32Array>;
+  readonly target: RenderTexture;
+
+  constructor(readonly width: number, readonly height: number) {
+    programs ??= {
+      gl: GlProgram.from({ vertex: GL_VERTEX, fragment: GL_FRAGMENT, name: 'durira-yuv', preferredFragmentPrecision: 'highp' }),
+      gpu: GpuProgram.from({ name: 'durira-yuv', vertex: { source: WGSL, entryPoint: 'mainVertex' }, fragment: { source: WGSL, entryPoint: 'mainFragment' } }),
+    };
+    this.y = plane(width, height);
+    this.u = plane(width / 2, height / 2);
+    this.v = plane(width / 2, height / 2);
+    const uniforms = new UniformGroup({
+      uRed: { value: new Float32Array(4), type: 'vec4<f32>' },
+      uGreen: { value: new Float32Array(4), type: 'vec4<f32>' },
+      uBlue: { value: new Float32Array(4), type: 'vec4<f32>' },
+    });
+    this.rows = uniforms.uniforms as unknown as PlaneConverter['rows'];
+    this.filter = new Filter({
+      glProgram: programs.gl,
+      gpuProgram: programs.gpu,
+      resolution: 1,
+      resources: { yuvUniforms: uniforms, uU: this.u, uUSampler: this.u.style, uV: this.v, uVSampler: this.v.style },
+    });
+    this.sprite = new Sprite(new Texture({ source: this.y }));
+    this.sprite.filters = [this.filter];
+    this.target = RenderTexture.create({ width, height, resolution: 1 });
+  }
+
+  /** Draws the frame's planes into the target, when they were prepared; false otherwise. */
+  convert(frame: VideoFrame, renderer: Renderer): boolean {
+    const planes = copied.get(frame);
+    if (planes === undefined || planes.width !== this.width || planes.height !== this.height) return false;
+    copied.delete(frame);
+    const { bytes, offsets, width, height } = planes;
+    const quarter = (width / 2) * (height / 2);
+    const pieces: [BufferImageSource, Uint8Array][] = [
+      [this.y, bytes.subarray(offsets[0], offsets[0] + width * height)],
+      [this.u, bytes.subarray(offsets[1], offsets[1] + quarter)],
+      [this.v, bytes.subarray(offsets[2], offsets[2] + quarter)],
+    ];
+    if (renderer.name === 'webgl') {
+      uploadPlanes(renderer as WebGLRenderer, pieces);
+    } else {
+      for (const [source, data] of pieces) {
+        source.resource = data;
+        source.update();
+      }
+    }
+    this.rows.uRed.set(planes.rows[0]);
+    this.rows.uGreen.set(planes.rows[1]);
+    this.rows.uBlue.set(planes.rows[2]);
+    renderer.render({ container: this.sprite, target: this.target, clear: true });
+    if (spare.length < 4) spare.push(bytes);
+    return true;
+  }
+
+  destroy(): void {
+    this.sprite.destroy({ texture: true, textureSource: true });
+    this.filter.destroy();
+    this.u.destroy();
+    this.v.destroy();
+    this.target.destroy(true);
+  }
+}
