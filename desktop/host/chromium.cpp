@@ -41,8 +41,10 @@ std::vector<std::string> chromium_args(const ChromiumOptions& o) {
                            "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
                            "--enable-unsafe-swiftshader", "--enable-features=EnablePortBoundCookies",
                            "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe",
-                           "--autoplay-policy=no-user-gesture-required"})
+                           "--autoplay-policy=no-user-gesture-required", "--disable-gpu-compositing"})
     args.emplace_back(flag);
+  // --disable-gpu-compositing: drawing runs on SwiftShader, where compositing the window through it too
+  // costs several times the frames it saves; WebGL2 stays on SwiftShader.
   // --password-store=basic: the window's profile keeps nothing secret, so it stays out of the keyring.
   if (o.as_root) args.emplace_back("--test-type");  // hides the warning bar about --no-sandbox
   args.push_back("--user-data-dir=" + o.profile.string());

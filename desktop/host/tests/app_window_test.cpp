@@ -208,7 +208,7 @@ TEST(ChromiumArgs, AppWindowOverThePipeWithItsOwnProfile) {
   for (const char* flag : {"--remote-debugging-pipe", "--user-data-dir=/state/chromium", "--deny-permission-prompts",
                            "--enable-features=EnablePortBoundCookies", "--no-first-run", "--disable-sync",
                            "--disable-background-networking", "--disable-component-update", "--window-size=1280,720",
-                           "--autoplay-policy=no-user-gesture-required"})
+                           "--autoplay-policy=no-user-gesture-required", "--disable-gpu-compositing"})
     EXPECT_TRUE(has(flag)) << flag;
   EXPECT_FALSE(has("--no-sandbox"));
   for (const std::string& a : args) EXPECT_EQ(a.rfind("--remote-debugging-port", 0), std::string::npos);

@@ -6,18 +6,18 @@ import type { PageLogger } from '../logging/logger';
 import type { Unsubscribe } from '../../base/lifecycle';
 import type { EditorProject } from '../project/editorProject';
 import type { EditorStore } from '../project/editorStore';
+import { previewPlaying } from '../preview/previewEngine';
 import { ConversionQueue, conversionFailedLog, type BusySignal } from './conversionQueue';
 
-/** Whether the preview plays; the preview engine sets it, and it stays false until one runs. */
+/** Whether the preview plays; the preview panel sets it, and it stays false until one runs. */
 export interface PlayingSource {
   playing(): boolean;
   onChange(listener: () => void): () => void;
 }
 
-export const notPlaying: PlayingSource = { playing: () => false, onChange: () => () => {} };
 
 /** Busy while the preview plays or an export is queued or running. */
-export function conversionBusy(playing: PlayingSource = notPlaying): BusySignal {
+export function conversionBusy(playing: PlayingSource = previewPlaying): BusySignal {
   return {
     now: () => playing.playing() || exportsActive(useExportJobs.getState().jobs),
     onChange: (listener) => {
