@@ -1,6 +1,6 @@
 // The editor workspace: the library drawer, the preview, the inspector and the timeline in one
 // grid with three splitters, and the export dialog.
-import { Clapperboard, MonitorPlay, SlidersHorizontal } from 'lucide';
+import { MonitorPlay, SlidersHorizontal } from 'lucide';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { useEditor } from '../../services/project/editor';
@@ -8,6 +8,8 @@ import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
 import { MUST_UPDATE_TO_EXPORT, useUpdates } from '../../services/updates';
 import { Button, Dialog } from '../kit';
+import { Timeline } from '../timeline/Timeline';
+import { TimelineViewProvider } from '../timeline/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { notYet, Placeholder } from './Placeholder';
@@ -64,22 +66,24 @@ export function Workspace() {
   };
 
   return (
-    <div ref={grid} className="workspace">
-      <div className="workspace-library">
-        <LibraryDrawer startTab={startTab} />
+    <TimelineViewProvider>
+      <div ref={grid} className="workspace">
+        <div className="workspace-library">
+          <LibraryDrawer startTab={startTab} />
+        </div>
+        <section className="workspace-preview" aria-label="Preview">
+          <Placeholder title="Preview" what="The preview" icon={MonitorPlay} />
+        </section>
+        <section className="workspace-inspector" aria-label="Inspector">
+          <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
+        </section>
+        <section className="workspace-timeline" aria-label="Timeline">
+          <Timeline />
+        </section>
+        {measure && <Splitters grid={grid} measure={measure} sizes={sizes} applied={applied} onSizes={onSizes} />}
+        <ExportDialog />
       </div>
-      <section className="workspace-preview" aria-label="Preview">
-        <Placeholder title="Preview" what="The preview" icon={MonitorPlay} />
-      </section>
-      <section className="workspace-inspector" aria-label="Inspector">
-        <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
-      </section>
-      <section className="workspace-timeline" aria-label="Timeline">
-        <Placeholder title="Timeline" what="The timeline" icon={Clapperboard} />
-      </section>
-      {measure && <Splitters grid={grid} measure={measure} sizes={sizes} applied={applied} onSizes={onSizes} />}
-      <ExportDialog />
-    </div>
+    </TimelineViewProvider>
   );
 }
 
