@@ -35,7 +35,7 @@ export const NEEDS_SELECTION = 'Select a clip first: click it, or drag across th
 
 export const refused = (refusal: string): Refused => ({ refusal });
 
-export function isRefused(built: Built | undefined): built is Refused {
+export function isRefused<T>(built: T | Refused): built is Refused {
   return typeof built === 'object' && built !== null && 'refusal' in built;
 }
 

@@ -6,6 +6,7 @@ import {
   NEEDS_SELECTION, allClips, batchOf, counted, defaultTrackIndex, groupOf, newTrackName, overlapsOn, refused, selectedClips,
   withLinked, type BuildContext, type Built, type Edit, type Refused,
 } from './builders';
+import type { CopiedClips } from './viewState';
 
 export const SPLIT_NEEDS_PLAYHEAD = 'Put the playhead inside a clip to split it.';
 export const COPY_NEEDS_SELECTION = 'Select clips to copy them.';
@@ -17,13 +18,6 @@ export const copiedNote = (n: number) => `Copied ${counted(n, 'clip')}. Ctrl+V p
 export const cutNote = (n: number) => `Cut ${counted(n, 'clip')}. Ctrl+V pastes them at the playhead.`;
 export const pastedNote = (n: number, time: string) => `Pasted ${counted(n, 'clip')} at ${time}.`;
 export const duplicatedNote = (n: number) => `Duplicated ${counted(n, 'clip')}.`;
-
-/** Copied clips: each with the track it came from, sorted by start. */
-export interface CopiedClips {
-  readonly items: readonly { readonly trackId: string; readonly trackKind: TrackKind; readonly clip: Clip }[];
-  readonly start: number;
-  readonly end: number;
-}
 
 /** The split commands for every clip on an unlocked track that strictly contains the frame. */
 function splitsAt(ctx: BuildContext, frame: number, only: ((clip: Clip) => boolean) | null, tracks?: ReadonlySet<string>): EditCommand[] {
