@@ -187,7 +187,7 @@ describe('adding media', () => {
     const bare = { ...main(doc), tracks: [] };
     const video = addMediaCommand({ sequence: bare, media: doc.media[0], frame: 0, withSound: true, newId }).command;
     expect(video).toMatchObject({ type: 'batch', label: 'Add media' });
-    const kinds = (video as { commands: EditCommand[] }).commands.map((c) => (c.type === 'addTrack' ? `${c.track.name}@${c.index}` : c.type));
+    const kinds = (video as unknown as { commands: EditCommand[] }).commands.map((c) => (c.type === 'addTrack' ? `${c.track.name}@${c.index}` : c.type));
     expect(kinds).toEqual(['Video@0', 'Audio@1', 'insertClip', 'insertClip']);
     const picture = addMediaCommand({ sequence: main(doc), media: doc.media[1], frame: 0, trackId: 'v2', withSound: true, newId }).command;
     expect(picture).toMatchObject({ type: 'insertClip', trackId: 'v2', clip: { duration: 150, linkGroup: null } });

@@ -58,6 +58,16 @@ export interface TimelineViewState {
   readonly statusTone: StatusTone;
   readonly playing: boolean;
   readonly transport: TransportRequest | null;
+  /** The panel's own: the Alt hint of the hovered clip, the slip readout, a zoom's pointer anchor. */
+  readonly hint: string | null;
+  readonly slipReadout: string | null;
+  readonly zoomAnchor: ZoomAnchor | null;
+}
+
+export interface ZoomAnchor {
+  readonly frame: number;
+  /** Pixels from the view's left edge. */
+  readonly place: number;
 }
 
 export interface TimelineViewActions {
@@ -82,6 +92,11 @@ export interface TimelineViewActions {
   setStatus(text: string | null, tone?: StatusTone): void;
   setPlaying(playing: boolean): void;
   requestTransport(want: TransportWant): void;
+  setHint(hint: string | null): void;
+  setSlipReadout(readout: string | null): void;
+  /** Zooms keeping the given frame at its place in the view. */
+  zoomAbout(zoom: number, anchor: ZoomAnchor): void;
+  takeZoomAnchor(): ZoomAnchor | null;
 }
 
 export type TimelineView = TimelineViewState & TimelineViewActions;
@@ -110,6 +125,9 @@ export const INITIAL_VIEW: TimelineViewState = {
   statusTone: 'refusal',
   playing: false,
   transport: null,
+  hint: null,
+  slipReadout: null,
+  zoomAnchor: null,
 };
 
 function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
@@ -189,5 +207,20 @@ export function createTimelineView(initial: Partial<TimelineViewState> = {}): Ti
       if (playing !== get().playing) set({ playing });
     },
     requestTransport: (want) => set({ transport: { want, count: (get().transport?.count ?? 0) + 1 } }),
+    setHint: (hint) => {
+      if (hint !== get().hint) set({ hint });
+    },
+    setSlipReadout: (slipReadout) => {
+      if (slipReadout !== get().slipReadout) set({ slipReadout });
+    },
+    zoomAbout: (zoom, anchor) => {
+      const next = clampZoom(zoom);
+      if (next !== get().zoom) set({ zoom: next, zoomAnchor: anchor });
+    },
+    takeZoomAnchor: () => {
+      const anchor = get().zoomAnchor;
+      if (anchor !== null) set({ zoomAnchor: null });
+      return anchor;
+    },
   }));
 }

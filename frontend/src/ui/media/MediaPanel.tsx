@@ -1,7 +1,7 @@
 // The Media tab: every media file of the open project with its thumbnail, kind, length and size, its
 // conversion or proxy state, and the Import button. Rows ready for editing can be dragged onto the
 // timeline.
-import { Film, Image, Music, type IconNode } from 'lucide';
+import { Film, Image, Music, Plus, type IconNode } from 'lucide';
 import { useCallback, useEffect, useState, useSyncExternalStore, type DragEvent } from 'react';
 import { displayName, mediaFacts, proxyStatus } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
@@ -9,7 +9,8 @@ import { conversionStatus, type ConversionQueue } from '../../services/media/con
 import type { ProxyMaker } from '../../services/media/proxyMaker';
 import { conversions, proxies, useEditor, useProject } from '../../services/project/editor';
 import type { EditorProject } from '../../services/project/editorProject';
-import { Button, EmptyState, Icon } from '../kit';
+import { Button, EmptyState, Icon, IconButton } from '../kit';
+import { useTimelineEdits } from '../timeline/TimelineView';
 
 export const MEDIA_DRAG_TYPE = 'application/x-durira-media';
 
@@ -101,6 +102,7 @@ function MediaRow({ media, session, queue, maker, stamp }: RowProps) {
   const proxy = maker?.stateOf(media.path);
   const failed = ready ? proxy?.kind === 'failed' : conversion?.kind === 'failed';
   const status = ready ? proxyStatus(proxy) : conversionStatus(conversion);
+  const edits = useTimelineEdits();
 
   const onDragStart = (event: DragEvent<HTMLLIElement>) => {
     event.dataTransfer.setData(MEDIA_DRAG_TYPE, media.id);
@@ -127,6 +129,7 @@ function MediaRow({ media, session, queue, maker, stamp }: RowProps) {
           </p>
         )}
       </div>
+      <IconButton size="sm" label={`Add ${name} to the timeline`} icon={Plus} disabled={!ready} onClick={() => edits.addAtPlayhead(media)} />
     </li>
   );
 }

@@ -1,10 +1,12 @@
 // The editor page's one timeline view store, and the hooks that read it and run edits through it.
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useStore } from 'zustand';
+import type { MediaRef } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit';
 import { createTimelineView, type TimelineView, type TimelineViewStore } from '../../model/timeline/viewState';
 import { editorStore } from '../../services/project/editor';
 import { editHook } from '../../services/project/editorStore';
+import { addMediaAt } from './addAtPlayhead';
 
 export const NO_PROVIDER = 'useTimelineView needs a TimelineViewProvider above it';
 
@@ -62,15 +64,29 @@ export function useTimelineView<T>(select: (view: TimelineView) => T): T {
   return useStore(useTimelineViewStore(), select);
 }
 
+export interface TimelineEdits {
+  execute(command: EditCommand | null | undefined): boolean;
+  /** Adds the media at the playhead of the current sequence, on no chosen track. */
+  addAtPlayhead(media: MediaRef): boolean;
+}
+
 /** Runs an edit through the open project's history: a refusal goes to the status line, success clears it. */
-export function timelineEdits(view: TimelineViewStore) {
-  return editHook(editorStore, {
+export function timelineEdits(view: TimelineViewStore): TimelineEdits {
+  const hook = editHook(editorStore, {
     clear: () => view.getState().setStatus(null),
     refuse: (text) => view.getState().setStatus(text, 'refusal'),
   });
+  return {
+    execute: (command) => hook.execute(command),
+    addAtPlayhead: (media) => {
+      const session = editorStore.getState().session;
+      if (session === null) return false;
+      return addMediaAt(session, media, view.getState().playhead, null, hook) !== null;
+    },
+  };
 }
 
-export function useTimelineEdits(): { execute(command: EditCommand | null | undefined): boolean } {
+export function useTimelineEdits(): TimelineEdits {
   const view = useTimelineViewStore();
   return useMemo(() => timelineEdits(view), [view]);
 }

@@ -1,0 +1,191 @@
+// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that stays over
+// the view: redrawn on scrolling, on zooming, and when the media cache has new frames or peaks.
+import { useEffect, useRef } from 'react';
+import type { MediaClip, MediaRef, Sequence } from '../../model/document/project';
+import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
+import { frameX } from '../../model/timeline/scale';
+import { mediaCache, useProject } from '../../services/project/editor';
+import type { EditorProject } from '../../services/project/editorProject';
+import type { MediaCache } from '../../services/media/mediaCache';
+import { drawOnViewport, HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { useTimelinePreferences } from './timelinePreferences';
+import { useTimelineView } from './TimelineView';
+
+const MARGIN = 200;
+/** The clip's own top strip (name) that the drawing leaves free. */
+const INSET_TOP = 15;
+
+interface CanvasProps {
+  readonly sequence: Sequence;
+  readonly rows: readonly TrackRow[];
+  readonly height: number;
+  readonly viewport: Viewport;
+}
+
+export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const session = useProject((s) => s);
+  const project = useProject((s) => s?.project ?? null);
+  const zoom = useTimelineView((v) => v.zoom);
+  const filmstrips = useTimelinePreferences((p) => p.filmstrips);
+  const waveforms = useTimelinePreferences((p) => p.waveforms);
+
+  useEffect(() => {
+    if (session === null || project === null) return;
+    const sorted = sequence.tracks.map((t) => [...t.clips].sort((a, b) => a.start - b.start));
+    const draw = () => {
+      const element = canvas.current;
+      const cache = mediaCache.current();
+      if (element === null) return;
+      const ratio = window.devicePixelRatio || 1;
+      const w = viewport.width;
+      const pw = Math.round(w * ratio);
+      const ph = Math.round(height * ratio);
+      if (element.width !== pw || element.height !== ph) {
+        element.width = pw;
+        element.height = ph;
+        element.style.width = `${w}px`;
+        element.style.height = `${height}px`;
+      }
+      const g = element.getContext('2d');
+      if (g === null) return;
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.clearRect(0, 0, pw, ph);
+      g.setTransform(ratio, 0, 0, ratio, 0, 0);
+      const s = viewport.scroll;
+      const from = s - MARGIN;
+      const to = s + w + MARGIN;
+      const rate = sequenceRate(sequence);
+      sequence.tracks.forEach((track, i) => {
+        const row = rows[i];
+        if (row === undefined || row.height <= 22) return;
+        const clips = sorted[i];
+        for (let c = firstVisible(clips, from / zoom); c < clips.length; c += 1) {
+          const clip = clips[c];
+          const x = frameX(clip.start, zoom);
+          if (x > to) break;
+          if (clip.kind !== 'media') continue;
+          const media = project.media.find((m) => m.id === clip.mediaId);
+          if (media === undefined) continue;
+          const box = { x: x - s, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, from - x, to - x);
+          if (clip.stream === 'audio') {
+            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, w, ratio);
+            if (box.w >= 24) drawVolume(g, clip, box, zoom);
+          }
+        }
+      });
+    };
+    const { queue, stop } = drawOnViewport(viewport, draw);
+    const cache = mediaCache.current();
+    const stopCache = cache?.subscribe(queue) ?? (() => {});
+    const stopCurrent = mediaCache.onCurrent(queue);
+    return () => {
+      stop();
+      stopCache();
+      stopCurrent();
+    };
+  }, [session, project, sequence, rows, height, zoom, filmstrips, waveforms, viewport]);
+
+  return (
+    <div className="timeline-canvas-place" style={{ height }}>
+      <canvas ref={canvas} className="timeline-canvas" style={{ left: HEADER_WIDTH }} aria-hidden="true" />
+    </div>
+  );
+}
+
+/** The first clip that may reach into view; clips are sorted by start and do not overlap. */
+function firstVisible(clips: readonly { start: number; duration: number }[], frame: number): number {
+  let low = 0;
+  let high = clips.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (clips[mid].start + clips[mid].duration < frame) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+interface Box {
+  readonly x: number;
+  readonly y: number;
+  readonly w: number;
+  readonly h: number;
+}
+
+function drawFilmstrip(
+  g: CanvasRenderingContext2D, cache: MediaCache, session: EditorProject, media: MediaRef, clip: MediaClip, box: Box,
+  zoom: number, rate: number, from: number, to: number,
+) {
+  const probe = session.probe(media.id);
+  const aspect = probe?.width && probe?.height ? probe.width / probe.height : 16 / 9;
+  const tileWidth = Math.max(4, box.h * aspect);
+  const tiles = filmstripTiles(clip, media.kind === 'image', tileWidth, zoom, rate, from, to);
+  if (tiles.length === 0) return;
+  cache.wantFrames(media.path, [...new Set(tiles.map((t) => t.ms))]);
+  g.save();
+  g.beginPath();
+  g.rect(box.x + 1, box.y, box.w - 2, box.h);
+  g.clip();
+  for (const tile of tiles) {
+    const frame = cache.frame(media.path, tile.ms);
+    if (frame !== undefined) g.drawImage(frame, box.x + tile.index * tileWidth, box.y, tileWidth, box.h);
+  }
+  g.restore();
+}
+
+function drawWaveform(
+  g: CanvasRenderingContext2D, cache: MediaCache, media: MediaRef, clip: MediaClip, box: Box,
+  zoom: number, rate: number, width: number, ratio: number,
+) {
+  const peaks = cache.peaks(media.path);
+  if (peaks === undefined) cache.wantPeaks(media.path);
+  if (peaks === undefined || peaks === null) return;
+  const left = Math.max(0, box.x);
+  const right = Math.min(width, box.x + box.w);
+  const middle = box.y + box.h / 2;
+  const column = 1 / ratio;
+  g.fillStyle = 'rgb(232 234 238 / 0.8)';
+  for (let px = left; px < right; px += column) {
+    const a = (px - box.x) / zoom;
+    const b = (px + column - box.x) / zoom;
+    const mid = Math.min(clip.duration - 1, Math.max(0, Math.floor((a + b) / 2)));
+    const [low, high] = peakColumn(peaks.data, peaks.perSecond, sourceSecondsAt(clip, a, rate), sourceSecondsAt(clip, b, rate), volumeAt(clip, mid));
+    const scale = Math.min(1, fadeGain(clip, mid)) * (box.h / 2);
+    const top = middle - high * scale;
+    const h = Math.max(column, (high - low) * scale);
+    g.fillRect(px, top, column, h);
+  }
+}
+
+function drawVolume(g: CanvasRenderingContext2D, clip: MediaClip, box: Box, zoom: number) {
+  const y = (gain: number) => box.y + box.h - gainHeight(gain) * box.h;
+  g.strokeStyle = '#f0b94a';
+  g.lineWidth = 1;
+  g.beginPath();
+  const lane = clip.keyframes.volume;
+  if (lane === undefined || lane.length === 0) {
+    const v = y(volumeAt(clip, 0));
+    g.moveTo(box.x, v);
+    g.lineTo(box.x + box.w, v);
+  } else {
+    g.moveTo(box.x, y(lane[0].value[0]));
+    for (const k of lane) g.lineTo(box.x + frameX(k.frame, zoom), y(k.value[0]));
+    g.lineTo(box.x + box.w, y(lane.at(-1)!.value[0]));
+  }
+  g.stroke();
+  g.fillStyle = 'rgb(0 0 0 / 0.35)';
+  const fin = clip.transitionIn?.duration ?? 0;
+  const fout = clip.transitionOut?.duration ?? 0;
+  if (fin > 0) triangle(g, box.x, box.y, box.x + frameX(fin, zoom), box.y + box.h, box.x);
+  if (fout > 0) triangle(g, box.x + box.w - frameX(fout, zoom), box.y, box.x + box.w, box.y + box.h, box.x + box.w);
+}
+
+function triangle(g: CanvasRenderingContext2D, x1: number, top: number, x2: number, bottom: number, corner: number) {
+  g.beginPath();
+  g.moveTo(x1, top);
+  g.lineTo(x2, top);
+  g.lineTo(corner, bottom);
+  g.closePath();
+  g.fill();
+}

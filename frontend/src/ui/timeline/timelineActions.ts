@@ -1,0 +1,27 @@
+// The timeline's seam for actions built elsewhere: menus, the split action, renaming, and drops
+// handed to other panels. Each is optional; without one the gesture does nothing more.
+import { createContext, useContext } from 'react';
+
+export interface At {
+  readonly x: number;
+  readonly y: number;
+}
+
+export interface TimelineActions {
+  split?(): void;
+  clipMenu?(clipId: string, at: At): void;
+  trackMenu?(trackId: string, at: At): void;
+  laneMenu?(trackId: string, frame: number, at: At): void;
+  renameTrack?(trackId: string): void;
+  openCompound?(clipId: string): void;
+  /** A transition type dropped at a sequence frame on a track. */
+  dropTransition?(type: string, trackId: string, frame: number): void;
+  /** A text preset key dropped at a frame; the new clip's id, or null. */
+  dropText?(preset: string, trackId: string, frame: number): void;
+  dropSound?(card: string, trackId: string, frame: number): void;
+  dropSticker?(card: string, trackId: string, frame: number): void;
+}
+
+export const TimelineActionsContext = createContext<TimelineActions>({});
+
+export const useTimelineActions = () => useContext(TimelineActionsContext);

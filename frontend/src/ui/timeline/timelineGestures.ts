@@ -1,0 +1,322 @@
+// The pointer on the lanes: selecting, the marquee, and the drags that end in one edit command each
+// (move, trim, roll, slip, slide), with their result shown while dragging.
+import { useEffect, useRef, useState, type MouseEvent, type PointerEvent, type RefObject } from 'react';
+import { clipEnd, type Clip, type ProjectDocument, type Sequence } from '../../model/document/project';
+import { applyEdit, type EditCommand } from '../../model/edit';
+import {
+  canSlip, moveCommand, rollCommand, slideCommand, slipCommand, touching, trimCommand, trimFrame, type Edge,
+} from '../../model/timeline/gestures';
+import { withLinked } from '../../model/timeline/limits';
+import { snapDistance, xFrame } from '../../model/timeline/scale';
+import { moveSnap, snapFrame, snapPoints } from '../../model/timeline/snapping';
+import { timecode } from '../../model/timeline/timecode';
+import { editorStore } from '../../services/project/editor';
+import { sequenceRate, type TrackRow } from './Timeline';
+import { useTimelineActions } from './timelineActions';
+import { useTimelinePreferences } from './timelinePreferences';
+import { useTimelineEdits, useTimelineViewStore } from './TimelineView';
+
+export const DRAG_THRESHOLD = 3;
+export const EDGE_ZONE = 6;
+export const EDGE_MIN_WIDTH = 18;
+
+export const HINTS = {
+  locked: 'This track is locked. Unlock it to edit it.',
+  roll: 'Drag to roll the cut: one clip grows as the other shrinks.',
+  trim: 'No clip touches this edge, so dragging it trims.',
+  slide: 'Drag to slide it between its neighbours, which give and take the frames.',
+  slip: 'Drag to slip what it shows. Add Shift to slide it between its neighbours.',
+  noSlip: (what: string) => `Add Shift and drag to slide it between its neighbours: ${what} has no more to show, so it does not slip.`,
+};
+
+type Zone = Edge | 'body';
+
+type Drag =
+  | { kind: 'marquee'; x: number; y: number; keep: ReadonlySet<string> }
+  | { kind: 'move'; x: number; ids: readonly string[]; trackId: string }
+  | { kind: 'trim'; x: number; clipId: string; edge: Edge; edgeFrame: number }
+  | { kind: 'roll'; x: number; leftId: string; rightId: string }
+  | { kind: 'slip' | 'slide'; x: number; clipId: string };
+
+interface Live {
+  drag: Drag;
+  pointerId: number;
+  dx: number;
+  command: EditCommand | { refusal: string } | null;
+}
+
+interface GestureOptions {
+  readonly sequence: Sequence;
+  readonly rows: readonly TrackRow[];
+  readonly lanes: RefObject<HTMLDivElement | null>;
+  readonly onMovePreview: (sequence: Sequence | null) => void;
+}
+
+const allClips = (sequence: Sequence) => sequence.tracks.flatMap((t) => t.clips);
+const trackOfClip = (sequence: Sequence, id: string) => sequence.tracks.find((t) => t.clips.some((c) => c.id === id));
+
+/** The sequence after a command, applied to a copy of the project; null when it fails. */
+export function preview(project: ProjectDocument, sequenceId: string, command: EditCommand | null): Sequence | null {
+  if (command === null) return null;
+  try {
+    return applyEdit(project, command).project.sequences.find((s) => s.id === sequenceId) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOptions) {
+  const view = useTimelineViewStore();
+  const edits = useTimelineEdits();
+  const actions = useTimelineActions();
+  const live = useRef<Live | null>(null);
+  const hover = useRef<{ clipId: string; zone: Zone } | null>(null);
+  const frameQueued = useRef(false);
+  const [marquee, setMarquee] = useState<{ left: number; top: number; width: number; height: number } | null>(null);
+  const state = useRef({ sequence, rows });
+  state.current = { sequence, rows };
+
+  const project = () => editorStore.getState().session?.project ?? null;
+  const point = (event: { clientX: number; clientY: number }) => {
+    const box = lanes.current!.getBoundingClientRect();
+    return { x: event.clientX - box.left, y: event.clientY - box.top };
+  };
+  const trackAt = (y: number) => {
+    const { sequence: s, rows: r } = state.current;
+    const i = r.findIndex((row) => y >= row.top && y < row.top + row.height);
+    return i < 0 ? (y < 0 ? s.tracks[0] : s.tracks.at(-1)) : s.tracks[i];
+  };
+  const zoneOf = (element: HTMLElement, clientX: number): Zone => {
+    const box = element.getBoundingClientRect();
+    if (box.width <= EDGE_MIN_WIDTH) return 'body';
+    if (clientX - box.left < EDGE_ZONE) return 'in';
+    if (box.right - clientX < EDGE_ZONE) return 'out';
+    return 'body';
+  };
+
+  const hintFor = (clipId: string, zone: Zone, shift: boolean): string | null => {
+    const doc = project();
+    const s = state.current.sequence;
+    const clip = allClips(s).find((c) => c.id === clipId);
+    if (doc === null || clip === undefined) return null;
+    if (trackOfClip(s, clipId)?.locked) return HINTS.locked;
+    if (zone !== 'body') return touching(s, clipId, zone) !== undefined ? HINTS.roll : HINTS.trim;
+    if (shift) return HINTS.slide;
+    if (canSlip(doc, clip)) return HINTS.slip;
+    return HINTS.noSlip(clip.kind === 'media' ? 'a picture or a freeze' : 'it');
+  };
+
+  // The Alt hint follows the Alt and Shift keys and goes when the window loses focus.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Alt' && event.key !== 'Shift') return;
+      const over = hover.current;
+      view.getState().setHint(over !== null && event.altKey && live.current === null ? hintFor(over.clipId, over.zone, event.shiftKey) : null);
+    };
+    const onBlur = () => view.getState().setHint(null);
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('keyup', onKey);
+    window.addEventListener('blur', onBlur);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('keyup', onKey);
+      window.removeEventListener('blur', onBlur);
+    };
+  });
+
+  const work = (g: Live, event: { clientX: number; clientY: number; shiftKey: boolean; ctrlKey: boolean; metaKey: boolean }) => {
+    const doc = project();
+    if (doc === null) return;
+    const s = state.current.sequence;
+    const v = view.getState();
+    const snapTo = useTimelinePreferences.getState().snapTo;
+    const delta = Math.round(g.dx / v.zoom);
+    const drag = g.drag;
+    switch (drag.kind) {
+      case 'marquee': {
+        const p = point(event);
+        const size = Math.max(Math.abs(p.x - drag.x), Math.abs(p.y - drag.y));
+        if (size < DRAG_THRESHOLD) return;
+        const top = Math.min(p.y, drag.y);
+        const bottom = Math.max(p.y, drag.y);
+        const a = xFrame(Math.min(p.x, drag.x), v.zoom);
+        const b = xFrame(Math.max(p.x, drag.x), v.zoom);
+        const chosen = new Set(drag.keep);
+        state.current.rows.forEach((row, i) => {
+          if (row.top + row.height < top || row.top > bottom) return;
+          for (const clip of s.tracks[i].clips) if (clip.start <= b && clipEnd(clip) > a) chosen.add(clip.id);
+        });
+        v.select(chosen);
+        setMarquee({ left: Math.min(p.x, drag.x), top, width: Math.abs(p.x - drag.x), height: bottom - top });
+        return;
+      }
+      case 'move': {
+        const to = trackAt(point(event).y);
+        g.command = moveCommand({
+          sequence: s, clipIds: drag.ids, delta, fromTrackId: drag.trackId, toTrackId: to?.id ?? drag.trackId,
+          snap: moveSnap(v.snapping, snapDistance(v.zoom), snapTo, v.playhead),
+        });
+        onMovePreview(preview(doc, s.id, g.command as EditCommand | null));
+        return;
+      }
+      case 'trim': {
+        let wanted = Math.max(0, drag.edgeFrame + delta);
+        if (v.snapping) {
+          const except = new Set(withLinked(s, drag.clipId).map((c) => c.id));
+          wanted = snapFrame(wanted, snapPoints({ sequence: s, snapTo, playhead: v.playhead, except }), snapDistance(v.zoom));
+        }
+        const frame = trimFrame(doc, s, drag.clipId, drag.edge, wanted);
+        g.command = trimCommand(s, drag.clipId, drag.edge, frame, v.ripple);
+        break;
+      }
+      case 'roll':
+        g.command = rollCommand(doc, s, drag.leftId, drag.rightId, delta);
+        break;
+      case 'slip':
+        g.command = slipCommand(doc, s, drag.clipId, delta);
+        break;
+      case 'slide':
+        g.command = slideCommand(doc, s, drag.clipId, delta);
+        break;
+    }
+    const command = g.command !== null && 'refusal' in g.command ? null : g.command;
+    const pending = preview(doc, s.id, command);
+    v.setPending(pending);
+    if (drag.kind === 'slip') {
+      const clip = pending === null ? undefined : allClips(pending).find((c) => c.id === drag.clipId);
+      v.setSlipReadout(clip === undefined ? null : slipReadout(clip, sequenceRate(s)));
+    }
+  };
+
+  const end = (commit: boolean) => {
+    const g = live.current;
+    live.current = null;
+    const v = view.getState();
+    v.setPending(null);
+    v.setSlipReadout(null);
+    onMovePreview(null);
+    setMarquee(null);
+    if (g === null || !commit || Math.abs(g.dx) < DRAG_THRESHOLD || g.drag.kind === 'marquee') return;
+    const command = g.command;
+    if (command === null) return;
+    if ('refusal' in command) v.setStatus(command.refusal, 'refusal');
+    else edits.execute(command);
+  };
+
+  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0 || live.current !== null) return;
+    const s = state.current.sequence;
+    const v = view.getState();
+    const p = point(event);
+    const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
+    let drag: Drag | null = null;
+    if (element !== null) {
+      const clipId = element.dataset.clipId!;
+      const clip = allClips(s).find((c) => c.id === clipId);
+      const track = trackOfClip(s, clipId);
+      if (clip === undefined || track === undefined) return;
+      v.selectKeyframe(null);
+      v.chooseMarker(null);
+      const zone = zoneOf(element, event.clientX);
+      const neighbour = zone === 'body' ? undefined : touching(s, clipId, zone);
+      if (event.altKey && !track.locked) {
+        v.select([clipId]);
+        if (neighbour !== undefined) {
+          const [leftId, rightId] = zone === 'out' ? [clipId, neighbour.id] : [neighbour.id, clipId];
+          drag = { kind: 'roll', x: p.x, leftId, rightId };
+        } else if (zone === 'body') drag = { kind: event.shiftKey ? 'slide' : 'slip', x: p.x, clipId };
+      }
+      if (drag === null) {
+        if (!event.altKey) {
+          if (event.shiftKey) v.select([clipId], 'add');
+          else if (event.ctrlKey || event.metaKey) v.select([clipId], 'toggle');
+          else if (!v.selection.has(clipId)) v.select([clipId]);
+        }
+        if (track.locked) return;
+        if (zone !== 'body') drag = { kind: 'trim', x: p.x, clipId, edge: zone, edgeFrame: zone === 'in' ? clip.start : clipEnd(clip) };
+        else {
+          const selected = view.getState().selection;
+          if (!selected.has(clipId)) return;
+          drag = { kind: 'move', x: p.x, ids: allClips(s).filter((c) => selected.has(c.id)).map((c) => c.id), trackId: track.id };
+        }
+      }
+    } else {
+      const keepOld = event.shiftKey || event.ctrlKey || event.metaKey;
+      if (!keepOld) v.clearSelection();
+      drag = { kind: 'marquee', x: p.x, y: p.y, keep: keepOld ? v.selection : new Set() };
+    }
+    v.setHint(null);
+    live.current = { drag, pointerId: event.pointerId, dx: 0, command: null };
+    event.currentTarget.setPointerCapture(event.pointerId);
+  };
+
+  const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
+    const g = live.current;
+    if (g === null) {
+      const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
+      hover.current = element === null ? null : { clipId: element.dataset.clipId!, zone: zoneOf(element, event.clientX) };
+      view.getState().setHint(hover.current !== null && event.altKey ? hintFor(hover.current.clipId, hover.current.zone, event.shiftKey) : null);
+      return;
+    }
+    if (event.pointerId !== g.pointerId) return;
+    const p = point(event);
+    g.dx = g.drag.kind === 'marquee' ? Math.max(Math.abs(p.x - g.drag.x), Math.abs(p.y - g.drag.y)) : p.x - g.drag.x;
+    if (Math.abs(g.dx) < DRAG_THRESHOLD) return;
+    const at = { clientX: event.clientX, clientY: event.clientY, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, metaKey: event.metaKey };
+    if (frameQueued.current) {
+      latest.current = at;
+      return;
+    }
+    frameQueued.current = true;
+    latest.current = at;
+    requestAnimationFrame(() => {
+      frameQueued.current = false;
+      const now = live.current;
+      if (now !== null && latest.current !== null) work(now, latest.current);
+    });
+  };
+  const latest = useRef<Parameters<typeof work>[1] | null>(null);
+
+  const onPointerUp = (event: PointerEvent<HTMLDivElement>) => {
+    const g = live.current;
+    if (g === null || event.pointerId !== g.pointerId) return;
+    const p = point(event);
+    g.dx = g.drag.kind === 'marquee' ? g.dx : p.x - g.drag.x;
+    if (Math.abs(g.dx) >= DRAG_THRESHOLD) work(g, event);
+    end(true);
+  };
+  const onPointerCancel = () => end(false);
+  const onPointerLeave = () => {
+    if (live.current !== null) return;
+    hover.current = null;
+    view.getState().setHint(null);
+  };
+
+  const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
+    const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
+    const clip = element === null ? undefined : allClips(state.current.sequence).find((c) => c.id === element.dataset.clipId);
+    if (clip?.kind === 'compound') actions.openCompound?.(clip.id);
+  };
+
+  const onContextMenu = (event: MouseEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    const at = { x: event.clientX, y: event.clientY };
+    const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
+    if (element !== null) {
+      actions.clipMenu?.(element.dataset.clipId!, at);
+      return;
+    }
+    const p = point(event);
+    const track = trackAt(p.y);
+    if (track !== undefined) actions.laneMenu?.(track.id, xFrame(p.x, view.getState().zoom), at);
+  };
+
+  return { onPointerDown, onPointerMove, onPointerUp, onPointerCancel, onPointerLeave, onDoubleClick, onContextMenu, marquee };
+}
+
+export function slipReadout(clip: Clip, rate: number): string | null {
+  if (clip.kind !== 'media' && clip.kind !== 'compound') return null;
+  const from = clip.sourceIn;
+  const to = clip.kind === 'media' ? clip.sourceIn + clip.duration * clip.speed : clip.sourceIn + clip.duration;
+  return `Showing ${timecode(from, rate)} to ${timecode(to, rate)} of its source.`;
+}
