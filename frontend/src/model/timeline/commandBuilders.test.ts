@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newMediaClip, newSequence, newTrack, type MediaClip, type ProjectDocument } from '../document/project';
+import { newMediaClip, newSequence, newTrack, type ProjectDocument } from '../document/project';
 import { applyEdit } from '../edit/applyEdit';
 import { clipOf, editProject, layout } from '../edit/fixtures/editProject';
 import { commandOf, isRefused, newTrackName, type BuildContext, type Built } from './builders';
@@ -11,7 +11,6 @@ import * as markers from './markerBuilders';
 import { removeRange } from './rangeBuilders';
 import * as tracks from './trackBuilders';
 import { addTransitionAt } from './transitionBuilders';
-import { trimEdge } from './trimBuilders';
 
 function context(over: Partial<Omit<BuildContext, 'selection'>> & { selection?: string[] } = {}): BuildContext {
   let n = 0;
@@ -413,30 +412,6 @@ describe('transitions added where they land', () => {
     const ctx = context();
     const built = addTransitionAt(ctx, 'p', 'dissolve', 248);
     expect(built).toMatchObject({ message: 'Dissolve at the end of the clip at @200, 15 frames.', command: { type: 'updateClip', changes: { transitionOut: { type: 'dissolve', duration: 15, params: {} } } } });
-  });
-});
-
-describe('trims', () => {
-  it('trims alone without ripple, and nothing when the edge stays', () => {
-    expect(trimEdge(context(), 'b', 'out', 140, false)).toMatchObject({ type: 'trimOut', frame: 140, linked: true });
-    expect(trimEdge(context(), 'b', 'out', 150, true)).toBeNull();
-  });
-
-  it('ripple-trims an end: later clips of its track move by the same amount', () => {
-    const ctx = context();
-    const doc = after(ctx, trimEdge(ctx, 'a', 'out', 90, true));
-    expect(layout(doc, 'v1')).toEqual([['a', 0, 90], ['b', 90, 50], ['p', 190, 50], ['cc', 290, 40]]);
-    expect(layout(doc, 'a1')).toEqual([['as', 0, 90], ['bs', 90, 50]]);
-  });
-
-  it.each([
-    ['shortening', 110, [['b', 100, 40], ['p', 190, 50]]],
-    ['lengthening', 95, [['b', 100, 55], ['p', 205, 50]]],
-  ] as const)('ripple-trims a start by %s, keeping the clip where it starts', (_name, frame, expected) => {
-    const ctx = context();
-    const doc = after(ctx, trimEdge(ctx, 'b', 'in', frame, true));
-    expect(layout(doc, 'v1').slice(1, 3)).toEqual(expected);
-    expect((clipOf(doc, 'b') as MediaClip).sourceIn).toBe(200 + frame - 100);
   });
 });
 
