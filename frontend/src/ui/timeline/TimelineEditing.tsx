@@ -62,6 +62,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
 
   const seam: TimelineActions = useMemo(() => ({
     split: () => void actions.split(),
+    deleteChosen: () => actions.deleteChosen(false),
     clipMenu: (clipId, at) => {
       if (!view.getState().selection.has(clipId)) view.getState().select([clipId], 'add');
       setOpen({ kind: 'clip', id: clipId, at });

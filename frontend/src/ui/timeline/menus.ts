@@ -2,7 +2,7 @@
 
 import { clipEnd, LABELS, type ClipLabel, type ProjectDocument, type Sequence, type Track } from '../../model/document/project';
 import { propertyAt } from '../../model/keyframes/lanes';
-import { findClip, isSound, localFrame, selectedClips, withLinked } from '../../model/timeline/builders';
+import { findClip, isSound, localFrame, selectedClips } from '../../model/timeline/builders';
 import { gainText } from '../../model/timeline/clipBuilders';
 import { canSplitAt } from '../../model/timeline/clipboardBuilders';
 import { isShared } from '../../model/timeline/compoundBuilders';
@@ -74,7 +74,7 @@ export function clipMenu(m: MenuContext, clipId: string): MenuEntry[] {
   const selection = chosen.length > 0 ? chosen : [clip];
   const one = selection.length === 1 ? selection[0] : null;
   const copied = view.clips !== null;
-  const allOff = withLinked(sequence, selection.map((c) => findClip(sequence, c.id)!)).every((p) => !p.clip.enabled);
+  const allOff = selection.every((c) => !c.enabled);
   const pictures = selection.filter((c) => !isSound(c));
   const sounds = selection.filter(isSound);
   const linked = selection.some((c) => c.linkGroup !== null);

@@ -9,6 +9,8 @@ export interface At {
 
 export interface TimelineActions {
   split?(): void;
+  /** The toolbar's Delete: the chosen keyframes, else the chosen marker, else the selected clips. */
+  deleteChosen?(): void;
   clipMenu?(clipId: string, at: At): void;
   trackMenu?(trackId: string, at: At): void;
   laneMenu?(trackId: string, frame: number, at: At): void;
