@@ -104,6 +104,10 @@ interface ClipProps {
   readonly height: number;
 }
 
+/** Every clip frame that has a keyframe of any property, ascending, once each. */
+export const keyframeFrames = (clip: Clip) =>
+  [...new Set(Object.values(clip.keyframes).flatMap((lane) => (lane ?? []).map((k) => k.frame)))].sort((a, b) => a - b);
+
 const clipKindClass = (clip: Clip) => (clip.kind === 'media' ? `timeline-clip-${clip.stream === 'audio' ? 'sound' : 'video'}` : `timeline-clip-${clip.kind}`);
 
 const ClipBlock = memo(function ClipBlock({ clip, zoom, selected, dimmed, media, rate, height }: ClipProps) {
@@ -132,6 +136,9 @@ const ClipBlock = memo(function ClipBlock({ clip, zoom, selected, dimmed, media,
       )}
       {clip.markers.map((m) => (
         <span key={m.id} className="timeline-clip-marker" style={{ left: frameX(m.frame, zoom) - 4 }} />
+      ))}
+      {selected && keyframeFrames(clip).map((frame) => (
+        <span key={frame} className="timeline-keyframe" data-keyframe={frame} style={{ left: frameX(frame + 0.5, zoom) - 4 }} />
       ))}
       {w > 24 && height > 22 && <span className="timeline-clip-name">{clipText(clip, media)}</span>}
     </div>

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { clipEnd, type Sequence } from '../../model/document/project';
 import { trackHeight } from '../../model/timeline/preferences';
+import { ZOOM_STEP } from '../../model/timeline/viewState';
 import { sequenceLength } from '../../model/timeline/limits';
 import { anchoredScroll, fitZoom, followScroll, frameX, playheadAnchor, RULER_HEIGHT, timelineWidth } from '../../model/timeline/scale';
 import { useProject } from '../../services/project/editor';
@@ -111,13 +112,24 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
       tell();
     };
     element.addEventListener('scroll', onScroll, { passive: true });
+    // Ctrl and the wheel zoom about the frame under the pointer.
+    const onWheel = (event: WheelEvent) => {
+      if (!event.ctrlKey || event.deltaY === 0) return;
+      event.preventDefault();
+      const v = view.getState();
+      const place = event.clientX - element.getBoundingClientRect().left - HEADER_WIDTH;
+      const frame = (viewport.scroll + place) / v.zoom;
+      v.zoomAbout(event.deltaY < 0 ? v.zoom * ZOOM_STEP : v.zoom / ZOOM_STEP, { frame, place });
+    };
+    element.addEventListener('wheel', onWheel, { passive: false });
     const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
     observer?.observe(element);
     return () => {
       element.removeEventListener('scroll', onScroll);
+      element.removeEventListener('wheel', onWheel);
       observer?.disconnect();
     };
-  }, [viewport, tell]);
+  }, [viewport, tell, view]);
 
   const scrollTo = useCallback((x: number) => {
     const element = scroller.current;

@@ -2,7 +2,7 @@
 // (move, trim, roll, slip, slide), with their result shown while dragging.
 import { useEffect, useRef, useState, type MouseEvent, type PointerEvent, type RefObject } from 'react';
 import { clipEnd, type Clip, type ProjectDocument, type Sequence } from '../../model/document/project';
-import { applyEdit, type EditCommand } from '../../model/edit';
+import { applyCommand, type EditCommand } from '../../model/edit';
 import {
   canSlip, moveCommand, rollCommand, slideCommand, slipCommand, touching, trimCommand, trimFrame, type Edge,
 } from '../../model/timeline/gestures';
@@ -59,7 +59,7 @@ const trackOfClip = (sequence: Sequence, id: string) => sequence.tracks.find((t)
 export function preview(project: ProjectDocument, sequenceId: string, command: EditCommand | null): Sequence | null {
   if (command === null) return null;
   try {
-    return applyEdit(project, command).project.sequences.find((s) => s.id === sequenceId) ?? null;
+    return applyCommand(project, command).sequences.find((s) => s.id === sequenceId) ?? null;
   } catch {
     return null;
   }
@@ -215,6 +215,13 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
       const clip = allClips(s).find((c) => c.id === clipId);
       const track = trackOfClip(s, clipId);
       if (clip === undefined || track === undefined) return;
+      const diamond = (event.target as Element).closest<HTMLElement>('[data-keyframe]');
+      if (diamond !== null) {
+        const frame = Number(diamond.dataset.keyframe);
+        v.selectKeyframe({ clipId, frame });
+        v.setPlayhead(clip.start + frame);
+        return;
+      }
       v.selectKeyframe(null);
       v.chooseMarker(null);
       const zone = zoneOf(element, event.clientX);
