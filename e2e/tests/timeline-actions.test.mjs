@@ -174,4 +174,47 @@ describe('the timeline actions', () => {
     await page.keyboard.press(';');
     assert.equal(await status(), 'Set an in point (I) and an out point (O) first.');
   });
+
+  test('M marks the playhead, F2 names the chosen marker in its popover, Shift+arrows step to it, Delete removes it', async () => {
+    await goTo('0:0:20');
+    await page.keyboard.press('m');
+    assert.equal(await status(), 'Marker added at 00:00:20. F2 names it.');
+    await page.keyboard.press('F2');
+    const popover = page.getByRole('dialog', { name: 'Marker 00:00:20' });
+    await popover.getByRole('textbox', { name: 'Name' }).fill('Beat');
+    await popover.getByRole('radio', { name: 'Green' }).click();
+    await popover.getByRole('button', { name: 'Done' }).click();
+    await popover.waitFor({ state: 'detached' });
+    await page.keyboard.press('Control+s');
+    await page.waitForTimeout(500);
+    let document = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
+    assert.deepEqual(document.sequences[0].markers.map((m) => [m.frame, m.label, m.colour]), [[20, 'Beat', 'success']]);
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Shift+ArrowDown');
+    assert.equal(await status(), 'Beat (marker, 00:00:20). F2 renames it.');
+    await page.keyboard.press('Shift+ArrowDown');
+    assert.equal(await status(), 'No marker after the playhead.');
+    await page.keyboard.press('Delete');
+    assert.deepEqual(await blocks(page), [[0, 75], [0, 75]]);
+    await page.keyboard.press('Control+s');
+    await page.waitForTimeout(500);
+    document = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
+    assert.deepEqual(document.sequences[0].markers, []);
+  });
+
+  test("a transition dropped near a clip's start goes on that edge with its default length", async () => {
+    await page.evaluate(({ frame, zoom }) => {
+      const lanes = document.querySelector('.timeline-lanes');
+      const box = lanes.getBoundingClientRect();
+      const transfer = new DataTransfer();
+      transfer.setData('application/x-durira-transition', 'dissolve');
+      const at = { clientX: box.left + frame * zoom + 1, clientY: box.top + 24, dataTransfer: transfer, bubbles: true, cancelable: true };
+      lanes.dispatchEvent(new DragEvent('dragover', at));
+      lanes.dispatchEvent(new DragEvent('drop', at));
+    }, { frame: 3, zoom: ZOOM });
+    assert.equal(await status(), 'Dissolve at the start of the clip at 00:00:00, 15 frames.');
+    assert.deepEqual((await savedClips())[0][0].transitionIn, { type: 'dissolve', duration: 15, params: {} });
+    await page.keyboard.press('Control+z');
+    assert.equal((await savedClips())[0][0].transitionIn, null);
+  });
 });

@@ -1,6 +1,6 @@
 // Gives the timeline panel its action set: the context menus, the small dialogs and the shortcut
 // actions, all running through the open project's history and the view's status line.
-import { useMemo, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { findClip } from '../../model/timeline/builders';
 import { findMarker, type MarkerRef } from '../../model/timeline/markerBuilders';
 import { clipText } from '../../model/timeline/clipText';
@@ -10,6 +10,7 @@ import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
+import { DROP_REFUSALS } from './timelineDrops';
 import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from './TimelineDialogs';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineShortcuts, type ShortcutHooks } from './timelineShortcuts';
@@ -63,6 +64,11 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
   const seam: TimelineActions = useMemo(() => ({
     split: () => void actions.split(),
     deleteChosen: () => actions.deleteChosen(false),
+    chooseMarker: (ref) => actions.chooseMarker(ref),
+    editMarker: (ref) => {
+      actions.chooseMarker(ref);
+      setSmall({ kind: 'marker', ref });
+    },
     clipMenu: (clipId, at) => {
       if (!view.getState().selection.has(clipId)) view.getState().select([clipId], 'add');
       setOpen({ kind: 'clip', id: clipId, at });
@@ -75,7 +81,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       const sequence = session()?.sequence;
       const track = sequence?.tracks.find((t) => t.id === trackId);
       const clip = track?.clips.find((c) => c.start <= frame && frame < c.start + c.duration);
-      if (clip === undefined) view.getState().setStatus('Drop a transition on a clip: it goes on the edge nearest where it lands.', 'refusal');
+      if (clip === undefined) view.getState().setStatus(DROP_REFUSALS.transitionOffClip, 'refusal');
       else actions.transition(clip.id, type, frame);
     },
   }), [actions, view]);
@@ -107,6 +113,29 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
   }), [actions, view, seam]);
 
   useTimelineShortcuts(actions, view, shortcutHooks);
+
+  // A clip marker: a click chooses it (after the press has selected its clip), a double click opens it.
+  useEffect(() => {
+    const refOf = (event: MouseEvent): MarkerRef | null => {
+      const flag = (event.target as Element | null)?.closest?.<HTMLElement>('.timeline-clip-marker[data-marker-id]');
+      const clipId = flag?.closest<HTMLElement>('[data-clip-id]')?.dataset.clipId;
+      return flag && clipId !== undefined ? { clipId, markerId: flag.dataset.markerId! } : null;
+    };
+    const onClick = (event: MouseEvent) => {
+      const ref = refOf(event);
+      if (ref !== null) seam.chooseMarker!(ref);
+    };
+    const onDouble = (event: MouseEvent) => {
+      const ref = refOf(event);
+      if (ref !== null) seam.editMarker!(ref);
+    };
+    document.addEventListener('click', onClick);
+    document.addEventListener('dblclick', onDouble);
+    return () => {
+      document.removeEventListener('click', onClick);
+      document.removeEventListener('dblclick', onDouble);
+    };
+  }, [seam]);
 
   return (
     <TimelineActionsContext.Provider value={seam}>
