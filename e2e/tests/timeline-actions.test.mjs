@@ -146,7 +146,11 @@ describe('the timeline actions', () => {
     const before = await savedClips();
     await page.keyboard.press('Shift+e');
     assert.equal(await status(), 'That track is locked. Unlock it to edit it.');
+    await page.keyboard.press('Escape');
     await page.keyboard.press('Delete');
+    await click(20, 0);
+    await page.keyboard.press('Delete');
+    assert.equal(await status(), 'That track is locked. Unlock it to edit it.');
     assert.deepEqual(await savedClips(), before);
     // The sound clip's track is not locked, but splitting it splits its linked video too.
     await goTo('1');
