@@ -147,7 +147,8 @@ describe('the timeline actions', () => {
     await page.keyboard.press('Shift+e');
     assert.equal(await status(), 'That track is locked. Unlock it to edit it.');
     await page.keyboard.press('Escape');
-    await page.keyboard.press('Delete');
+    await page.keyboard.press('Control+c');
+    assert.equal(await status(), 'Select clips to copy them.');
     await click(20, 0);
     await page.keyboard.press('Delete');
     assert.equal(await status(), 'That track is locked. Unlock it to edit it.');
