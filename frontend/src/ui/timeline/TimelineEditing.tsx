@@ -33,16 +33,18 @@ const trackNameElement = (id: string) =>
   document.querySelector(`.timeline-header[data-track-id="${CSS.escape(id)}"] .timeline-header-name`) ??
   document.querySelector(`[data-track-id="${CSS.escape(id)}"]`);
 
+/** Puts the focus on an element that is not focusable of itself. */
+function focusOn(element: HTMLElement | null) {
+  if (element === null) return;
+  if (!element.hasAttribute('tabindex')) element.setAttribute('tabindex', '-1');
+  element.focus();
+}
+
 /** Switches the library drawer to its Media tab and puts the focus on the file's row. */
 function showInMedia(mediaId: string) {
   const tab = [...document.querySelectorAll<HTMLElement>('[role="tab"]')].find((t) => t.textContent?.trim() === 'Media');
   tab?.click();
-  requestAnimationFrame(() => {
-    const row = document.querySelector<HTMLElement>(`[data-media-id="${CSS.escape(mediaId)}"]`);
-    if (row === null) return;
-    if (!row.hasAttribute('tabindex')) row.setAttribute('tabindex', '-1');
-    row.focus();
-  });
+  requestAnimationFrame(() => focusOn(document.querySelector<HTMLElement>(`[data-media-id="${CSS.escape(mediaId)}"]`)));
 }
 
 export function TimelineEditing({ children }: { children: ReactNode }) {
@@ -56,7 +58,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
     otherSpeed: (clipId) => setSmall({ kind: 'speed', clipId }),
     renameTrack: (trackId) => setSmall({ kind: 'track', trackId }),
     showInMedia,
-    properties: () => document.querySelector<HTMLElement>('section[aria-label="Inspector"]')?.focus(),
+    properties: () => focusOn(document.querySelector<HTMLElement>('section[aria-label="Inspector"]')),
     setSize: (trackId: string, size: TrackSize) => useTimelinePreferences.getState().setSize(trackId, size),
     sizeOf: (trackId: string) => useTimelinePreferences.getState().sizes[trackId] ?? 'medium',
   }), []);
