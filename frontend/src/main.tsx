@@ -12,6 +12,7 @@ import { Frame } from './ui/frame/Frame';
 import './ui/styles/tokens.css';
 import './ui/styles/kit.css';
 import './ui/styles/app.css';
+import './ui/styles/timelineDialogs.css';
 
 const root = findRoot(document);
 

@@ -135,7 +135,7 @@ const ClipBlock = memo(function ClipBlock({ clip, zoom, selected, dimmed, media,
         <span className="timeline-clip-transition" style={{ right: 0, width: frameX(clip.transitionOut.duration, zoom) }} title={`${name(clip.transitionOut)}, ${clip.transitionOut.duration} frames`} />
       )}
       {clip.markers.map((m) => (
-        <span key={m.id} className="timeline-clip-marker" style={{ left: frameX(m.frame, zoom) - 4 }} />
+        <span key={m.id} className="timeline-clip-marker" data-marker-id={m.id} style={{ left: frameX(m.frame, zoom) - 4 }} />
       ))}
       {selected && keyframeFrames(clip).map((frame) => (
         <span key={frame} className="timeline-keyframe" data-keyframe={frame} style={{ left: frameX(frame + 0.5, zoom) - 4 }} />

@@ -1,12 +1,13 @@
 // The time ruler: labelled ticks near the view, the in-out band and the sequence markers, drawn on
 // one canvas that stays over the view; pressing or dragging on it moves the playhead.
-import { useEffect, useRef, type PointerEvent } from 'react';
+import { useEffect, useRef, type MouseEvent, type PointerEvent } from 'react';
 import type { Sequence } from '../../model/document/project';
 import { rulerTicks } from '../../model/timeline/ruler';
 import { frameX, RULER_HEIGHT, snapDistance, xFrame } from '../../model/timeline/scale';
 import { snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
 import { drawOnViewport, sequenceRate, HEADER_WIDTH, type Viewport } from './Timeline';
+import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView, useTimelineViewStore } from './TimelineView';
 
@@ -23,6 +24,7 @@ const MARKER_COLOURS: Record<string, string> = {
 
 export function Ruler({ sequence, width, viewport }: RulerProps) {
   const view = useTimelineViewStore();
+  const actions = useTimelineActions();
   const canvas = useRef<HTMLCanvasElement>(null);
   const zoom = useTimelineView((v) => v.zoom);
   const inPoint = useTimelineView((v) => v.inPoint);
@@ -81,8 +83,21 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
     const points = snapPoints({ sequence, snapTo: useTimelinePreferences.getState().snapTo, playhead, scrubbing: true });
     return snapFrame(frame, points, snapDistance(z));
   };
+  // The sequence marker under the pointer: its flag hangs 10 pixels wide from the ruler's foot.
+  const markerAt = (event: MouseEvent<HTMLDivElement>) => {
+    const box = event.currentTarget.getBoundingClientRect();
+    const x = event.clientX - box.left;
+    if (event.clientY - box.top < RULER_HEIGHT - 12) return undefined;
+    const z = view.getState().zoom;
+    return sequence.markers.find((m) => Math.abs(frameX(m.frame, z) - x) <= 5);
+  };
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
+    const marker = markerAt(event);
+    if (marker !== undefined && actions.chooseMarker !== undefined) {
+      actions.chooseMarker({ clipId: null, markerId: marker.id });
+      return;
+    }
     event.currentTarget.setPointerCapture(event.pointerId);
     view.getState().chooseMarker(null);
     view.getState().setPlayhead(frameAt(event, true));
@@ -102,6 +117,10 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
       aria-label="Time ruler"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
+      onDoubleClick={(event) => {
+        const marker = markerAt(event);
+        if (marker !== undefined) actions.editMarker?.({ clipId: null, markerId: marker.id });
+      }}
     >
       <canvas ref={canvas} className="timeline-ruler-canvas" style={{ left: HEADER_WIDTH }} height={RULER_HEIGHT} />
     </div>

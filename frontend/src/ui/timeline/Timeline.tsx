@@ -10,6 +10,7 @@ import { useProject } from '../../services/project/editor';
 import { EmptyState } from '../kit';
 import { Lanes } from './Lanes';
 import { Ruler } from './Ruler';
+import { TimelineEditing } from './TimelineEditing';
 import { TimelineToolbar } from './TimelineToolbar';
 import { useTimelineKeys } from './timelineKeys';
 import { useTimelinePreferences } from './timelinePreferences';
@@ -67,7 +68,11 @@ export function Timeline() {
       </div>
     );
   }
-  return <TimelinePanel sequence={sequence} />;
+  return (
+    <TimelineEditing>
+      <TimelinePanel sequence={sequence} />
+    </TimelineEditing>
+  );
 }
 
 function TimelinePanel({ sequence }: { sequence: Sequence }) {

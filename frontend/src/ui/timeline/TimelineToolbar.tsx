@@ -64,7 +64,7 @@ export function TimelineToolbar({ sequence, fit }: { sequence: Sequence; fit: ()
       <IconButton size="sm" label="Undo" shortcut="Ctrl+Z" icon={Undo2} disabled={!canUndo} onClick={undo} />
       <IconButton size="sm" label="Redo" shortcut="Ctrl+Y" icon={Redo2} disabled={!canRedo} onClick={redo} />
       <IconButton size="sm" label="Split at the playhead" shortcut="S" icon={Scissors} disabled={actions.split === undefined} onClick={() => actions.split?.()} />
-      <IconButton size="sm" label="Delete" shortcut="Delete" icon={Trash2} disabled={!anything} onClick={remove} />
+      <IconButton size="sm" label="Delete" shortcut="Delete" icon={Trash2} disabled={!anything} onClick={actions.deleteChosen ?? remove} />
       <span className="timeline-switch" title={SNAPPING_HINT}>
         <Switch size="sm" label="Snapping" checked={snapping} onCheckedChange={() => view.getState().toggleSnapping()} />
       </span>

@@ -3,6 +3,7 @@ import { createContext, useContext, useEffect, useMemo, useState, type ReactNode
 import { useStore } from 'zustand';
 import type { MediaRef } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit';
+import { editFailure } from '../../model/timeline/editFailure';
 import { createTimelineView, type TimelineView, type TimelineViewStore } from '../../model/timeline/viewState';
 import { editorStore } from '../../services/project/editor';
 import { editHook } from '../../services/project/editorStore';
@@ -74,7 +75,7 @@ export interface TimelineEdits {
 export function timelineEdits(view: TimelineViewStore): TimelineEdits {
   const hook = editHook(editorStore, {
     clear: () => view.getState().setStatus(null),
-    refuse: (text) => view.getState().setStatus(text, 'refusal'),
+    refuse: (text) => view.getState().setStatus(editFailure(text), 'refusal'),
   });
   return {
     execute: (command) => hook.execute(command),

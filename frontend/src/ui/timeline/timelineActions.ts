@@ -9,6 +9,11 @@ export interface At {
 
 export interface TimelineActions {
   split?(): void;
+  /** The toolbar's Delete: the chosen keyframes, else the chosen marker, else the selected clips. */
+  deleteChosen?(): void;
+  /** A marker pressed (chosen, with the playhead on it) or double-clicked (its popover opens). */
+  chooseMarker?(marker: { clipId: string | null; markerId: string }): void;
+  editMarker?(marker: { clipId: string | null; markerId: string }): void;
   clipMenu?(clipId: string, at: At): void;
   trackMenu?(trackId: string, at: At): void;
   laneMenu?(trackId: string, frame: number, at: At): void;
