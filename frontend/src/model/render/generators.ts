@@ -1,0 +1,25 @@
+// What the compositor says about a generated clip it cannot draw: an unreadable size, or a studio
+// whose drawing is not part of this version.
+
+import type { GeneratorScene } from '../document/project';
+
+/** The largest side a generated scene may have. */
+export const MAX_SCENE_SIDE = 8192;
+
+const STUDIO_NAMES: Readonly<Record<string, string>> = { story: 'Story', whiteboard: 'Whiteboard', stickman: 'Stickman', image: 'Image' };
+
+export const studioName = (studio: string): string => STUDIO_NAMES[studio] ?? studio;
+
+/** A payload side that is absent is no fault; one that is present must be a whole number from 1 to 8192. */
+function badSide(value: unknown): boolean {
+  return value !== undefined && !(typeof value === 'number' && Number.isInteger(value) && value >= 1 && value <= MAX_SCENE_SIDE);
+}
+
+export function generatorProblem(scene: GeneratorScene): string {
+  const name = studioName(scene.studio);
+  const payload = scene.payload !== null && typeof scene.payload === 'object' ? (scene.payload as Record<string, unknown>) : {};
+  if (badSide(payload.width) || badSide(payload.height)) {
+    return `A ${name} Studio scene of ${String(payload.width)} × ${String(payload.height)} pixels cannot be drawn (at most ${MAX_SCENE_SIDE} a side), so its clip shows nothing.`;
+  }
+  return `${name} Studio clips are not drawn in this version of Durira, so this clip shows nothing.`;
+}

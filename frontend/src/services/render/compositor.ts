@@ -1,0 +1,354 @@
+// Draws one frame of a sequence from its render plan: the background, then every layer bottom first,
+// each through its chain of stages (node, effects, mask, transition, blend) kept per clip id from frame
+// to frame. The same class serves the preview, the export (fixed output size, letterboxed) and thumbnails.
+
+import 'pixi.js/unsafe-eval';
+import { Container, Point, autoDetectRenderer, type Renderer, type WebGLRenderer, type WebGPURenderer } from 'pixi.js';
+import type { SequenceBackground } from '../../model/document/project';
+import { mediaLayers, type RenderLayer } from '../../model/plan/renderPlan';
+import { FIXED_SIZE, canvasPlan, type CanvasPlan, type FrameSize, type OutputFrame } from '../../model/render/resolution';
+import type { Picture } from '../media/mediaLibrary';
+import { BackgroundNode } from './backgroundNode';
+import { BlendStage } from './blendStage';
+import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './drawContext';
+import { EffectChain } from './effectChain';
+import { MaskStage } from './maskStage';
+import { makeNode, type Node, type Painter } from './nodes';
+
+/** The key of the background picture among a frame's pictures. */
+export const BACKDROP = '\0backdrop';
+export const NO_SNAPSHOT_CANVAS = 'no 2D canvas to read the frame into';
+export const WEBGL_LOST = 'the WebGL context was taken back';
+export const GPU_ENDED = 'its GPU process ended';
+export const TITLES_NOT_DRAWN = 'Titles and captions are not drawn in this version of Durira, so their clips show nothing.';
+
+export interface FontService {
+  ready(font: string, text: string): boolean;
+  load(font: string, text: string): Promise<unknown>;
+}
+
+const documentFonts: FontService = {
+  ready: (font, text) => document.fonts.check(font, text),
+  load: (font, text) => document.fonts.load(font, text),
+};
+
+export interface CompositorOptions {
+  readonly width: number;
+  readonly height: number;
+  readonly resolution?: number;
+  readonly output?: OutputFrame;
+  readonly canvas?: HTMLCanvasElement | OffscreenCanvas;
+  readonly fonts?: FontService;
+  readonly stickman?: unknown;
+}
+
+export type Pictures = ReadonlyMap<string, Picture>;
+
+/** The transition stage; it shows its layer as it is until transitions are drawn. */
+class TransitionView {
+  readonly display = new Container();
+  constructor(inner: Container) {
+    this.display.addChild(inner);
+  }
+  destroy(): void {
+    this.display.destroy({ children: false });
+  }
+}
+
+interface LayerSlot {
+  readonly node: Node & Partial<Painter>;
+  readonly effects: EffectChain;
+  readonly mask: MaskStage;
+  readonly transition: TransitionView;
+  readonly blend: BlendStage;
+}
+
+function destroySlot(slot: LayerSlot): void {
+  slot.blend.destroy();
+  slot.transition.destroy();
+  slot.mask.destroy();
+  slot.effects.destroy();
+  slot.node.destroy();
+}
+
+interface DrawState {
+  readonly pictures: Pictures;
+  readonly context: DrawContext;
+  readonly used: Set<string>;
+  readonly drawn: string[] | null;
+}
+
+/** Layers that fill the frame repeat their edge pixels under blurs; the others keep transparent surroundings. */
+const fillsFrame = (kind: RenderLayer['kind']) => kind === 'media' || kind === 'compound' || kind === 'adjustment';
+
+export class Compositor {
+  private readonly slots = new Map<string, LayerSlot>();
+  private readonly stage = new Container();
+  private readonly root = new Container();
+  private readonly background = new BackgroundNode();
+  private drawn: string[] = [];
+  private problems: string[] = [];
+  private readonly reported = new Set<string>();
+  private readonly loading = new Map<string, Promise<void>>();
+  private readonly unloadable = new Set<string>();
+  private waiting: Promise<unknown> | null = null;
+  private measuring: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null = null;
+  private plan: CanvasPlan;
+  private readonly lostPromise: Promise<string>;
+  private readonly fonts: FontService;
+
+  private constructor(
+    private readonly renderer: Renderer,
+    private options: CompositorOptions,
+  ) {
+    this.plan = canvasPlan(options);
+    this.fonts = options.fonts ?? documentFonts;
+    this.stage.addChild(this.root);
+    this.placeRoot();
+    this.lostPromise = this.watchLoss();
+    this.background.update(null, this.frameSize, null);
+  }
+
+  static async create(options: CompositorOptions): Promise<Compositor> {
+    const plan = canvasPlan(options);
+    const renderer = await autoDetectRenderer({
+      preference: 'webgpu',
+      antialias: true,
+      background: 0x000000,
+      powerPreference: 'high-performance',
+      useBackBuffer: true,
+      autoDensity: false,
+      width: plan.width,
+      height: plan.height,
+      resolution: plan.resolution,
+      ...(options.canvas === undefined ? {} : { canvas: options.canvas as HTMLCanvasElement }),
+    });
+    const compositor = new Compositor(renderer, options);
+    compositor.renderer.render({ container: compositor.stage });
+    return compositor;
+  }
+
+  get canvas(): HTMLCanvasElement {
+    return this.renderer.canvas;
+  }
+
+  get frameSize(): FrameSize {
+    return { width: this.options.width, height: this.options.height };
+  }
+
+  describe(): { renderer: string; webgl2: boolean } {
+    const name = this.renderer.name;
+    return { renderer: name, webgl2: name === 'webgl' && (this.renderer as WebGLRenderer).context.webGLVersion === 2 };
+  }
+
+  lost(): Promise<string> {
+    return this.lostPromise;
+  }
+
+  whenReady(): Promise<unknown> | null {
+    return this.waiting;
+  }
+
+  takeProblems(): string[] {
+    const taken = this.problems;
+    this.problems = [];
+    return taken;
+  }
+
+  drawnClips(): string[] {
+    return [...this.drawn];
+  }
+
+  resize(width: number, height: number, resolution: number): void {
+    if (this.options.output !== undefined) throw new Error(FIXED_SIZE);
+    this.options = { ...this.options, width, height, resolution };
+    this.plan = canvasPlan(this.options);
+    this.renderer.resize(this.plan.width, this.plan.height, this.plan.resolution);
+    this.placeRoot();
+  }
+
+  /** Draws one frame and answers the milliseconds it took. */
+  render(layers: readonly RenderLayer[], pictures: Pictures, background: SequenceBackground | null): number {
+    const start = performance.now();
+    const bottom = mediaLayers(layers)[0];
+    const backdrop = background?.kind === 'image'
+      ? pictures.get(BACKDROP) ?? null
+      : background?.kind === 'blur' && bottom !== undefined ? pictures.get(bottom.clipId) ?? null : null;
+    this.background.update(background, this.frameSize, backdrop);
+
+    const waits = new Set<Promise<void>>();
+    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), drawn: [] };
+    const list = this.drawLayers(layers, [this.background.display], state);
+    for (const [id, slot] of this.slots) {
+      if (!state.used.has(id)) {
+        destroySlot(slot);
+        this.slots.delete(id);
+      }
+    }
+    this.root.removeChildren();
+    this.root.addChild(...list);
+    this.drawn = state.drawn ?? [];
+    this.renderer.render({ container: this.stage });
+    this.waiting = waits.size === 0 ? null : Promise.all(waits);
+    return performance.now() - start;
+  }
+
+  /** The four corners of a drawn clip's node, in sequence pixels; null when it was not drawn or is empty. */
+  layerQuad(clipId: string): { x: number; y: number }[] | null {
+    const slot = this.slots.get(clipId);
+    if (slot === undefined || !this.drawn.includes(clipId)) return null;
+    const display = slot.node.display;
+    const b = display.getLocalBounds();
+    if (!(b.width > 0 && b.height > 0)) return null;
+    return [[b.minX, b.minY], [b.maxX, b.minY], [b.maxX, b.maxY], [b.minX, b.maxY]].map(([x, y]) => {
+      const p = this.root.toLocal(new Point(x, y), display);
+      return { x: p.x, y: p.y };
+    });
+  }
+
+  /** The canvas's current pixels as RGBA. */
+  async snapshot(): Promise<ImageData> {
+    const bitmap = await createImageBitmap(this.canvas);
+    try {
+      const canvas = makeCanvas(bitmap.width, bitmap.height);
+      const g = canvas.getContext('2d', { willReadFrequently: true }) as OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null;
+      if (g === null) throw new Error(NO_SNAPSHOT_CANVAS);
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, bitmap.width, bitmap.height);
+    } finally {
+      bitmap.close();
+    }
+  }
+
+  destroy(): void {
+    for (const slot of this.slots.values()) destroySlot(slot);
+    this.slots.clear();
+    this.root.removeChildren();
+    this.background.destroy();
+    this.stage.destroy({ children: false });
+    this.renderer.destroy({ removeView: false });
+  }
+
+  private placeRoot(): void {
+    const { root } = this.plan;
+    this.root.position.set(root.x, root.y);
+    this.root.scale.set(root.scaleX, root.scaleY);
+  }
+
+  private report(text: string): void {
+    if (this.reported.has(text)) return;
+    this.reported.add(text);
+    this.problems.push(text);
+  }
+
+  private drawLayers(layers: readonly RenderLayer[], displays: Container[], state: DrawState): Container[] {
+    const size = this.frameSize;
+    for (const layer of layers) {
+      state.used.add(layer.clipId);
+      let slot = this.slots.get(layer.clipId);
+      if (slot !== undefined && slot.node.kind !== layer.kind) {
+        destroySlot(slot);
+        this.slots.delete(layer.clipId);
+        slot = undefined;
+      }
+      if (slot === undefined) {
+        const made = this.makeSlot(layer.kind);
+        if (made === null) continue;
+        slot = made;
+        this.slots.set(layer.clipId, slot);
+      }
+      if (layer.kind === 'compound') {
+        const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null });
+        slot.node.paint?.(this.renderer, nested, size, this.plan.placed, this.plan.paintResolution);
+      } else if (layer.kind === 'adjustment') {
+        slot.node.paint?.(this.renderer, displays, size, this.plan.placed, this.plan.paintResolution);
+      }
+      const picture = state.pictures.get(layer.clipId) ?? null;
+      if (!slot.node.update(layer, picture, size, state.context)) continue;
+      if (!slot.mask.update(layer.mask, layer.wipe, state.context)) continue;
+      slot.effects.update(layer.effects, layer.time, layer.local, this.plan.globalScale, fillsFrame(layer.kind));
+      slot.blend.update(layer.blend);
+      const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
+        && layer.transition === null && layer.blend === 'normal';
+      if (covers) displays.length = 0;
+      displays.push(slot.blend.display);
+      state.drawn?.push(layer.clipId);
+    }
+    return displays;
+  }
+
+  private makeSlot(kind: RenderLayer['kind']): LayerSlot | null {
+    const node = makeNode(kind);
+    if (node === null) {
+      if (kind === 'text' || kind === 'caption') this.report(TITLES_NOT_DRAWN);
+      return null;
+    }
+    const problem = (text: string) => this.report(text);
+    const holder = new Container();
+    holder.addChild(node.display);
+    const effects = new EffectChain(node.display, holder, problem);
+    const mask = new MaskStage(effects.display, node.display);
+    const transition = new TransitionView(mask.display);
+    const blend = new BlendStage(transition.display, problem);
+    return { node, effects, mask, transition, blend };
+  }
+
+  private drawContext(waits: Set<Promise<void>>): DrawContext {
+    return {
+      fontReady: (font, text) => this.fontReady(font, text, waits),
+      ink: (font, letterSpacing, text) => this.ink(font, letterSpacing, text),
+      measurer: () => this.measurer(),
+      pixelScale: this.plan.pixelScale,
+      globalScale: this.plan.globalScale,
+      renderer: this.renderer,
+      stickman: () => this.options.stickman ?? null,
+      problem: (text) => this.report(text),
+    };
+  }
+
+  private fontReady(font: string, text: string, waits: Set<Promise<void>>): boolean {
+    const key = `${font}\n${text}`;
+    if (this.unloadable.has(key) || this.fonts.ready(font, text)) return true;
+    let pending = this.loading.get(key);
+    if (pending === undefined) {
+      pending = this.fonts.load(font, text).then(() => {}, () => {}).then(() => {
+        this.loading.delete(key);
+        if (!this.fonts.ready(font, text)) this.unloadable.add(key);
+      });
+      this.loading.set(key, pending);
+    }
+    waits.add(pending);
+    return false;
+  }
+
+  private measurer(): OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D {
+    if (this.measuring === null) {
+      const g = makeCanvas(1, 1).getContext('2d') as OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null;
+      if (g === null) throw new Error(NO_MEASURING_CANVAS);
+      this.measuring = g;
+    }
+    return this.measuring;
+  }
+
+  private ink(font: string, letterSpacing: number, text: string): Ink {
+    const g = this.measurer();
+    g.font = font;
+    g.letterSpacing = `${letterSpacing}px`;
+    const m = g.measureText(text);
+    return { left: m.actualBoundingBoxLeft, right: m.actualBoundingBoxRight, ascent: m.actualBoundingBoxAscent, descent: m.actualBoundingBoxDescent };
+  }
+
+  private watchLoss(): Promise<string> {
+    if (this.renderer.name === 'webgpu') {
+      const device = (this.renderer as WebGPURenderer).gpu.device;
+      return new Promise((resolve) => {
+        void device.lost.then((info) => {
+          if (info.reason !== 'destroyed') resolve(info.message === '' ? GPU_ENDED : info.message);
+        });
+      });
+    }
+    return new Promise((resolve) => {
+      this.canvas.addEventListener('webglcontextlost', () => resolve(WEBGL_LOST), { once: true });
+    });
+  }
+}

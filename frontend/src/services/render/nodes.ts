@@ -1,0 +1,203 @@
+// The first stage of a layer: the node that draws the clip's content, one class per kind.
+
+import { Container, Graphics, Rectangle, RenderTexture, Sprite, Texture, type Renderer } from 'pixi.js';
+import type { RenderLayer, Transform } from '../../model/plan/renderPlan';
+import { IDENTITY_TRANSFORM } from '../../model/plan/renderPlan';
+import { shapeFill } from '../../model/render/colours';
+import { mediaPlacement, plainPlacement, type Placement } from '../../model/render/placement';
+import { generatorProblem } from '../../model/render/generators';
+import type { FrameSize } from '../../model/render/resolution';
+import type { Picture } from '../media/mediaLibrary';
+import type { DrawContext } from './drawContext';
+import { FrameUploader } from './frameUploader';
+
+export interface Node {
+  readonly kind: RenderLayer['kind'];
+  readonly display: Container;
+  update(layer: RenderLayer, picture: Picture | null, size: FrameSize, context: DrawContext): boolean;
+  destroy(): void;
+}
+
+export interface Painter {
+  paint(renderer: Renderer, displays: readonly Container[], size: FrameSize, placed: { x: number; y: number }, resolution: number): void;
+}
+
+function place(display: Container, p: Omit<Placement, 'visible'>): void {
+  display.position.set(p.position.x, p.position.y);
+  display.angle = p.rotation;
+  display.scale.set(p.scale.x, p.scale.y);
+  display.alpha = p.alpha;
+}
+
+/** A sprite of a texture placed by media placement; false when nothing of it is visible. */
+function placeSprite(sprite: Sprite, size: FrameSize, shape: Picture | { width: number; height: number; rotation: 0; flip: false }, transform: Transform, texture: (p: Placement) => Sprite['texture']): boolean {
+  const placement = mediaPlacement(size.width, size.height, shape, transform);
+  if (placement === null) return false;
+  sprite.texture = texture(placement);
+  sprite.anchor.set(placement.anchor.x, placement.anchor.y);
+  place(sprite, placement);
+  return true;
+}
+
+export class MediaNode implements Node {
+  readonly kind = 'media' as const;
+  readonly display = new Sprite();
+  private readonly uploader = new FrameUploader();
+
+  update(layer: RenderLayer, picture: Picture | null, size: FrameSize): boolean {
+    if (picture === null) return false;
+    return placeSprite(this.display, size, picture, layer.transform, (p) => this.uploader.upload(picture, p.visible));
+  }
+
+  destroy(): void {
+    this.display.destroy({ texture: false });
+    this.uploader.destroy();
+  }
+}
+
+export class ShapeNode implements Node {
+  readonly kind = 'shape' as const;
+  readonly display = new Graphics();
+  private key = '';
+
+  update(layer: RenderLayer, _picture: Picture | null, size: FrameSize): boolean {
+    if (layer.kind !== 'shape') return false;
+    const [w, h] = layer.shape === 'ellipse'
+      ? [Math.min(size.width, size.height), Math.min(size.width, size.height)]
+      : layer.shape === 'line' ? [size.width, Math.max(2, Math.round(size.height / 100))] : [size.width, size.height];
+    const key = `${layer.shape}|${layer.fill}|${w}|${h}`;
+    if (key !== this.key) {
+      this.key = key;
+      this.display.clear();
+      if (layer.shape === 'ellipse') this.display.ellipse(0, 0, w / 2, h / 2);
+      else this.display.rect(-w / 2, -h / 2, w, h);
+      this.display.fill(shapeFill(layer.fill));
+    }
+    place(this.display, plainPlacement(size.width, size.height, layer.transform));
+    return true;
+  }
+
+  destroy(): void {
+    this.display.destroy();
+  }
+}
+
+/** Generated clips are drawn by their studios; until one exists here, its clips show nothing and say why once. */
+export class GeneratorNode implements Node {
+  readonly kind = 'generator' as const;
+  readonly display = new Container();
+  private refused: string | null = null;
+
+  update(layer: RenderLayer, _picture: Picture | null, _size: FrameSize, context: DrawContext): boolean {
+    if (layer.kind !== 'generator') return false;
+    if (layer.cacheKey !== this.refused) {
+      this.refused = layer.cacheKey;
+      context.problem(generatorProblem(layer.scene));
+    }
+    return false;
+  }
+
+  destroy(): void {
+    this.display.destroy();
+  }
+}
+
+/** Paints displays into a texture of the frame's size, made once and resized when the size changes. */
+class LayerPainter {
+  readonly group = new Container();
+  texture: RenderTexture | null = null;
+
+  paint(renderer: Renderer, displays: readonly Container[], size: FrameSize, placed: { x: number; y: number }, resolution: number): void {
+    const width = Math.max(1, Math.round(size.width * placed.x));
+    const height = Math.max(1, Math.round(size.height * placed.y));
+    if (this.texture === null) this.texture = RenderTexture.create({ width, height, resolution });
+    else if (this.texture.width !== width || this.texture.height !== height || this.texture.source.resolution !== resolution) {
+      this.texture.source.resolution = resolution;
+      this.texture.resize(width, height, resolution);
+    }
+    this.group.scale.set(placed.x, placed.y);
+    this.group.addChild(...displays);
+    renderer.render({ container: this.group, target: this.texture, clear: true, clearColor: [0, 0, 0, 0] });
+    this.group.removeChildren();
+  }
+
+  destroy(): void {
+    this.group.destroy({ children: false });
+    this.texture?.destroy(true);
+    this.texture = null;
+  }
+}
+
+abstract class PaintedNode implements Node, Painter {
+  abstract readonly kind: 'compound' | 'adjustment';
+  readonly display = new Sprite();
+  private readonly painter = new LayerPainter();
+  private painted = false;
+  private view: Texture | null = null;
+  private viewKey = '';
+  protected abstract transformOf(layer: RenderLayer): Transform;
+
+  paint(renderer: Renderer, displays: readonly Container[], size: FrameSize, placed: { x: number; y: number }, resolution: number): void {
+    this.painter.paint(renderer, displays, size, placed, resolution);
+    this.painted = true;
+  }
+
+  update(layer: RenderLayer, _picture: Picture | null, size: FrameSize): boolean {
+    const painted = this.painter.texture;
+    if (!this.painted || painted === null) return false;
+    this.painted = false;
+    // The texture holds the frame at the painted scale k; the visible rectangle is cut from it and
+    // the sprite's scale undoes k.
+    const k = painted.width / size.width;
+    const shape = { width: size.width, height: size.height, rotation: 0 as const, flip: false as const };
+    const shown = placeSprite(this.display, size, shape, this.transformOf(layer), (p) => {
+      const frame = [p.visible.x * k, p.visible.y * k, p.visible.width * k, p.visible.height * k];
+      const key = `${painted.source.uid}|${frame.join(',')}`;
+      if (this.view === null || key !== this.viewKey) {
+        this.view?.destroy(false);
+        this.view = new Texture({ source: painted.source, frame: new Rectangle(frame[0], frame[1], frame[2], frame[3]) });
+        this.viewKey = key;
+      }
+      return this.view;
+    });
+    if (shown) this.display.scale.set(this.display.scale.x / k, this.display.scale.y / k);
+    return shown;
+  }
+
+  destroy(): void {
+    this.display.destroy({ texture: false });
+    this.view?.destroy(false);
+    this.painter.destroy();
+  }
+}
+
+export class CompoundNode extends PaintedNode {
+  readonly kind = 'compound' as const;
+  protected transformOf(layer: RenderLayer): Transform {
+    return layer.transform;
+  }
+}
+
+export class AdjustmentNode extends PaintedNode {
+  readonly kind = 'adjustment' as const;
+  protected transformOf(layer: RenderLayer): Transform {
+    return { ...IDENTITY_TRANSFORM, opacity: layer.transform.opacity };
+  }
+}
+
+export function makeNode(kind: string): (Node & Partial<Painter>) | null {
+  switch (kind) {
+    case 'media':
+      return new MediaNode();
+    case 'shape':
+      return new ShapeNode();
+    case 'generator':
+      return new GeneratorNode();
+    case 'compound':
+      return new CompoundNode();
+    case 'adjustment':
+      return new AdjustmentNode();
+    default:
+      return null;
+  }
+}
