@@ -3,6 +3,7 @@
 
 import type { Fps, Sequence } from '../document/project';
 import { soundSegments, type ResolvedSequence } from '../plan';
+import type { OutputFrame } from '../render/resolution';
 
 export interface ExportPreset {
   readonly id: string;
@@ -32,14 +33,7 @@ export function presetById(id: string): ExportPreset {
   return preset;
 }
 
-export interface OutputFrame {
-  readonly width: number;
-  readonly height: number;
-  readonly x: number;
-  readonly y: number;
-  readonly scaleX: number;
-  readonly scaleY: number;
-}
+export type { OutputFrame };
 
 type Frame = Pick<Sequence, 'width' | 'height'>;
 

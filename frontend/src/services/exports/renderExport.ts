@@ -26,7 +26,7 @@ export interface ExportRenderer {
   readonly lost: Promise<string>;
   render(layers: readonly RenderLayer[], pictures: ReadonlyMap<string, Picture>, background: SequenceBackground): void;
   /** A promise while something the last frame needs (a font) is still loading, else null. */
-  whenReady(): Promise<void> | null;
+  whenReady(): Promise<unknown> | null;
   takeProblems(): string[];
   destroy(): void;
 }
