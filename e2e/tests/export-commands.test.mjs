@@ -68,6 +68,7 @@ describe('export commands', () => {
     assert.equal(first.path, path.join(out, 'film.mp4'));
     assert.equal(first.fileName, 'film.mp4');
     assert.ok(Number.isInteger(first.freeBytes) && first.freeBytes > 0);
+    await ok('export_discard', { id: first.id });
 
     assert.equal(await choose('', null), null);
     assert.equal((await lastAsked()).defaultName, 'Untitled.mp4');

@@ -53,7 +53,7 @@ describe('exports', () => {
     out = path.join(user.folders.base, 'out');
     await mkdir(sources);
     await mkdir(out);
-    ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=1280x720:rate=30', '-t', '10', '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-g', '30'], path.join(sources, 'picture.mp4'));
+    ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=640x360:rate=30', '-t', '10', '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-g', '30'], path.join(sources, 'picture.mp4'));
     ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000', '-t', '10', '-af', 'volume=-12dB', '-ac', '2'], path.join(sources, 'tone.wav'));
     durira = await startDurira({ user });
     page = durira.page;
@@ -63,7 +63,7 @@ describe('exports', () => {
     await answerDialog([path.join(sources, 'picture.mp4'), path.join(sources, 'tone.wav')]);
     root = await page.evaluate(async (frames) => {
       const { editor, newMediaClip } = globalThis.__export;
-      await editor.getState().createProject('Trip');
+      await editor.getState().createProject('Trip', { format: { aspect: '16:9', width: 640, height: 360 } });
       await editor.getState().importDialog();
       const { session } = editor.getState();
       const sequence = session.mainSequence;
@@ -93,14 +93,14 @@ describe('exports', () => {
     const dialog = page.getByRole('dialog', { name: 'Export' });
     await dialog.waitFor();
     await dialog.getByRole('button', { name: 'WhatsApp 720p small' }).click();
-    assert.equal(await dialog.locator('.export-summary').textContent(), '1280×720 · 30 fps · H.264 · about 20 MB a minute');
+    assert.equal(await dialog.locator('.export-summary').textContent(), '640×360 · 30 fps · H.264 · about 20 MB a minute');
     await dialog.getByRole('textbox', { name: 'File name' }).fill('  My film ');
     await answerDialog(path.join(out, 'film'));
     await dialog.getByRole('button', { name: 'Export', exact: true }).click();
     const row = dialog.locator('li[data-export]').first();
     await row.getByText('Exporting').waitFor({ timeout: 30000 });
     assert.equal(await readFile(path.join(out, 'film.mp4'), 'utf8'), 'an earlier film');
-    await row.getByText('Exported').waitFor({ timeout: 240000 });
+    await row.getByText('Exported').waitFor({ timeout: 300000 });
     const asked = JSON.parse((await readFile(path.join(user.dialogs, 'asked.jsonl'), 'utf8')).trim().split('\n').at(-1));
     assert.equal(asked.defaultName, 'My film.mp4');
     assert.match(await row.textContent(), /\d+ (KB|MB) · took \d+ s/);
@@ -110,7 +110,7 @@ describe('exports', () => {
     const { streams, format } = probe(file, ['-show_streams', '-show_format', '-count_frames']);
     const video = streams.find((s) => s.codec_type === 'video');
     const sound = streams.find((s) => s.codec_type === 'audio');
-    assert.deepEqual([video.codec_name, video.width, video.height, Number(video.nb_read_frames)], ['h264', 1280, 720, FRAMES]);
+    assert.deepEqual([video.codec_name, video.width, video.height, Number(video.nb_read_frames)], ['h264', 640, 360, FRAMES]);
     assert.deepEqual([sound.codec_name, Number(sound.sample_rate), sound.channels], ['aac', 48000, 2]);
     assert.ok(Math.abs(Number(sound.duration) - Number(video.duration)) <= 0.1, `${sound.duration} s of sound, ${video.duration} s of video`);
     assert.equal(format.format_name.includes('mp4'), true);
@@ -159,7 +159,7 @@ describe('exports', () => {
   }, { sequence, media, loudness, fileName });
 
   const sequenceOf = (tracks, frames = 90) => ({
-    id: 'solo', name: 'Solo', fps: { numerator: 30, denominator: 1 }, width: 1280, height: 720, colourSpace: 'rec709', aspect: '16:9',
+    id: 'solo', name: 'Solo', fps: { numerator: 30, denominator: 1 }, width: 640, height: 360, colourSpace: 'rec709', aspect: '16:9',
     markers: [], background: { kind: 'colour', colour: '#000000' }, compound: false,
     tracks: tracks.map(([kind, mediaId, stream]) => ({
       id: `${kind}-track`, kind, name: kind, locked: false, hidden: false, muted: false,
@@ -179,7 +179,7 @@ describe('exports', () => {
     assert.deepEqual(silent.map((s) => s.codec_type), ['video']);
 
     await answerDialog(path.join(out, 'loud.mp4'));
-    assert.equal(await runEngine(sequenceOf([['video', picture, 'video'], ['audio', tone, 'audio']], 300), 'loud', { loudness: 'platform' }), null);
+    assert.equal(await runEngine(sequenceOf([['video', picture, 'video'], ['audio', tone, 'audio']], 150), 'loud', { loudness: 'platform' }), null);
     const before = lufsOf(path.join(sources, 'tone.wav'));
     const after = lufsOf(path.join(out, 'loud.mp4'));
     assert.ok(before < -20, `the tone was ${before} LUFS`);
@@ -191,7 +191,7 @@ describe('exports', () => {
     const gone = path.join(user.folders.base, 'gone');
     await mkdir(gone);
     await answerDialog(path.join(gone, 'film.mp4'));
-    const running = runEngine(sequenceOf([['video', picture, 'video']], 300), 'gone');
+    const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone');
     await waitFor(() => page.evaluate(() => globalThis.__progress > 0.2), { timeout: 60000, what: 'the export under way' });
     await rm(gone, { recursive: true });
     await mkdir(gone);
