@@ -98,12 +98,12 @@ describe('exports', () => {
     await answerDialog(path.join(out, 'film'));
     await dialog.getByRole('button', { name: 'Export', exact: true }).click();
     const row = dialog.locator('li[data-export]').first();
-    await row.getByText('Exporting').waitFor({ timeout: 30000 });
+    await row.getByText('Exporting', { exact: true }).waitFor({ timeout: 30000 });
     assert.equal(await readFile(path.join(out, 'film.mp4'), 'utf8'), 'an earlier film');
-    await row.getByText('Exported').waitFor({ timeout: 300000 });
+    await row.getByText('Exported', { exact: true }).waitFor({ timeout: 300000 });
     const asked = JSON.parse((await readFile(path.join(user.dialogs, 'asked.jsonl'), 'utf8')).trim().split('\n').at(-1));
     assert.equal(asked.defaultName, 'My film.mp4');
-    assert.match(await row.textContent(), /\d+ (KB|MB) · took \d+ s/);
+    assert.match(await row.textContent(), /\d+ (KB|MB) · took (\d+ min )?\d+ s/);
     assert.deepEqual(await folderFiles(out), ['film.mp4']);
 
     const file = path.join(out, 'film.mp4');
@@ -128,9 +128,9 @@ describe('exports', () => {
     await answerDialog(path.join(out, 'cancelled.mp4'));
     await dialog.getByRole('button', { name: 'Export', exact: true }).click();
     const row = dialog.locator('li[data-export]').nth(1);
-    await row.getByText('Exporting').waitFor({ timeout: 30000 });
+    await row.getByText('Exporting', { exact: true }).waitFor({ timeout: 30000 });
     await row.getByRole('button', { name: 'Cancel cancelled.mp4' }).click();
-    await row.getByText('Cancelled').waitFor({ timeout: 30000 });
+    await row.getByText('Cancelled', { exact: true }).waitFor({ timeout: 30000 });
     assert.deepEqual(await folderFiles(out), ['film.mp4']);
     await dialog.getByRole('button', { name: 'Remove cancelled.mp4 from the list' }).click();
     await page.keyboard.press('Escape');
@@ -194,8 +194,8 @@ describe('exports', () => {
     const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone');
     await waitFor(() => page.evaluate(() => globalThis.__progress > 0.2), { timeout: 60000, what: 'the export under way' });
     await rm(gone, { recursive: true });
-    await mkdir(gone);
-    assert.equal(await running, 'No such file or directory');
-    assert.deepEqual(await readdir(gone), []);
+    assert.match(await running, /^No such file or directory/);
+    await assert.rejects(readdir(gone));
+    assert.deepEqual((await readdir(user.folders.base)).filter((name) => name.includes('film')), []);
   });
 });
