@@ -139,9 +139,10 @@ describe('exports', () => {
   // Runs the engine in the page on a sequence of the open project's media; the failure text, or null.
   const runEngine = (sequence, fileName, { loudness = 'mixed' } = {}) => page.evaluate(async ({ sequence, media, loudness, fileName }) => {
     const { host, engine, project, resolveCompounds } = globalThis.__export;
+    // Reset before the dialog, so that a wait for this run's progress never reads the last run's.
+    globalThis.__progress = 0;
     const target = await host.choose(fileName);
     const resolved = resolveCompounds(sequence, [sequence]);
-    globalThis.__progress = 0;
     try {
       await engine.run({
         sequence: resolved, presetId: 'whatsapp', loudness, target, host,
