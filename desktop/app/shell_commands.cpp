@@ -4,6 +4,7 @@
 #include "desktop/closing/close_commands.h"
 #include "desktop/conversions/conversion_commands.h"
 #include "desktop/diagnostics/diagnostics_command.h"
+#include "desktop/export/export_commands.h"
 #include "desktop/microphone/microphone_command.h"
 #include "desktop/project/project_commands.h"
 #include "desktop/logging/log.h"
@@ -56,6 +57,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   updates::register_update_commands(dispatcher);
   speech::register_speech_commands(dispatcher);
   voice::register_voice_commands(dispatcher);
+  exports::register_export_commands(dispatcher);
 }
 
 }  // namespace durira::app

@@ -12,6 +12,7 @@
 #include "core/project/media_import.h"
 #include "core/project/projects.h"
 #include "desktop/closing/close_guard.h"
+#include "desktop/export/export_state.h"
 #include "desktop/net/net_state.h"
 #include "desktop/speech/speech_state.h"
 #include "desktop/updates/pending_update.h"
@@ -23,10 +24,8 @@ namespace durira::app {
 using Net = net::NetState;
 // The open project, none at start.
 using Projects = durira::Projects;
-// Open exports by id.
-struct Exports {
-  std::mutex lock;
-};
+// Open exports by id, the last export folder and the id counter.
+using Exports = exports::Exports;
 // Paths dropped on the window while no project was open.
 using LastDrop = durira::LastDrop;
 // Streamed proxy writes by id.

@@ -40,7 +40,7 @@ describe('IPC calls', () => {
   });
 
   test('commands of subsystems not built yet are rejected with a sentence naming them', async () => {
-    for (const name of ['export_choose', 'studio_state_read', 'studio_state_write']) {
+    for (const name of ['studio_state_read', 'studio_state_write']) {
       const answer = await durira.call(name, {});
       assert.equal(answer.status, 422, name);
       assert.equal(answer.value, `${name} is not available in this version of Durira`);

@@ -164,17 +164,29 @@ export function gainPoints(segment: SoundEntry, from: number, to: number): GainP
  * the first point, the last point's gain after it, linear between.
  */
 export function automation(points: readonly GainPoint[], cue: Cue, count: number, sampleRate: number, out = new Float32Array(count)): Float32Array {
+  if (points.length === 0) return out.fill(1, 0, count);
   const times = points.map((p) => Math.max(0, contextTimeOf(cue, p.frame)));
-  let i = -1;
-  for (let k = 0; k < count; k += 1) {
-    const t = k / sampleRate;
-    while (i + 1 < points.length && times[i + 1] <= t) i += 1;
-    if (i < 0) out[k] = 1;
-    else if (i === points.length - 1) out[k] = points[i].gain;
-    else {
-      const span = times[i + 1] - times[i];
-      out[k] = span > 0 ? points[i].gain + ((points[i + 1].gain - points[i].gain) * (t - times[i])) / span : points[i].gain;
+  // The first sample whose time k / sampleRate is at or after t.
+  const firstAt = (t: number) => {
+    let k = Math.max(0, Math.ceil(t * sampleRate));
+    while (k > 0 && (k - 1) / sampleRate >= t) k -= 1;
+    while (k / sampleRate < t) k += 1;
+    return Math.min(count, k);
+  };
+  let k = firstAt(times[0]);
+  out.fill(1, 0, k);
+  for (let i = 0; i < points.length; i += 1) {
+    const gain = points[i].gain;
+    if (i === points.length - 1) {
+      out.fill(gain, k, count);
+      break;
     }
+    const stop = firstAt(times[i + 1]);
+    const span = times[i + 1] - times[i];
+    const slope = span > 0 ? (points[i + 1].gain - gain) / span : 0;
+    if (slope === 0) out.fill(gain, k, stop);
+    else for (; k < stop; k += 1) out[k] = gain + slope * (k / sampleRate - times[i]);
+    k = Math.max(k, stop);
   }
   return out;
 }

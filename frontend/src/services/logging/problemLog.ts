@@ -4,7 +4,7 @@ import { namesToRedact, setRedactedNames, type ProjectNames } from './redaction'
 
 export interface ExportJobLike {
   key: string;
-  state: 'queued' | 'running' | 'done' | 'failed';
+  state: 'queued' | 'running' | 'done' | 'failed' | 'cancelled';
   error: string | null;
 }
 

@@ -10,7 +10,7 @@ import { sequenceEnd, type ResolvedSequence } from '../../model/plan/timeline';
 import { DuckDetector, DUCK_RATE, type DuckPoint } from '../../model/sound/ducking';
 import { LoudnessMeter, type LoudnessResult } from '../../model/sound/loudness';
 import { SoundChainProcessor, chainSettings, isNeutral, withoutLoudness, type SoundChain } from '../../model/sound/soundChain';
-import { automation, chunkSpan, contextTimeOf, gainPoints, placeChunk, rateOf, type Chunk, type Cue } from '../../model/sound/soundTime';
+import { automation, chunkSpan, contextTimeOf, gainPoints, placeChunk, rateOf, type Chunk, type Cue, type Placement } from '../../model/sound/soundTime';
 import type { SoundOpener } from '../media/frameSources';
 import { mediaClipOf, segmentReader, type ChunkReader, type SoundSource } from './chunkReader';
 
@@ -40,6 +40,36 @@ export class MixError extends Error {
     super(`A clip's sound could not be mixed (${cause instanceof Error ? cause.message : String(cause)}).`, { cause });
     this.name = 'MixError';
   }
+}
+
+/** How far from a whole sample a copied chunk may start and still count as on it. */
+const WHOLE = 1e-6;
+
+interface Window {
+  readonly from: number;
+  readonly to: number;
+  readonly length: number;
+  readonly cue: Cue;
+  /** The context of the chunks without a chain that had to be played, made when the first is. */
+  shared: OfflineAudioContext | null;
+}
+
+/** One voice's part of a window: chunks copied into it, and the context that plays the others. */
+interface Lane {
+  readonly segment: SoundEntry;
+  readonly voice: MixerVoice;
+  copied: Float32Array[] | null;
+  context: OfflineAudioContext | null;
+  gain: GainNode | null;
+}
+
+/** Adds the source into the target over [low, high), times the curve when there is one. */
+function addInto(target: Float32Array[], source: readonly Float32Array[], curve: Float32Array | null, low: number, high: number): void {
+  target.forEach((out, c) => {
+    const data = source[c];
+    if (curve === null) for (let k = low; k < high; k += 1) out[k] += data[k];
+    else for (let k = low; k < high; k += 1) out[k] += data[k] * curve[k];
+  });
 }
 
 interface MixerVoice {
@@ -104,41 +134,38 @@ export class OfflineMixer {
     const length = Math.max(1, this.sampleOf(to) - n);
     const rate = this.sampleRate;
     const cue: Cue = { startFrame: (n * rateOf(this.fps)) / rate, startTime: 0, rate: 1, fps: this.fps };
-    const shared = contextOf(this.makeContext, this.channels, length, rate);
-    const own: { segment: SoundEntry; voice: MixerVoice; context: OfflineAudioContext }[] = [];
-
+    const window: Window = { from, to, length, cue, shared: null };
+    const lanes: Lane[] = [];
     for (const segment of this.segments) {
       if (segment.from >= to || segment.to <= from) continue;
       const voice = await this.voiceOf(segment, from);
       if (voice === null) continue;
-      const context = voice.chain === null ? shared : contextOf(this.makeContext, this.channels, length, rate);
-      const gain = context.createGain();
-      gain.connect(context.destination);
-      if (voice.chain === null && !this.unity) {
-        gainPoints(segment, from, to).forEach((p, i) => {
-          const time = Math.max(0, contextTimeOf(cue, p.frame));
-          if (i === 0) gain.gain.setValueAtTime(p.gain, time);
-          else gain.gain.linearRampToValueAtTime(p.gain, time);
-        });
-      }
-      await this.placeVoice(segment, voice, context, gain, cue, to, length / rate);
-      if (voice.chain !== null) own.push({ segment, voice, context });
+      const lane: Lane = { segment, voice, copied: null, context: null, gain: null };
+      await this.placeVoice(lane, window);
+      lanes.push(lane);
     }
 
-    const [mix, ...rendered] = await Promise.all([shared.startRendering(), ...own.map((o) => o.context.startRendering())]);
+    const own = lanes.filter((lane) => lane.voice.chain !== null && lane.context !== null);
+    const [mix, ...rendered] = await Promise.all([
+      window.shared === null ? this.buffer(length) : window.shared.startRendering(),
+      ...own.map((lane) => lane.context!.startRendering()),
+    ]);
     const out = Array.from({ length: this.channels }, (_, c) => mix.getChannelData(c));
-    own.forEach(({ segment, voice }, i) => {
-      const channels = Array.from({ length: this.channels }, (_, c) => rendered[i].getChannelData(c));
-      voice.chain!.process(channels);
-      const curve = this.unity ? null : automation(gainPoints(segment, from, to), cue, length, rate);
+    for (const lane of lanes) {
+      const { segment, voice } = lane;
+      const curve = () => (this.unity ? null : automation(gainPoints(segment, from, to), cue, length, rate));
+      if (voice.chain === null) {
+        if (lane.copied !== null) addInto(out, lane.copied, curve(), 0, length);
+        continue;
+      }
+      const index = own.indexOf(lane);
+      const channels = index >= 0 ? Array.from({ length: this.channels }, (_, c) => rendered[index].getChannelData(c)) : (lane.copied ?? this.silence(length));
+      if (index >= 0 && lane.copied !== null) addInto(channels, lane.copied, null, 0, length);
+      voice.chain.process(channels);
       const low = Math.max(0, this.sampleOf(segment.from) - n);
       const high = Math.min(length, this.sampleOf(segment.to) - n);
-      channels.forEach((data, c) => {
-        const target = out[c];
-        if (curve === null) for (let k = low; k < high; k += 1) target[k] += data[k];
-        else for (let k = low; k < high; k += 1) target[k] += data[k] * curve[k];
-      });
-    });
+      addInto(out, channels, curve(), low, high);
+    }
 
     for (const segment of this.segments) if (segment.to <= to) await this.finish(segment.clipId);
     return mix;
@@ -180,9 +207,11 @@ export class OfflineMixer {
     return voice;
   }
 
-  /** Plays the voice's chunks of this window into the gain node; a chunk reaching past it is carried on. */
-  private async placeVoice(segment: SoundEntry, voice: MixerVoice, context: OfflineAudioContext, gain: GainNode, cue: Cue, to: number, end: number): Promise<void> {
+  /** Places the voice's chunks of this window; a chunk reaching past it is carried on to the next. */
+  private async placeVoice(lane: Lane, window: Window): Promise<void> {
+    const { segment, voice } = lane;
     const clip = mediaClipOf(segment);
+    const end = window.length / this.sampleRate;
     while (!voice.done) {
       let chunk = voice.carry;
       voice.carry = null;
@@ -197,18 +226,69 @@ export class OfflineMixer {
         voice.done = true;
         return;
       }
-      const placed = placeChunk(chunk, { from: segment.from, to: segment.to, clip }, voice.source.origin, cue, cue.startFrame);
-      if (placed !== null && placed.when < end) {
-        const skipped = Math.max(0, -placed.when);
-        const node = new AudioBufferSourceNode(context, { buffer: chunk.buffer, playbackRate: placed.playbackRate });
-        node.connect(gain);
-        node.start(Math.max(0, placed.when), placed.offset + skipped * placed.playbackRate, Math.max(0, placed.duration - skipped * placed.playbackRate));
-      }
-      if (chunkSpan(chunk, clip, voice.source.origin, this.fps).end > to) {
+      const placed = placeChunk(chunk, { from: segment.from, to: segment.to, clip }, voice.source.origin, window.cue, window.cue.startFrame);
+      if (placed !== null && placed.when < end && !this.copy(lane, chunk.buffer, placed, window)) this.play(lane, chunk.buffer, placed, window);
+      if (chunkSpan(chunk, clip, voice.source.origin, this.fps).end > window.to) {
         voice.carry = chunk;
         return;
       }
     }
+  }
+
+  /** Plays a placed chunk through an offline context: the window's shared one, or the lane's own for a chain. */
+  private play(lane: Lane, buffer: AudioBuffer, placed: Placement, window: Window): void {
+    if (lane.gain === null) {
+      const rate = this.sampleRate;
+      const context = lane.voice.chain !== null
+        ? contextOf(this.makeContext, this.channels, window.length, rate)
+        : (window.shared ??= contextOf(this.makeContext, this.channels, window.length, rate));
+      const gain = context.createGain();
+      gain.connect(context.destination);
+      if (lane.voice.chain === null && !this.unity) {
+        gainPoints(lane.segment, window.from, window.to).forEach((p, i) => {
+          const time = Math.max(0, contextTimeOf(window.cue, p.frame));
+          if (i === 0) gain.gain.setValueAtTime(p.gain, time);
+          else gain.gain.linearRampToValueAtTime(p.gain, time);
+        });
+      }
+      lane.context = context;
+      lane.gain = gain;
+    }
+    const skipped = Math.max(0, -placed.when);
+    const node = new AudioBufferSourceNode(lane.context!, { buffer, playbackRate: placed.playbackRate });
+    node.connect(lane.gain);
+    node.start(Math.max(0, placed.when), placed.offset + skipped * placed.playbackRate, Math.max(0, placed.duration - skipped * placed.playbackRate));
+  }
+
+  /**
+   * Copies a placed chunk sample for sample when that is what the context would play: the mixer's rate,
+   * played at rate 1, starting on whole samples, mono or the mixer's channels. False when it cannot.
+   */
+  private copy(lane: Lane, buffer: AudioBuffer, placed: Placement, window: Window): boolean {
+    const rate = this.sampleRate;
+    const channels = buffer.numberOfChannels;
+    if (buffer.sampleRate !== rate || placed.playbackRate !== 1 || (channels !== 1 && channels !== this.channels)) return false;
+    const skipped = Math.max(0, -placed.when);
+    const start = Math.max(0, placed.when) * rate;
+    const offset = (placed.offset + skipped) * rate;
+    const count = (placed.duration - skipped) * rate;
+    const at = Math.round(start);
+    const from = Math.round(offset);
+    const samples = Math.round(count);
+    if (Math.abs(start - at) > WHOLE || Math.abs(offset - from) > WHOLE || Math.abs(count - samples) > WHOLE) return false;
+    const take = Math.min(samples, window.length - at, buffer.length - from);
+    if (take <= 0) return true;
+    lane.copied ??= this.silence(window.length);
+    for (let c = 0; c < this.channels; c += 1) {
+      const source = buffer.getChannelData(channels === 1 ? 0 : c);
+      const target = lane.copied[c];
+      for (let k = 0; k < take; k += 1) target[at + k] += source[from + k];
+    }
+    return true;
+  }
+
+  private silence(length: number): Float32Array[] {
+    return Array.from({ length: this.channels }, () => new Float32Array(length));
   }
 
   private async finish(clipId: string): Promise<void> {

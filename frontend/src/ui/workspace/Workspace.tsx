@@ -3,17 +3,16 @@
 import { SlidersHorizontal } from 'lucide';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
+import { ExportDialog } from '../export/ExportDialog';
 import { useEditor } from '../../services/project/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
-import { MUST_UPDATE_TO_EXPORT, useUpdates } from '../../services/updates';
-import { Button, Dialog } from '../kit';
 import { PreviewPanel } from '../preview/PreviewPanel';
 import { Timeline } from '../timeline/Timeline';
 import { TimelineViewProvider } from '../timeline/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
-import { notYet, Placeholder } from './Placeholder';
+import { Placeholder } from './Placeholder';
 import { Splitters } from './Splitters';
 
 const px = (size: number | null) => (size === null ? null : `${size}px`);
@@ -85,26 +84,5 @@ export function Workspace() {
         <ExportDialog />
       </div>
     </TimelineViewProvider>
-  );
-}
-
-function ExportDialog() {
-  const open = useExportJobs((s) => s.open);
-  const setOpen = useExportJobs((s) => s.setOpen);
-  const updateRequired = useUpdates((s) => s.required);
-  return (
-    <Dialog
-      open={open}
-      onOpenChange={setOpen}
-      title="Export"
-      description={notYet('Exporting')}
-      footer={
-        <Button variant="outline" onClick={() => setOpen(false)}>
-          Close
-        </Button>
-      }
-    >
-      {updateRequired && <p role="alert">{MUST_UPDATE_TO_EXPORT}</p>}
-    </Dialog>
   );
 }

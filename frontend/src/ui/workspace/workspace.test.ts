@@ -73,7 +73,7 @@ describe('library tabs', () => {
   });
 });
 
-const job = (key: string, state: ExportJob['state'], percent: number | null = null): ExportJob => ({ key, state, percent, fileName: `${key}.mp4`, error: null });
+const job = (key: string, state: ExportJob['state'], percent: number | null = null): Pick<ExportJob, 'key' | 'state' | 'percent' | 'fileName'> => ({ key, state, percent, fileName: `${key}.mp4` });
 
 describe('export status', () => {
   it.each([

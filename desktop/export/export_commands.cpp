@@ -1,0 +1,145 @@
+#include "desktop/export/export_commands.h"
+
+#include <memory>
+
+#include "core/base/utf8.h"
+#include "core/media/raw_headers.h"
+#include "core/platform/known_folders.h"
+#include "core/project/project_files.h"
+#include "core/project/project_paths.h"
+#include "desktop/app/app.h"
+#include "desktop/export/desktop_shell.h"
+#include "desktop/host/dialogs.h"
+#include "desktop/media/raw_request.h"
+#include "desktop/speech/subtitle_commands.h"
+
+namespace durira::exports {
+namespace {
+
+namespace fs = std::filesystem;
+using ipc::Call;
+using ipc::Command;
+using media::answer_null;
+using nlohmann::ordered_json;
+
+constexpr std::string_view kBytesAsBytes = "an export's bytes are sent as bytes";
+
+Result<uint32_t> export_id(const Call& call) {
+  auto id = call.unsigned_whole("id", UINT32_MAX);
+  if (!id) return fail(std::move(id).error());
+  return static_cast<uint32_t>(*id);
+}
+
+// Runs on the blocking pool: the dialog, then the staged file.
+void choose(app::App& app, Call& call, const std::string& name) {
+  Exports& exports = app.states.exports;
+  std::optional<fs::path> start = exports.last_folder();
+  if (!start) start = platform::videos_folder();
+  host::SaveDialog dialog{"Export video", speech::suggested_subtitle_name(name, "mp4"), start, {{"MP4 video", {"mp4"}}}};
+  auto chosen = host::save_file_dialog(dialog);
+  focus_window();
+  if (!chosen) return call.reject(chosen.error());
+  if (!*chosen) return call.resolve(nullptr);
+  const fs::path path = with_mp4_extension(**chosen);
+  auto reservation = exports.reserve(path);
+  if (!reservation) return call.reject(reservation.error());
+  auto file = PartFile::create(path);
+  if (!file) return call.reject(file.error().text());
+  const uint32_t id = exports.add(std::move(*reservation), std::move(*file));
+  const fs::path folder = path.parent_path();
+  if (!folder.empty()) exports.set_last_folder(folder);
+  std::optional<uint64_t> free = folder.empty() ? std::nullopt : free_disk_bytes(folder);
+  call.resolve_ordered({{"id", id},
+                        {"path", path_text(path)},
+                        {"fileName", utf8::repair(path.filename().string())},
+                        {"freeBytes", free ? ordered_json(*free) : ordered_json()}});
+}
+
+void export_choose(app::App& app, Call call) {
+  auto name = call.text("name");
+  if (!name) return call.reject(name.error());
+  app.blocking.post([&app, name = std::move(*name), owned = std::make_shared<Call>(std::move(call))] {
+    choose(app, *owned, name);
+  });
+}
+
+void export_write(app::App& app, Call call) {
+  if (!media::body_is_bytes(call, kBytesAsBytes)) return;
+  auto id = header_id(call, "x-export");
+  if (!id) return call.reject(id.error());
+  auto position = header_number(call, "x-position");
+  if (!position) return call.reject(position.error());
+  answer_null(call, app.states.exports.write(*id, *position, call.body()));
+}
+
+void export_finish(app::App& app, Call call) {
+  auto id = export_id(call);
+  if (!id) return call.reject(id.error());
+  answer_null(call, app.states.exports.finish(*id));
+}
+
+void export_size(app::App& app, Call call) {
+  auto id = export_id(call);
+  if (!id) return call.reject(id.error());
+  auto size = app.states.exports.size(*id);
+  if (!size) return call.reject(size.error());
+  call.resolve(*size);
+}
+
+void export_read(app::App& app, Call call) {
+  auto id = export_id(call);
+  if (!id) return call.reject(id.error());
+  auto start = call.unsigned_whole("start");
+  if (!start) return call.reject(start.error());
+  auto end = call.unsigned_whole("end");
+  if (!end) return call.reject(end.error());
+  auto bytes = app.states.exports.read(*id, *start, *end);
+  if (!bytes) return call.reject(bytes.error());
+  call.resolve_bytes(std::move(*bytes));
+}
+
+void export_discard(app::App& app, Call call) {
+  auto id = export_id(call);
+  if (!id) return call.reject(id.error());
+  answer_null(call, app.states.exports.discard(*id));
+}
+
+void export_forget(app::App& app, Call call) {
+  auto id = export_id(call);
+  if (!id) return call.reject(id.error());
+  app.states.exports.forget(*id);
+  call.resolve(nullptr);
+}
+
+void export_reveal(app::App& app, Call call) {
+  auto id = export_id(call);
+  if (!id) return call.reject(id.error());
+  auto target = app.states.exports.target(*id);
+  if (!target) return call.reject(target.error());
+  app.blocking.post([file = std::move(*target), owned = std::make_shared<Call>(std::move(call))] {
+    answer_null(*owned, show_in_folder(file));
+  });
+}
+
+void export_notify(app::App& app, Call call) {
+  app.blocking.post([owned = std::make_shared<Call>(std::move(call))] {
+    request_window_attention();
+    owned->resolve(nullptr);
+  });
+}
+
+}  // namespace
+
+void register_export_commands(ipc::Dispatcher& dispatcher) {
+  dispatcher.handle(Command::export_choose, export_choose);
+  dispatcher.handle(Command::export_write, export_write);
+  dispatcher.handle(Command::export_finish, export_finish);
+  dispatcher.handle(Command::export_size, export_size);
+  dispatcher.handle(Command::export_read, export_read);
+  dispatcher.handle(Command::export_discard, export_discard);
+  dispatcher.handle(Command::export_forget, export_forget);
+  dispatcher.handle(Command::export_reveal, export_reveal);
+  dispatcher.handle(Command::export_notify, export_notify);
+}
+
+}  // namespace durira::exports

@@ -1,0 +1,139 @@
+// The encoders and the muxer of an export: H.264 from the renderer's canvas and AAC from the mix, muxed into MP4
+// with the index reserved at the start, streamed in 4 MiB chunks at their byte positions.
+
+import { AudioSample, AudioSampleSource, CanvasSource, Mp4OutputFormat, Output, StreamTarget, canEncodeAudio, canEncodeVideo, type StreamTargetChunk } from 'mediabunny';
+import { registerAacEncoder } from '@mediabunny/aac-encoder';
+import {
+  AAC_FRAME_SAMPLES, EXPORT_CHANNELS, EXPORT_CHUNK_BYTES, EXPORT_SAMPLE_RATE, KEY_FRAME_SECONDS, hasSound, outputSize, videoBitrate, type ExportPreset,
+} from '../../model/export/presets';
+import { sequenceEnd } from '../../model/plan';
+import { renderExport, type ExportTimings, type RenderExportOptions } from './renderExport';
+
+/** The export cannot be made on this computer or drive; the message says why. */
+export class ExportRefusal extends Error {
+  constructor(reason: string) {
+    super(reason);
+    this.name = 'ExportRefusal';
+  }
+}
+
+export const CANNOT_ENCODE_AAC = 'this computer cannot encode AAC sound';
+export const cannotEncodeH264 = (width: number, height: number) => `this computer cannot encode H.264 video at ${width}×${height}`;
+
+export interface MuxResult {
+  readonly frames: number;
+  readonly seconds: number;
+  readonly bytes: number;
+  readonly wallSeconds: number;
+  readonly speed: number;
+  readonly width: number;
+  readonly height: number;
+  readonly videoCodec: string | null;
+  readonly audio: boolean;
+  readonly timings: ExportTimings;
+}
+
+export type ExportMp4Options = Omit<RenderExportOptions, 'withSound' | 'sampleRate' | 'encoders'> & {
+  readonly preset: ExportPreset;
+  readonly write: (position: number, bytes: Uint8Array) => Promise<void>;
+};
+
+let aacReady: Promise<void> | null = null;
+
+/** Chromium on Linux has no AAC encoder of its own: the WebAssembly one stands in, registered once. */
+function ensureAacEncoder(): Promise<void> {
+  aacReady ??= canEncodeAudio('aac').then((native) => {
+    if (!native) registerAacEncoder();
+  });
+  return aacReady;
+}
+
+export async function canEncodeAt(width: number, height: number, bitrate: number): Promise<boolean> {
+  return canEncodeVideo('avc', { width, height, bitrate });
+}
+
+export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
+  const { sequence, preset, renderer, write } = options;
+  const fps = sequence.fps.numerator / sequence.fps.denominator;
+  const frames = sequenceEnd(sequence);
+  const seconds = frames / fps;
+  const { width, height } = outputSize(sequence, preset);
+  const bitrate = videoBitrate(preset, fps);
+  if (!(await canEncodeAt(width, height, bitrate))) throw new ExportRefusal(cannotEncodeH264(width, height));
+  const withSound = hasSound(sequence);
+  if (withSound) {
+    await ensureAacEncoder();
+    const aac = await canEncodeAudio('aac', { numberOfChannels: EXPORT_CHANNELS, sampleRate: EXPORT_SAMPLE_RATE, bitrate: preset.audioBitrate });
+    if (!aac) throw new ExportRefusal(CANNOT_ENCODE_AAC);
+  }
+
+  let bytes = 0;
+  const stream = new WritableStream<StreamTargetChunk>({
+    write: async (chunk) => {
+      await write(chunk.position, chunk.data);
+      bytes = Math.max(bytes, chunk.position + chunk.data.byteLength);
+    },
+  });
+  const output = new Output({
+    format: new Mp4OutputFormat({ fastStart: 'reserve' }),
+    target: new StreamTarget(stream, { chunked: true, chunkSize: EXPORT_CHUNK_BYTES }),
+  });
+  let videoCodec: string | null = null;
+  const video = new CanvasSource(renderer.canvas, {
+    codec: 'avc',
+    bitrate,
+    keyFrameInterval: KEY_FRAME_SECONDS,
+    latencyMode: 'quality',
+    onEncoderConfig: (config) => {
+      videoCodec = config.codec;
+    },
+  });
+  output.addVideoTrack(video, { frameRate: fps, maximumPacketCount: frames + 16 });
+  let audio: AudioSampleSource | null = null;
+  if (withSound) {
+    audio = new AudioSampleSource({ codec: 'aac', bitrate: preset.audioBitrate });
+    output.addAudioTrack(audio, { maximumPacketCount: Math.ceil((seconds * EXPORT_SAMPLE_RATE) / AAC_FRAME_SAMPLES) + 64 });
+  }
+
+  const started = performance.now();
+  await output.start();
+  try {
+    const rendered = await renderExport({
+      ...options,
+      withSound,
+      sampleRate: EXPORT_SAMPLE_RATE,
+      encoders: {
+        addFrame: (t, d) => video.add(t, d),
+        addSound: async (buffer, t) => {
+          for (const sample of AudioSample.fromAudioBuffer(buffer, t)) {
+            try {
+              await audio!.add(sample);
+            } finally {
+              sample.close();
+            }
+          }
+        },
+      },
+    });
+    const finishing = performance.now();
+    await output.finalize();
+    const ended = performance.now();
+    rendered.timings.finishing = (ended - finishing) / 1000;
+    const wallSeconds = (ended - started) / 1000;
+    return {
+      frames: rendered.frames,
+      seconds: rendered.frames / fps,
+      bytes,
+      wallSeconds,
+      speed: rendered.frames / fps / wallSeconds,
+      width,
+      height,
+      videoCodec,
+      audio: withSound,
+      timings: rendered.timings,
+    };
+  } catch (error) {
+    await output.cancel().catch(() => {});
+    throw error;
+  }
+}
