@@ -10,7 +10,7 @@ import {
 import { sequenceEnd } from '../../model/plan';
 import { useExportJobs, type ExportJob } from '../../services/exports/exportJobs';
 import { readBackProbes } from '../../services/exports/readBack';
-import { notPlaying } from '../../services/media/conversionProvider';
+import { previewPlaying } from '../../services/preview/previewEngine';
 import { asSentence, errorMessage } from '../../services/ipc/errors';
 import { appLogger, logShown } from '../../services/logging/logger';
 import { useProject } from '../../services/project/editor';
@@ -72,7 +72,7 @@ export function ExportDialog() {
       await useExportJobs.getState().start({
         sequence,
         name: name.trim() || session.name,
-        context: { media: session.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => notPlaying.playing() },
+        context: { media: session.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => previewPlaying.playing() },
       });
     } catch (reason) {
       show(asSentence(errorMessage(reason)));
