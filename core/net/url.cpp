@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/base/percent.h"
 #include "core/base/utf8.h"
 
 namespace durira::net {
@@ -46,20 +47,6 @@ void percent_encode(std::string& out, unsigned char c, EncodeSet set) {
   out += '%';
   out += kDigits[c >> 4];
   out += kDigits[c & 15];
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-      out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 bool is_forbidden_host_byte(unsigned char c) {

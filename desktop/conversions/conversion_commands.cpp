@@ -7,7 +7,6 @@
 #include "core/project/index/media_files.h"
 #include "desktop/app/app.h"
 #include "desktop/logging/log.h"
-#include "desktop/media/raw_request.h"
 
 namespace durira::conversions {
 namespace {

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/percent.h"
 #include "core/platform/files.h"
 #include "desktop/host/page_files.h"
 #include "desktop/host/request_checks.h"
@@ -47,29 +48,6 @@ constexpr auto kAcceptRest = std::chrono::milliseconds(50);
 
 std::string json_text(std::string_view text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::optional<std::string> percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex(text[i + 1]), low = hex(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += char(high * 16 + low);
-    i += 2;
-  }
-  return out;
 }
 
 template <class Name>
@@ -499,10 +477,11 @@ void HttpSession::refuse_too_large() {
 
 void HttpSession::dispatch(const http::fields& request, std::string body) {
   const std::string path = target_.substr(0, target_.find('?'));
-  auto name = percent_decoded(std::string_view(path).substr(5));
+  auto name = percent_decode_strict(std::string_view(path).substr(5));
   if (!name) return refuse(http::status::bad_request, "the command name is not percent-encoded text");
   ipc::CallHandler& calls = *server_.options().calls;
-  if (!calls.handles(*name)) {
+  const auto route = calls.route(*name);
+  if (!route) {
     nlohmann::json unhandled = {{"unhandled", *name}};
     return reply(http::status::not_found, "application/json",
                  unhandled.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {});
@@ -536,7 +515,7 @@ void HttpSession::dispatch(const http::fields& request, std::string body) {
     asio::post(self->stream_.get_executor(),
                [self, answer = std::move(answer)]() mutable { self->answer(std::move(answer)); });
   };
-  calls.invoke(ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers),
+  calls.invoke(*route, ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers),
                          &server_, std::move(responder)));
 }
 

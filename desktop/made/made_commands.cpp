@@ -1,15 +1,13 @@
 #include "desktop/made/made_commands.h"
 
-#include "core/media/raw_headers.h"
 #include "desktop/app/app.h"
-#include "desktop/media/raw_request.h"
+#include "desktop/ipc/raw_headers.h"
 
 namespace durira::made {
 namespace {
 
 using ipc::Call;
 using ipc::Command;
-using media::answer_null;
 
 void media_made_begin(app::App& app, Call call) {
   auto name = call.text("name");
@@ -20,12 +18,12 @@ void media_made_begin(app::App& app, Call call) {
 }
 
 void media_made_write(app::App& app, Call call) {
-  if (!media::body_is_bytes(call, "a made file's bytes are sent as bytes")) return;
-  auto id = header_id(call, "x-made");
+  RETURN_IF_ERROR(ipc::require_raw_body(call, "a made file's bytes are sent as bytes"), call.rejecter());
+  auto id = ipc::header_id(call, "x-made");
   if (!id) return call.reject(id.error());
-  auto position = header_number(call, "x-position");
+  auto position = ipc::header_number(call, "x-position");
   if (!position) return call.reject(position.error());
-  answer_null(call, app.states.made_writes.write(*id, *position, call.body()));
+  call.answer(app.states.made_writes.write(*id, *position, call.body()));
 }
 
 void media_made_finish(app::App& app, Call call) {
@@ -39,7 +37,7 @@ void media_made_finish(app::App& app, Call call) {
 void media_made_discard(app::App& app, Call call) {
   auto id = call.unsigned_whole("id", UINT32_MAX);
   if (!id) return call.reject(id.error());
-  answer_null(call, app.states.made_writes.discard(uint32_t(*id)));
+  call.answer(app.states.made_writes.discard(uint32_t(*id)));
 }
 
 }  // namespace

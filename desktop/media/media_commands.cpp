@@ -2,9 +2,8 @@
 
 #include "core/media/media_reads.h"
 #include "core/media/media_records.h"
-#include "core/media/raw_headers.h"
 #include "desktop/app/app.h"
-#include "desktop/media/raw_request.h"
+#include "desktop/ipc/raw_headers.h"
 
 namespace durira::media {
 namespace {
@@ -35,7 +34,7 @@ void media_size(app::App& app, Call call) {
 void media_discard(app::App& app, Call call) {
   auto path = call.text("path");
   if (!path) return call.reject(path.error());
-  answer_null(call, durira::media_discard(app.states.projects, *path));
+  call.answer(durira::media_discard(app.states.projects, *path));
 }
 
 void media_probe(app::App& app, Call call) {
@@ -52,7 +51,7 @@ void media_set_probe(app::App& app, Call call) {
   if (!path) return call.reject(path.error());
   auto probe = call.text("probe");
   if (!probe) return call.reject(probe.error());
-  answer_null(call, durira::media_set_probe(app.states.projects, *path, *probe));
+  call.answer(durira::media_set_probe(app.states.projects, *path, *probe));
 }
 
 // The JSON arguments of a thumbnail or frame read: path, atMs and the size key.
@@ -72,14 +71,14 @@ void picture_read(app::App& app, Call call, const char* size_key, Read read) {
 // The raw-body picture writes: body kind, x-path, x-at-ms, the size header, then the open project and the write.
 template <class Put>
 void picture_put(app::App& app, Call call, std::string_view as_bytes, const char* size_header, Put put) {
-  if (!body_is_bytes(call, as_bytes)) return;
-  auto path = header_path(call);
+  RETURN_IF_ERROR(ipc::require_raw_body(call, as_bytes), call.rejecter());
+  auto path = ipc::header_path(call);
   if (!path) return call.reject(path.error());
-  auto at_ms = header_u32(call, "x-at-ms");
+  auto at_ms = ipc::header_u32(call, "x-at-ms");
   if (!at_ms) return call.reject(at_ms.error());
-  auto size = header_u32(call, size_header);
+  auto size = ipc::header_u32(call, size_header);
   if (!size) return call.reject(size.error());
-  answer_null(call, put(app.states.projects, *path, *at_ms, *size, call.body()));
+  call.answer(put(app.states.projects, *path, *at_ms, *size, call.body()));
 }
 
 void media_thumb(app::App& app, Call call) {
@@ -107,12 +106,12 @@ void media_peaks(app::App& app, Call call) {
 }
 
 void media_put_peaks(app::App& app, Call call) {
-  if (!body_is_bytes(call, "peaks are sent as bytes")) return;
-  auto path = header_path(call);
+  RETURN_IF_ERROR(ipc::require_raw_body(call, "peaks are sent as bytes"), call.rejecter());
+  auto path = ipc::header_path(call);
   if (!path) return call.reject(path.error());
-  auto per_second = header_u32(call, "x-per-second");
+  auto per_second = ipc::header_u32(call, "x-per-second");
   if (!per_second) return call.reject(per_second.error());
-  answer_null(call, durira::media_put_peaks(app.states.projects, *path, *per_second, call.body()));
+  call.answer(durira::media_put_peaks(app.states.projects, *path, *per_second, call.body()));
 }
 
 }  // namespace

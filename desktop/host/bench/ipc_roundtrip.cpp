@@ -82,7 +82,7 @@ class Host {
   app::States states_;
   NoPage page_;
   app::App app_{loop_, runtime_, blocking_, states_, page_};
-  ipc::Dispatcher dispatcher_{app_};
+  ipc::Dispatcher dispatcher_ = app::make_dispatcher(app_);
   std::thread main_;
   std::unique_ptr<host::Server> server_;
 };

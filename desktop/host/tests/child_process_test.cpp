@@ -24,8 +24,8 @@ namespace {
 
 class NoCalls : public ipc::CallHandler {
  public:
-  bool handles(std::string_view) const override { return false; }
-  void invoke(ipc::Call) override {}
+  std::optional<ipc::Route> route(std::string_view) const override { return std::nullopt; }
+  void invoke(ipc::Route, ipc::Call) override {}
 };
 
 std::set<int> open_descriptors(pid_t pid) {

@@ -42,8 +42,11 @@ struct Seen {
 class TestCalls : public ipc::CallHandler {
  public:
   explicit TestCalls(Seen& seen) : seen_(seen) {}
-  bool handles(std::string_view name) const override { return name == "echo" || name == "progress"; }
-  void invoke(ipc::Call call) override {
+  std::optional<ipc::Route> route(std::string_view name) const override {
+    if (name == "echo" || name == "progress") return 0;
+    return std::nullopt;
+  }
+  void invoke(ipc::Route, ipc::Call call) override {
     if (call.name() == "echo") {
       std::lock_guard lock(seen_.lock);
       seen_.kind = call.body_kind();
