@@ -12,73 +12,52 @@ using ipc::Call;
 using ipc::Command;
 
 void media_read(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto start = call.unsigned_whole("start");
-  if (!start) return call.reject(start.error());
-  auto end = call.unsigned_whole("end");
-  if (!end) return call.reject(end.error());
-  auto bytes = durira::media_read(app.states.projects, *path, *start, *end);
-  if (!bytes) return call.reject(bytes.error());
-  call.resolve_bytes(std::move(bytes).value());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto start, call.unsigned_whole("start"), call.rejecter());
+  ASSIGN_OR_RETURN(auto end, call.unsigned_whole("end"), call.rejecter());
+  call.answer_bytes(durira::media_read(app.states.projects, path, start, end));
 }
 
 void media_size(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto size = durira::media_size(app.states.projects, *path);
-  if (!size) return call.reject(size.error());
-  call.resolve(*size);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer(durira::media_size(app.states.projects, path));
 }
 
 void media_discard(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  call.answer(durira::media_discard(app.states.projects, *path));
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer(durira::media_discard(app.states.projects, path));
 }
 
 void media_probe(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto probe = durira::media_probe(app.states.projects, *path);
-  if (!probe) return call.reject(probe.error());
-  if (!*probe) return call.resolve(nullptr);
-  call.resolve(**probe);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto probe, durira::media_probe(app.states.projects, path), call.rejecter());
+  if (!probe) return call.resolve(nullptr);
+  call.resolve(*probe);
 }
 
 void media_set_probe(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto probe = call.text("probe");
-  if (!probe) return call.reject(probe.error());
-  call.answer(durira::media_set_probe(app.states.projects, *path, *probe));
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto probe, call.text("probe"), call.rejecter());
+  call.answer(durira::media_set_probe(app.states.projects, path, probe));
 }
 
 // The JSON arguments of a thumbnail or frame read: path, atMs and the size key.
 template <class Read>
 void picture_read(app::App& app, Call call, const char* size_key, Read read) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto at_ms = call.unsigned_whole("atMs", UINT32_MAX);
-  if (!at_ms) return call.reject(at_ms.error());
-  auto size = call.unsigned_whole(size_key, UINT32_MAX);
-  if (!size) return call.reject(size.error());
-  auto bytes = read(app.states.projects, *path, uint32_t(*at_ms), uint32_t(*size));
-  if (!bytes) return call.reject(bytes.error());
-  call.resolve_bytes(std::move(bytes).value());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto at_ms, call.unsigned_whole("atMs", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto size, call.unsigned_whole(size_key, UINT32_MAX), call.rejecter());
+  call.answer_bytes(read(app.states.projects, path, uint32_t(at_ms), uint32_t(size)));
 }
 
 // The raw-body picture writes: body kind, x-path, x-at-ms, the size header, then the open project and the write.
 template <class Put>
 void picture_put(app::App& app, Call call, std::string_view as_bytes, const char* size_header, Put put) {
   RETURN_IF_ERROR(ipc::require_raw_body(call, as_bytes), call.rejecter());
-  auto path = ipc::header_path(call);
-  if (!path) return call.reject(path.error());
-  auto at_ms = ipc::header_u32(call, "x-at-ms");
-  if (!at_ms) return call.reject(at_ms.error());
-  auto size = ipc::header_u32(call, size_header);
-  if (!size) return call.reject(size.error());
-  call.answer(put(app.states.projects, *path, *at_ms, *size, call.body()));
+  ASSIGN_OR_RETURN(auto path, ipc::header_path(call), call.rejecter());
+  ASSIGN_OR_RETURN(auto at_ms, ipc::header_u32(call, "x-at-ms"), call.rejecter());
+  ASSIGN_OR_RETURN(auto size, ipc::header_u32(call, size_header), call.rejecter());
+  call.answer(put(app.states.projects, path, at_ms, size, call.body()));
 }
 
 void media_thumb(app::App& app, Call call) {
@@ -98,20 +77,15 @@ void media_put_frame(app::App& app, Call call) {
 }
 
 void media_peaks(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto peaks = durira::media_peaks(app.states.projects, *path);
-  if (!peaks) return call.reject(peaks.error());
-  call.resolve_bytes(std::move(peaks).value());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer_bytes(durira::media_peaks(app.states.projects, path));
 }
 
 void media_put_peaks(app::App& app, Call call) {
   RETURN_IF_ERROR(ipc::require_raw_body(call, "peaks are sent as bytes"), call.rejecter());
-  auto path = ipc::header_path(call);
-  if (!path) return call.reject(path.error());
-  auto per_second = ipc::header_u32(call, "x-per-second");
-  if (!per_second) return call.reject(per_second.error());
-  call.answer(durira::media_put_peaks(app.states.projects, *path, *per_second, call.body()));
+  ASSIGN_OR_RETURN(auto path, ipc::header_path(call), call.rejecter());
+  ASSIGN_OR_RETURN(auto per_second, ipc::header_u32(call, "x-per-second"), call.rejecter());
+  call.answer(durira::media_put_peaks(app.states.projects, path, per_second, call.body()));
 }
 
 }  // namespace
