@@ -70,9 +70,8 @@ size_t encoded_bytes(std::u32string_view text) {
 // The part of `text` after "media/", for the derived-copy folders.
 ProjectResult<std::string> media_file_name(std::string_view text, std::string_view refusal) {
   if (text.substr(0, 6) != "media/") return fail(ProjectFolderError::refused(std::string(refusal) + std::string(text)));
-  auto relative = check_project_path(text);
-  if (!relative.ok()) return fail(std::move(relative).error());
-  return relative->filename().string();
+  ASSIGN_OR_RETURN(auto relative, check_project_path(text));
+  return relative.filename().string();
 }
 
 // True when every component of `root` starts `path`.
@@ -180,21 +179,17 @@ ProjectResult<fs::path> resolve_project_path(const fs::path& root, std::string_v
 }
 
 ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view media_path) {
-  auto name = media_file_name(media_path, "only files in media/ have proxies, not ");
-  if (!name.ok()) return fail(std::move(name).error());
-  auto folder = working_folder(root, ".durira/proxies", true);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  std::string relative = ".durira/proxies/" + *name + ".mp4";
+  ASSIGN_OR_RETURN(auto name, media_file_name(media_path, "only files in media/ have proxies, not "));
+  RETURN_IF_ERROR(working_folder(root, ".durira/proxies", true));
+  std::string relative = ".durira/proxies/" + name + ".mp4";
   return DerivedPath{relative, root / relative};
 }
 
 ProjectResult<ConvertedPaths> converted_path(const fs::path& root, std::string_view media_path) {
-  auto name = media_file_name(media_path, "only files in media/ are converted, not ");
-  if (!name.ok()) return fail(std::move(name).error());
-  auto folder = working_folder(root, ".durira/converted", true);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  std::string relative = ".durira/converted/" + *name + ".mp4";
-  return ConvertedPaths{relative, root / relative, *folder / (*name + ".part.mp4")};
+  ASSIGN_OR_RETURN(auto name, media_file_name(media_path, "only files in media/ are converted, not "));
+  ASSIGN_OR_RETURN(auto folder, working_folder(root, ".durira/converted", true));
+  std::string relative = ".durira/converted/" + name + ".mp4";
+  return ConvertedPaths{relative, root / relative, folder / (name + ".part.mp4")};
 }
 
 std::string path_text(const fs::path& path) {

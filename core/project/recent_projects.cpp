@@ -85,14 +85,13 @@ std::vector<Recent> load_recent() {
 
 Status<> remember_recent(const fs::path& root) {
   uint64_t now = seconds_since_epoch();
-  auto path = recent_list_path();
-  if (!path.ok()) return fail(std::move(path).error());
-  std::vector<Recent> list = load_recent_at(*path);
+  ASSIGN_OR_RETURN(auto path, recent_list_path());
+  std::vector<Recent> list = load_recent_at(path);
   Recent entry{path_text(root), project_name_of(root), now};
   std::erase_if(list, [&](const Recent& old) { return old.root == entry.root; });
   list.insert(list.begin(), std::move(entry));
   if (list.size() > kMaxRecentProjects) list.resize(kMaxRecentProjects);
-  if (auto written = write_atomically(*path, recent_list_text(list)); !written.ok()) return fail(written.error().text());
+  if (auto written = write_atomically(path, recent_list_text(list)); !written.ok()) return fail(written.error().text());
   return ok();
 }
 
