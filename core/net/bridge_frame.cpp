@@ -159,8 +159,7 @@ NetResult<NetRequest> read_request_frame(std::string_view frame) {
   auto url = parse_url(*head.url);
   if (!url) return fail(bad_request("not a web address"));
   if (auto allowed = check_address(*url); !allowed) return fail(std::move(allowed).error());
-  auto headers = check_request_headers(*head.headers);
-  if (!headers) return fail(std::move(headers).error());
+  ASSIGN_OR_RETURN(auto headers, check_request_headers(*head.headers));
   const std::string_view body = frame.substr(4 + head_length);
   if (body.size() > kMaxRequestBody)
     return fail(bad_request("the request's body is longer than " + std::to_string(kMaxRequestBody) + " bytes"));
@@ -171,7 +170,7 @@ NetResult<NetRequest> read_request_frame(std::string_view frame) {
   request.id = std::move(*head.id);
   request.method = std::move(*head.method);
   request.url = std::move(*url);
-  request.headers = std::move(*headers);
+  request.headers = std::move(headers);
   request.body = std::string(body);
   request.cap = head.max_bytes && *head.max_bytes < kDefaultCap ? *head.max_bytes : kDefaultCap;
   return request;

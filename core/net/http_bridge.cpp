@@ -348,10 +348,9 @@ class ExchangeReader final : public HopReader {
 
   NetResult<bool> head(const AnswerHead& head) override {
     status_ = head.status;
-    auto target = redirect_target(current_, head.status, head.header("location"));
-    if (!target) return fail(std::move(target).error());
-    if (*target) {
-      target_ = std::move(**target);
+    ASSIGN_OR_RETURN(auto target, redirect_target(current_, head.status, head.header("location")));
+    if (target) {
+      target_ = std::move(*target);
       return false;
     }
     if (method_ != "HEAD" && head.declared_length && *head.declared_length > cap_) return fail(net_error_too_large(cap_));
@@ -386,8 +385,7 @@ NetResult<NetAnswer> exchange(HttpBridge& bridge, const NetRequest& request, Can
     if (cancel.cancelled()) return fail(net_error_cancelled());
     if (auto allowed = check_address(current); !allowed) return fail(std::move(allowed).error());
     ExchangeReader reader(current, outgoing.method, request.cap, answer.body);
-    auto head = bridge.send(current, outgoing, &cancel, reader);
-    if (!head) return fail(std::move(head).error());
+    ASSIGN_OR_RETURN(auto head, bridge.send(current, outgoing, &cancel, reader));
     if (reader.target_) {
       if (++redirects > kMaxRedirects) return fail(too_many_redirects(current));
       Url target = std::move(*reader.target_);
@@ -396,8 +394,8 @@ NetResult<NetAnswer> exchange(HttpBridge& bridge, const NetRequest& request, Can
       current = std::move(target);
       continue;
     }
-    answer.status = std::uint16_t(head->status);
-    answer.headers = answer_headers(head->headers);
+    answer.status = std::uint16_t(head.status);
+    answer.headers = answer_headers(head.headers);
     return answer;
   }
 }

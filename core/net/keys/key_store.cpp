@@ -93,8 +93,7 @@ KeyResult<Unit> check_key(std::string_view key) {
 }
 
 KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::string_view account) {
-  auto store = service();
-  if (!store) return fail(store.error());
+  RETURN_IF_ERROR(service());
   HashPtr attributes = target_attributes(target_of(prefix, account));
   GError* raw = nullptr;
   SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &raw);
@@ -116,8 +115,7 @@ KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::str
 
 KeyResult<Unit> write_key(std::string_view prefix, std::string_view account, std::string_view key) {
   if (auto checked = check_key(key); !checked) return checked;
-  auto store = service();
-  if (!store) return fail(store.error());
+  RETURN_IF_ERROR(service());
   const std::string target = target_of(prefix, account);
   HashPtr attributes = target_attributes(target);
   g_hash_table_insert(attributes.get(), g_strdup("user"), g_strdup("Durira"));
@@ -134,8 +132,7 @@ KeyResult<Unit> write_key(std::string_view prefix, std::string_view account, std
 }
 
 KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
-  auto store = service();
-  if (!store) return fail(store.error());
+  RETURN_IF_ERROR(service());
   HashPtr attributes = target_attributes(target_of(prefix, account));
   GError* raw = nullptr;
   secret_password_clearv_sync(schema(), attributes.get(), nullptr, &raw);
@@ -145,11 +142,10 @@ KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
 }
 
 KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
-  auto store = service();
-  if (!store) return fail(store.error());
+  ASSIGN_OR_RETURN(auto store, service());
   // The Secret Service matches attributes only exactly, so every item is listed (a search with no
   // attributes) and its target compared with the prefix here. An item deleted meanwhile is skipped.
-  GDBusProxy* proxy = G_DBUS_PROXY(store->get());
+  GDBusProxy* proxy = G_DBUS_PROXY(store.get());
   GError* raw = nullptr;
   GVariant* found = g_dbus_proxy_call_sync(proxy, "SearchItems", g_variant_new("(@a{ss})", g_variant_new_array(G_VARIANT_TYPE("{ss}"), nullptr, 0)),
                                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
@@ -186,11 +182,10 @@ KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
 }
 
 KeyResult<std::size_t> forget_keys(std::string_view prefix) {
-  auto accounts = list_accounts(prefix);
-  if (!accounts) return fail(accounts.error());
-  for (const std::string& account : *accounts)
+  ASSIGN_OR_RETURN(auto accounts, list_accounts(prefix));
+  for (const std::string& account : accounts)
     if (auto deleted = delete_key(prefix, account); !deleted) return fail(deleted.error());
-  return accounts->size();
+  return accounts.size();
 }
 
 }  // namespace durira::net::keys
