@@ -105,20 +105,17 @@ std::string_view pack_display_name(SpeechPack pack) {
 }
 
 Result<ModelFile> read_model_file(std::string_view text) {
-  auto value = read_json_value(text);
-  if (!value) return fail(value.error());
-  if (!value->is_object()) return fail("invalid type: expected a manifest object");
-  RecordFields r(*value, {"name", "version", "url", "sha256", "licence", "size_bytes"});
+  ASSIGN_OR_RETURN(auto value, read_json_value(text));
+  if (!value.is_object()) return fail("invalid type: expected a manifest object");
+  RecordFields r(value, {"name", "version", "url", "sha256", "licence", "size_bytes"});
   ModelFile f;
   for (auto [field, out] : {std::pair{"name", &f.name}, {"version", &f.version}, {"url", &f.url},
                             {"sha256", &f.sha256}, {"licence", &f.licence}}) {
-    auto v = r.text(field);
-    if (!v) return fail(v.error());
-    *out = *v;
+    ASSIGN_OR_RETURN(auto v, r.text(field));
+    *out = v;
   }
-  auto size = r.whole("size_bytes");
-  if (!size) return fail(size.error());
-  f.size_bytes = *size;
+  ASSIGN_OR_RETURN(auto size, r.whole("size_bytes"));
+  f.size_bytes = size;
   return f;
 }
 

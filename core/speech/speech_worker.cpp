@@ -59,19 +59,17 @@ namespace {
 
 // Start-up after the arguments: the manifest, the binding and the recogniser.
 Result<std::unique_ptr<Recognizer>> start_up(const WorkerArguments& args, std::filesystem::path& silero) {
-  auto manifest = runtime_manifest_parse(kBuiltInRuntimeManifest);
-  if (!manifest) return fail(manifest.error());
-  if (!*manifest) return fail(std::string(kNotInThisBuild));
-  auto api = sherpa_bind(args.runtime_folder, **manifest);
-  if (!api) return fail(api.error());
+  ASSIGN_OR_RETURN(auto manifest, runtime_manifest_parse(kBuiltInRuntimeManifest));
+  if (!manifest) return fail(std::string(kNotInThisBuild));
+  ASSIGN_OR_RETURN(auto api, sherpa_bind(args.runtime_folder, *manifest));
   if (args.whisper) {
     auto paths = whisper_pack_paths(args.pack_folder);
     silero = paths[3];
-    return whisper_open(std::move(*api), paths, args.language, args.threads);
+    return whisper_open(std::move(api), paths, args.language, args.threads);
   }
   auto paths = captions_pack_paths(args.pack_folder);
   silero = paths[4];
-  return parakeet_open(std::move(*api), paths, args.threads);
+  return parakeet_open(std::move(api), paths, args.threads);
 }
 
 }  // namespace
