@@ -499,9 +499,8 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
     plan.rate_den = rate.den;
   }
 
-  auto sink = open_sink_writer(target_, video_plan_, audio_plan_);
-  if (!sink) return fail(std::move(sink.error()));
-  sink_ = std::move(*sink);
+  ASSIGN_OR_RETURN(auto sink, open_sink_writer(target_, video_plan_, audio_plan_));
+  sink_ = std::move(sink);
 
   for (auto& item : held) {
     if (auto written = write_pending(std::move(item)); !written) return fail(std::move(written.error()));

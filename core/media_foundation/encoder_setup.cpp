@@ -83,26 +83,21 @@ Result<int, int> add_stream(AVFormatContext* writer, const AVCodecContext* encod
 // One attempt; the error code of the first step that failed.
 Result<SinkSetup, int> try_attempt(const std::string& target, const std::optional<VideoPlan>& video,
                                    const std::optional<AudioPlan>& audio, EncoderAttempt attempt) {
-  auto writer = open_mp4_output(target);
-  if (!writer) return fail(writer.error());
+  ASSIGN_OR_RETURN(auto writer, open_mp4_output(target));
   SinkSetup setup;
-  setup.writer = std::move(*writer);
+  setup.writer = std::move(writer);
   bool global_header = setup.writer->oformat->flags & AVFMT_GLOBALHEADER;
   if (video) {
-    auto encoder = make_video_encoder(*video, attempt, global_header);
-    if (!encoder) return fail(encoder.error());
-    setup.video_encoder = std::move(*encoder);
-    auto index = add_stream(setup.writer.get(), setup.video_encoder.get());
-    if (!index) return fail(index.error());
-    setup.video_stream = *index;
+    ASSIGN_OR_RETURN(auto encoder, make_video_encoder(*video, attempt, global_header));
+    setup.video_encoder = std::move(encoder);
+    ASSIGN_OR_RETURN(auto index, add_stream(setup.writer.get(), setup.video_encoder.get()));
+    setup.video_stream = index;
   }
   if (audio) {
-    auto encoder = make_audio_encoder(*audio, global_header);
-    if (!encoder) return fail(encoder.error());
-    setup.audio_encoder = std::move(*encoder);
-    auto index = add_stream(setup.writer.get(), setup.audio_encoder.get());
-    if (!index) return fail(index.error());
-    setup.audio_stream = *index;
+    ASSIGN_OR_RETURN(auto encoder, make_audio_encoder(*audio, global_header));
+    setup.audio_encoder = std::move(encoder);
+    ASSIGN_OR_RETURN(auto index, add_stream(setup.writer.get(), setup.audio_encoder.get()));
+    setup.audio_stream = index;
   }
   int rc = avformat_write_header(setup.writer.get(), nullptr);
   if (rc < 0) return fail(rc);
