@@ -19,6 +19,8 @@
 #include <set>
 #include <thread>
 
+#include "core/platform/wait_status.h"
+
 namespace durira::platform {
 
 namespace {
@@ -314,7 +316,8 @@ std::optional<int> WorkerProcess::wait(std::chrono::milliseconds timeout) {
     int status = 0;
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      const ProcessEnd end = decode_wait_status(status);
+      exit_code_ = end.signal ? 128 + end.signal : end.code;
       LiveWorkers& live = live_workers();
       std::lock_guard lock(live.lock);
       live.groups.erase(pid_);

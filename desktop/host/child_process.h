@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/platform/files.h"
 
 namespace durira::host {
 
@@ -36,6 +37,10 @@ struct Finished {
 Result<Finished> run_and_capture(const std::vector<std::string>& argv);
 
 // A pipe whose ends are above the standard numbers and close on exec.
-Result<std::pair<int, int>> make_pipe();
+struct Pipe {
+  platform::UniqueFd read;
+  platform::UniqueFd write;
+};
+Result<Pipe> make_pipe();
 
 }  // namespace durira::host

@@ -45,7 +45,7 @@ TEST(ChildProcess, GetsOnlyTheDescriptorsItIsHanded) {
   ASSERT_TRUE(careless.valid());
   auto pipe = make_pipe();
   ASSERT_TRUE(pipe) << pipe.error();
-  platform::UniqueFd read_end(pipe->first), write_end(pipe->second);
+  platform::UniqueFd read_end = std::move(pipe->read), write_end = std::move(pipe->write);
 
   auto pid = spawn_child({{"sleep", "30"}, {{read_end.get(), 3}, {write_end.get(), 4}}, {}});
   ASSERT_TRUE(pid) << pid.error();
