@@ -94,20 +94,20 @@ inline constexpr AsText as_text{};
 #define DURIRA_RESULT_NAME DURIRA_RESULT_CONCAT(durira_result_, __LINE__)
 #define DURIRA_RESULT_PICK(_1, _2, _3, name, ...) name
 
-#define DURIRA_RETURN_IF_ERROR_2(expr, on_error) \
-  do {                                           \
-    auto durira_status_ = (expr);                \
-    if (!durira_status_.ok()) [[unlikely]]       \
+#define DURIRA_RETURN_IF_ERROR_2(expr, on_error)            \
+  do {                                                      \
+    auto durira_status_ = (expr);                           \
+    if (!durira_status_.ok()) [[unlikely]]                  \
       return (on_error)(std::move(durira_status_).error()); \
   } while (false)
 #define DURIRA_RETURN_IF_ERROR_1(expr) DURIRA_RETURN_IF_ERROR_2(expr, ::durira::pass_on)
 #define RETURN_IF_ERROR(...) \
   DURIRA_RESULT_PICK(__VA_ARGS__, _, DURIRA_RETURN_IF_ERROR_2, DURIRA_RETURN_IF_ERROR_1, _)(__VA_ARGS__)
 
-#define DURIRA_ASSIGN_OR_RETURN_3(lhs, expr, on_error)                        \
-  auto DURIRA_RESULT_NAME = (expr);                                           \
-  if (!DURIRA_RESULT_NAME.ok()) [[unlikely]]                                  \
-    return (on_error)(std::move(DURIRA_RESULT_NAME).error());                 \
+#define DURIRA_ASSIGN_OR_RETURN_3(lhs, expr, on_error)        \
+  auto DURIRA_RESULT_NAME = (expr);                           \
+  if (!DURIRA_RESULT_NAME.ok()) [[unlikely]]                  \
+    return (on_error)(std::move(DURIRA_RESULT_NAME).error()); \
   lhs = std::move(DURIRA_RESULT_NAME).value()
 #define DURIRA_ASSIGN_OR_RETURN_2(lhs, expr) DURIRA_ASSIGN_OR_RETURN_3(lhs, expr, ::durira::pass_on)
 #define ASSIGN_OR_RETURN(...) \

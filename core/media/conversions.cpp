@@ -83,10 +83,8 @@ Result<media::Converted> follow_conversion(WorkerProcess& worker, ConversionJob&
           worker.kill();
         }
         return fail(std::string(kStoppedAnswering));
-      case WorkerProcess::Read::Ended:
-        return fail(std::string(kStoppedConverting));
-      case WorkerProcess::Read::Line:
-        break;
+      case WorkerProcess::Read::Ended: return fail(std::string(kStoppedConverting));
+      case WorkerProcess::Read::Line: break;
     }
     auto read = media::read_worker_line(line);
     if (!read) continue;
@@ -102,7 +100,8 @@ Result<media::Converted> follow_conversion(WorkerProcess& worker, ConversionJob&
 
 Result<FinishedConversion, ConversionFailure> convert_media(Conversions& conversions, const WorkerCommand& command,
                                                             const fs::path& root, const std::string& path,
-                                                            std::optional<uint64_t> width, std::optional<uint64_t> height,
+                                                            std::optional<uint64_t> width,
+                                                            std::optional<uint64_t> height,
                                                             const std::function<void(double)>& progress) {
   auto refused = [](std::string text) { return fail(ConversionFailure{std::move(text), false}); };
   auto side_ok = [](std::optional<uint64_t> side) { return side && *side >= 2 && *side <= 16384; };
@@ -141,9 +140,12 @@ Result<FinishedConversion, ConversionFailure> convert_media(Conversions& convers
   }
 
   std::optional<std::string> failure;
-  if (job->stopped) failure = std::string(kConversionStopped);
-  else if (!followed.ok()) failure = followed.error();
-  else if (code != 0) failure = std::string(kUnfinishedCopy);
+  if (job->stopped)
+    failure = std::string(kConversionStopped);
+  else if (!followed.ok())
+    failure = followed.error();
+  else if (code != 0)
+    failure = std::string(kUnfinishedCopy);
   if (failure) {
     remove_quietly(target->staging);
     return fail(ConversionFailure{*failure, *failure != kConversionStopped});

@@ -38,10 +38,11 @@ class FetchReader final : public net::HopReader {
   NetResult<Unit> piece(std::string_view bytes) override {
     if (cancelled_.load()) return fail(net::net_error_cancelled());
     held_ = bytes.size() > std::numeric_limits<std::uint64_t>::max() - held_ ? std::numeric_limits<std::uint64_t>::max()
-                                                                              : held_ + bytes.size();
+                                                                             : held_ + bytes.size();
     if (held_ > cap_) return fail(net::net_error_too_large(cap_));
     if (auto written = file_.write_at(position_, bytes); !written)
-      return fail(sentence("what " + net::address_text(current_) + " sent could not be written: " + written.error().text()));
+      return fail(
+          sentence("what " + net::address_text(current_) + " sent could not be written: " + written.error().text()));
     position_ += bytes.size();
     report_(held_, total_);
     return Unit{};

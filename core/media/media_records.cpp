@@ -56,8 +56,7 @@ Result<std::string> media_frame(Projects& projects, std::string_view path, uint3
 
 Status<> media_put_frame(Projects& projects, std::string_view path, uint32_t at_ms, uint32_t height,
                          std::string_view jpeg) {
-  return with_index(projects, path,
-                    [&](ProjectIndex& index) { return index.put_frame(path, at_ms, height, jpeg); });
+  return with_index(projects, path, [&](ProjectIndex& index) { return index.put_frame(path, at_ms, height, jpeg); });
 }
 
 Result<std::string> media_peaks(Projects& projects, std::string_view path) {
@@ -73,8 +72,7 @@ Result<std::string> media_peaks(Projects& projects, std::string_view path) {
 }
 
 Status<> media_put_peaks(Projects& projects, std::string_view path, uint32_t per_second, std::string_view data) {
-  return with_index(projects, path,
-                    [&](ProjectIndex& index) { return index.put_peaks(path, per_second, data); });
+  return with_index(projects, path, [&](ProjectIndex& index) { return index.put_peaks(path, per_second, data); });
 }
 
 }  // namespace durira

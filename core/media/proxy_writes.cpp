@@ -77,9 +77,8 @@ Result<bool> change_open_project_index(Projects& projects, const fs::path& root,
 
 Result<bool> put_open_project_proxy(Projects& projects, const fs::path& root, std::string_view path,
                                     std::string_view proxy_file, uint32_t width, uint32_t height) {
-  return change_open_project_index(projects, root, [&](ProjectIndex& index) {
-    return index.put_proxy(path, proxy_file, width, height);
-  });
+  return change_open_project_index(
+      projects, root, [&](ProjectIndex& index) { return index.put_proxy(path, proxy_file, width, height); });
 }
 
 Result<std::vector<ProxyRow>> media_proxies(Projects& projects) {

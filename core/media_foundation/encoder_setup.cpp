@@ -24,8 +24,7 @@ double rate_error(FrameRate r, double mean_gap) {
 // The speed and quality trade-off of the software encoder.
 constexpr const char* kX264Preset = "veryfast";
 
-Result<CodecPtr, int> make_video_encoder(const VideoPlan& plan, EncoderAttempt attempt,
-                                         bool global_header) {
+Result<CodecPtr, int> make_video_encoder(const VideoPlan& plan, EncoderAttempt attempt, bool global_header) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) return fail(AVERROR_ENCODER_NOT_FOUND);
   CodecPtr ctx(avcodec_alloc_context3(codec));
@@ -106,8 +105,7 @@ Result<SinkSetup, int> try_attempt(const std::string& target, const std::optiona
 
 }  // namespace
 
-FrameRate measure_frame_rate(std::vector<int64_t> times, uint32_t declared_num,
-                             uint32_t declared_den) {
+FrameRate measure_frame_rate(std::vector<int64_t> times, uint32_t declared_num, uint32_t declared_den) {
   std::sort(times.begin(), times.end());
   std::vector<int64_t> gaps;
   for (size_t i = 1; i < times.size(); ++i)
@@ -157,8 +155,7 @@ int key_frame_interval(uint32_t rate_num, uint32_t rate_den) {
 
 int64_t audio_bit_rate(uint32_t channels) { return channels == 1 ? 128'000 : 192'000; }
 
-Result<SinkSetup, ConvertError> open_sink_writer(const std::string& target,
-                                                 const std::optional<VideoPlan>& video,
+Result<SinkSetup, ConvertError> open_sink_writer(const std::string& target, const std::optional<VideoPlan>& video,
                                                  const std::optional<AudioPlan>& audio) {
   int last_error = AVERROR_UNKNOWN;
   size_t attempts = video ? H264_PROFILES.size() : 1;

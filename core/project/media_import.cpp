@@ -166,8 +166,7 @@ std::vector<ImportedFile> import_media_files(const fs::path& root, const std::ve
 ImportLogLine import_log_line(const std::vector<ImportedFile>& files) {
   size_t failed = 0;
   for (const ImportedFile& file : files) failed += file.error ? 1 : 0;
-  return {failed > 0,
-          std::to_string(files.size() - failed) + " files brought in, " + std::to_string(failed) + " not"};
+  return {failed > 0, std::to_string(files.size() - failed) + " files brought in, " + std::to_string(failed) + " not"};
 }
 
 ImportedFile import_one_path(const fs::path& root, const fs::path& path) {

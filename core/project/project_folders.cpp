@@ -24,9 +24,9 @@ namespace {
 // Made on create and on every open, in this order.
 constexpr const char* kWorkingFolders[] = {"media", ".durira", ".durira/autosave", ".durira/incoming"};
 // Never written through a link, in the order they are checked.
-constexpr const char* kCheckedEntries[] = {"media",           ".durira",           ".durira/autosave",
-                                           ".durira/incoming", ".durira/proxies", ".durira/converted",
-                                           ".durira/studios"};
+constexpr const char* kCheckedEntries[] = {
+    "media",           ".durira",           ".durira/autosave", ".durira/incoming",
+    ".durira/proxies", ".durira/converted", ".durira/studios"};
 
 ProjectStatus make_working_folders(const fs::path& root) {
   for (const char* entry : kWorkingFolders) {

@@ -29,14 +29,21 @@ bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
 bool is_forbidden(char32_t c) {
   switch (c) {
-    case U'"': case U'*': case U':': case U'<': case U'>': case U'?': case U'\\': case U'|':
-      return true;
-    default:
-      return is_control(c);
+    case U'"':
+    case U'*':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'\\':
+    case U'|': return true;
+    default: return is_control(c);
   }
 }
 
-bool is_ascii_alnum(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool is_ascii_alnum(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -105,7 +112,8 @@ ProjectResult<fs::path> check_project_path(std::string_view text) {
   size_t start = 0;
   while (true) {
     size_t slash = text.find('/', start);
-    std::string_view part = text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (std::string_view fault = part_fault(part); !fault.empty()) return fail(path_rule_error(text, fault));
     relative /= fs::path(std::string(part));
     if (slash == std::string_view::npos) break;

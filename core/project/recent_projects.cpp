@@ -68,8 +68,8 @@ std::optional<std::vector<Recent>> parse_recent_list(std::string_view text) {
     auto root = item.find("root");
     auto name = item.find("name");
     auto opened = item.find("openedAt");
-    if (root == item.end() || !root->is_string() || name == item.end() || !name->is_string() ||
-        opened == item.end() || !opened->is_number_unsigned()) {
+    if (root == item.end() || !root->is_string() || name == item.end() || !name->is_string() || opened == item.end() ||
+        !opened->is_number_unsigned()) {
       return std::nullopt;
     }
     list.push_back({root->get<std::string>(), name->get<std::string>(), opened->get<uint64_t>()});

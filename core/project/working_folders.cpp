@@ -12,8 +12,8 @@ namespace durira {
 namespace fs = std::filesystem;
 
 ProjectFolderError link_refusal(std::string_view entry) {
-  return ProjectFolderError::refused(std::string(entry) +
-                                     " in this project is a link to somewhere else, which Durira will not write through");
+  return ProjectFolderError::refused(
+      std::string(entry) + " in this project is a link to somewhere else, which Durira will not write through");
 }
 
 ProjectResult<fs::path> working_folder(const fs::path& root, std::string_view relative, bool create) {

@@ -140,7 +140,8 @@ Result<Heard> hear_part(const Recognizer& recognizer, const std::filesystem::pat
   for (size_t i = 0; i < n; ++i) {
     const VoiceSegment& segment = (segments)[i];
     if (segment.samples.size() >= kShortestSegment) {
-      ASSIGN_OR_RETURN(auto heard, decode_segment(recognizer, segment.samples, static_cast<double>(segment.start) / kRate));
+      ASSIGN_OR_RETURN(auto heard,
+                       decode_segment(recognizer, segment.samples, static_cast<double>(segment.start) / kRate));
       if (!heard.text.empty()) texts.push_back(std::move(heard.text));
       words.insert(words.end(), heard.words.begin(), heard.words.end());
     }

@@ -33,7 +33,8 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::string receipt_json(const Receipt& r) {
-  return "{\"sha256\":\"" + r.sha256 + "\",\"size\":" + std::to_string(r.size) + ",\"modified\":" + u128_text(r.modified) + "}";
+  return "{\"sha256\":\"" + r.sha256 + "\",\"size\":" + std::to_string(r.size) +
+         ",\"modified\":" + u128_text(r.modified) + "}";
 }
 
 Result<Receipt> read_receipt(std::string_view text) {

@@ -20,13 +20,9 @@ int unavailable_worker(std::string_view what) {
 
 }  // namespace
 
-std::optional<int> media_worker_entry(int argc, char** argv) {
-  return media::media_worker_main(argc, argv);
-}
+std::optional<int> media_worker_entry(int argc, char** argv) { return media::media_worker_main(argc, argv); }
 
-std::optional<int> speech_worker_entry(int argc, char** argv) {
-  return speech::speech_worker_main(argc, argv);
-}
+std::optional<int> speech_worker_entry(int argc, char** argv) { return speech::speech_worker_main(argc, argv); }
 
 std::optional<int> voice_worker_entry(int argc, char** argv) {
   if (!first_argument_is(argc, argv, "--voice-worker")) return std::nullopt;

@@ -49,17 +49,19 @@ void media_convert(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto width, picture_side(call, "width"), call.rejecter());
   ASSIGN_OR_RETURN(auto height, picture_side(call, "height"), call.rejecter());
   ASSIGN_OR_RETURN(auto channel, call.channel("onProgress"), call.rejecter());
-  on_blocking(app, std::move(call), [path = std::move(path), width, height, channel = std::move(channel)](app::App& app, Call& call) {
-    ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
-    auto progress = [&channel](double share) { (void)channel.send(share); };
-    auto done = convert_media(app.states.conversions, WorkerCommand{}, root, path, width, height, progress);
-    if (!done.ok()) {
-      if (done.error().logged) logging::write(Level::Warn, "the system could not convert a file: " + done.error().text);
-      return call.reject(done.error().text);
-    }
-    logging::write(Level::Info, converted_line(done->converted));
-    call.resolve_ordered(row_json(done->row));
-  });
+  on_blocking(app, std::move(call),
+              [path = std::move(path), width, height, channel = std::move(channel)](app::App& app, Call& call) {
+                ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+                auto progress = [&channel](double share) { (void)channel.send(share); };
+                auto done = convert_media(app.states.conversions, WorkerCommand{}, root, path, width, height, progress);
+                if (!done.ok()) {
+                  if (done.error().logged)
+                    logging::write(Level::Warn, "the system could not convert a file: " + done.error().text);
+                  return call.reject(done.error().text);
+                }
+                logging::write(Level::Info, converted_line(done->converted));
+                call.resolve_ordered(row_json(done->row));
+              });
 }
 
 void media_convert_want(app::App& app, Call call) {
@@ -87,7 +89,8 @@ void media_conversions(app::App& app, Call call) {
   std::filesystem::path root = held->root;
   ProjectResult<std::vector<ConversionRow>> rows = [&] {
     std::lock_guard index(held->index.lock);
-    if (!held->index.connection) return ProjectResult<std::vector<ConversionRow>>(fail(ProjectFolderError::index(kNoProjectOpen)));
+    if (!held->index.connection)
+      return ProjectResult<std::vector<ConversionRow>>(fail(ProjectFolderError::index(kNoProjectOpen)));
     return held->index.connection->conversions();
   }();
   held.lock.unlock();

@@ -19,7 +19,9 @@ namespace {
 constexpr int kLowestFd = 10;
 
 // Moves a descriptor to a number no child mapping uses, so that dup2 in the child always copies.
-platform::UniqueFd lift(platform::UniqueFd fd) { return platform::UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, kLowestFd)); }
+platform::UniqueFd lift(platform::UniqueFd fd) {
+  return platform::UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, kLowestFd));
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return fail(std::string("could not make a pipe: ") + std::strerror(errno));
   Pipe pipe{lift(platform::UniqueFd(fds[0])), lift(platform::UniqueFd(fds[1]))};
-  if (!pipe.read.valid() || !pipe.write.valid()) return fail(std::string("could not make a pipe: ") + std::strerror(errno));
+  if (!pipe.read.valid() || !pipe.write.valid())
+    return fail(std::string("could not make a pipe: ") + std::strerror(errno));
   return pipe;
 }
 

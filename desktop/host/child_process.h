@@ -19,8 +19,8 @@ struct FdMapping {
 };
 
 struct SpawnOptions {
-  std::vector<std::string> argv;        // argv[0] is looked up in PATH when it has no slash
-  std::vector<FdMapping> fds;           // standard input, output and error default to /dev/null
+  std::vector<std::string> argv;  // argv[0] is looked up in PATH when it has no slash
+  std::vector<FdMapping> fds;     // standard input, output and error default to /dev/null
   std::vector<std::pair<std::string, std::string>> env_overrides;
 };
 

@@ -38,11 +38,11 @@ ChromiumOptions chromium_options_from_env(std::filesystem::path profile, std::st
 std::vector<std::string> chromium_args(const ChromiumOptions& o) {
   std::vector<std::string> args{o.executable.string()};
   if (o.as_root) args.push_back("--no-sandbox");
-  for (const char* flag : {"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                           "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
-                           "--enable-unsafe-swiftshader", "--enable-features=EnablePortBoundCookies",
-                           "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe",
-                           "--autoplay-policy=no-user-gesture-required"})
+  for (const char* flag :
+       {"--no-first-run", "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        "--enable-features=EnablePortBoundCookies", "--deny-permission-prompts", "--password-store=basic",
+        "--remote-debugging-pipe", "--autoplay-policy=no-user-gesture-required"})
     args.emplace_back(flag);
   // --password-store=basic: the window's profile keeps nothing secret, so it stays out of the keyring.
   if (o.as_root) args.emplace_back("--test-type");  // hides the warning bar about --no-sandbox

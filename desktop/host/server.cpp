@@ -76,11 +76,12 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
   void read_next();
   void write_next() {
     socket_.text(true);
-    socket_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-      if (error) return;
-      self->queue_.pop_front();
-      if (!self->queue_.empty()) self->write_next();
-    });
+    socket_.async_write(asio::buffer(*queue_.front()),
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error) return;
+                          self->queue_.pop_front();
+                          if (!self->queue_.empty()) self->write_next();
+                        });
   }
 
   websocket::stream<beast::tcp_stream> socket_;
@@ -120,7 +121,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     header_.emplace();
     header_->body_limit(boost::none);
     header_->header_limit(16 * 1024);
-    http::async_read_header(stream_, buffer_, *header_, beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
+    http::async_read_header(stream_, buffer_, *header_,
+                            beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
   }
 
   void on_header(beast::error_code error, std::size_t);
@@ -135,8 +137,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   void answer(ipc::Answer answer) {
-    const http::status status = answer.kind == ipc::Answer::Kind::Rejection ? http::status::unprocessable_entity
-                                                                             : http::status::ok;
+    const http::status status =
+        answer.kind == ipc::Answer::Kind::Rejection ? http::status::unprocessable_entity : http::status::ok;
     const char* type = answer.kind == ipc::Answer::Kind::Bytes ? "application/octet-stream" : "application/json";
     Extra extra;
     if (!answer.channel_counts.empty()) extra.emplace_back("x-durira-channel-counts", std::move(answer.channel_counts));
@@ -318,7 +320,8 @@ class HostServer final : public Server {
     acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
       if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
       for (;;) {
-        platform::UniqueFd accepted(::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        platform::UniqueFd accepted(
+            ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!accepted.valid()) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
           if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -405,7 +408,7 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
   keep_alive_ = request.keep_alive();
   target_ = std::string(request.target());
   const std::string path = target_.substr(0, target_.find('?'));
-  const RequestKind kind = path == "/ws" ? RequestKind::Socket
+  const RequestKind kind = path == "/ws"                 ? RequestKind::Socket
                            : path.rfind("/ipc/", 0) == 0 ? RequestKind::Call
                                                          : RequestKind::Page;
   const RequestFacts facts{field(request, http::field::host), field(request, http::field::origin),
@@ -427,10 +430,12 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
       return;
     }
     case RequestKind::Page:
-      if (request.method() != http::verb::get) return refuse(http::status::method_not_allowed, "page files are read with GET");
+      if (request.method() != http::verb::get)
+        return refuse(http::status::method_not_allowed, "page files are read with GET");
       return serve_page(path);
     case RequestKind::Call: {
-      if (request.method() != http::verb::post) return refuse(http::status::method_not_allowed, "a call is sent with POST");
+      if (request.method() != http::verb::post)
+        return refuse(http::status::method_not_allowed, "a call is sent with POST");
       const std::size_t limit = server_.options().max_body;
       if (const auto length = header_->content_length()) {
         if (*length > limit) return refuse_too_large();
@@ -515,15 +520,14 @@ void HttpSession::dispatch(const http::fields& request, std::string body) {
     asio::post(self->stream_.get_executor(),
                [self, answer = std::move(answer)]() mutable { self->answer(std::move(answer)); });
   };
-  calls.invoke(*route, ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers),
-                         &server_, std::move(responder)));
+  calls.invoke(*route, ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers), &server_,
+                                 std::move(responder)));
 }
 
 void HttpSession::serve_page(const std::string& path) {
   auto file = find_page_file(path);
   if (!file) return reply(http::status::not_found, "text/plain; charset=utf-8", "not found", {});
-  reply(http::status::ok, file->mime, std::move(file->body),
-        {{"Content-Security-Policy", server_.security_policy()}});
+  reply(http::status::ok, file->mime, std::move(file->body), {{"Content-Security-Policy", server_.security_policy()}});
 }
 
 }  // namespace

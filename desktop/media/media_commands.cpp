@@ -60,17 +60,13 @@ void picture_put(app::App& app, Call call, std::string_view as_bytes, const char
   call.answer(put(app.states.projects, path, at_ms, size, call.body()));
 }
 
-void media_thumb(app::App& app, Call call) {
-  picture_read(app, std::move(call), "width", durira::media_thumb);
-}
+void media_thumb(app::App& app, Call call) { picture_read(app, std::move(call), "width", durira::media_thumb); }
 
 void media_put_thumb(app::App& app, Call call) {
   picture_put(app, std::move(call), "a thumbnail is sent as bytes", "x-width", durira::media_put_thumb);
 }
 
-void media_frame(app::App& app, Call call) {
-  picture_read(app, std::move(call), "height", durira::media_frame);
-}
+void media_frame(app::App& app, Call call) { picture_read(app, std::move(call), "height", durira::media_frame); }
 
 void media_put_frame(app::App& app, Call call) {
   picture_put(app, std::move(call), "a filmstrip frame is sent as bytes", "x-height", durira::media_put_frame);

@@ -50,7 +50,8 @@ NetResult<std::string> fetch(NetState& net, std::string_view frame) {
 
 void net_fetch(app::App& app, Call call) {
   if (call.body_kind() != ipc::BodyKind::Raw)
-    return call.reject_value(net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
+    return call.reject_value(
+        net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
   auto owned = std::make_shared<Call>(std::move(call));
   app.blocking.post([&app, owned] {
     auto framed = fetch(app.states.net, owned->body());
@@ -75,7 +76,8 @@ void on_blocking(app::App& app, Call call, Step step) {
 void vault_has(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
   on_blocking(app, std::move(call), [account = std::move(account)](Call& call) {
-    if (!keys::is_account_name(account)) return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
+    if (!keys::is_account_name(account))
+      return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
     ASSIGN_OR_RETURN(auto key, keys::read_key(keys::kTargetPrefix, account), call.rejecter());
     const bool stored = key.has_value();
     if (stored) wipe(*key);
@@ -101,7 +103,8 @@ void vault_set(app::App& app, Call call) {
 void vault_delete(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
   on_blocking(app, std::move(call), [account = std::move(account)](Call& call) {
-    if (!keys::is_account_name(account)) return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
+    if (!keys::is_account_name(account))
+      return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
     RETURN_IF_ERROR(keys::delete_key(keys::kTargetPrefix, account), call.rejecter());
     call.resolve(nullptr);
   });

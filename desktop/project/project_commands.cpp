@@ -34,7 +34,8 @@ void answer_opened(ipc::Call& call, const OpenedProject& opened, bool created) {
 
 void answer_open(ipc::Call& call, Result<OpenedProject, OpenFailure> opened) {
   if (!opened.ok()) {
-    if (opened.error().folder_refused) logging::write(Level::Warn, "a project could not be opened: " + opened.error().text);
+    if (opened.error().folder_refused)
+      logging::write(Level::Warn, "a project could not be opened: " + opened.error().text);
     return call.reject(opened.error().text);
   }
   answer_opened(call, *opened, false);

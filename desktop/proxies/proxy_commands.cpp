@@ -25,7 +25,9 @@ void media_proxy_finish(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
   ASSIGN_OR_RETURN(auto width, call.unsigned_whole("width", UINT32_MAX), call.rejecter());
   ASSIGN_OR_RETURN(auto height, call.unsigned_whole("height", UINT32_MAX), call.rejecter());
-  ASSIGN_OR_RETURN(auto row, app.states.proxy_writes.finish(app.states.projects, uint32_t(id), uint32_t(width), uint32_t(height)), call.rejecter());
+  ASSIGN_OR_RETURN(auto row,
+                   app.states.proxy_writes.finish(app.states.projects, uint32_t(id), uint32_t(width), uint32_t(height)),
+                   call.rejecter());
   call.resolve_ordered(proxy_row_json(row));
 }
 

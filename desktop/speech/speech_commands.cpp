@@ -21,7 +21,8 @@ constexpr std::size_t kMaxPartBytes = std::size_t(32) << 20;
 
 nlohmann::ordered_json recognised_json(const Heard& heard) {
   nlohmann::ordered_json words = nlohmann::ordered_json::array();
-  for (const TimedWord& word : heard.words) words.push_back({{"text", word.text}, {"start", word.start}, {"end", word.end}});
+  for (const TimedWord& word : heard.words)
+    words.push_back({{"text", word.text}, {"start", word.start}, {"end", word.end}});
   return {{"text", heard.text}, {"words", std::move(words)}};
 }
 

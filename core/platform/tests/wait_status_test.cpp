@@ -27,8 +27,11 @@ TEST(WaitStatus, AnExitCodeOrTheSignalThatEndedTheChild) {
     std::string script;
     int code, signal;
   };
-  for (const Case& c : std::vector<Case>{{"exit 0", 0, 0}, {"exit 3", 3, 0}, {"exit 255", 255, 0},
-                                         {"kill -KILL $$", -1, SIGKILL}, {"kill -TERM $$", -1, SIGTERM}}) {
+  for (const Case& c : std::vector<Case>{{"exit 0", 0, 0},
+                                         {"exit 3", 3, 0},
+                                         {"exit 255", 255, 0},
+                                         {"kill -KILL $$", -1, SIGKILL},
+                                         {"kill -TERM $$", -1, SIGTERM}}) {
     const ProcessEnd end = wait_for_child(start_shell(c.script));
     EXPECT_EQ(end.code, c.code) << c.script;
     EXPECT_EQ(end.signal, c.signal) << c.script;

@@ -90,8 +90,8 @@ constexpr const char* kWantConversion =
     "INSERT INTO conversions (path, file) VALUES (?1, NULL)\n"
     "                 ON CONFLICT (path) DO NOTHING";
 constexpr const char* kForget[] = {
-    "DELETE FROM thumbs WHERE path = ?1",  "DELETE FROM peaks WHERE path = ?1",
-    "DELETE FROM frames WHERE path = ?1",  "DELETE FROM proxies WHERE path = ?1",
+    "DELETE FROM thumbs WHERE path = ?1",      "DELETE FROM peaks WHERE path = ?1",
+    "DELETE FROM frames WHERE path = ?1",      "DELETE FROM proxies WHERE path = ?1",
     "DELETE FROM conversions WHERE path = ?1", "DELETE FROM media WHERE path = ?1",
 };
 
@@ -142,8 +142,8 @@ class Statement {
   Statement& blob(int index, std::string_view value) {
     // A null pointer would bind NULL, not an empty blob.
     static const char kNothing = 0;
-    return check(sqlite3_bind_blob64(stmt_, index, value.empty() ? &kNothing : value.data(), value.size(),
-                                     SQLITE_TRANSIENT));
+    return check(
+        sqlite3_bind_blob64(stmt_, index, value.empty() ? &kNothing : value.data(), value.size(), SQLITE_TRANSIENT));
   }
 
   // True when a row is ready.
@@ -177,8 +177,8 @@ class Statement {
   ProjectResult<uint32_t> column_u32(int column) const {
     ASSIGN_OR_RETURN(auto value, column_integer(column));
     if (value < 0 || value > std::numeric_limits<uint32_t>::max()) {
-      return fail(sqlite_error("the value " + std::to_string(value) + " of column " + name(column) +
-                               " does not fit 32 bits"));
+      return fail(
+          sqlite_error("the value " + std::to_string(value) + " of column " + name(column) + " does not fit 32 bits"));
     }
     return static_cast<uint32_t>(value);
   }
@@ -292,16 +292,16 @@ int64_t seconds_since_1970() {
 
 ProjectResult<ProjectIndex> ProjectIndex::open(const fs::path& root) {
   // SQLite would follow a link at the database or its journals and create or change a file outside the project.
-  for (const char* entry : {".durira/project.db", ".durira/project.db-wal", ".durira/project.db-shm",
-                            ".durira/project.db-journal"}) {
+  for (const char* entry :
+       {".durira/project.db", ".durira/project.db-wal", ".durira/project.db-shm", ".durira/project.db-journal"}) {
     if (auto checked = project_file(root, entry); !checked.ok()) return fail(std::move(checked).error());
   }
   fs::path file = root / ".durira" / "project.db";
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-                               SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      file.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
   // From here the connection closes with `index` whatever happens.
   ProjectIndex index(db);
   if (rc != SQLITE_OK) return fail(db ? sqlite_error(db) : sqlite_error(sqlite3_errstr(rc)));
@@ -309,9 +309,8 @@ ProjectResult<ProjectIndex> ProjectIndex::open(const fs::path& root) {
   if (auto wal = exec(db, "PRAGMA journal_mode = WAL"); !wal.ok()) return fail(std::move(wal).error());
   if (auto keys = exec(db, "PRAGMA foreign_keys = 1"); !keys.ok()) return fail(std::move(keys).error());
 
-  auto version = query_one(db, "PRAGMA user_version", [](Statement&) {}, [](Statement& s) {
-    return s.column_integer(0);
-  });
+  auto version = query_one(
+      db, "PRAGMA user_version", [](Statement&) {}, [](Statement& s) { return s.column_integer(0); });
   if (!version.ok()) return fail(std::move(version).error());
   int64_t found = version->value_or(0);
   if (static_cast<uint64_t>(found) > static_cast<uint64_t>(kProjectIndexVersion)) {
@@ -361,15 +360,16 @@ ProjectStatus ProjectIndex::add_media(std::string_view sha256, std::string_view 
 }
 
 ProjectResult<std::optional<MediaRow>> ProjectIndex::media(std::string_view path) {
-  return query_one(db_, kMedia, [&](Statement& s) { s.text(1, path); }, read_media);
+  return query_one(
+      db_, kMedia, [&](Statement& s) { s.text(1, path); }, read_media);
 }
 
 ProjectStatus ProjectIndex::set_probe(std::string_view path, std::string_view probe) {
   if (probe.size() > kMaxProbeBytes) return fail(too_large("a probe record is at most 262144 bytes"));
   auto value = nlohmann::json::parse(probe.begin(), probe.end(), nullptr, false);
   if (value.is_discarded() || !value.is_object()) return fail(refused("a probe record is a JSON object"));
-  auto updated = run(db_, "UPDATE media SET probe = ?1 WHERE path = ?2",
-                     [&](Statement& s) { s.text(1, probe).text(2, path); });
+  auto updated =
+      run(db_, "UPDATE media SET probe = ?1 WHERE path = ?2", [&](Statement& s) { s.text(1, probe).text(2, path); });
   if (!updated.ok()) return updated;
   if (sqlite3_changes(db_) == 0) return fail(refused(std::string(path) + " was not imported"));
   return Unit{};
@@ -387,8 +387,7 @@ ProjectStatus ProjectIndex::put_thumb(std::string_view path, uint32_t at_ms, uin
   return run(db_, kPutThumb, [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, width).blob(4, jpeg); });
 }
 
-ProjectResult<std::optional<std::string>> ProjectIndex::frame(std::string_view path, uint32_t at_ms,
-                                                              uint32_t height) {
+ProjectResult<std::optional<std::string>> ProjectIndex::frame(std::string_view path, uint32_t at_ms, uint32_t height) {
   return query_one(
       db_, "SELECT jpeg FROM frames WHERE path = ?1 AND at_ms = ?2 AND height = ?3",
       [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, height); }, read_blob);
@@ -397,8 +396,7 @@ ProjectResult<std::optional<std::string>> ProjectIndex::frame(std::string_view p
 ProjectStatus ProjectIndex::put_frame(std::string_view path, uint32_t at_ms, uint32_t height, std::string_view jpeg) {
   if (jpeg.size() > kMaxFrameBytes) return fail(too_large("a filmstrip frame is at most 262144 bytes"));
   if (!is_jpeg(jpeg)) return fail(refused("a filmstrip frame is a JPEG"));
-  return run(db_, kPutFrame,
-             [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, height).blob(4, jpeg); });
+  return run(db_, kPutFrame, [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, height).blob(4, jpeg); });
 }
 
 ProjectResult<std::optional<PeaksRow>> ProjectIndex::peaks(std::string_view path) {
@@ -430,8 +428,7 @@ ProjectStatus ProjectIndex::put_proxy(std::string_view path, std::string_view fi
     return fail(refused("a proxy is 1 to 8192 pixels on each side, not " + std::to_string(width) + "\u00D7" +
                         std::to_string(height)));
   }
-  return run(db_, kPutProxy,
-             [&](Statement& s) { s.text(1, path).text(2, file).integer(3, width).integer(4, height); });
+  return run(db_, kPutProxy, [&](Statement& s) { s.text(1, path).text(2, file).integer(3, width).integer(4, height); });
 }
 
 ProjectStatus ProjectIndex::forget_proxy(std::string_view path) {
