@@ -34,6 +34,7 @@ if (($#)); then
 fi
 
 status=0
+scripts/check-format.sh || status=1
 (cd build && ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
 scripts/voice-sanitizers.sh || status=1
 (cd frontend && npm run --silent lint) || status=1

@@ -64,11 +64,10 @@ Result<fs::path> media_source_path(const fs::path& root, std::string_view media_
   if (!media_path.starts_with(kMediaPrefix)) {
     return fail("only files in media/ are converted, not " + std::string(media_path));
   }
-  auto resolved = resolve_project_path(root, media_path);
-  if (!resolved.ok()) return fail(resolved.error().text());
+  ASSIGN_OR_RETURN(auto resolved, resolve_project_path(root, media_path), as_text);
   std::error_code error;
-  if (!fs::is_regular_file(*resolved, error)) return fail(std::string(media_path) + " is not in the project");
-  return std::move(resolved).value();
+  if (!fs::is_regular_file(resolved, error)) return fail(std::string(media_path) + " is not in the project");
+  return std::move(resolved);
 }
 
 Result<media::Converted> follow_conversion(WorkerProcess& worker, ConversionJob& job,
@@ -84,10 +83,8 @@ Result<media::Converted> follow_conversion(WorkerProcess& worker, ConversionJob&
           worker.kill();
         }
         return fail(std::string(kStoppedAnswering));
-      case WorkerProcess::Read::Ended:
-        return fail(std::string(kStoppedConverting));
-      case WorkerProcess::Read::Line:
-        break;
+      case WorkerProcess::Read::Ended: return fail(std::string(kStoppedConverting));
+      case WorkerProcess::Read::Line: break;
     }
     auto read = media::read_worker_line(line);
     if (!read) continue;
@@ -103,7 +100,8 @@ Result<media::Converted> follow_conversion(WorkerProcess& worker, ConversionJob&
 
 Result<FinishedConversion, ConversionFailure> convert_media(Conversions& conversions, const WorkerCommand& command,
                                                             const fs::path& root, const std::string& path,
-                                                            std::optional<uint64_t> width, std::optional<uint64_t> height,
+                                                            std::optional<uint64_t> width,
+                                                            std::optional<uint64_t> height,
                                                             const std::function<void(double)>& progress) {
   auto refused = [](std::string text) { return fail(ConversionFailure{std::move(text), false}); };
   auto side_ok = [](std::optional<uint64_t> side) { return side && *side >= 2 && *side <= 16384; };
@@ -142,9 +140,12 @@ Result<FinishedConversion, ConversionFailure> convert_media(Conversions& convers
   }
 
   std::optional<std::string> failure;
-  if (job->stopped) failure = std::string(kConversionStopped);
-  else if (!followed.ok()) failure = followed.error();
-  else if (code != 0) failure = std::string(kUnfinishedCopy);
+  if (job->stopped)
+    failure = std::string(kConversionStopped);
+  else if (!followed.ok())
+    failure = followed.error();
+  else if (code != 0)
+    failure = std::string(kUnfinishedCopy);
   if (failure) {
     remove_quietly(target->staging);
     return fail(ConversionFailure{*failure, *failure != kConversionStopped});
@@ -191,9 +192,8 @@ void remove_stale_partial_copies(Conversions& conversions, const fs::path& root)
 }
 
 Result<media::NativeProbe> native_probe(const WorkerCommand& command, const fs::path& root, std::string_view path) {
-  auto source = media_source_path(root, path);
-  if (!source.ok()) return fail(source.error());
-  auto worker = spawn_media_worker(command, {"probe", source->string()});
+  ASSIGN_OR_RETURN(auto source, media_source_path(root, path));
+  auto worker = spawn_media_worker(command, {"probe", source.string()});
   if (!worker.ok()) return fail(worker.error());
   std::string line;
   WorkerProcess::Read read = (*worker)->read_line(line, command.probe_wait);

@@ -93,7 +93,8 @@ struct FinishedConversion {
 // never outlives a failed or stopped conversion.
 Result<FinishedConversion, ConversionFailure> convert_media(Conversions& conversions, const WorkerCommand& command,
                                                             const std::filesystem::path& root, const std::string& path,
-                                                            std::optional<uint64_t> width, std::optional<uint64_t> height,
+                                                            std::optional<uint64_t> width,
+                                                            std::optional<uint64_t> height,
                                                             const std::function<void(double)>& progress);
 
 // media_convert_pause: "pause" or "resume" to the path's worker; nothing when it is not converting.
@@ -102,8 +103,7 @@ void pause_conversion(Conversions& conversions, const std::string& path, bool pa
 void cancel_conversion(Conversions& conversions, const std::string& path);
 
 // media_conversions: every row, with the file of a copy that is gone read as null.
-Result<std::vector<ConversionRow>> list_conversions(const std::filesystem::path& root,
-                                                    std::vector<ConversionRow> rows);
+Result<std::vector<ConversionRow>> list_conversions(const std::filesystem::path& root, std::vector<ConversionRow> rows);
 
 // Removes partial copies that no running conversion writes: those a killed program left behind.
 void remove_stale_partial_copies(Conversions& conversions, const std::filesystem::path& root);

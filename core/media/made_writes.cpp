@@ -26,14 +26,11 @@ Status<> check_made_name(std::string_view name) {
 
 Result<uint32_t> MadeWrites::begin(Projects& projects, std::string_view name) {
   if (auto checked = check_made_name(name); !checked.ok()) return fail(std::move(checked).error());
-  auto root = projects.open_project_root();
-  if (!root.ok()) return fail(std::move(root).error());
-  auto target = incoming_path(*root, name);
-  if (!target.ok()) return fail(target.error().text());
-  auto file = PartFile::create(*target);
-  if (!file.ok()) return fail(file.error().text());
+  ASSIGN_OR_RETURN(auto root, projects.open_project_root());
+  ASSIGN_OR_RETURN(auto target, incoming_path(root, name), as_text);
+  ASSIGN_OR_RETURN(auto file, PartFile::create(target), as_text);
   const uint32_t id = writes_.next_id();
-  writes_.insert(id, MadeWrite{*root, std::move(file).value(), std::string(name)});
+  writes_.insert(id, MadeWrite{root, std::move(file), std::string(name)});
   return id;
 }
 
@@ -45,9 +42,8 @@ Result<ImportedFile> MadeWrites::finish(Projects& projects, uint32_t id) {
   auto entry = writes_.take(id);
   if (!entry) return fail(std::string(kNoSuchMadeFile));
   // From here on, dropping the entry deletes the staged file.
-  auto root = projects.open_project_root();
-  if (!root.ok()) return fail(std::move(root).error());
-  if (*root != entry->root) {
+  ASSIGN_OR_RETURN(auto root, projects.open_project_root());
+  if (root != entry->root) {
     (void)entry->file.abandon();
     return fail(std::string(kMadeProjectClosed));
   }

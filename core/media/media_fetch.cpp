@@ -22,10 +22,9 @@ class FetchReader final : public net::HopReader {
       : current_(current), cap_(cap), file_(file), cancelled_(cancelled), report_(report) {}
 
   NetResult<bool> head(const net::AnswerHead& head) override {
-    auto target = net::redirect_target(current_, head.status, head.header("location"));
-    if (!target) return fail(std::move(target).error());
-    if (*target) {
-      target_ = std::move(**target);
+    ASSIGN_OR_RETURN(auto target, net::redirect_target(current_, head.status, head.header("location")));
+    if (target) {
+      target_ = std::move(*target);
       return false;
     }
     if (head.status < 200 || head.status > 299)
@@ -39,10 +38,11 @@ class FetchReader final : public net::HopReader {
   NetResult<Unit> piece(std::string_view bytes) override {
     if (cancelled_.load()) return fail(net::net_error_cancelled());
     held_ = bytes.size() > std::numeric_limits<std::uint64_t>::max() - held_ ? std::numeric_limits<std::uint64_t>::max()
-                                                                              : held_ + bytes.size();
+                                                                             : held_ + bytes.size();
     if (held_ > cap_) return fail(net::net_error_too_large(cap_));
     if (auto written = file_.write_at(position_, bytes); !written)
-      return fail(sentence("what " + net::address_text(current_) + " sent could not be written: " + written.error().text()));
+      return fail(
+          sentence("what " + net::address_text(current_) + " sent could not be written: " + written.error().text()));
     position_ += bytes.size();
     report_(held_, total_);
     return Unit{};
@@ -120,13 +120,10 @@ std::size_t MediaFetches::size() {
 Result<ImportedFile> media_fetch(Projects& projects, MediaFetches& fetches, const BridgeSource& bridge,
                                  const MediaFetchRequest& request, const FetchProgressSink& progress) {
   if (auto checked = check_made_name(request.name); !checked) return fail(std::move(checked).error());
-  auto root = projects.open_project_root();
-  if (!root) return fail(std::move(root).error());
-  auto target = incoming_path(*root, request.name);
-  if (!target) return fail(target.error().text());
-  auto created = PartFile::create(*target);
-  if (!created) return fail(created.error().text());
-  PartFile file = std::move(created).value();
+  ASSIGN_OR_RETURN(auto root, projects.open_project_root());
+  ASSIGN_OR_RETURN(auto target, incoming_path(root, request.name), as_text);
+  ASSIGN_OR_RETURN(auto created, PartFile::create(target), as_text);
+  PartFile file = std::move(created);
 
   auto cancelled = fetches.begin(request.id);
   auto downloaded = download(bridge, request, file, *cancelled, progress);
@@ -141,12 +138,12 @@ Result<ImportedFile> media_fetch(Projects& projects, MediaFetches& fetches, cons
     (void)file.abandon();
     return fail(std::move(now_open).error());
   }
-  if (*now_open != *root) {
+  if (*now_open != root) {
     (void)file.abandon();
     return fail(std::string(kFetchProjectClosed));
   }
   if (auto finished = file.finish(); !finished) return fail(finished.error().text());
-  auto placed = keep_incoming(*root, file.target(), request.name);
+  auto placed = keep_incoming(root, file.target(), request.name);
   if (!placed) {
     (void)platform::remove_file_if_present(file.target());
     return fail(placed.error().text());

@@ -25,21 +25,18 @@ Result<std::string> media_read(Projects& projects, std::string_view path, uint64
   if (auto range = check_read_range(start, end); !range.ok()) return fail(std::move(range).error());
   SharedFd handle;
   {
-    auto held = projects.hold();
-    if (!held.ok()) return fail(std::move(held).error());
-    auto resolved = resolve_project_path((*held)->root, path);
-    if (!resolved.ok()) return fail(resolved.error().text());
-    std::lock_guard<std::mutex> cache_lock((*held)->handles.lock);
-    auto found = (*held)->handles.cache.get_or_open(*resolved);
+    ASSIGN_OR_RETURN(auto held, projects.hold());
+    ASSIGN_OR_RETURN(auto resolved, resolve_project_path(held->root, path), as_text);
+    std::lock_guard<std::mutex> cache_lock(held->handles.lock);
+    auto found = held->handles.cache.get_or_open(resolved);
     if (!found.ok()) return fail(failed("open", path, found.error()));
     handle = std::move(found).value();
   }
   // Reads at a position share the descriptor safely; the shared handle keeps it open if the cache is emptied or
   // the project closed meanwhile. The size is asked at every read, so a file that grows is read to its new end.
   const int fd = handle->get();
-  auto size = platform::file_size(fd);
-  if (!size.ok()) return fail(size.error().text());
-  const uint64_t stop = std::min(end, *size);
+  ASSIGN_OR_RETURN(auto size, platform::file_size(fd), as_text);
+  const uint64_t stop = std::min(end, size);
   if (stop <= start) return std::string();
   const size_t length = static_cast<size_t>(stop - start);
   auto bytes = platform::read_at(fd, start, length);
@@ -49,25 +46,21 @@ Result<std::string> media_read(Projects& projects, std::string_view path, uint64
 }
 
 Result<uint64_t> media_size(Projects& projects, std::string_view path) {
-  auto root = projects.open_project_root();
-  if (!root.ok()) return fail(std::move(root).error());
-  auto resolved = resolve_project_path(*root, path);
-  if (!resolved.ok()) return fail(resolved.error().text());
-  auto size = platform::file_size(*resolved);
+  ASSIGN_OR_RETURN(auto root, projects.open_project_root());
+  ASSIGN_OR_RETURN(auto resolved, resolve_project_path(root, path), as_text);
+  auto size = platform::file_size(resolved);
   if (!size.ok()) return fail(failed("read", path, size.error().text()));
   return *size;
 }
 
 Status<> media_discard(Projects& projects, std::string_view path) {
-  auto held = projects.hold();
-  if (!held.ok()) return fail(std::move(held).error());
-  auto resolved = resolve_project_path((*held)->root, path);
-  if (!resolved.ok()) return fail(resolved.error().text());
+  ASSIGN_OR_RETURN(auto held, projects.hold());
+  ASSIGN_OR_RETURN(auto resolved, resolve_project_path(held->root, path), as_text);
   {
-    std::lock_guard<std::mutex> cache_lock((*held)->handles.lock);
-    (*held)->handles.cache.forget(*resolved);
+    std::lock_guard<std::mutex> cache_lock(held->handles.lock);
+    held->handles.cache.forget(resolved);
   }
-  if (auto discarded = discard_media_file((*held)->root, path); !discarded.ok()) {
+  if (auto discarded = discard_media_file(held->root, path); !discarded.ok()) {
     return fail(discarded.error().text());
   }
   return ok();

@@ -13,26 +13,23 @@ namespace {
 template <class Run>
 auto with_index(Projects& projects, std::string_view path, Run run)
     -> Result<typename std::invoke_result_t<Run, ProjectIndex&>::value_type> {
-  auto held = projects.hold();
-  if (!held.ok()) return fail(std::move(held).error());
-  if (auto resolved = resolve_project_path((*held)->root, path); !resolved.ok()) {
+  ASSIGN_OR_RETURN(auto held, projects.hold());
+  if (auto resolved = resolve_project_path(held->root, path); !resolved.ok()) {
     return fail(resolved.error().text());
   }
-  std::lock_guard<std::mutex> index_lock((*held)->index.lock);
-  if (!(*held)->index.connection) return fail(std::string(kNoProjectOpen));
-  auto answer = run(*(*held)->index.connection);
-  if (!answer.ok()) return fail(answer.error().text());
-  return std::move(answer).value();
+  std::lock_guard<std::mutex> index_lock(held->index.lock);
+  if (!held->index.connection) return fail(std::string(kNoProjectOpen));
+  ASSIGN_OR_RETURN(auto answer, run(*held->index.connection), as_text);
+  return std::move(answer);
 }
 
 }  // namespace
 
 Result<std::optional<std::string>> media_probe(Projects& projects, std::string_view path) {
   return with_index(projects, path, [&](ProjectIndex& index) -> ProjectResult<std::optional<std::string>> {
-    auto row = index.media(path);
-    if (!row.ok()) return fail(std::move(row).error());
-    if (!*row) return std::optional<std::string>();
-    return (*row)->probe;
+    ASSIGN_OR_RETURN(auto row, index.media(path));
+    if (!row) return std::optional<std::string>();
+    return (row)->probe;
   });
 }
 
@@ -59,8 +56,7 @@ Result<std::string> media_frame(Projects& projects, std::string_view path, uint3
 
 Status<> media_put_frame(Projects& projects, std::string_view path, uint32_t at_ms, uint32_t height,
                          std::string_view jpeg) {
-  return with_index(projects, path,
-                    [&](ProjectIndex& index) { return index.put_frame(path, at_ms, height, jpeg); });
+  return with_index(projects, path, [&](ProjectIndex& index) { return index.put_frame(path, at_ms, height, jpeg); });
 }
 
 Result<std::string> media_peaks(Projects& projects, std::string_view path) {
@@ -76,8 +72,7 @@ Result<std::string> media_peaks(Projects& projects, std::string_view path) {
 }
 
 Status<> media_put_peaks(Projects& projects, std::string_view path, uint32_t per_second, std::string_view data) {
-  return with_index(projects, path,
-                    [&](ProjectIndex& index) { return index.put_peaks(path, per_second, data); });
+  return with_index(projects, path, [&](ProjectIndex& index) { return index.put_peaks(path, per_second, data); });
 }
 
 }  // namespace durira

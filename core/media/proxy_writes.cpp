@@ -65,12 +65,11 @@ namespace {
 // false when another project is open.
 Result<bool> change_open_project_index(Projects& projects, const fs::path& root,
                                        const std::function<ProjectStatus(ProjectIndex&)>& change) {
-  auto held = projects.hold();
-  if (!held.ok()) return fail(std::move(held).error());
-  if ((*held)->root != root) return false;
-  std::lock_guard<std::mutex> index_lock((*held)->index.lock);
-  if (!(*held)->index.connection) return fail(std::string(kNoProjectOpen));
-  if (auto changed = change(*(*held)->index.connection); !changed.ok()) return fail(changed.error().text());
+  ASSIGN_OR_RETURN(auto held, projects.hold());
+  if (held->root != root) return false;
+  std::lock_guard<std::mutex> index_lock(held->index.lock);
+  if (!held->index.connection) return fail(std::string(kNoProjectOpen));
+  if (auto changed = change(*held->index.connection); !changed.ok()) return fail(changed.error().text());
   return true;
 }
 
@@ -78,30 +77,24 @@ Result<bool> change_open_project_index(Projects& projects, const fs::path& root,
 
 Result<bool> put_open_project_proxy(Projects& projects, const fs::path& root, std::string_view path,
                                     std::string_view proxy_file, uint32_t width, uint32_t height) {
-  return change_open_project_index(projects, root, [&](ProjectIndex& index) {
-    return index.put_proxy(path, proxy_file, width, height);
-  });
+  return change_open_project_index(
+      projects, root, [&](ProjectIndex& index) { return index.put_proxy(path, proxy_file, width, height); });
 }
 
 Result<std::vector<ProxyRow>> media_proxies(Projects& projects) {
-  auto held = projects.hold();
-  if (!held.ok()) return fail(std::move(held).error());
-  std::lock_guard<std::mutex> index_lock((*held)->index.lock);
-  if (!(*held)->index.connection) return fail(std::string(kNoProjectOpen));
-  auto rows = (*held)->index.connection->proxies();
-  if (!rows.ok()) return fail(rows.error().text());
-  return std::move(rows).value();
+  ASSIGN_OR_RETURN(auto held, projects.hold());
+  std::lock_guard<std::mutex> index_lock(held->index.lock);
+  if (!held->index.connection) return fail(std::string(kNoProjectOpen));
+  ASSIGN_OR_RETURN(auto rows, held->index.connection->proxies(), as_text);
+  return std::move(rows);
 }
 
 Result<uint32_t> ProxyWrites::begin(Projects& projects, std::string_view path) {
-  auto root = projects.open_project_root();
-  if (!root.ok()) return fail(std::move(root).error());
-  auto target = proxy_path(*root, path);
-  if (!target.ok()) return fail(target.error().text());
-  auto file = PartFile::create(target->path);
-  if (!file.ok()) return fail(file.error().text());
+  ASSIGN_OR_RETURN(auto root, projects.open_project_root());
+  ASSIGN_OR_RETURN(auto target, proxy_path(root, path), as_text);
+  ASSIGN_OR_RETURN(auto file, PartFile::create(target.path), as_text);
   const uint32_t id = writes_.next_id();
-  writes_.insert(id, ProxyWrite{*root, std::move(file).value(), std::string(path), target->relative});
+  writes_.insert(id, ProxyWrite{root, std::move(file), std::string(path), target.relative});
   return id;
 }
 
@@ -127,9 +120,8 @@ Result<ProxyRow> ProxyWrites::finish(Projects& projects, uint32_t id, uint32_t w
   // if there is one, describes the file at the proxy's name.
   std::optional<ProxyRow> earlier_row;
   auto forgotten = change_open_project_index(projects, entry->root, [&](ProjectIndex& index) -> ProjectStatus {
-    auto row = index.proxy(entry->path);
-    if (!row.ok()) return fail(std::move(row).error());
-    earlier_row = std::move(row).value();
+    ASSIGN_OR_RETURN(auto row, index.proxy(entry->path));
+    earlier_row = std::move(row);
     return index.forget_proxy(entry->path);
   });
   if (!forgotten.ok() || !*forgotten) {

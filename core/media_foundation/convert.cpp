@@ -25,9 +25,7 @@ constexpr size_t kPicturesToMeasure = 6;
 ConvertError source_error(std::string text) { return {std::move(text), ErrorKind::Source}; }
 ConvertError encoder_error(std::string text) { return {std::move(text), ErrorKind::Encoder}; }
 ConvertError stopped() { return encoder_error(std::string(kStoppedText)); }
-ConvertError no_pictures() {
-  return source_error(std::string(kSystemName) + " decoded no pictures from this video");
-}
+ConvertError no_pictures() { return source_error(std::string(kSystemName) + " decoded no pictures from this video"); }
 
 struct StreamTrack {
   std::optional<int64_t> first_time;
@@ -65,8 +63,7 @@ void blend_fields(uint8_t* plane, int linesize, int width_bytes, int rows, std::
 
 class Conversion {
  public:
-  Conversion(std::string target, std::optional<PictureSize> size, PauseGate& gate,
-             const ConvertProgress& progress)
+  Conversion(std::string target, std::optional<PictureSize> size, PauseGate& gate, const ConvertProgress& progress)
       : target_(std::move(target)), size_(size), gate_(gate), progress_(progress) {}
 
   ~Conversion() {
@@ -141,8 +138,7 @@ Status<ConvertError> Conversion::open(const std::string& source) {
     if (auto planned = plan_audio(*choice.audio, video_plan_.has_value()); !planned) return planned;
   }
   if (!video_plan_ && !audio_plan_)
-    return fail(source_error(std::string(kSystemName) +
-                             " finds no video and no sound it can decode in this file"));
+    return fail(source_error(std::string(kSystemName) + " finds no video and no sound it can decode in this file"));
   return Unit{};
 }
 
@@ -272,8 +268,7 @@ Status<ConvertError> Conversion::write_pending(PendingSample item) {
   StreamTrack& track = tracks_[item.track];
   int64_t t = item.time - offset_;
   if (t < 0) return Unit{};  // pictures or sound from before the copy's start
-  return track.is_video ? write_picture(track, t, item.sample.get())
-                        : write_sound(track, t, item.sample.get());
+  return track.is_video ? write_picture(track, t, item.sample.get()) : write_sound(track, t, item.sample.get());
 }
 
 Status<ConvertError> Conversion::write_picture(StreamTrack& track, int64_t t, const AVFrame* frame) {
@@ -287,11 +282,10 @@ Status<ConvertError> Conversion::write_picture(StreamTrack& track, int64_t t, co
       return fail(source_error(system_error_text("decode this video", rc)));
     picture->pict_type = AV_PICTURE_TYPE_NONE;  // the encoder chooses its own key frames
   } else {
-    if (!sws_ || sws_format_ != frame->format || sws_width_ != frame->width ||
-        sws_height_ != frame->height) {
+    if (!sws_ || sws_format_ != frame->format || sws_width_ != frame->width || sws_height_ != frame->height) {
       sws_.reset(sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                static_cast<int>(plan.width), static_cast<int>(plan.height),
-                                kEncoderPixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                static_cast<int>(plan.width), static_cast<int>(plan.height), kEncoderPixelFormat,
+                                SWS_BICUBIC, nullptr, nullptr, nullptr));
       if (!sws_) return fail(source_error(system_error_text("decode this video", AVERROR(EINVAL))));
       sws_format_ = frame->format;
       sws_width_ = frame->width;
@@ -302,13 +296,12 @@ Status<ConvertError> Conversion::write_picture(StreamTrack& track, int64_t t, co
     picture->height = static_cast<int>(plan.height);
     if (int rc = av_frame_get_buffer(picture.get(), 0); rc < 0)
       return fail(source_error(system_error_text("decode this video", rc)));
-    sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, picture->data,
-              picture->linesize);
+    sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, picture->data, picture->linesize);
     if (frame->interlaced_frame) {
       blend_fields(picture->data[0], picture->linesize[0], picture->width, picture->height, blend_row_);
       for (int plane = 1; plane <= 2; ++plane)
-        blend_fields(picture->data[plane], picture->linesize[plane], picture->width / 2,
-                     picture->height / 2, blend_row_);
+        blend_fields(picture->data[plane], picture->linesize[plane], picture->width / 2, picture->height / 2,
+                     blend_row_);
     }
   }
   // Pictures keep their times, strictly increasing as the encoder needs them.
@@ -319,8 +312,7 @@ Status<ConvertError> Conversion::write_picture(StreamTrack& track, int64_t t, co
   int64_t duration = 0;
   if (frame->pkt_duration > 0)
     duration = av_rescale_q(frame->pkt_duration, input_->streams[track.source_stream]->time_base, kUnits);
-  if (auto encoded = encode(sink_.video_encoder.get(), sink_.video_stream, picture.get()); !encoded)
-    return encoded;
+  if (auto encoded = encode(sink_.video_encoder.get(), sink_.video_stream, picture.get()); !encoded) return encoded;
   track.end_time = std::max(track.end_time, t + std::max<int64_t>(duration, 0));
   track.written += 1;
   return Unit{};
@@ -333,8 +325,8 @@ Status<ConvertError> Conversion::write_sound(StreamTrack& track, int64_t t, cons
     av_channel_layout_default(&out_layout, static_cast<int>(plan.channels));
     SwrContext* raw = nullptr;
     int rc = swr_alloc_set_opts2(&raw, &out_layout, AV_SAMPLE_FMT_FLTP, static_cast<int>(plan.rate),
-                                 const_cast<AVChannelLayout*>(&frame->ch_layout), static_cast<AVSampleFormat>(frame->format),
-                                 frame->sample_rate, 0, nullptr);
+                                 const_cast<AVChannelLayout*>(&frame->ch_layout),
+                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     if (rc >= 0) rc = swr_init(raw);
     swr_.reset(raw);
     if (rc < 0) return fail(source_error(system_error_text("decode this sound", rc)));
@@ -350,14 +342,15 @@ Status<ConvertError> Conversion::write_sound(StreamTrack& track, int64_t t, cons
     av_channel_layout_default(&converted->ch_layout, static_cast<int>(plan.channels));
     if (int rc = av_frame_get_buffer(converted.get(), 0); rc < 0)
       return fail(source_error(system_error_text("decode this sound", rc)));
-    int got = swr_convert(swr_.get(), converted->extended_data, room,
-                          const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    int got = swr_convert(swr_.get(), converted->extended_data, room, const_cast<const uint8_t**>(frame->extended_data),
+                          frame->nb_samples);
     if (got < 0) return fail(source_error(system_error_text("decode this sound", got)));
     if (got > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted->extended_data), got) < got)
       return fail(source_error(system_error_text("decode this sound", AVERROR(ENOMEM))));
   }
   if (auto drained = drain_sound(false); !drained) return drained;
-  track.end_time = std::max(track.end_time, t + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, kUnits));
+  track.end_time =
+      std::max(track.end_time, t + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, kUnits));
   track.written += 1;
   return Unit{};
 }
@@ -398,8 +391,7 @@ Status<ConvertError> Conversion::encode(AVCodecContext* encoder, int stream, con
     rc = av_interleaved_write_frame(sink_.writer.get(), out_packet_.get());
     if (rc < 0) return fail(encoder_error(system_error_text("encode the copy", rc)));
   }
-  if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF)
-    return fail(encoder_error(system_error_text("encode the copy", rc)));
+  if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) return fail(encoder_error(system_error_text("encode the copy", rc)));
   return Unit{};
 }
 
@@ -422,12 +414,10 @@ Status<ConvertError> Conversion::finish() {
     if (auto drained = drain_sound(true); !drained) return drained;
   }
   if (sink_.video_encoder) {
-    if (auto flushed = encode(sink_.video_encoder.get(), sink_.video_stream, nullptr); !flushed)
-      return flushed;
+    if (auto flushed = encode(sink_.video_encoder.get(), sink_.video_stream, nullptr); !flushed) return flushed;
   }
   if (sink_.audio_encoder) {
-    if (auto flushed = encode(sink_.audio_encoder.get(), sink_.audio_stream, nullptr); !flushed)
-      return flushed;
+    if (auto flushed = encode(sink_.audio_encoder.get(), sink_.audio_stream, nullptr); !flushed) return flushed;
   }
   int rc = av_write_trailer(sink_.writer.get());
   if (rc >= 0) rc = avio_closep(&sink_.writer->pb);
@@ -455,17 +445,16 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
 
   std::vector<PendingSample> held;
   auto video_samples_held = [&] {
-    return std::count_if(held.begin(), held.end(),
-                         [&](const PendingSample& p) { return tracks_[p.track].is_video; });
+    return std::count_if(held.begin(), held.end(), [&](const PendingSample& p) { return tracks_[p.track].is_video; });
   };
   auto all_ended = [&] {
     return std::all_of(tracks_.begin(), tracks_.end(), [](const StreamTrack& t) { return t.at_end; });
   };
   while (held.size() < kMostHeld && !all_ended()) {
-    bool every_started = std::all_of(tracks_.begin(), tracks_.end(),
-                                     [](const StreamTrack& t) { return t.first_time || t.at_end; });
-    bool enough_pictures = !video_plan_ || tracks_[0].at_end ||
-                           static_cast<size_t>(video_samples_held()) >= kPicturesToMeasure;
+    bool every_started =
+        std::all_of(tracks_.begin(), tracks_.end(), [](const StreamTrack& t) { return t.first_time || t.at_end; });
+    bool enough_pictures =
+        !video_plan_ || tracks_[0].at_end || static_cast<size_t>(video_samples_held()) >= kPicturesToMeasure;
     if (every_started && enough_pictures) break;
     if (!gate_.wait()) return fail(stopped());
     ReadOutcome outcome = read_next_sample();
@@ -480,17 +469,15 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
 
   if (video_plan_) {
     VideoPlan& plan = *video_plan_;
-    if (!first_width_ && tracks_[0].at_end)
-      return fail(no_pictures());
+    if (!first_width_ && tracks_[0].at_end) return fail(no_pictures());
     if (!plan.width || !plan.height) {
       // The stream gave no size before decoding: the pictures keep the size they come in.
       plan.width = static_cast<uint32_t>(first_width_);
       plan.height = static_cast<uint32_t>(first_height_);
     }
     if (!plan.width || !plan.height || plan.width % 2 || plan.height % 2)
-      return fail(source_error(std::string(kSystemName) + " decodes this video at " +
-                               std::to_string(plan.width) + "\u00D7" + std::to_string(plan.height) +
-                               ", which cannot be encoded"));
+      return fail(source_error(std::string(kSystemName) + " decodes this video at " + std::to_string(plan.width) +
+                               "\u00D7" + std::to_string(plan.height) + ", which cannot be encoded"));
     std::vector<int64_t> times;
     for (const auto& p : held)
       if (tracks_[p.track].is_video) times.push_back(p.time);
@@ -499,9 +486,8 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
     plan.rate_den = rate.den;
   }
 
-  auto sink = open_sink_writer(target_, video_plan_, audio_plan_);
-  if (!sink) return fail(std::move(sink.error()));
-  sink_ = std::move(*sink);
+  ASSIGN_OR_RETURN(auto sink, open_sink_writer(target_, video_plan_, audio_plan_));
+  sink_ = std::move(sink);
 
   for (auto& item : held) {
     if (auto written = write_pending(std::move(item)); !written) return fail(std::move(written.error()));
@@ -514,13 +500,11 @@ Result<Converted, ConvertError> Conversion::run(const std::string& source) {
     ReadOutcome outcome = read_next_sample();
     if (auto* error = std::get_if<ConvertError>(&outcome)) return fail(std::move(*error));
     if (auto* item = std::get_if<PendingSample>(&outcome)) {
-      if (auto written = write_pending(std::move(*item)); !written)
-        return fail(std::move(written.error()));
+      if (auto written = write_pending(std::move(*item)); !written) return fail(std::move(written.error()));
       report_progress();
     }
   }
-  if (video_plan_ && tracks_[0].written == 0)
-    return fail(no_pictures());
+  if (video_plan_ && tracks_[0].written == 0) return fail(no_pictures());
   if (auto finished = finish(); !finished) return fail(std::move(finished.error()));
 
   progress_(1.0);

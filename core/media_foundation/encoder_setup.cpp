@@ -24,8 +24,7 @@ double rate_error(FrameRate r, double mean_gap) {
 // The speed and quality trade-off of the software encoder.
 constexpr const char* kX264Preset = "veryfast";
 
-Result<CodecPtr, int> make_video_encoder(const VideoPlan& plan, EncoderAttempt attempt,
-                                         bool global_header) {
+Result<CodecPtr, int> make_video_encoder(const VideoPlan& plan, EncoderAttempt attempt, bool global_header) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) return fail(AVERROR_ENCODER_NOT_FOUND);
   CodecPtr ctx(avcodec_alloc_context3(codec));
@@ -83,26 +82,21 @@ Result<int, int> add_stream(AVFormatContext* writer, const AVCodecContext* encod
 // One attempt; the error code of the first step that failed.
 Result<SinkSetup, int> try_attempt(const std::string& target, const std::optional<VideoPlan>& video,
                                    const std::optional<AudioPlan>& audio, EncoderAttempt attempt) {
-  auto writer = open_mp4_output(target);
-  if (!writer) return fail(writer.error());
+  ASSIGN_OR_RETURN(auto writer, open_mp4_output(target));
   SinkSetup setup;
-  setup.writer = std::move(*writer);
+  setup.writer = std::move(writer);
   bool global_header = setup.writer->oformat->flags & AVFMT_GLOBALHEADER;
   if (video) {
-    auto encoder = make_video_encoder(*video, attempt, global_header);
-    if (!encoder) return fail(encoder.error());
-    setup.video_encoder = std::move(*encoder);
-    auto index = add_stream(setup.writer.get(), setup.video_encoder.get());
-    if (!index) return fail(index.error());
-    setup.video_stream = *index;
+    ASSIGN_OR_RETURN(auto encoder, make_video_encoder(*video, attempt, global_header));
+    setup.video_encoder = std::move(encoder);
+    ASSIGN_OR_RETURN(auto index, add_stream(setup.writer.get(), setup.video_encoder.get()));
+    setup.video_stream = index;
   }
   if (audio) {
-    auto encoder = make_audio_encoder(*audio, global_header);
-    if (!encoder) return fail(encoder.error());
-    setup.audio_encoder = std::move(*encoder);
-    auto index = add_stream(setup.writer.get(), setup.audio_encoder.get());
-    if (!index) return fail(index.error());
-    setup.audio_stream = *index;
+    ASSIGN_OR_RETURN(auto encoder, make_audio_encoder(*audio, global_header));
+    setup.audio_encoder = std::move(encoder);
+    ASSIGN_OR_RETURN(auto index, add_stream(setup.writer.get(), setup.audio_encoder.get()));
+    setup.audio_stream = index;
   }
   int rc = avformat_write_header(setup.writer.get(), nullptr);
   if (rc < 0) return fail(rc);
@@ -111,8 +105,7 @@ Result<SinkSetup, int> try_attempt(const std::string& target, const std::optiona
 
 }  // namespace
 
-FrameRate measure_frame_rate(std::vector<int64_t> times, uint32_t declared_num,
-                             uint32_t declared_den) {
+FrameRate measure_frame_rate(std::vector<int64_t> times, uint32_t declared_num, uint32_t declared_den) {
   std::sort(times.begin(), times.end());
   std::vector<int64_t> gaps;
   for (size_t i = 1; i < times.size(); ++i)
@@ -162,8 +155,7 @@ int key_frame_interval(uint32_t rate_num, uint32_t rate_den) {
 
 int64_t audio_bit_rate(uint32_t channels) { return channels == 1 ? 128'000 : 192'000; }
 
-Result<SinkSetup, ConvertError> open_sink_writer(const std::string& target,
-                                                 const std::optional<VideoPlan>& video,
+Result<SinkSetup, ConvertError> open_sink_writer(const std::string& target, const std::optional<VideoPlan>& video,
                                                  const std::optional<AudioPlan>& audio) {
   int last_error = AVERROR_UNKNOWN;
   size_t attempts = video ? H264_PROFILES.size() : 1;

@@ -15,8 +15,22 @@
 namespace durira::media {
 
 inline constexpr std::array<FrameRate, 16> STANDARD_FRAME_RATES = {{
-    {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {48, 1}, {50, 1}, {60000, 1001},
-    {60, 1}, {8, 1}, {10, 1}, {12, 1}, {15, 1}, {20, 1}, {100, 1}, {120, 1},
+    {24000, 1001},
+    {24, 1},
+    {25, 1},
+    {30000, 1001},
+    {30, 1},
+    {48, 1},
+    {50, 1},
+    {60000, 1001},
+    {60, 1},
+    {8, 1},
+    {10, 1},
+    {12, 1},
+    {15, 1},
+    {20, 1},
+    {100, 1},
+    {120, 1},
 }};
 
 // The picture format the H.264 encoder is fed.
@@ -65,8 +79,7 @@ struct SinkSetup {
 
 // Times in 100-nanosecond units, in any order: the rate their spacing shows, snapped to a
 // standard rate within 1 %; the declared rate when there are fewer than two distinct times.
-FrameRate measure_frame_rate(std::vector<int64_t> times, uint32_t declared_num,
-                             uint32_t declared_den);
+FrameRate measure_frame_rate(std::vector<int64_t> times, uint32_t declared_num, uint32_t declared_den);
 
 // Bits per second: width × height × fps × 0.2, kept within 2 ... 50 Mbit/s.
 int64_t video_bit_rate(uint32_t width, uint32_t height, uint32_t rate_num, uint32_t rate_den);
@@ -76,8 +89,7 @@ int64_t audio_bit_rate(uint32_t channels);
 
 // Opens the MP4 writer at `target` and its encoders, trying each profile of H264_PROFILES in turn
 // (one attempt without video), and writes the file header.
-Result<SinkSetup, ConvertError> open_sink_writer(const std::string& target,
-                                                 const std::optional<VideoPlan>& video,
+Result<SinkSetup, ConvertError> open_sink_writer(const std::string& target, const std::optional<VideoPlan>& video,
                                                  const std::optional<AudioPlan>& audio);
 
 }  // namespace durira::media

@@ -33,8 +33,7 @@ const std::string& allowed_demuxers() {
 std::string file_url(const std::string& path) { return "file:" + path; }
 
 // Opened by every demuxer for every file it reads: only the one URL the input was opened with.
-int open_only_named_file(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
-                         AVDictionary** options) {
+int open_only_named_file(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
   auto* allowed = static_cast<const std::string*>(s->opaque);
   if (!allowed || *allowed != url || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
   AVDictionary* opts = nullptr;
@@ -52,8 +51,7 @@ Status<> load_ffmpeg() {
     av_log_set_level(AV_LOG_QUIET);
     return (avformat_version() >> 16) == LIBAVFORMAT_VERSION_MAJOR &&
            (avcodec_version() >> 16) == LIBAVCODEC_VERSION_MAJOR &&
-           avcodec_find_encoder_by_name("libx264") != nullptr &&
-           avcodec_find_encoder(AV_CODEC_ID_AAC) != nullptr;
+           avcodec_find_encoder_by_name("libx264") != nullptr && avcodec_find_encoder(AV_CODEC_ID_AAC) != nullptr;
   }();
   if (!present) return fail(std::string(kMissingFeaturesText));
   return ok();
@@ -63,8 +61,8 @@ std::string error_message(int averror) {
   char buf[AV_ERROR_MAX_STRING_SIZE * 2] = {};
   if (av_strerror(averror, buf, sizeof buf) < 0) return "";
   std::string text(buf);
-  while (!text.empty() && (text.back() == '.' || text.back() == '\r' || text.back() == '\n' ||
-                           text.back() == ' ' || text.back() == '\t'))
+  while (!text.empty() && (text.back() == '.' || text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                           text.back() == '\t'))
     text.pop_back();
   return text;
 }

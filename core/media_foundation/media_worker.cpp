@@ -83,8 +83,8 @@ int worker_probe(const std::string& path) {
   return write_worker_line(*probe) ? 0 : 1;
 }
 
-int worker_convert(const std::string& source, const std::string& target,
-                   std::optional<uint32_t> width, std::optional<uint32_t> height) {
+int worker_convert(const std::string& source, const std::string& target, std::optional<uint32_t> width,
+                   std::optional<uint32_t> height) {
   auto gate = std::make_shared<PauseGate>();
   try {
     std::thread(convert_stdin_control, STDIN_FILENO, gate).detach();

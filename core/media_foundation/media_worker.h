@@ -25,8 +25,8 @@ inline constexpr std::string_view kMediaWorkerSwitch = "--media-worker";
 std::optional<int> media_worker_main(int argc, char** argv);
 
 int worker_probe(const std::string& path);
-int worker_convert(const std::string& source, const std::string& target,
-                   std::optional<uint32_t> width, std::optional<uint32_t> height);
+int worker_convert(const std::string& source, const std::string& target, std::optional<uint32_t> width,
+                   std::optional<uint32_t> height);
 
 // Decimal digits with at most one leading "+", from 2 to 16384.
 std::optional<uint32_t> parse_picture_side(std::string_view text);

@@ -40,13 +40,11 @@ int64_t round_half_away(double v) { return static_cast<int64_t>(std::llround(v))
 
 }  // namespace
 
-std::pair<uint32_t, uint32_t> default_output_size(uint32_t width, uint32_t height, uint32_t par_num,
-                                                  uint32_t par_den) {
+std::pair<uint32_t, uint32_t> default_output_size(uint32_t width, uint32_t height, uint32_t par_num, uint32_t par_den) {
   double e = (par_num && par_den) ? double(width) * par_num / par_den : double(width);
   double h = height;
   double by_width = 4096.0 / e, by_height = 2304.0 / h;
-  double f = std::isnan(by_width) ? by_height : std::isnan(by_height) ? by_width
-                                                                      : std::min(by_width, by_height);
+  double f = std::isnan(by_width) ? by_height : std::isnan(by_height) ? by_width : std::min(by_width, by_height);
   f = std::min(f, 1.0);
   auto side = [&](double v) {
     int64_t r = round_half_away(v * f);
@@ -149,8 +147,8 @@ NativeVideoFormat read_video_format(const AVFormatContext* input, const AVStream
     f.width = static_cast<uint32_t>(par->width);
     f.height = static_cast<uint32_t>(par->height);
   }
-  AVRational sar = av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(input),
-                                                const_cast<AVStream*>(stream), nullptr);
+  AVRational sar =
+      av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(input), const_cast<AVStream*>(stream), nullptr);
   if (sar.num > 0 && sar.den > 0) {
     AVRational reduced;
     av_reduce(&reduced.num, &reduced.den, sar.num, sar.den, INT32_MAX);
@@ -184,9 +182,7 @@ std::optional<double> read_duration(const AVFormatContext* input) {
 Result<NativeProbe> probe_media(const std::string& path) {
   if (auto loaded = load_ffmpeg(); !loaded) return fail(loaded.error());
   auto input = open_input(path);
-  if (!input)
-    return fail(std::string(kSystemName) + std::string(kCannotOpen) + error_message(input.error()) +
-                ")");
+  if (!input) return fail(std::string(kSystemName) + std::string(kCannotOpen) + error_message(input.error()) + ")");
   StreamChoice choice = select_first_streams(input->get());
   if (!choice.video && !choice.audio) return fail(std::string(kSystemName) + std::string(kNoStreams));
 
@@ -202,8 +198,7 @@ Result<NativeProbe> probe_media(const std::string& path) {
     if (f.rate) v.fps = double(f.rate->num) / double(f.rate->den);
     v.interlaced = f.interlaced;
     auto format = static_cast<AVPixelFormat>(stream->codecpar->format);
-    v.decodable = open_decoder(stream).ok() &&
-                  (format == AV_PIX_FMT_NONE || sws_isSupportedInput(format) > 0);
+    v.decodable = open_decoder(stream).ok() && (format == AV_PIX_FMT_NONE || sws_isSupportedInput(format) > 0);
     probe.video = v;
   }
   if (choice.audio) {

@@ -54,8 +54,7 @@ std::optional<double> read_duration(const AVFormatContext* input);
 
 // The size of the picture a conversion makes: the display size fitted into 4096×2304, never
 // enlarged, each side 2 ... 4096 and even.
-std::pair<uint32_t, uint32_t> default_output_size(uint32_t width, uint32_t height, uint32_t par_num,
-                                                  uint32_t par_den);
+std::pair<uint32_t, uint32_t> default_output_size(uint32_t width, uint32_t height, uint32_t par_num, uint32_t par_den);
 
 std::string video_codec_name(AVCodecID codec, uint32_t codec_tag);
 std::string audio_codec_name(AVCodecID codec, uint32_t codec_tag);

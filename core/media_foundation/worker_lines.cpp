@@ -107,9 +107,7 @@ class ObjectWriter {
   }
   ObjectWriter& field(std::string_view name, uint64_t v) { return field(name, std::to_string(v)); }
   ObjectWriter& field(std::string_view name, double v) { return field(name, json_number(v)); }
-  ObjectWriter& field(std::string_view name, bool v) {
-    return field(name, std::string(v ? "true" : "false"));
-  }
+  ObjectWriter& field(std::string_view name, bool v) { return field(name, std::string(v ? "true" : "false")); }
   ObjectWriter& field(std::string_view name, std::optional<double> v) {
     return field(name, v ? json_number(*v) : std::string("null"));
   }
@@ -183,8 +181,7 @@ namespace {
 // field values in the declared order.
 class RecordReader {
  public:
-  RecordReader(const json& value, std::vector<std::string_view> fields)
-      : value_(value), fields_(std::move(fields)) {}
+  RecordReader(const json& value, std::vector<std::string_view> fields) : value_(value), fields_(std::move(fields)) {}
 
   bool shape_ok() const {
     if (value_.is_object()) return true;
@@ -259,8 +256,7 @@ std::optional<NativeVideo> read_video(const json& value) {
 std::optional<NativeAudio> read_audio(const json& value) {
   RecordReader r(value, {"codec", "channels", "sampleRate", "decodable"});
   NativeAudio a;
-  if (r.shape_ok() && read_text(r.get("codec"), a.codec) &&
-      read_unsigned(r.get("channels"), a.channels) &&
+  if (r.shape_ok() && read_text(r.get("codec"), a.codec) && read_unsigned(r.get("channels"), a.channels) &&
       read_unsigned(r.get("sampleRate"), a.sampleRate) && read_bool(r.get("decodable"), a.decodable))
     return a;
   return std::nullopt;
@@ -269,8 +265,7 @@ std::optional<NativeAudio> read_audio(const json& value) {
 std::optional<NativeProbe> read_probe(const json& value) {
   RecordReader r(value, {"durationSeconds", "video", "audio"});
   NativeProbe p;
-  if (!r.shape_ok() || !read_optional_float(r.get("durationSeconds"), p.durationSeconds))
-    return std::nullopt;
+  if (!r.shape_ok() || !read_optional_float(r.get("durationSeconds"), p.durationSeconds)) return std::nullopt;
   if (const json* v = r.get("video"); v && !v->is_null()) {
     p.video = read_video(*v);
     if (!p.video) return std::nullopt;
@@ -283,13 +278,10 @@ std::optional<NativeProbe> read_probe(const json& value) {
 }
 
 std::optional<Converted> read_converted(const json& value) {
-  RecordReader r(value,
-                 {"width", "height", "durationSeconds", "videoFrames", "audioSeconds", "hardware"});
+  RecordReader r(value, {"width", "height", "durationSeconds", "videoFrames", "audioSeconds", "hardware"});
   Converted c;
-  if (r.shape_ok() && read_unsigned(r.get("width"), c.width) &&
-      read_unsigned(r.get("height"), c.height) &&
-      read_float(r.get("durationSeconds"), c.durationSeconds) &&
-      read_unsigned(r.get("videoFrames"), c.videoFrames) &&
+  if (r.shape_ok() && read_unsigned(r.get("width"), c.width) && read_unsigned(r.get("height"), c.height) &&
+      read_float(r.get("durationSeconds"), c.durationSeconds) && read_unsigned(r.get("videoFrames"), c.videoFrames) &&
       read_float(r.get("audioSeconds"), c.audioSeconds) && read_bool(r.get("hardware"), c.hardware))
     return c;
   return std::nullopt;
@@ -312,8 +304,7 @@ std::optional<MediaWorkerLine> read_worker_line(std::string_view line) {
     return true;
   };
   json value = json::parse(line.begin(), line.end(), watch, /*allow_exceptions=*/false);
-  if (value.is_discarded() || repeated || !value.is_object() || value.size() != 1)
-    return std::nullopt;
+  if (value.is_discarded() || repeated || !value.is_object() || value.size() != 1) return std::nullopt;
   auto first = value.begin();
   const std::string& key = first.key();
   const json& data = first.value();

@@ -45,10 +45,14 @@ class HeadReader : public nlohmann::json_sax<nlohmann::json> {
       return true;
     }
     if (depth_ != 1) return false;
-    if (key_ == "id") head.id = std::move(value);
-    else if (key_ == "method") head.method = std::move(value);
-    else if (key_ == "url") head.url = std::move(value);
-    else return false;
+    if (key_ == "id")
+      head.id = std::move(value);
+    else if (key_ == "method")
+      head.method = std::move(value);
+    else if (key_ == "url")
+      head.url = std::move(value);
+    else
+      return false;
     return true;
   }
   bool start_object(std::size_t) override { return depth_++ == 0; }
@@ -104,7 +108,7 @@ bool is_token_char(unsigned char c) {
 
 bool is_reserved_header(std::string_view name) {
   static constexpr std::array<std::string_view, 14> kReserved = {
-      "te",     "host",    "cookie",  "cookie2",    "expect",         "origin",          "referer",
+      "te",      "host",    "cookie",     "cookie2",    "expect",         "origin",          "referer",
       "trailer", "upgrade", "connection", "keep-alive", "content-length", "accept-encoding", "transfer-encoding"};
   return std::find(kReserved.begin(), kReserved.end(), name) != kReserved.end() || name.starts_with("proxy-") ||
          name.starts_with("sec-");
@@ -125,7 +129,8 @@ NetResult<HeaderList> check_request_headers(const HeaderList& pairs) {
   HeaderList headers;
   headers.reserve(pairs.size());
   for (const auto& [raw_name, value] : pairs) {
-    if (raw_name.empty() || !std::all_of(raw_name.begin(), raw_name.end(), [](char c) { return is_token_char((unsigned char)c); }))
+    if (raw_name.empty() ||
+        !std::all_of(raw_name.begin(), raw_name.end(), [](char c) { return is_token_char((unsigned char)c); }))
       return fail(bad_request("a header's name is not one"));
     std::string name = raw_name;
     for (char& c : name)
@@ -141,8 +146,9 @@ NetResult<HeaderList> check_request_headers(const HeaderList& pairs) {
 
 NetResult<NetRequest> read_request_frame(std::string_view frame) {
   if (frame.size() < 4) return fail(bad_request(std::string(kUnreadable)));
-  const std::uint32_t head_length = std::uint32_t((unsigned char)frame[0]) | std::uint32_t((unsigned char)frame[1]) << 8 |
-                                    std::uint32_t((unsigned char)frame[2]) << 16 | std::uint32_t((unsigned char)frame[3]) << 24;
+  const std::uint32_t head_length =
+      std::uint32_t((unsigned char)frame[0]) | std::uint32_t((unsigned char)frame[1]) << 8 |
+      std::uint32_t((unsigned char)frame[2]) << 16 | std::uint32_t((unsigned char)frame[3]) << 24;
   if (head_length > kMaxHeadBytes || 4 + std::uint64_t(head_length) > frame.size())
     return fail(bad_request(std::string(kUnreadable)));
   const std::string_view head_text = frame.substr(4, head_length);
@@ -159,8 +165,7 @@ NetResult<NetRequest> read_request_frame(std::string_view frame) {
   auto url = parse_url(*head.url);
   if (!url) return fail(bad_request("not a web address"));
   if (auto allowed = check_address(*url); !allowed) return fail(std::move(allowed).error());
-  auto headers = check_request_headers(*head.headers);
-  if (!headers) return fail(std::move(headers).error());
+  ASSIGN_OR_RETURN(auto headers, check_request_headers(*head.headers));
   const std::string_view body = frame.substr(4 + head_length);
   if (body.size() > kMaxRequestBody)
     return fail(bad_request("the request's body is longer than " + std::to_string(kMaxRequestBody) + " bytes"));
@@ -171,7 +176,7 @@ NetResult<NetRequest> read_request_frame(std::string_view frame) {
   request.id = std::move(*head.id);
   request.method = std::move(*head.method);
   request.url = std::move(*url);
-  request.headers = std::move(*headers);
+  request.headers = std::move(headers);
   request.body = std::string(body);
   request.cap = head.max_bytes && *head.max_bytes < kDefaultCap ? *head.max_bytes : kDefaultCap;
   return request;

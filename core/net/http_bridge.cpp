@@ -23,7 +23,9 @@ using Clock = std::chrono::steady_clock;
 void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
   static_cast<HttpBridge::Share*>(user)->locks[data].lock();
 }
-void unlock_share(CURL*, curl_lock_data data, void* user) { static_cast<HttpBridge::Share*>(user)->locks[data].unlock(); }
+void unlock_share(CURL*, curl_lock_data data, void* user) {
+  static_cast<HttpBridge::Share*>(user)->locks[data].unlock();
+}
 
 std::unique_ptr<HttpBridge::Share> make_share(bool direct) {
   auto share = std::make_unique<HttpBridge::Share>();
@@ -81,7 +83,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (t.head_done) return length;  // trailers
   t.head_bytes += length;
   if (t.head_bytes > kMaxAnswerHeadBytes) {
-    t.error = network_failure(t.url, "the answer's headers are longer than " + std::to_string(kMaxAnswerHeadBytes) + " bytes");
+    t.error = network_failure(t.url,
+                              "the answer's headers are longer than " + std::to_string(kMaxAnswerHeadBytes) + " bytes");
     return 0;
   }
   const std::string_view line(data, length);
@@ -156,7 +159,8 @@ std::string cause_text(CURLcode code, const char* buffer, const Url& url) {
   for (std::string text : {std::string(buffer), std::string(curl_easy_strerror(code))}) {
     for (const std::string& secret : {url.href(), url.path_text() + (url.query ? "?" + *url.query : "")}) {
       if (secret.size() < 2) continue;
-      for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret)) text.erase(at, secret.size());
+      for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret))
+        text.erase(at, secret.size());
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     if (text.empty()) continue;
@@ -182,7 +186,8 @@ NetError net_error_timeout_connect(const Url& url, int seconds) {
                    address_text(url) + " did not accept a connection within " + std::to_string(seconds) + " seconds");
 }
 NetError net_error_timeout_read(const Url& url, int seconds) {
-  return net_error(NetErrorKind::Timeout, address_text(url) + " stopped answering for " + std::to_string(seconds) + " seconds");
+  return net_error(NetErrorKind::Timeout,
+                   address_text(url) + " stopped answering for " + std::to_string(seconds) + " seconds");
 }
 
 NetResult<std::shared_ptr<HttpBridge>> HttpBridge::build(BridgeOptions options) {
@@ -199,7 +204,8 @@ NetResult<std::shared_ptr<HttpBridge>> HttpBridge::build(BridgeOptions options) 
 HttpBridge::HttpBridge(BridgeOptions options) : options_(std::move(options)) {}
 HttpBridge::~HttpBridge() = default;
 
-NetResult<AnswerHead> HttpBridge::send(const Url& url, const Outgoing& request, CancelSignal* cancel, HopReader& reader) {
+NetResult<AnswerHead> HttpBridge::send(const Url& url, const Outgoing& request, CancelSignal* cancel,
+                                       HopReader& reader) {
   std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
   std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl_multi_init(), curl_multi_cleanup);
   if (!easy || !multi) return fail(network_failure(url, "the HTTP client could not start a request"));
@@ -308,8 +314,9 @@ NetResult<AnswerHead> HttpBridge::send(const Url& url, const Outgoing& request, 
     return fail(net_error_timeout_read(url, options_.read_seconds));
   }
   const std::string cause = cause_text(result, errors, url);
-  if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY ||
-      result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION)
+  if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+      result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_SSL_CONNECT_ERROR ||
+      result == CURLE_PEER_FAILED_VERIFICATION)
     return fail(net_error(NetErrorKind::Connect, "could not connect to " + address_text(url) + ": " + cause));
   return fail(network_failure(url, cause));
 }
@@ -348,13 +355,13 @@ class ExchangeReader final : public HopReader {
 
   NetResult<bool> head(const AnswerHead& head) override {
     status_ = head.status;
-    auto target = redirect_target(current_, head.status, head.header("location"));
-    if (!target) return fail(std::move(target).error());
-    if (*target) {
-      target_ = std::move(**target);
+    ASSIGN_OR_RETURN(auto target, redirect_target(current_, head.status, head.header("location")));
+    if (target) {
+      target_ = std::move(*target);
       return false;
     }
-    if (method_ != "HEAD" && head.declared_length && *head.declared_length > cap_) return fail(net_error_too_large(cap_));
+    if (method_ != "HEAD" && head.declared_length && *head.declared_length > cap_)
+      return fail(net_error_too_large(cap_));
     body_.clear();
     body_.reserve(std::size_t(std::min<std::uint64_t>(head.declared_length.value_or(0), kMaxReservedBody)));
     return true;
@@ -386,18 +393,18 @@ NetResult<NetAnswer> exchange(HttpBridge& bridge, const NetRequest& request, Can
     if (cancel.cancelled()) return fail(net_error_cancelled());
     if (auto allowed = check_address(current); !allowed) return fail(std::move(allowed).error());
     ExchangeReader reader(current, outgoing.method, request.cap, answer.body);
-    auto head = bridge.send(current, outgoing, &cancel, reader);
-    if (!head) return fail(std::move(head).error());
+    ASSIGN_OR_RETURN(auto head, bridge.send(current, outgoing, &cancel, reader));
     if (reader.target_) {
       if (++redirects > kMaxRedirects) return fail(too_many_redirects(current));
       Url target = std::move(*reader.target_);
       if (auto allowed = check_address(target); !allowed) return fail(std::move(allowed).error());
-      if (auto moved = redirect_request(current, target, reader.status_, outgoing); !moved) return fail(std::move(moved).error());
+      if (auto moved = redirect_request(current, target, reader.status_, outgoing); !moved)
+        return fail(std::move(moved).error());
       current = std::move(target);
       continue;
     }
-    answer.status = std::uint16_t(head->status);
-    answer.headers = answer_headers(head->headers);
+    answer.status = std::uint16_t(head.status);
+    answer.headers = answer_headers(head.headers);
     return answer;
   }
 }

@@ -81,19 +81,17 @@ NetResult<std::vector<std::string>> fill_key_placeholders(NetRequest& request, c
   std::vector<std::string> used;
   for (auto& [name, value] : request.headers) {
     if (value.find(kOpenMarker) == std::string::npos) continue;
-    auto filled = replace_placeholders(value, request.url, keys, used);
-    if (!filled) return fail(std::move(filled).error());
-    for (unsigned char c : *filled)
+    ASSIGN_OR_RETURN(auto filled, replace_placeholders(value, request.url, keys, used));
+    for (unsigned char c : filled)
       if ((c < 0x20 && c != '\t') || c == 0x7F) return fail(not_allowed("a key does not fit in a header"));
-    value = std::move(*filled);
+    value = std::move(filled);
   }
   if (request.url.query && request.url.query->find(kOpenMarker) != std::string::npos) {
     auto pairs = parse_form(*request.url.query);
     for (auto& pair : pairs) {
       if (pair.second.find(kOpenMarker) == std::string::npos) continue;
-      auto filled = replace_placeholders(pair.second, request.url, keys, used);
-      if (!filled) return fail(std::move(filled).error());
-      pair.second = std::move(*filled);
+      ASSIGN_OR_RETURN(auto filled, replace_placeholders(pair.second, request.url, keys, used));
+      pair.second = std::move(filled);
     }
     request.url.query = serialize_form(pairs);
   }

@@ -8,11 +8,24 @@ namespace durira::net {
 namespace {
 
 constexpr std::array<std::string_view, 18> kLinkHosts = {
-    "console.anthropic.com", "platform.deepseek.com", "aistudio.google.com", "console.mistral.ai",
-    "console.groq.com",      "dashboard.bfl.ai",      "dash.cloudflare.com", "platform.openai.com",
-    "portal.azure.com",      "api.together.xyz",      "fal.ai",              "pixabay.com",
-    "elevenlabs.io",         "openrouter.ai",         "replicate.com",       "www.pexels.com",
-    "durira.app",            "www.durira.app",
+    "console.anthropic.com",
+    "platform.deepseek.com",
+    "aistudio.google.com",
+    "console.mistral.ai",
+    "console.groq.com",
+    "dashboard.bfl.ai",
+    "dash.cloudflare.com",
+    "platform.openai.com",
+    "portal.azure.com",
+    "api.together.xyz",
+    "fal.ai",
+    "pixabay.com",
+    "elevenlabs.io",
+    "openrouter.ai",
+    "replicate.com",
+    "www.pexels.com",
+    "durira.app",
+    "www.durira.app",
 };
 
 }  // namespace

@@ -40,7 +40,9 @@ class RunningRequest {
   RunningRequest(RequestRegistry& registry, std::string id, std::shared_ptr<CancelSignal> signal)
       : registry_(&registry), id_(std::move(id)), signal_(std::move(signal)) {}
   RunningRequest(RunningRequest&& other) noexcept
-      : registry_(std::exchange(other.registry_, nullptr)), id_(std::move(other.id_)), signal_(std::move(other.signal_)) {}
+      : registry_(std::exchange(other.registry_, nullptr)),
+        id_(std::move(other.id_)),
+        signal_(std::move(other.signal_)) {}
   RunningRequest(const RunningRequest&) = delete;
   RunningRequest& operator=(const RunningRequest&) = delete;
   RunningRequest& operator=(RunningRequest&&) = delete;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/base/percent.h"
 #include "core/base/utf8.h"
 
 namespace durira::net {
@@ -48,23 +49,9 @@ void percent_encode(std::string& out, unsigned char c, EncodeSet set) {
   out += kDigits[c & 15];
 }
 
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-      out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool is_forbidden_host_byte(unsigned char c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == '/' || c == ':' ||
-         c == '<' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
+  return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == '/' || c == ':' || c == '<' ||
+         c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
 }
 bool is_forbidden_domain_byte(unsigned char c) {
   return is_forbidden_host_byte(c) || c < 0x20 || c == '%' || c == 0x7F;
@@ -84,10 +71,14 @@ std::optional<std::uint64_t> ipv4_number(std::string_view text) {
   std::uint64_t value = 0;
   for (char c : text) {
     int digit;
-    if (radix == 16 && is_hex(c)) digit = hex_value(c);
-    else if (radix == 10 && is_digit(c)) digit = c - '0';
-    else if (radix == 8 && c >= '0' && c <= '7') digit = c - '0';
-    else return std::nullopt;
+    if (radix == 16 && is_hex(c))
+      digit = hex_value(c);
+    else if (radix == 10 && is_digit(c))
+      digit = c - '0';
+    else if (radix == 8 && c >= '0' && c <= '7')
+      digit = c - '0';
+    else
+      return std::nullopt;
     value = value * std::uint64_t(radix) + std::uint64_t(digit);
     if (value > (std::uint64_t{1} << 40)) value = std::uint64_t{1} << 40;
   }
@@ -170,15 +161,20 @@ std::optional<Ipv6> parse_ipv6(std::string_view input) {
       while (at(p) != kEof) {
         int ipv4_piece = -1;
         if (numbers_seen > 0) {
-          if (at(p) == '.' && numbers_seen < 4) ++p;
-          else return std::nullopt;
+          if (at(p) == '.' && numbers_seen < 4)
+            ++p;
+          else
+            return std::nullopt;
         }
         if (!is_digit(at(p))) return std::nullopt;
         while (is_digit(at(p))) {
           const int number = at(p) - '0';
-          if (ipv4_piece == -1) ipv4_piece = number;
-          else if (ipv4_piece == 0) return std::nullopt;
-          else ipv4_piece = ipv4_piece * 10 + number;
+          if (ipv4_piece == -1)
+            ipv4_piece = number;
+          else if (ipv4_piece == 0)
+            return std::nullopt;
+          else
+            ipv4_piece = ipv4_piece * 10 + number;
           if (ipv4_piece > 255) return std::nullopt;
           ++p;
         }
@@ -338,9 +334,26 @@ void shorten_path(Url& url) {
 }
 
 enum class State {
-  SchemeStart, Scheme, NoScheme, SpecialRelativeOrAuthority, PathOrAuthority, Relative, RelativeSlash,
-  SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes, Authority, Host, Port, File, FileSlash, FileHost,
-  PathStart, Path, OpaquePath, Query, Fragment,
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
 };
 
 std::string clean_input(std::string_view input) {
@@ -528,8 +541,10 @@ std::optional<Url> parse_url(std::string_view raw_input, const Url* base) {
         break;
       case State::SpecialAuthoritySlashes:
         state = State::SpecialAuthorityIgnoreSlashes;
-        if (c == '/' && at(p + 1) == '/') ++p;
-        else --p;
+        if (c == '/' && at(p + 1) == '/')
+          ++p;
+        else
+          --p;
         break;
       case State::SpecialAuthorityIgnoreSlashes:
         if (c != '/' && c != '\\') {
@@ -590,8 +605,10 @@ std::optional<Url> parse_url(std::string_view raw_input, const Url* base) {
               port = port * 10 + std::uint32_t(d - '0');
               if (port > 65535) return std::nullopt;
             }
-            if (default_port(url.scheme) == port) url.port.reset();
-            else url.port = std::uint16_t(port);
+            if (default_port(url.scheme) == port)
+              url.port.reset();
+            else
+              url.port = std::uint16_t(port);
             buffer.clear();
           }
           state = State::PathStart;
@@ -611,8 +628,10 @@ std::optional<Url> parse_url(std::string_view raw_input, const Url* base) {
           url.query = base->query;
           if (!query_or_fragment(c) && c != kEof) {
             url.query.reset();
-            if (!starts_with_drive_letter(std::string_view(input).substr(std::size_t(p)))) shorten_path(url);
-            else url.path.clear();
+            if (!starts_with_drive_letter(std::string_view(input).substr(std::size_t(p))))
+              shorten_path(url);
+            else
+              url.path.clear();
             state = State::Path;
             --p;
           }
@@ -720,8 +739,10 @@ std::vector<std::pair<std::string, std::string>> parse_form(std::string_view tex
       const std::size_t eq = sequence.find('=');
       std::string name(sequence.substr(0, eq));
       std::string value(eq == std::string_view::npos ? std::string_view() : sequence.substr(eq + 1));
-      for (char& ch : name) if (ch == '+') ch = ' ';
-      for (char& ch : value) if (ch == '+') ch = ' ';
+      for (char& ch : name)
+        if (ch == '+') ch = ' ';
+      for (char& ch : value)
+        if (ch == '+') ch = ' ';
       pairs.emplace_back(utf8::repair(percent_decode(name)), utf8::repair(percent_decode(value)));
     }
     start = end + 1;
@@ -733,8 +754,10 @@ std::string serialize_form(const std::vector<std::pair<std::string, std::string>
   std::string out;
   auto write = [&out](std::string_view text) {
     for (unsigned char c : text) {
-      if (c == ' ') out += '+';
-      else percent_encode(out, c, EncodeSet::Form);
+      if (c == ' ')
+        out += '+';
+      else
+        percent_encode(out, c, EncodeSet::Form);
     }
   };
   for (const auto& [name, value] : pairs) {

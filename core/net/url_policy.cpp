@@ -70,7 +70,8 @@ bool same_origin(const Url& a, const Url& b) {
 
 NetResult<Unit> check_address(const Url& url) {
   auto refuse = [&](std::string_view reason) {
-    return fail(net_error(NetErrorKind::NotAllowed, "Durira does not connect to " + address_text(url) + ": " + std::string(reason)));
+    return fail(net_error(NetErrorKind::NotAllowed,
+                          "Durira does not connect to " + address_text(url) + ": " + std::string(reason)));
   };
   if (url.scheme != "http" && url.scheme != "https") return refuse("only web addresses are allowed");
   if (!url.username.empty() || !url.password.empty())
@@ -87,10 +88,12 @@ NetResult<Unit> check_address(const Url& url) {
   return Unit{};
 }
 
-NetResult<std::optional<Url>> redirect_target(const Url& current, int status, const std::optional<std::string>& location) {
+NetResult<std::optional<Url>> redirect_target(const Url& current, int status,
+                                              const std::optional<std::string>& location) {
   const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   if (!redirect || !location) return std::optional<Url>();
-  const NetError bad = net_error(NetErrorKind::Redirect, address_text(current) + " redirected to an address that is not one");
+  const NetError bad =
+      net_error(NetErrorKind::Redirect, address_text(current) + " redirected to an address that is not one");
   for (unsigned char c : *location)
     if (c != '\t' && (c < 0x20 || c > 0x7E)) return fail(bad);
   auto target = parse_url(*location, &current);

@@ -50,7 +50,8 @@ NetResult<Unit> check_address(const Url& url);
 
 // The address a 301, 302, 303, 307 or 308 answer with a Location leads to; none when the answer is final.
 // `location` is the raw value of the answer's first Location header, if any.
-NetResult<std::optional<Url>> redirect_target(const Url& current, int status, const std::optional<std::string>& location);
+NetResult<std::optional<Url>> redirect_target(const Url& current, int status,
+                                              const std::optional<std::string>& location);
 
 // "{address} redirected more than 5 times", kind redirect.
 NetError too_many_redirects(const Url& current);

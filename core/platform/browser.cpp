@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "core/platform/wait_status.h"
+
 extern char** environ;
 
 namespace durira::platform {
@@ -16,7 +18,8 @@ namespace durira::platform {
 bool open_in_browser(const std::string& address) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  for (int fd = 0; fd < 3; ++fd)
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
   pid_t pid = -1;
@@ -27,10 +30,8 @@ bool open_in_browser(const std::string& address) {
   auto ended = std::make_shared<std::promise<int>>();
   auto status = ended->get_future();
   std::thread([pid, ended] {
-    int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
-    ended->set_value(WIFEXITED(raw) ? WEXITSTATUS(raw) : 1);
+    const ProcessEnd end = wait_for_child(pid);
+    ended->set_value(end.signal ? 1 : end.code);
   }).detach();
   if (status.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return true;
   return status.get() == 0;

@@ -64,14 +64,16 @@ std::optional<fs::path> user_dir_value(std::string_view file_text, std::string_v
   size_t start = 0;
   while (start <= file_text.size()) {
     size_t end = file_text.find('\n', start);
-    std::string_view line = file_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        file_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     start = end == std::string_view::npos ? file_text.size() + 1 : end + 1;
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.empty() || line.front() == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos || line.substr(0, equals) != key) continue;
     std::string_view value = line.substr(equals + 1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.remove_suffix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+      value.remove_suffix(1);
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
       found.reset();
       continue;

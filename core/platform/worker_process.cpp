@@ -19,6 +19,8 @@
 #include <set>
 #include <thread>
 
+#include "core/platform/wait_status.h"
+
 namespace durira::platform {
 
 namespace {
@@ -112,8 +114,8 @@ struct Spawned {
 };
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void become_worker(const char* path, char* const* argv, pid_t parent, int in, int out,
-                                int null_fd, int report) {
+[[noreturn]] void become_worker(const char* path, char* const* argv, pid_t parent, int in, int out, int null_fd,
+                                int report) {
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
   ::setpgid(0, 0);
   ::setpriority(PRIO_PROCESS, 0, kWorkerNice);
@@ -121,9 +123,7 @@ struct Spawned {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::signal(SIGPIPE, SIG_DFL);
-  if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-      ::dup2(null_fd, STDERR_FILENO) < 0)
-    goto failed;
+  if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(null_fd, STDERR_FILENO) < 0) goto failed;
   // Keep only the three standard streams and the report pipe (closed by exec).
   for (int fd = 3; fd < report; ++fd) ::close(fd);
   ::syscall(SYS_close_range, report + 1, ~0U, 0);
@@ -165,9 +165,7 @@ Spawned spawn(const std::string& executable, const std::vector<std::string>& arg
 
   pid_t parent = ::getpid();
   pid_t pid = null_fd < 0 ? -1 : ::fork();
-  if (pid == 0)
-    become_worker(executable.c_str(), argv.data(), parent, to_child[0], from_child[1], null_fd,
-                  report[1]);
+  if (pid == 0) become_worker(executable.c_str(), argv.data(), parent, to_child[0], from_child[1], null_fd, report[1]);
   int fork_error = errno;
   ::close(to_child[0]);
   ::close(from_child[1]);
@@ -208,7 +206,7 @@ std::string own_executable() {
 }
 
 Result<std::unique_ptr<WorkerProcess>> WorkerProcess::start(const std::string& executable,
-                                                           const std::vector<std::string>& args) {
+                                                            const std::vector<std::string>& args) {
   LiveWorkers& live = live_workers();
   // Registered under the lock, so that the exit handler never misses a worker being started.
   std::lock_guard lock(live.lock);
@@ -307,14 +305,14 @@ void WorkerProcess::kill() {
 
 std::optional<int> WorkerProcess::wait(std::chrono::milliseconds timeout) {
   if (exit_code_) return exit_code_;
-  auto deadline = timeout == std::chrono::milliseconds::max()
-                      ? std::chrono::steady_clock::time_point::max()
-                      : std::chrono::steady_clock::now() + timeout;
+  auto deadline = timeout == std::chrono::milliseconds::max() ? std::chrono::steady_clock::time_point::max()
+                                                              : std::chrono::steady_clock::now() + timeout;
   for (;;) {
     int status = 0;
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      const ProcessEnd end = decode_wait_status(status);
+      exit_code_ = end.signal ? 128 + end.signal : end.code;
       LiveWorkers& live = live_workers();
       std::lock_guard lock(live.lock);
       live.groups.erase(pid_);

@@ -49,9 +49,8 @@ ProjectStatus autosave_append(const fs::path& root, std::string_view line) {
     return fail(ProjectFolderError::refused(kAutosaveLineBreak));
   }
   if (line.size() > kMaxAutosaveLineBytes) return fail(ProjectFolderError::too_large(kAutosaveLineTooLarge));
-  auto folder = autosave_folder(root, true);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  fs::path tail = *folder / "tail.jsonl";
+  ASSIGN_OR_RETURN(auto folder, autosave_folder(root, true));
+  fs::path tail = folder / "tail.jsonl";
   platform::UniqueFd file(::open(tail.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.valid()) return fail(ProjectFolderError::io("open", tail, platform::OsError{errno}));
   auto before = platform::file_size(file.get());
@@ -68,26 +67,22 @@ ProjectStatus autosave_append(const fs::path& root, std::string_view line) {
 }
 
 ProjectStatus autosave_snapshot(const fs::path& root, std::string_view text) {
-  auto folder = autosave_folder(root, true);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  if (auto written = write_atomically(*folder / "snapshot.json", text); !written.ok()) return written;
-  return remove_if_present(*folder / "tail.jsonl");
+  ASSIGN_OR_RETURN(auto folder, autosave_folder(root, true));
+  if (auto written = write_atomically(folder / "snapshot.json", text); !written.ok()) return written;
+  return remove_if_present(folder / "tail.jsonl");
 }
 
 ProjectResult<std::optional<Unsaved>> autosave_read(const fs::path& root) {
-  auto folder = autosave_folder(root, false);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  fs::path snapshot = *folder / "snapshot.json";
+  ASSIGN_OR_RETURN(auto folder, autosave_folder(root, false));
+  fs::path snapshot = folder / "snapshot.json";
   if (!is_plain_file(snapshot)) return std::optional<Unsaved>{};
   Unsaved unsaved;
-  auto snapshot_text = read_project_text(snapshot);
-  if (!snapshot_text.ok()) return fail(std::move(snapshot_text).error());
-  unsaved.snapshot = std::move(snapshot_text).value();
-  fs::path tail = *folder / "tail.jsonl";
+  ASSIGN_OR_RETURN(auto snapshot_text, read_project_text(snapshot));
+  unsaved.snapshot = std::move(snapshot_text);
+  fs::path tail = folder / "tail.jsonl";
   if (is_plain_file(tail)) {
-    auto tail_bytes = read_project_bytes(tail, kMaxAutosaveTailBytes);
-    if (!tail_bytes.ok()) return fail(std::move(tail_bytes).error());
-    unsaved.tail = whole_journal_lines(tail_bytes->bytes);
+    ASSIGN_OR_RETURN(auto tail_bytes, read_project_bytes(tail, kMaxAutosaveTailBytes));
+    unsaved.tail = whole_journal_lines(tail_bytes.bytes);
   }
   return std::optional<Unsaved>(std::move(unsaved));
 }
@@ -99,10 +94,9 @@ std::string whole_journal_lines(std::string_view bytes) {
 }
 
 ProjectStatus autosave_discard(const fs::path& root) {
-  auto folder = autosave_folder(root, false);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  if (auto removed = remove_if_present(*folder / "snapshot.json"); !removed.ok()) return removed;
-  return remove_if_present(*folder / "tail.jsonl");
+  ASSIGN_OR_RETURN(auto folder, autosave_folder(root, false));
+  if (auto removed = remove_if_present(folder / "snapshot.json"); !removed.ok()) return removed;
+  return remove_if_present(folder / "tail.jsonl");
 }
 
 }  // namespace durira

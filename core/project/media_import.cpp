@@ -69,11 +69,10 @@ platform::OsResult<FileDigest> digest_rest(int fd) {
   uint64_t count = 0;
   std::string buffer(kImportChunkBytes, '\0');
   while (true) {
-    auto n = read_some(fd, buffer);
-    if (!n.ok()) return fail(n.error());
-    if (*n == 0) break;
-    digest.update(std::string_view(buffer).substr(0, *n));
-    count += *n;
+    ASSIGN_OR_RETURN(auto n, read_some(fd, buffer));
+    if (n == 0) break;
+    digest.update(std::string_view(buffer).substr(0, n));
+    count += n;
   }
   return FileDigest{digest.finish_hex(), count};
 }
@@ -167,8 +166,7 @@ std::vector<ImportedFile> import_media_files(const fs::path& root, const std::ve
 ImportLogLine import_log_line(const std::vector<ImportedFile>& files) {
   size_t failed = 0;
   for (const ImportedFile& file : files) failed += file.error ? 1 : 0;
-  return {failed > 0,
-          std::to_string(files.size() - failed) + " files brought in, " + std::to_string(failed) + " not"};
+  return {failed > 0, std::to_string(files.size() - failed) + " files brought in, " + std::to_string(failed) + " not"};
 }
 
 ImportedFile import_one_path(const fs::path& root, const fs::path& path) {
@@ -196,9 +194,8 @@ ProjectResult<PlacedFile> import_media_file(const fs::path& root, const fs::path
   auto input = open_project_file(source);
   if (!input.ok()) return fail(ProjectFolderError::io("open", source, input.error()));
   std::string source_name = name_text(source);
-  auto incoming_folder = working_folder(root, ".durira/incoming", true);
-  if (!incoming_folder.ok()) return fail(std::move(incoming_folder).error());
-  const fs::path& incoming = *incoming_folder;
+  ASSIGN_OR_RETURN(auto incoming_folder, working_folder(root, ".durira/incoming", true));
+  const fs::path& incoming = incoming_folder;
   fs::path staged = incoming / (temporary_tag() + ".part");
   auto output = platform::create_or_truncate(staged);
   if (!output.ok()) return fail(ProjectFolderError::io("create", staged, output.error()));
@@ -244,14 +241,12 @@ std::string media_file_path(std::string_view source_name, std::string_view sha25
 
 ProjectResult<PlacedFile> place_in_media(const fs::path& root, const fs::path& staged, std::string_view sha256,
                                          std::string_view source_name, uint64_t bytes) {
-  auto index = ProjectIndex::open(root);
-  if (!index.ok()) return fail(std::move(index).error());
-  auto stored = index->path_for_hash(sha256);
-  if (!stored.ok()) return fail(std::move(stored).error());
+  ASSIGN_OR_RETURN(auto index, ProjectIndex::open(root));
+  ASSIGN_OR_RETURN(auto stored, index.path_for_hash(sha256));
   PlacedFile placed{{}, std::string(sha256), std::string(source_name), bytes, false};
-  if (*stored && names_regular_file(root / **stored)) {
+  if (stored && names_regular_file(root / *stored)) {
     (void)platform::remove_file_if_present(staged);
-    placed.path = **stored;
+    placed.path = *stored;
     placed.already_present = true;
     return placed;
   }
@@ -275,7 +270,7 @@ ProjectResult<PlacedFile> place_in_media(const fs::path& root, const fs::path& s
       return fail(ProjectFolderError::io("move into place", target, moved.error()));
     }
   }
-  if (auto added = index->add_media(sha256, placed.path, bytes, source_name); !added.ok()) {
+  if (auto added = index.add_media(sha256, placed.path, bytes, source_name); !added.ok()) {
     return fail(std::move(added).error());
   }
   return placed;
@@ -301,9 +296,8 @@ ProjectResult<PlacedFile> keep_incoming(const fs::path& root, const fs::path& fi
 }
 
 ProjectResult<fs::path> incoming_path(const fs::path& root, std::string_view name) {
-  auto incoming = working_folder(root, ".durira/incoming", true);
-  if (!incoming.ok()) return fail(std::move(incoming).error());
-  return *incoming / (temporary_tag() + "-" + safe_file_name(name));
+  ASSIGN_OR_RETURN(auto incoming, working_folder(root, ".durira/incoming", true));
+  return incoming / (temporary_tag() + "-" + safe_file_name(name));
 }
 
 }  // namespace durira

@@ -17,8 +17,9 @@
 namespace durira {
 
 inline constexpr std::array<std::string_view, 32> kMediaExtensions = {
-    "mp4", "mov", "m4v", "mkv",  "webm", "avi", "mp3", "wav", "m4a", "aac",  "ogg",  "opus", "flac", "png", "jpg", "jpeg",
-    "webp", "gif", "bmp", "wmv", "asf", "mpg", "mpeg", "vob", "mts", "m2ts", "ts", "3gp", "3g2", "dv", "wma", "ac3"};
+    "mp4",  "mov",  "m4v", "mkv",  "webm", "avi",  "mp3", "wav", "m4a", "aac", "ogg",
+    "opus", "flac", "png", "jpg",  "jpeg", "webp", "gif", "bmp", "wmv", "asf", "mpg",
+    "mpeg", "vob",  "mts", "m2ts", "ts",   "3gp",  "3g2", "dv",  "wma", "ac3"};
 inline constexpr size_t kImportChunkBytes = 1048576;
 
 // One file's outcome, as the page receives it.

@@ -1,6 +1,6 @@
 // A staged output file for large files that arrive in pieces: written at byte positions under the target's name
-// with ".{pid}-{n}.part" appended, readable while written, and moved onto the target only when finished. Until then it has
-// no name on disk, so a crash or an abandoned write leaves nothing that could pass for the finished file.
+// with ".{pid}-{n}.part" appended, readable while written, and moved onto the target only when finished. Until then it
+// has no name on disk, so a crash or an abandoned write leaves nothing that could pass for the finished file.
 #pragma once
 
 #include <cstdint>

@@ -84,17 +84,16 @@ ProjectResult<FileStart> read_project_bytes(const fs::path& path, uint64_t limit
 }
 
 ProjectResult<std::string> read_project_text(const fs::path& path, bool no_link) {
-  auto read = read_project_bytes(path, kMaxProjectTextBytes, no_link);
-  if (!read.ok()) return fail(std::move(read).error());
-  if (read->cut) {
+  ASSIGN_OR_RETURN(auto read, read_project_bytes(path, kMaxProjectTextBytes, no_link));
+  if (read.cut) {
     auto length = platform::file_size(path);
     return fail(ProjectFolderError::too_large(path.string() + " is " + std::to_string(length.ok() ? *length : 0) +
                                               " bytes, more than a project file can be"));
   }
-  if (!utf8::is_valid(read->bytes)) {
+  if (!utf8::is_valid(read.bytes)) {
     return fail(ProjectFolderError::io("read", path, "stream did not contain valid UTF-8"));
   }
-  return std::move(read->bytes);
+  return std::move(read.bytes);
 }
 
 ProjectStatus remove_if_present(const fs::path& path) {

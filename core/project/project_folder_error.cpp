@@ -17,9 +17,7 @@ ProjectFolderError ProjectFolderError::not_empty(const std::filesystem::path& fo
 
 ProjectFolderError ProjectFolderError::refused(std::string sentence) { return {Kind::Refused, std::move(sentence)}; }
 
-ProjectFolderError ProjectFolderError::too_large(std::string sentence) {
-  return {Kind::TooLarge, std::move(sentence)};
-}
+ProjectFolderError ProjectFolderError::too_large(std::string sentence) { return {Kind::TooLarge, std::move(sentence)}; }
 
 ProjectFolderError ProjectFolderError::io(std::string_view action, const std::filesystem::path& path,
                                           std::string_view error) {

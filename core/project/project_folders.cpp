@@ -24,9 +24,9 @@ namespace {
 // Made on create and on every open, in this order.
 constexpr const char* kWorkingFolders[] = {"media", ".durira", ".durira/autosave", ".durira/incoming"};
 // Never written through a link, in the order they are checked.
-constexpr const char* kCheckedEntries[] = {"media",           ".durira",           ".durira/autosave",
-                                           ".durira/incoming", ".durira/proxies", ".durira/converted",
-                                           ".durira/studios"};
+constexpr const char* kCheckedEntries[] = {
+    "media",           ".durira",           ".durira/autosave", ".durira/incoming",
+    ".durira/proxies", ".durira/converted", ".durira/studios"};
 
 ProjectStatus make_working_folders(const fs::path& root) {
   for (const char* entry : kWorkingFolders) {
@@ -103,8 +103,7 @@ ProjectResult<fs::path> create_project_folder(const fs::path& target, std::strin
   if (error) return fail(ProjectFolderError::io("find", target, platform::OsError{error.value()}));
   if (auto made = make_working_folders(root); !made.ok()) return fail(std::move(made).error());
   if (auto saved = save_project_document(root, document); !saved.ok()) return fail(std::move(saved).error());
-  auto index = ProjectIndex::open(root);
-  if (!index.ok()) return fail(std::move(index).error());
+  RETURN_IF_ERROR(ProjectIndex::open(root));
   return root;
 }
 
@@ -137,9 +136,8 @@ std::string project_name_of(const fs::path& root) {
 }
 
 ProjectResult<std::string> read_project_document(const fs::path& root) {
-  auto file = project_file(root, "project.json");
-  if (!file.ok()) return fail(std::move(file).error());
-  return read_project_text(*file);
+  ASSIGN_OR_RETURN(auto file, project_file(root, "project.json"));
+  return read_project_text(file);
 }
 
 ProjectStatus save_project_document(const fs::path& root, std::string_view document) {
@@ -149,12 +147,10 @@ ProjectStatus save_project_document(const fs::path& root, std::string_view docum
 
 Result<OpenedProject> load_opened_project(const fs::path& root) {
   OpenedProject opened{path_text(root), project_name_of(root), {}, {}};
-  auto document = read_project_document(root);
-  if (!document.ok()) return fail(document.error().text());
-  opened.document = std::move(document).value();
-  auto autosave = autosave_read(root);
-  if (!autosave.ok()) return fail(autosave.error().text());
-  opened.autosave = std::move(autosave).value();
+  ASSIGN_OR_RETURN(auto document, read_project_document(root), as_text);
+  opened.document = std::move(document);
+  ASSIGN_OR_RETURN(auto autosave, autosave_read(root), as_text);
+  opened.autosave = std::move(autosave);
   return opened;
 }
 
@@ -167,15 +163,11 @@ Result<OpenedProject> run_open_sequence(Projects& projects, const fs::path& root
 }
 
 Result<OpenedProject> create_project(Projects& projects, std::string_view name, std::string_view document) {
-  auto trimmed = check_project_name(name);
-  if (!trimmed.ok()) return fail(std::move(trimmed).error());
-  auto parent = projects_folder();
-  if (!parent.ok()) return fail(std::move(parent).error());
-  auto target = reserve_project_folder(*parent, safe_file_name(*trimmed));
-  if (!target.ok()) return fail(target.error().text());
-  auto root = create_project_folder(*target, document);
-  if (!root.ok()) return fail(root.error().text());
-  return run_open_sequence(projects, *root);
+  ASSIGN_OR_RETURN(auto trimmed, check_project_name(name));
+  ASSIGN_OR_RETURN(auto parent, projects_folder());
+  ASSIGN_OR_RETURN(auto target, reserve_project_folder(parent, safe_file_name(trimmed)), as_text);
+  ASSIGN_OR_RETURN(auto root, create_project_folder(target, document), as_text);
+  return run_open_sequence(projects, root);
 }
 
 Result<OpenedProject, OpenFailure> open_project_at(Projects& projects, const fs::path& folder) {

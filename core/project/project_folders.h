@@ -19,7 +19,8 @@ class Projects;
 
 inline constexpr const char* kProjectNameRule = "a project's name is 1 to 120 characters";
 inline constexpr const char* kNotInRecentList = "that project is not in the recent list";
-inline constexpr const char* kNoProjectsParent = "neither a Videos nor a Documents folder can be found or made for this user";
+inline constexpr const char* kNoProjectsParent =
+    "neither a Videos nor a Documents folder can be found or made for this user";
 inline constexpr const char* kProjectsFolderName = "Durira Projects";
 inline constexpr size_t kMaxProjectNameCharacters = 120;
 

@@ -29,14 +29,21 @@ bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
 bool is_forbidden(char32_t c) {
   switch (c) {
-    case U'"': case U'*': case U':': case U'<': case U'>': case U'?': case U'\\': case U'|':
-      return true;
-    default:
-      return is_control(c);
+    case U'"':
+    case U'*':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'\\':
+    case U'|': return true;
+    default: return is_control(c);
   }
 }
 
-bool is_ascii_alnum(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool is_ascii_alnum(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -70,9 +77,8 @@ size_t encoded_bytes(std::u32string_view text) {
 // The part of `text` after "media/", for the derived-copy folders.
 ProjectResult<std::string> media_file_name(std::string_view text, std::string_view refusal) {
   if (text.substr(0, 6) != "media/") return fail(ProjectFolderError::refused(std::string(refusal) + std::string(text)));
-  auto relative = check_project_path(text);
-  if (!relative.ok()) return fail(std::move(relative).error());
-  return relative->filename().string();
+  ASSIGN_OR_RETURN(auto relative, check_project_path(text));
+  return relative.filename().string();
 }
 
 // True when every component of `root` starts `path`.
@@ -106,7 +112,8 @@ ProjectResult<fs::path> check_project_path(std::string_view text) {
   size_t start = 0;
   while (true) {
     size_t slash = text.find('/', start);
-    std::string_view part = text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (std::string_view fault = part_fault(part); !fault.empty()) return fail(path_rule_error(text, fault));
     relative /= fs::path(std::string(part));
     if (slash == std::string_view::npos) break;
@@ -180,21 +187,17 @@ ProjectResult<fs::path> resolve_project_path(const fs::path& root, std::string_v
 }
 
 ProjectResult<DerivedPath> proxy_path(const fs::path& root, std::string_view media_path) {
-  auto name = media_file_name(media_path, "only files in media/ have proxies, not ");
-  if (!name.ok()) return fail(std::move(name).error());
-  auto folder = working_folder(root, ".durira/proxies", true);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  std::string relative = ".durira/proxies/" + *name + ".mp4";
+  ASSIGN_OR_RETURN(auto name, media_file_name(media_path, "only files in media/ have proxies, not "));
+  RETURN_IF_ERROR(working_folder(root, ".durira/proxies", true));
+  std::string relative = ".durira/proxies/" + name + ".mp4";
   return DerivedPath{relative, root / relative};
 }
 
 ProjectResult<ConvertedPaths> converted_path(const fs::path& root, std::string_view media_path) {
-  auto name = media_file_name(media_path, "only files in media/ are converted, not ");
-  if (!name.ok()) return fail(std::move(name).error());
-  auto folder = working_folder(root, ".durira/converted", true);
-  if (!folder.ok()) return fail(std::move(folder).error());
-  std::string relative = ".durira/converted/" + *name + ".mp4";
-  return ConvertedPaths{relative, root / relative, *folder / (*name + ".part.mp4")};
+  ASSIGN_OR_RETURN(auto name, media_file_name(media_path, "only files in media/ are converted, not "));
+  ASSIGN_OR_RETURN(auto folder, working_folder(root, ".durira/converted", true));
+  std::string relative = ".durira/converted/" + name + ".mp4";
+  return ConvertedPaths{relative, root / relative, folder / (name + ".part.mp4")};
 }
 
 std::string path_text(const fs::path& path) {

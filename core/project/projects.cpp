@@ -9,9 +9,8 @@ namespace fs = std::filesystem;
 Result<SharedFd> HandleCache::get_or_open(const fs::path& path) {
   if (auto found = handles_.find(path); found != handles_.end()) return found->second;
   if (handles_.size() >= kMaxCachedHandles) handles_.clear();
-  auto opened = open_project_file(path);
-  if (!opened.ok()) return fail(std::move(opened).error());
-  auto handle = std::make_shared<const platform::UniqueFd>(std::move(opened).value());
+  ASSIGN_OR_RETURN(auto opened, open_project_file(path));
+  auto handle = std::make_shared<const platform::UniqueFd>(std::move(opened));
   handles_[path] = handle;
   return handle;
 }
@@ -29,11 +28,10 @@ void OpenProject::release() {
 }
 
 ProjectStatus Projects::set_open_project(const fs::path& root) {
-  auto index = ProjectIndex::open(root);
-  if (!index.ok()) return fail(std::move(index).error());
+  ASSIGN_OR_RETURN(auto index, ProjectIndex::open(root));
   auto next = std::make_unique<OpenProject>();
   next->root = root;
-  next->index.connection.emplace(std::move(index).value());
+  next->index.connection.emplace(std::move(index));
   std::lock_guard<std::mutex> held(lock_);
   if (open_) open_->release();
   open_ = std::move(next);

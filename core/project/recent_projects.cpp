@@ -68,8 +68,8 @@ std::optional<std::vector<Recent>> parse_recent_list(std::string_view text) {
     auto root = item.find("root");
     auto name = item.find("name");
     auto opened = item.find("openedAt");
-    if (root == item.end() || !root->is_string() || name == item.end() || !name->is_string() ||
-        opened == item.end() || !opened->is_number_unsigned()) {
+    if (root == item.end() || !root->is_string() || name == item.end() || !name->is_string() || opened == item.end() ||
+        !opened->is_number_unsigned()) {
       return std::nullopt;
     }
     list.push_back({root->get<std::string>(), name->get<std::string>(), opened->get<uint64_t>()});
@@ -85,14 +85,13 @@ std::vector<Recent> load_recent() {
 
 Status<> remember_recent(const fs::path& root) {
   uint64_t now = seconds_since_epoch();
-  auto path = recent_list_path();
-  if (!path.ok()) return fail(std::move(path).error());
-  std::vector<Recent> list = load_recent_at(*path);
+  ASSIGN_OR_RETURN(auto path, recent_list_path());
+  std::vector<Recent> list = load_recent_at(path);
   Recent entry{path_text(root), project_name_of(root), now};
   std::erase_if(list, [&](const Recent& old) { return old.root == entry.root; });
   list.insert(list.begin(), std::move(entry));
   if (list.size() > kMaxRecentProjects) list.resize(kMaxRecentProjects);
-  if (auto written = write_atomically(*path, recent_list_text(list)); !written.ok()) return fail(written.error().text());
+  if (auto written = write_atomically(path, recent_list_text(list)); !written.ok()) return fail(written.error().text());
   return ok();
 }
 

@@ -12,8 +12,8 @@ namespace durira {
 namespace fs = std::filesystem;
 
 ProjectFolderError link_refusal(std::string_view entry) {
-  return ProjectFolderError::refused(std::string(entry) +
-                                     " in this project is a link to somewhere else, which Durira will not write through");
+  return ProjectFolderError::refused(
+      std::string(entry) + " in this project is a link to somewhere else, which Durira will not write through");
 }
 
 ProjectResult<fs::path> working_folder(const fs::path& root, std::string_view relative, bool create) {
@@ -44,8 +44,7 @@ ProjectResult<fs::path> project_file(const fs::path& root, std::string_view rela
   const fs::path file = root / fs::path(relative);
   const fs::path parent = fs::path(relative).parent_path();
   if (!parent.empty()) {
-    auto folder = working_folder(root, parent.string(), false);
-    if (!folder.ok()) return fail(std::move(folder).error());
+    RETURN_IF_ERROR(working_folder(root, parent.string(), false));
   }
   struct stat info {};
   if (::lstat(file.c_str(), &info) != 0) {

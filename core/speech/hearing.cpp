@@ -65,11 +65,10 @@ void drain_segments(const SherpaApi& api, const SherpaOnnxVoiceActivityDetector*
 Result<std::vector<VoiceSegment>> find_speech(const SherpaApi& api, const std::filesystem::path& silero_model,
                                               const std::vector<float>& samples) {
   CTextHolder texts;
-  auto model = texts.path(silero_model);
-  if (!model) return fail(model.error());
+  ASSIGN_OR_RETURN(auto model, texts.path(silero_model));
   ZeroTailed<SherpaOnnxVadModelConfig> held;
   auto& c = held.config;
-  c.silero_vad.model = *model;
+  c.silero_vad.model = model;
   c.silero_vad.threshold = 0.5f;
   c.silero_vad.min_silence_duration = 0.5f;
   c.silero_vad.min_speech_duration = 0.25f;
@@ -134,18 +133,17 @@ Result<Heard> hear_part(const Recognizer& recognizer, const std::filesystem::pat
   if (!sound) return fail("the part could not be heard: " + sound.error());
   if (sound->sample_rate != kRate)
     return fail("the part is at " + std::to_string(sound->sample_rate) + " Hz, not 16000");
-  auto segments = find_speech(recognizer.api(), silero_model, sound->samples);
-  if (!segments) return fail(segments.error());
+  ASSIGN_OR_RETURN(auto segments, find_speech(recognizer.api(), silero_model, sound->samples));
   std::vector<std::string> texts;
   std::vector<TimedWord> words;
-  size_t n = segments->size();
+  size_t n = segments.size();
   for (size_t i = 0; i < n; ++i) {
-    const VoiceSegment& segment = (*segments)[i];
+    const VoiceSegment& segment = (segments)[i];
     if (segment.samples.size() >= kShortestSegment) {
-      auto heard = decode_segment(recognizer, segment.samples, static_cast<double>(segment.start) / kRate);
-      if (!heard) return fail(heard.error());
-      if (!heard->text.empty()) texts.push_back(std::move(heard->text));
-      words.insert(words.end(), heard->words.begin(), heard->words.end());
+      ASSIGN_OR_RETURN(auto heard,
+                       decode_segment(recognizer, segment.samples, static_cast<double>(segment.start) / kRate));
+      if (!heard.text.empty()) texts.push_back(std::move(heard.text));
+      words.insert(words.end(), heard.words.begin(), heard.words.end());
     }
     progress(static_cast<double>(i + 1) / static_cast<double>(n));
   }

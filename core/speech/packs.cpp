@@ -73,17 +73,18 @@ std::vector<FileFacts> voice_files() {
       {"kokoro/cmudict.dict", "cmudict", "74790861f652b15e4ac49015a90074ad62a27690", "BSD-2-Clause", 3618488},
       {"kokoro/g2p_en.npz", "g2p-en", "c6439c274c42b9724a7fee1dc07ca6a4c68a0538", "Apache-2.0", 3342298},
   };
-  for (size_t i = 0; i < KOKORO_VOICES.size(); ++i) files.push_back({paths[i], file_names[i], kKokoro, "Apache-2.0", 522240});
+  for (size_t i = 0; i < KOKORO_VOICES.size(); ++i)
+    files.push_back({paths[i], file_names[i], kKokoro, "Apache-2.0", 522240});
   return files;
 }
 
 }  // namespace
 
 const std::array<std::string_view, 28> KOKORO_VOICES = {
-    "af_alloy", "af_aoede", "af_bella",   "af_heart",  "af_jessica", "af_kore",   "af_nicole",
-    "af_nova",  "af_river", "af_sarah",   "af_sky",    "am_adam",    "am_echo",   "am_eric",
-    "am_fenrir", "am_liam", "am_michael", "am_onyx",   "am_puck",    "am_santa",  "bf_alice",
-    "bf_emma",  "bf_isabella", "bf_lily", "bm_daniel", "bm_fable",   "bm_george", "bm_lewis",
+    "af_alloy",  "af_aoede",    "af_bella",   "af_heart",  "af_jessica", "af_kore",   "af_nicole",
+    "af_nova",   "af_river",    "af_sarah",   "af_sky",    "am_adam",    "am_echo",   "am_eric",
+    "am_fenrir", "am_liam",     "am_michael", "am_onyx",   "am_puck",    "am_santa",  "bf_alice",
+    "bf_emma",   "bf_isabella", "bf_lily",    "bm_daniel", "bm_fable",   "bm_george", "bm_lewis",
 };
 
 std::string_view pack_id(SpeechPack pack) {
@@ -105,26 +106,27 @@ std::string_view pack_display_name(SpeechPack pack) {
 }
 
 Result<ModelFile> read_model_file(std::string_view text) {
-  auto value = read_json_value(text);
-  if (!value) return fail(value.error());
-  if (!value->is_object()) return fail("invalid type: expected a manifest object");
-  RecordFields r(*value, {"name", "version", "url", "sha256", "licence", "size_bytes"});
+  ASSIGN_OR_RETURN(auto value, read_json_value(text));
+  if (!value.is_object()) return fail("invalid type: expected a manifest object");
+  RecordFields r(value, {"name", "version", "url", "sha256", "licence", "size_bytes"});
   ModelFile f;
-  for (auto [field, out] : {std::pair{"name", &f.name}, {"version", &f.version}, {"url", &f.url},
-                            {"sha256", &f.sha256}, {"licence", &f.licence}}) {
-    auto v = r.text(field);
-    if (!v) return fail(v.error());
-    *out = *v;
+  for (auto [field, out] : {std::pair{"name", &f.name},
+                            {"version", &f.version},
+                            {"url", &f.url},
+                            {"sha256", &f.sha256},
+                            {"licence", &f.licence}}) {
+    ASSIGN_OR_RETURN(auto v, r.text(field));
+    *out = v;
   }
-  auto size = r.whole("size_bytes");
-  if (!size) return fail(size.error());
-  f.size_bytes = *size;
+  ASSIGN_OR_RETURN(auto size, r.whole("size_bytes"));
+  f.size_bytes = size;
   return f;
 }
 
 std::vector<ManifestPair> pack_manifests(SpeechPack pack) {
-  const std::vector<FileFacts> files =
-      pack == SpeechPack::captions ? kCaptions : pack == SpeechPack::whisper ? kWhisperFiles : voice_files();
+  const std::vector<FileFacts> files = pack == SpeechPack::captions  ? kCaptions
+                                       : pack == SpeechPack::whisper ? kWhisperFiles
+                                                                     : voice_files();
   std::vector<ManifestPair> pairs;
   for (const auto& f : files) pairs.emplace_back(manifest_text(f), std::string(f.path));
   return pairs;

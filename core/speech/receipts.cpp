@@ -33,21 +33,18 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::string receipt_json(const Receipt& r) {
-  return "{\"sha256\":\"" + r.sha256 + "\",\"size\":" + std::to_string(r.size) + ",\"modified\":" + u128_text(r.modified) + "}";
+  return "{\"sha256\":\"" + r.sha256 + "\",\"size\":" + std::to_string(r.size) +
+         ",\"modified\":" + u128_text(r.modified) + "}";
 }
 
 Result<Receipt> read_receipt(std::string_view text) {
-  auto value = read_json_value(text);
-  if (!value) return fail(value.error());
-  if (!value->is_object()) return fail("invalid type: expected a receipt object");
-  RecordFields r(*value, {"sha256", "size", "modified"});
-  auto sha = r.text("sha256");
-  if (!sha) return fail(sha.error());
-  auto size = r.whole("size");
-  if (!size) return fail(size.error());
-  auto modified = r.whole128("modified");
-  if (!modified) return fail(modified.error());
-  return Receipt{*sha, *size, *modified};
+  ASSIGN_OR_RETURN(auto value, read_json_value(text));
+  if (!value.is_object()) return fail("invalid type: expected a receipt object");
+  RecordFields r(value, {"sha256", "size", "modified"});
+  ASSIGN_OR_RETURN(auto sha, r.text("sha256"));
+  ASSIGN_OR_RETURN(auto size, r.whole("size"));
+  ASSIGN_OR_RETURN(auto modified, r.whole128("modified"));
+  return Receipt{sha, size, modified};
 }
 
 std::filesystem::path receipt_path(const std::filesystem::path& file) {

@@ -41,9 +41,8 @@ Result<std::unique_ptr<Recognizer>> parakeet_open(SherpaApi api, const std::arra
   const char** slots[] = {&c.model_config.transducer.encoder, &c.model_config.transducer.decoder,
                           &c.model_config.transducer.joiner, &c.model_config.tokens};
   for (size_t i = 0; i < 4; ++i) {
-    auto text = texts.path(paths[i]);
-    if (!text) return fail(text.error());
-    *slots[i] = *text;
+    ASSIGN_OR_RETURN(auto text, texts.path(paths[i]));
+    *slots[i] = text;
   }
   common_settings(c, c.model_config.tokens, threads);
   const SherpaOnnxOfflineRecognizer* handle = api.SherpaOnnxCreateOfflineRecognizer(&c);
@@ -58,13 +57,11 @@ Result<std::unique_ptr<Recognizer>> whisper_open(SherpaApi api, const std::array
   auto& c = held.config;
   const char** slots[] = {&c.model_config.whisper.encoder, &c.model_config.whisper.decoder, &c.model_config.tokens};
   for (size_t i = 0; i < 3; ++i) {
-    auto text = texts.path(paths[i]);
-    if (!text) return fail(text.error());
-    *slots[i] = *text;
+    ASSIGN_OR_RETURN(auto text, texts.path(paths[i]));
+    *slots[i] = text;
   }
-  auto lang = texts.text(language);
-  if (!lang) return fail(lang.error());
-  c.model_config.whisper.language = *lang;
+  ASSIGN_OR_RETURN(auto lang, texts.text(language));
+  c.model_config.whisper.language = lang;
   c.model_config.whisper.task = "transcribe";
   c.model_config.whisper.tail_paddings = -1;
   common_settings(c, c.model_config.tokens, threads);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/base/sha256.h"
+#include "core/platform/files.h"
 #include "core/speech/json_reading.h"
 
 namespace durira::speech {
@@ -18,30 +19,24 @@ constexpr size_t kHashBlock = 1048576;
 Result<RuntimeFile> read_runtime_file(const Json& value) {
   if (!value.is_object()) return fail("invalid type: expected a library object");
   RecordFields r(value, {"name", "sha256", "bytes"});
-  auto name = r.text("name");
-  if (!name) return fail(name.error());
-  auto sha = r.text("sha256");
-  if (!sha) return fail(sha.error());
-  auto bytes = r.whole("bytes");
-  if (!bytes) return fail(bytes.error());
-  return RuntimeFile{*name, *sha, *bytes};
+  ASSIGN_OR_RETURN(auto name, r.text("name"));
+  ASSIGN_OR_RETURN(auto sha, r.text("sha256"));
+  ASSIGN_OR_RETURN(auto bytes, r.whole("bytes"));
+  return RuntimeFile{name, sha, bytes};
 }
 
 Result<RuntimeManifest> read_manifest(const Json& value) {
   if (!value.is_object()) return fail("invalid type: expected a manifest object");
   RecordFields r(value, {"version", "commit", "files"});
-  auto version = r.text("version");
-  if (!version) return fail(version.error());
-  auto commit = r.text("commit");
-  if (!commit) return fail(commit.error());
+  ASSIGN_OR_RETURN(auto version, r.text("version"));
+  ASSIGN_OR_RETURN(auto commit, r.text("commit"));
   const Json* files = r.get("files");
   if (!files) return fail("missing field `files`");
   if (!files->is_array()) return fail("invalid type for field `files`: expected a list");
-  RuntimeManifest manifest{*version, *commit, {}};
+  RuntimeManifest manifest{version, commit, {}};
   for (const Json& f : *files) {
-    auto file = read_runtime_file(f);
-    if (!file) return fail(file.error());
-    manifest.files.push_back(std::move(*file));
+    ASSIGN_OR_RETURN(auto file, read_runtime_file(f));
+    manifest.files.push_back(std::move(file));
   }
   return manifest;
 }
@@ -59,22 +54,19 @@ Result<std::optional<RuntimeManifest>> runtime_manifest_parse(std::string_view t
 }
 
 Result<std::string> file_sha256_hex(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(std::string(std::strerror(errno)));
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return fail(std::string(std::strerror(errno)));
   std::string block(kHashBlock, '\0');
   Sha256 hash;
   for (;;) {
-    ssize_t got = ::read(fd, block.data(), block.size());
+    ssize_t got = ::read(fd.get(), block.data(), block.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      std::string error = std::strerror(errno);
-      ::close(fd);
-      return fail(error);
+      return fail(std::string(std::strerror(errno)));
     }
     if (got == 0) break;
     hash.update(std::string_view(block.data(), static_cast<size_t>(got)));
   }
-  ::close(fd);
   return hash.finish_hex();
 }
 

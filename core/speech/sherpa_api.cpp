@@ -10,7 +10,7 @@ namespace {
 
 // The system libraries the runtime's two libraries need, loaded from the system first so that
 // their "$ORIGIN" search path cannot pick up a file of the same name planted in the speech folder.
-constexpr const char* kSystemDependencies[] = {"libc.so.6",       "libm.so.6",      "libdl.so.2",    "librt.so.1",
+constexpr const char* kSystemDependencies[] = {"libc.so.6",       "libm.so.6",     "libdl.so.2",    "librt.so.1",
                                                "libpthread.so.0", "libgcc_s.so.1", "libstdc++.so.6"};
 
 std::string loader_error() {
@@ -59,25 +59,25 @@ Result<SherpaApi> sherpa_bind(const std::filesystem::path& given_folder, const R
   }
   void* lib = api.sherpa.get();
   std::string error;
-  bool bound = bind(lib, "SherpaOnnxGetVersionStr", api.SherpaOnnxGetVersionStr, error) &&
-               bind(lib, "SherpaOnnxCreateOfflineRecognizer", api.SherpaOnnxCreateOfflineRecognizer, error) &&
-               bind(lib, "SherpaOnnxDestroyOfflineRecognizer", api.SherpaOnnxDestroyOfflineRecognizer, error) &&
-               bind(lib, "SherpaOnnxCreateOfflineStream", api.SherpaOnnxCreateOfflineStream, error) &&
-               bind(lib, "SherpaOnnxDestroyOfflineStream", api.SherpaOnnxDestroyOfflineStream, error) &&
-               bind(lib, "SherpaOnnxAcceptWaveformOffline", api.SherpaOnnxAcceptWaveformOffline, error) &&
-               bind(lib, "SherpaOnnxDecodeOfflineStream", api.SherpaOnnxDecodeOfflineStream, error) &&
-               bind(lib, "SherpaOnnxGetOfflineStreamResult", api.SherpaOnnxGetOfflineStreamResult, error) &&
-               bind(lib, "SherpaOnnxDestroyOfflineRecognizerResult", api.SherpaOnnxDestroyOfflineRecognizerResult,
-                    error) &&
-               bind(lib, "SherpaOnnxCreateVoiceActivityDetector", api.SherpaOnnxCreateVoiceActivityDetector, error) &&
-               bind(lib, "SherpaOnnxDestroyVoiceActivityDetector", api.SherpaOnnxDestroyVoiceActivityDetector, error) &&
-               bind(lib, "SherpaOnnxVoiceActivityDetectorAcceptWaveform",
-                    api.SherpaOnnxVoiceActivityDetectorAcceptWaveform, error) &&
-               bind(lib, "SherpaOnnxVoiceActivityDetectorEmpty", api.SherpaOnnxVoiceActivityDetectorEmpty, error) &&
-               bind(lib, "SherpaOnnxVoiceActivityDetectorFront", api.SherpaOnnxVoiceActivityDetectorFront, error) &&
-               bind(lib, "SherpaOnnxDestroySpeechSegment", api.SherpaOnnxDestroySpeechSegment, error) &&
-               bind(lib, "SherpaOnnxVoiceActivityDetectorPop", api.SherpaOnnxVoiceActivityDetectorPop, error) &&
-               bind(lib, "SherpaOnnxVoiceActivityDetectorFlush", api.SherpaOnnxVoiceActivityDetectorFlush, error);
+  bool bound =
+      bind(lib, "SherpaOnnxGetVersionStr", api.SherpaOnnxGetVersionStr, error) &&
+      bind(lib, "SherpaOnnxCreateOfflineRecognizer", api.SherpaOnnxCreateOfflineRecognizer, error) &&
+      bind(lib, "SherpaOnnxDestroyOfflineRecognizer", api.SherpaOnnxDestroyOfflineRecognizer, error) &&
+      bind(lib, "SherpaOnnxCreateOfflineStream", api.SherpaOnnxCreateOfflineStream, error) &&
+      bind(lib, "SherpaOnnxDestroyOfflineStream", api.SherpaOnnxDestroyOfflineStream, error) &&
+      bind(lib, "SherpaOnnxAcceptWaveformOffline", api.SherpaOnnxAcceptWaveformOffline, error) &&
+      bind(lib, "SherpaOnnxDecodeOfflineStream", api.SherpaOnnxDecodeOfflineStream, error) &&
+      bind(lib, "SherpaOnnxGetOfflineStreamResult", api.SherpaOnnxGetOfflineStreamResult, error) &&
+      bind(lib, "SherpaOnnxDestroyOfflineRecognizerResult", api.SherpaOnnxDestroyOfflineRecognizerResult, error) &&
+      bind(lib, "SherpaOnnxCreateVoiceActivityDetector", api.SherpaOnnxCreateVoiceActivityDetector, error) &&
+      bind(lib, "SherpaOnnxDestroyVoiceActivityDetector", api.SherpaOnnxDestroyVoiceActivityDetector, error) &&
+      bind(lib, "SherpaOnnxVoiceActivityDetectorAcceptWaveform", api.SherpaOnnxVoiceActivityDetectorAcceptWaveform,
+           error) &&
+      bind(lib, "SherpaOnnxVoiceActivityDetectorEmpty", api.SherpaOnnxVoiceActivityDetectorEmpty, error) &&
+      bind(lib, "SherpaOnnxVoiceActivityDetectorFront", api.SherpaOnnxVoiceActivityDetectorFront, error) &&
+      bind(lib, "SherpaOnnxDestroySpeechSegment", api.SherpaOnnxDestroySpeechSegment, error) &&
+      bind(lib, "SherpaOnnxVoiceActivityDetectorPop", api.SherpaOnnxVoiceActivityDetectorPop, error) &&
+      bind(lib, "SherpaOnnxVoiceActivityDetectorFlush", api.SherpaOnnxVoiceActivityDetectorFlush, error);
   if (!bound) return fail("sherpa-onnx is missing a function: " + error);
   const char* raw = api.SherpaOnnxGetVersionStr();
   std::string version = utf8::repair(raw ? raw : "");

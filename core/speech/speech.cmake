@@ -12,11 +12,11 @@ add_custom_command(
     ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh
   COMMENT "Copying the speech runtime"
   VERBATIM)
-target_sources(durira_core PRIVATE ${SPEECH_MANIFEST_CPP})
+target_sources(durira_speech PRIVATE ${SPEECH_MANIFEST_CPP})
 
 # The speech worker as its own small program, for the tests that run it as a child process.
 add_executable(speech_worker_host ${CMAKE_SOURCE_DIR}/core/speech/tests/speech_worker_host.cc)
-target_link_libraries(speech_worker_host PRIVATE durira_core)
+target_link_libraries(speech_worker_host PRIVATE durira_speech)
 if(TARGET core_tests)
   add_dependencies(core_tests speech_worker_host)
   target_compile_definitions(core_tests PRIVATE

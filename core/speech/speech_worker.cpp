@@ -17,11 +17,11 @@
 namespace durira::speech {
 
 const std::array<std::string_view, 100> WHISPER_LANGUAGES = {
-    "en", "zh", "de", "es", "ru", "ko", "fr", "ja", "pt", "tr", "pl", "ca", "nl", "ar", "sv", "it", "id",
-    "hi", "fi", "vi", "he", "uk", "el", "ms", "cs", "ro", "da", "hu", "ta", "no", "th", "ur", "hr", "bg",
-    "lt", "la", "mi", "ml", "cy", "sk", "te", "fa", "lv", "bn", "sr", "az", "sl", "kn", "et", "mk", "br",
-    "eu", "is", "hy", "ne", "mn", "bs", "kk", "sq", "sw", "gl", "mr", "pa", "si", "km", "sn", "yo", "so",
-    "af", "oc", "ka", "be", "tg", "sd", "gu", "am", "yi", "lo", "uz", "fo", "ht", "ps", "tk", "nn", "mt",
+    "en", "zh", "de", "es", "ru", "ko", "fr", "ja", "pt",  "tr", "pl", "ca", "nl", "ar", "sv",  "it", "id",
+    "hi", "fi", "vi", "he", "uk", "el", "ms", "cs", "ro",  "da", "hu", "ta", "no", "th", "ur",  "hr", "bg",
+    "lt", "la", "mi", "ml", "cy", "sk", "te", "fa", "lv",  "bn", "sr", "az", "sl", "kn", "et",  "mk", "br",
+    "eu", "is", "hy", "ne", "mn", "bs", "kk", "sq", "sw",  "gl", "mr", "pa", "si", "km", "sn",  "yo", "so",
+    "af", "oc", "ka", "be", "tg", "sd", "gu", "am", "yi",  "lo", "uz", "fo", "ht", "ps", "tk",  "nn", "mt",
     "sa", "lb", "my", "bo", "tl", "mg", "as", "tt", "haw", "ln", "ha", "ba", "jw", "su", "yue",
 };
 
@@ -32,7 +32,9 @@ int worker_threads_argument(std::string_view text) {
   return value >= 1 && value <= 256 ? value : 1;
 }
 
-int speech_worker_threads(unsigned physical_cores) { return physical_cores > 1 ? static_cast<int>(physical_cores - 1) : 1; }
+int speech_worker_threads(unsigned physical_cores) {
+  return physical_cores > 1 ? static_cast<int>(physical_cores - 1) : 1;
+}
 
 std::optional<WorkerArguments> read_worker_arguments(const std::vector<std::string>& args) {
   if (args.size() < 3 || args.size() > 5) return std::nullopt;
@@ -59,19 +61,17 @@ namespace {
 
 // Start-up after the arguments: the manifest, the binding and the recogniser.
 Result<std::unique_ptr<Recognizer>> start_up(const WorkerArguments& args, std::filesystem::path& silero) {
-  auto manifest = runtime_manifest_parse(kBuiltInRuntimeManifest);
-  if (!manifest) return fail(manifest.error());
-  if (!*manifest) return fail(std::string(kNotInThisBuild));
-  auto api = sherpa_bind(args.runtime_folder, **manifest);
-  if (!api) return fail(api.error());
+  ASSIGN_OR_RETURN(auto manifest, runtime_manifest_parse(kBuiltInRuntimeManifest));
+  if (!manifest) return fail(std::string(kNotInThisBuild));
+  ASSIGN_OR_RETURN(auto api, sherpa_bind(args.runtime_folder, *manifest));
   if (args.whisper) {
     auto paths = whisper_pack_paths(args.pack_folder);
     silero = paths[3];
-    return whisper_open(std::move(*api), paths, args.language, args.threads);
+    return whisper_open(std::move(api), paths, args.language, args.threads);
   }
   auto paths = captions_pack_paths(args.pack_folder);
   silero = paths[4];
-  return parakeet_open(std::move(*api), paths, args.threads);
+  return parakeet_open(std::move(api), paths, args.threads);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 uint16_t u16_at(std::string_view b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
-uint32_t u32_at(std::string_view b, size_t at) { return u16_at(b, at) | static_cast<uint32_t>(u16_at(b, at + 2)) << 16; }
+uint32_t u32_at(std::string_view b, size_t at) {
+  return u16_at(b, at) | static_cast<uint32_t>(u16_at(b, at + 2)) << 16;
+}
 
 void put_u16(std::string& out, uint16_t v) {
   out += static_cast<char>(v & 0xFF);

@@ -17,8 +17,8 @@ std::string tagged(std::string_view name, const std::string& data) {
 std::string bare(std::string_view name) { return json_string(name) + "\n"; }
 
 std::string word_json(const TimedWord& w) {
-  return "{\"text\":" + json_string(w.text) + ",\"start\":" + json_number(w.start) +
-         ",\"end\":" + json_number(w.end) + "}";
+  return "{\"text\":" + json_string(w.text) + ",\"start\":" + json_number(w.start) + ",\"end\":" + json_number(w.end) +
+         "}";
 }
 
 std::string heard_json(const Heard& h) {

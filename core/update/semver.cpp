@@ -82,16 +82,14 @@ Result<SemVer> parse_semver(std::string_view text) {
   std::string_view rest = text;
   const std::size_t plus = rest.find('+');
   if (plus != std::string_view::npos) {
-    auto build = read_identifiers(rest.substr(plus + 1), false, "build metadata");
-    if (!build) return fail(build.error());
-    v.build = std::move(*build);
+    ASSIGN_OR_RETURN(auto build, read_identifiers(rest.substr(plus + 1), false, "build metadata"));
+    v.build = std::move(build);
     rest = rest.substr(0, plus);
   }
   const std::size_t dash = rest.find('-');
   if (dash != std::string_view::npos) {
-    auto pre = read_identifiers(rest.substr(dash + 1), true, "pre-release");
-    if (!pre) return fail(pre.error());
-    v.pre = std::move(*pre);
+    ASSIGN_OR_RETURN(auto pre, read_identifiers(rest.substr(dash + 1), true, "pre-release"));
+    v.pre = std::move(pre);
     rest = rest.substr(0, dash);
   }
   std::string_view parts[3];
@@ -105,9 +103,8 @@ Result<SemVer> parse_semver(std::string_view text) {
   static constexpr std::string_view kNames[3] = {"major", "minor", "patch"};
   std::uint64_t* fields[3] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {
-    auto n = read_number(parts[i], kNames[i]);
-    if (!n) return fail(n.error());
-    *fields[i] = *n;
+    ASSIGN_OR_RETURN(auto n, read_number(parts[i], kNames[i]));
+    *fields[i] = n;
   }
   return v;
 }

@@ -16,4 +16,9 @@ bool App::emit_ordered(std::string_view event, const nlohmann::ordered_json& pay
   return page.send(frame.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+ipc::Dispatcher make_dispatcher(App& app) {
+  return ipc::Dispatcher(app, {.main = [&app](ipc::Runners::Task task) { app.main_loop.post(std::move(task)); },
+                               .task = [&app](ipc::Runners::Task task) { app.runtime.post(std::move(task)); }});
+}
+
 }  // namespace durira::app

@@ -11,6 +11,7 @@
 #include "desktop/app/states.h"
 #include "desktop/app/thread_pool.h"
 #include "desktop/ipc/call.h"
+#include "desktop/ipc/dispatcher.h"
 
 namespace durira::window {
 class MainWindow;
@@ -32,5 +33,8 @@ struct App {
   // The same for a payload whose keys keep their order.
   bool emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const;
 };
+
+// The dispatcher of this app: handlers get `app`, and run on its main loop or its async runtime.
+ipc::Dispatcher make_dispatcher(App& app);
 
 }  // namespace durira::app

@@ -130,7 +130,7 @@ int run_editor() {
     bool send(std::string text) override { return server && server->send(std::move(text)); }
   } page;
   App app{main_loop, runtime, blocking, *states, page};
-  ipc::Dispatcher dispatcher(app);
+  ipc::Dispatcher dispatcher = make_dispatcher(app);
   register_commands(dispatcher);
 
   const auto build_failed = [](const std::string& error) {

@@ -24,11 +24,9 @@ using ipc::Call;
 using ipc::Command;
 
 void app_log(App&, Call call) {
-  auto level = call.text("level");
-  if (!level) return call.reject(level.error());
-  auto message = call.text("message");
-  if (!message) return call.reject(message.error());
-  logging::page_log(*level, *message);
+  ASSIGN_OR_RETURN(auto level, call.text("level"), call.rejecter());
+  ASSIGN_OR_RETURN(auto message, call.text("message"), call.rejecter());
+  logging::page_log(level, message);
   call.resolve(nullptr);
 }
 

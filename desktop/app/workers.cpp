@@ -9,13 +9,9 @@
 
 namespace durira::app {
 
-std::optional<int> media_worker_entry(int argc, char** argv) {
-  return media::media_worker_main(argc, argv);
-}
+std::optional<int> media_worker_entry(int argc, char** argv) { return media::media_worker_main(argc, argv); }
 
-std::optional<int> speech_worker_entry(int argc, char** argv) {
-  return speech::speech_worker_main(argc, argv);
-}
+std::optional<int> speech_worker_entry(int argc, char** argv) { return speech::speech_worker_main(argc, argv); }
 
 std::optional<int> voice_worker_entry(int argc, char** argv) {
   return voice::voice_worker_main(argc, argv);

@@ -9,9 +9,8 @@ namespace {
 constexpr const char* kNoWindow = "the window is not open";
 
 void app_close_guard(app::App& app, ipc::Call call) {
-  auto armed = call.boolean("armed");
-  if (!armed) return call.reject(armed.error());
-  app.states.close_guard.set(*armed);
+  ASSIGN_OR_RETURN(auto armed, call.boolean("armed"), call.rejecter());
+  app.states.close_guard.set(armed);
   call.resolve(nullptr);
 }
 
@@ -20,8 +19,7 @@ void app_close_window(app::App& app, ipc::Call call) {
     app.states.close_guard.disarm();
     return call.reject(kNoWindow);
   }
-  auto closed = app.window->close_window();
-  if (!closed) return call.reject(closed.error());
+  RETURN_IF_ERROR(app.window->close_window(), call.rejecter());
   call.resolve(nullptr);
 }
 

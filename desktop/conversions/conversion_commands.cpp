@@ -7,7 +7,6 @@
 #include "core/project/index/media_files.h"
 #include "desktop/app/app.h"
 #include "desktop/logging/log.h"
-#include "desktop/media/raw_request.h"
 
 namespace durira::conversions {
 namespace {
@@ -33,10 +32,9 @@ std::string converted_line(const media::Converted& c) {
 
 // A width or height argument: a whole number or null. Values out of range fail the size rule later.
 Result<std::optional<uint64_t>> picture_side(const Call& call, std::string_view key) {
-  auto side = call.optional_whole(key);
-  if (!side) return fail(std::move(side).error());
-  if (!*side) return std::optional<uint64_t>();
-  return std::optional<uint64_t>(**side < 0 ? 0 : uint64_t(**side));
+  ASSIGN_OR_RETURN(auto side, call.optional_whole(key));
+  if (!side) return std::optional<uint64_t>();
+  return std::optional<uint64_t>(*side < 0 ? 0 : uint64_t(*side));
 }
 
 // Runs blocking work on the blocking pool and answers from there.
@@ -47,64 +45,55 @@ void on_blocking(app::App& app, Call call, Work work) {
 }
 
 void media_convert(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto width = picture_side(call, "width");
-  if (!width) return call.reject(width.error());
-  auto height = picture_side(call, "height");
-  if (!height) return call.reject(height.error());
-  auto channel = call.channel("onProgress");
-  if (!channel) return call.reject(channel.error());
-  on_blocking(app, std::move(call), [path = *path, width = *width, height = *height, channel = *channel](app::App& app, Call& call) {
-    auto root = app.states.projects.open_project_root();
-    if (!root.ok()) return call.reject(root.error());
-    auto progress = [&channel](double share) { (void)channel.send(share); };
-    auto done = convert_media(app.states.conversions, WorkerCommand{}, *root, path, width, height, progress);
-    if (!done.ok()) {
-      if (done.error().logged) logging::write(Level::Warn, "the system could not convert a file: " + done.error().text);
-      return call.reject(done.error().text);
-    }
-    logging::write(Level::Info, converted_line(done->converted));
-    call.resolve_ordered(row_json(done->row));
-  });
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto width, picture_side(call, "width"), call.rejecter());
+  ASSIGN_OR_RETURN(auto height, picture_side(call, "height"), call.rejecter());
+  ASSIGN_OR_RETURN(auto channel, call.channel("onProgress"), call.rejecter());
+  on_blocking(app, std::move(call),
+              [path = std::move(path), width, height, channel = std::move(channel)](app::App& app, Call& call) {
+                ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+                auto progress = [&channel](double share) { (void)channel.send(share); };
+                auto done = convert_media(app.states.conversions, WorkerCommand{}, root, path, width, height, progress);
+                if (!done.ok()) {
+                  if (done.error().logged)
+                    logging::write(Level::Warn, "the system could not convert a file: " + done.error().text);
+                  return call.reject(done.error().text);
+                }
+                logging::write(Level::Info, converted_line(done->converted));
+                call.resolve_ordered(row_json(done->row));
+              });
 }
 
 void media_convert_want(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto root = app.states.projects.open_project_root();
-  if (!root.ok()) return call.reject(root.error());
-  auto wanted = want_conversion(*root, *path);
-  if (!wanted.ok()) return call.reject(wanted.error().text());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+  RETURN_IF_ERROR(want_conversion(root, path), call.rejecter());
   call.resolve(nullptr);
 }
 
 void media_convert_pause(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto paused = call.boolean("paused");
-  if (!paused) return call.reject(paused.error());
-  pause_conversion(app.states.conversions, *path, *paused);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto paused, call.boolean("paused"), call.rejecter());
+  pause_conversion(app.states.conversions, path, paused);
   call.resolve(nullptr);
 }
 
 void media_convert_cancel(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  cancel_conversion(app.states.conversions, *path);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  cancel_conversion(app.states.conversions, path);
   call.resolve(nullptr);
 }
 
 void media_conversions(app::App& app, Call call) {
-  auto held = app.states.projects.hold();
-  if (!held.ok()) return call.reject(held.error());
-  std::filesystem::path root = (*held)->root;
+  ASSIGN_OR_RETURN(auto held, app.states.projects.hold(), call.rejecter());
+  std::filesystem::path root = held->root;
   ProjectResult<std::vector<ConversionRow>> rows = [&] {
-    std::lock_guard index((*held)->index.lock);
-    if (!(*held)->index.connection) return ProjectResult<std::vector<ConversionRow>>(fail(ProjectFolderError::index(kNoProjectOpen)));
-    return (*held)->index.connection->conversions();
+    std::lock_guard index(held->index.lock);
+    if (!held->index.connection)
+      return ProjectResult<std::vector<ConversionRow>>(fail(ProjectFolderError::index(kNoProjectOpen)));
+    return held->index.connection->conversions();
   }();
-  held->lock.unlock();
+  held.lock.unlock();
   if (!rows.ok()) return call.reject(rows.error().text());
   remove_stale_partial_copies(app.states.conversions, root);
   auto listed = list_conversions(root, std::move(rows).value());
@@ -114,12 +103,10 @@ void media_conversions(app::App& app, Call call) {
 }
 
 void media_native_probe(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  on_blocking(app, std::move(call), [path = *path](app::App& app, Call& call) {
-    auto root = app.states.projects.open_project_root();
-    if (!root.ok()) return call.reject(root.error());
-    auto probe = native_probe(WorkerCommand{}, *root, path);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  on_blocking(app, std::move(call), [path = std::move(path)](app::App& app, Call& call) {
+    ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+    auto probe = native_probe(WorkerCommand{}, root, path);
     if (!probe.ok()) return call.reject(probe.error());
     call.resolve_ordered(nlohmann::ordered_json::parse(media::native_probe_json(*probe)));
   });

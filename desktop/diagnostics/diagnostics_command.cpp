@@ -13,10 +13,9 @@ void app_diagnostics_save(app::App& app, ipc::Call call) {
   auto editor = read_editor_diagnostics(*found);
   if (!editor) return call.reject(call.argument_error("editor", editor.error()));
   std::string browser = app.window ? app.window->browser_version() : std::string();
-  auto saved = save_diagnostics(*editor, browser);
-  if (!saved) return call.reject(saved.error());
-  if (!saved->has_value()) return call.resolve(nullptr);
-  call.resolve(**saved);
+  ASSIGN_OR_RETURN(auto saved, save_diagnostics(*editor, browser), call.rejecter());
+  if (!saved.has_value()) return call.resolve(nullptr);
+  call.resolve(*saved);
 }
 
 }  // namespace

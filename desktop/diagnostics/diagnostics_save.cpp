@@ -44,8 +44,8 @@ Result<std::optional<std::string>> save_diagnostics(const EditorDiagnostics& edi
   std::vector<std::string> lines = logging::started() ? logging::log_tail(kReportLogLines) : std::vector<std::string>{};
   std::string report = diagnostics_report(app_facts(browser_version), editor, lines, logging::utc_timestamp());
 
-  host::SaveDialog ask{"Save diagnostics", default_report_name(logging::utc_timestamp()), std::nullopt,
-                       {{"Text", {"txt"}}}};
+  host::SaveDialog ask{
+      "Save diagnostics", default_report_name(logging::utc_timestamp()), std::nullopt, {{"Text", {"txt"}}}};
   auto chosen = dialog(ask);
   if (!chosen) return fail(chosen.error());
   if (!chosen->has_value()) return std::optional<std::string>{};

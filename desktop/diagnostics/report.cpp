@@ -61,7 +61,8 @@ Result<EditorDiagnostics> read_editor_diagnostics(const json& value) {
     }
   } else if (value.is_array()) {
     if (value.size() != 6)
-      return fail("invalid length " + std::to_string(value.size()) + ", expected struct EditorDiagnostics with 6 elements");
+      return fail("invalid length " + std::to_string(value.size()) +
+                  ", expected struct EditorDiagnostics with 6 elements");
     for (int i = 0; i < 6; ++i) fields[i] = &value[i];
   } else {
     return fail("invalid type: " + type_name(value) + ", expected struct EditorDiagnostics");

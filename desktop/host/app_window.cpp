@@ -27,14 +27,16 @@ std::string window_init_script(const std::string& title) {
   // the program's decision.
   return R"JS((() => {
   if (globalThis.__duriraTakeDrop) return;
-  const call = (message) => { const host = globalThis.)JS" + std::string(kBinding) + R"JS(; if (host) host(JSON.stringify(message)); };
+  const call = (message) => { const host = globalThis.)JS" +
+         std::string(kBinding) + R"JS(; if (host) host(JSON.stringify(message)); };
   const drops = new Map();
   let dropCount = 0;
   Object.defineProperty(globalThis, '__duriraTakeDrop', {
     value: (id) => { const files = drops.get(id) || []; drops.delete(id); return files; },
   });
   if (window === window.top) {
-    const title = )JS" + json(title).dump() + R"JS(;
+    const title = )JS" +
+         json(title).dump() + R"JS(;
     const pin = () => { if (document.title !== title) document.title = title; };
     document.addEventListener('DOMContentLoaded', () => {
       pin();
@@ -108,8 +110,12 @@ Status<> AppWindow::prepare() {
   version_ = version_of(*version);
 
   std::string origin = own_origin(config_.port);
-  json cookie = {{"name", config_.cookie_name}, {"value", config_.secret}, {"url", origin + "/"},
-                 {"path", "/"},                {"httpOnly", true},         {"sameSite", "Strict"},
+  json cookie = {{"name", config_.cookie_name},
+                 {"value", config_.secret},
+                 {"url", origin + "/"},
+                 {"path", "/"},
+                 {"httpOnly", true},
+                 {"sameSite", "Strict"},
                  {"sourcePort", config_.port}};
   if (auto set = pipe.call("Storage.setCookies", {{"cookies", json::array({cookie})}}); !set)
     return fail("the window's cookie could not be set: " + set.error());
@@ -221,9 +227,9 @@ void AppWindow::on_binding(const json& payload, long context) {
   } else if (kind == "permission") {
     answer_permission(id, context, payload.value("audio", false));
   } else if (kind == "permission-done") {
-    browser_->pipe().send("Browser.setPermission", {{"permission", {{"name", "microphone"}}},
-                                                    {"setting", "denied"},
-                                                    {"origin", own_origin(config_.port)}});
+    browser_->pipe().send(
+        "Browser.setPermission",
+        {{"permission", {{"name", "microphone"}}}, {"setting", "denied"}, {"origin", own_origin(config_.port)}});
   }
 }
 
@@ -235,8 +241,8 @@ void AppWindow::answer_permission(long id, long context, bool audio) {
     origin = it == origins_.end() ? "" : it->second;
     session = session_;
   }
-  bool allow = audio && hooks_.microphone_request &&
-               hooks_.microphone_request(origin) == microphone::PermissionDecision::Allow;
+  bool allow =
+      audio && hooks_.microphone_request && hooks_.microphone_request(origin) == microphone::PermissionDecision::Allow;
   DevToolsPipe& pipe = browser_->pipe();
   std::string resume = "globalThis.__duriraPermissionAnswer(" + std::to_string(id) + ")";
   pipe.send("Browser.setPermission",

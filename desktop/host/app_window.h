@@ -78,8 +78,8 @@ class AppWindow {
   std::string version_;
   std::string binding_problem_;
   std::mutex lock_;
-  std::string target_id_;              // guarded by lock_
-  std::string session_;                // guarded by lock_
+  std::string target_id_;                // guarded by lock_
+  std::string session_;                  // guarded by lock_
   std::map<long, std::string> origins_;  // execution context → origin, guarded by lock_
   std::atomic<bool> gone_{false};
 };

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/platform/wait_status.h"
+
 extern char** environ;
 
 namespace durira::host {
@@ -17,25 +19,19 @@ namespace {
 constexpr int kLowestFd = 10;
 
 // Moves a descriptor to a number no child mapping uses, so that dup2 in the child always copies.
-int lift(int fd) {
-  int lifted = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowestFd);
-  ::close(fd);
-  return lifted;
+platform::UniqueFd lift(platform::UniqueFd fd) {
+  return platform::UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, kLowestFd));
 }
 
 }  // namespace
 
-Result<std::pair<int, int>> make_pipe() {
+Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return fail(std::string("could not make a pipe: ") + std::strerror(errno));
-  int read_end = lift(fds[0]);
-  int write_end = lift(fds[1]);
-  if (read_end < 0 || write_end < 0) {
-    if (read_end >= 0) ::close(read_end);
-    if (write_end >= 0) ::close(write_end);
+  Pipe pipe{lift(platform::UniqueFd(fds[0])), lift(platform::UniqueFd(fds[1]))};
+  if (!pipe.read.valid() || !pipe.write.valid())
     return fail(std::string("could not make a pipe: ") + std::strerror(errno));
-  }
-  return std::pair{read_end, write_end};
+  return pipe;
 }
 
 Result<pid_t> spawn_child(const SpawnOptions& options) {
@@ -93,33 +89,22 @@ Result<pid_t> spawn_child(const SpawnOptions& options) {
 }
 
 Result<Finished> run_and_capture(const std::vector<std::string>& argv) {
-  auto pipe = make_pipe();
-  if (!pipe) return fail(pipe.error());
-  auto [read_end, write_end] = *pipe;
-  auto pid = spawn_child({argv, {{write_end, 1}}, {}});
-  ::close(write_end);
-  if (!pid) {
-    ::close(read_end);
-    return fail(pid.error());
-  }
+  ASSIGN_OR_RETURN(Pipe pipe, make_pipe());
+  auto pid = spawn_child({argv, {{pipe.write.get(), 1}}, {}});
+  pipe.write.reset();
+  if (!pid) return fail(pid.error());
   Finished done{0, 0, {}};
   char buf[4096];
   while (true) {
-    ssize_t n = ::read(read_end, buf, sizeof buf);
+    ssize_t n = ::read(pipe.read.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done.out.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(read_end);
-  int status = 0;
-  while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFSIGNALED(status)) {
-    done.exit_code = -1;
-    done.signal = WTERMSIG(status);
-  } else {
-    done.exit_code = WEXITSTATUS(status);
-  }
+  pipe.read.reset();
+  const platform::ProcessEnd end = platform::wait_for_child(*pid);
+  done.exit_code = end.code;
+  done.signal = end.signal;
   return done;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/platform/files.h"
 
 namespace durira::host {
 
@@ -18,8 +19,8 @@ struct FdMapping {
 };
 
 struct SpawnOptions {
-  std::vector<std::string> argv;        // argv[0] is looked up in PATH when it has no slash
-  std::vector<FdMapping> fds;           // standard input, output and error default to /dev/null
+  std::vector<std::string> argv;  // argv[0] is looked up in PATH when it has no slash
+  std::vector<FdMapping> fds;     // standard input, output and error default to /dev/null
   std::vector<std::pair<std::string, std::string>> env_overrides;
 };
 
@@ -36,6 +37,10 @@ struct Finished {
 Result<Finished> run_and_capture(const std::vector<std::string>& argv);
 
 // A pipe whose ends are above the standard numbers and close on exec.
-Result<std::pair<int, int>> make_pipe();
+struct Pipe {
+  platform::UniqueFd read;
+  platform::UniqueFd write;
+};
+Result<Pipe> make_pipe();
 
 }  // namespace durira::host

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/platform/files.h"
+#include "core/platform/wait_status.h"
 #include "desktop/host/child_process.h"
 
 namespace durira::host {
@@ -37,11 +38,12 @@ ChromiumOptions chromium_options_from_env(std::filesystem::path profile, std::st
 std::vector<std::string> chromium_args(const ChromiumOptions& o) {
   std::vector<std::string> args{o.executable.string()};
   if (o.as_root) args.push_back("--no-sandbox");
-  for (const char* flag : {"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                           "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
-                           "--enable-unsafe-swiftshader", "--enable-features=EnablePortBoundCookies",
-                           "--deny-permission-prompts", "--password-store=basic", "--remote-debugging-pipe",
-                           "--autoplay-policy=no-user-gesture-required", "--disable-gpu-compositing"})
+  for (const char* flag :
+       {"--no-first-run", "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        "--enable-features=EnablePortBoundCookies", "--deny-permission-prompts", "--password-store=basic",
+        "--remote-debugging-pipe", "--autoplay-policy=no-user-gesture-required",
+         "--disable-gpu-compositing"})
     args.emplace_back(flag);
   // --disable-gpu-compositing: drawing runs on SwiftShader, where compositing the window through it too
   // costs several times the frames it saves; WebGL2 stays on SwiftShader.
@@ -68,39 +70,22 @@ Result<std::unique_ptr<ChromiumProcess>> ChromiumProcess::launch(const ChromiumO
   std::error_code ec;
   std::filesystem::create_directories(options.profile, ec);
   if (ec) return fail("could not create the browser profile " + options.profile.string() + ": " + ec.message());
-  auto commands = make_pipe();  // we write, the browser reads on fd 3
-  if (!commands) return fail(commands.error());
-  auto answers = make_pipe();  // the browser writes on fd 4, we read
-  if (!answers) {
-    ::close(commands->first);
-    ::close(commands->second);
-    return fail(answers.error());
-  }
-  SpawnOptions spawn{chromium_args(options), {{commands->first, 3}, {answers->second, 4}}, {}};
+  ASSIGN_OR_RETURN(Pipe commands, make_pipe());  // we write, the browser reads on fd 3
+  ASSIGN_OR_RETURN(Pipe answers, make_pipe());   // the browser writes on fd 4, we read
+  SpawnOptions spawn{chromium_args(options), {{commands.read.get(), 3}, {answers.write.get(), 4}}, {}};
   auto pid = spawn_child(spawn);
-  ::close(commands->first);
-  ::close(answers->second);
-  if (!pid) {
-    ::close(commands->second);
-    ::close(answers->first);
-    return fail(pid.error());
-  }
-  auto pipe = std::make_unique<DevToolsPipe>(commands->second, answers->first, std::move(on_event), std::move(on_closed));
+  commands.read.reset();
+  answers.write.reset();
+  if (!pid) return fail(pid.error());
+  auto pipe = std::make_unique<DevToolsPipe>(commands.write.release(), answers.read.release(), std::move(on_event),
+                                             std::move(on_closed));
   return std::unique_ptr<ChromiumProcess>(new ChromiumProcess(*pid, std::move(pipe)));
 }
 
 BrowserExit ChromiumProcess::wait() {
   if (exit_) return *exit_;
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-  BrowserExit e;
-  if (WIFSIGNALED(status)) {
-    e.code = -1;
-    e.signal = WTERMSIG(status);
-  } else {
-    e.code = WEXITSTATUS(status);
-  }
+  const platform::ProcessEnd end = platform::wait_for_child(pid_);
+  BrowserExit e{end.code, end.signal};
   exit_ = e;
   return e;
 }
@@ -126,15 +111,14 @@ Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
   std::filesystem::create_directories(profile.parent_path(), ec);
   std::filesystem::path file = profile;
   file += ".lock";
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail("could not open " + file.string() + ": " + std::strerror(errno));
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  platform::UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.valid()) return fail("could not open " + file.string() + ": " + std::strerror(errno));
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
-    ::close(fd);
     if (error == EWOULDBLOCK) return fail(kAlreadyRunning);
     return fail("could not lock " + file.string() + ": " + std::strerror(error));
   }
-  return ProfileLock(fd);
+  return ProfileLock(fd.release());
 }
 
 namespace {

@@ -38,7 +38,7 @@ std::vector<std::string> chromium_args(const ChromiumOptions& options);
 
 // How the browser process ended.
 struct BrowserExit {
-  int code = 0;    // -1 when a signal ended it
+  int code = 0;  // -1 when a signal ended it
   int signal = 0;
   bool ok() const { return signal == 0 && code == 0; }
   std::string describe() const;

@@ -32,7 +32,10 @@ DevToolsPipe::DevToolsPipe(int to_browser, int from_browser, EventHandler on_eve
       on_event_(std::move(on_event)),
       on_closed_(std::move(on_closed)) {
   auto wake = make_pipe();
-  if (wake) std::tie(wake_read_, wake_write_) = *wake;
+  if (wake) {
+    wake_read_ = wake->read.release();
+    wake_write_ = wake->write.release();
+  }
   reader_ = std::thread([this] { read_loop(); });
 }
 

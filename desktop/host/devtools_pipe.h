@@ -37,8 +37,7 @@ class DevToolsPipe {
   DevToolsPipe(const DevToolsPipe&) = delete;
   DevToolsPipe& operator=(const DevToolsPipe&) = delete;
 
-  void send(const std::string& method, Json params = Json::object(), const std::string& session = {},
-            Reply reply = {});
+  void send(const std::string& method, Json params = Json::object(), const std::string& session = {}, Reply reply = {});
   // Waits for the answer; never call it from a handler.
   Result<Json> call(const std::string& method, Json params = Json::object(), const std::string& session = {},
                     std::chrono::milliseconds timeout = std::chrono::seconds(30));

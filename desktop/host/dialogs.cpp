@@ -59,7 +59,8 @@ class ScriptedDialogs {
   Result<json> answer(const json& request) {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    platform::UniqueFd asked(::open((folder_ / "asked.jsonl").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    platform::UniqueFd asked(
+        ::open((folder_ / "asked.jsonl").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (asked.valid()) (void)platform::write_all(asked.get(), request.dump() + "\n");
     auto answers = platform::read_whole_file(folder_ / "answers.jsonl", kMaxAnswers);
     std::istringstream in(answers.ok() ? *answers : std::string());
@@ -156,9 +157,8 @@ Result<std::optional<std::vector<fs::path>>> open_files_dialog(const OpenFilesDi
 
 Result<std::optional<fs::path>> pick_folder_dialog(const FolderDialog& d) {
   if (auto s = scripted())
-    return one_path(s->answer({{"kind", "folder"},
-                               {"title", d.title},
-                               {"folder", d.folder ? json(d.folder->string()) : json()}}));
+    return one_path(
+        s->answer({{"kind", "folder"}, {"title", d.title}, {"folder", d.folder ? json(d.folder->string()) : json()}}));
   auto chosen = run_zenity(zenity_folder_args(d));
   if (!chosen) return fail(chosen.error());
   if (!*chosen || (*chosen)->empty()) return std::optional<fs::path>{};

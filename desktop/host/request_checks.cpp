@@ -12,7 +12,8 @@ std::string_view trim(std::string_view s) {
 }
 
 bool same_secret(std::string_view given, std::string_view secret) {
-  return !secret.empty() && given.size() == secret.size() && CRYPTO_memcmp(given.data(), secret.data(), secret.size()) == 0;
+  return !secret.empty() && given.size() == secret.size() &&
+         CRYPTO_memcmp(given.data(), secret.data(), secret.size()) == 0;
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ Verdict check_request(RequestKind kind, const RequestFacts& facts, std::uint16_t
   if (facts.origin && *facts.origin != origin) return Verdict::Forbidden;
   // Other ports on 127.0.0.1 are the same site and carry the cookie too, so the request must show
   // that it comes from this origin. A navigation the user started ("none") is allowed for page files.
-  if (facts.fetch_site && *facts.fetch_site != "same-origin" && !(kind == RequestKind::Page && *facts.fetch_site == "none"))
+  if (facts.fetch_site && *facts.fetch_site != "same-origin" &&
+      !(kind == RequestKind::Page && *facts.fetch_site == "none"))
     return Verdict::Forbidden;
   if (kind != RequestKind::Page && !facts.origin && !facts.fetch_site) return Verdict::Forbidden;
   const auto given = facts.cookie ? cookie_value(*facts.cookie, kSessionCookie) : std::nullopt;

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/percent.h"
 #include "core/platform/files.h"
 #include "desktop/host/page_files.h"
 #include "desktop/host/request_checks.h"
@@ -47,29 +48,6 @@ constexpr auto kAcceptRest = std::chrono::milliseconds(50);
 
 std::string json_text(std::string_view text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::optional<std::string> percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex(text[i + 1]), low = hex(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += char(high * 16 + low);
-    i += 2;
-  }
-  return out;
 }
 
 template <class Name>
@@ -98,11 +76,12 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
   void read_next();
   void write_next() {
     socket_.text(true);
-    socket_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-      if (error) return;
-      self->queue_.pop_front();
-      if (!self->queue_.empty()) self->write_next();
-    });
+    socket_.async_write(asio::buffer(*queue_.front()),
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error) return;
+                          self->queue_.pop_front();
+                          if (!self->queue_.empty()) self->write_next();
+                        });
   }
 
   websocket::stream<beast::tcp_stream> socket_;
@@ -142,7 +121,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     header_.emplace();
     header_->body_limit(boost::none);
     header_->header_limit(16 * 1024);
-    http::async_read_header(stream_, buffer_, *header_, beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
+    http::async_read_header(stream_, buffer_, *header_,
+                            beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
   }
 
   void on_header(beast::error_code error, std::size_t);
@@ -157,8 +137,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   void answer(ipc::Answer answer) {
-    const http::status status = answer.kind == ipc::Answer::Kind::Rejection ? http::status::unprocessable_entity
-                                                                             : http::status::ok;
+    const http::status status =
+        answer.kind == ipc::Answer::Kind::Rejection ? http::status::unprocessable_entity : http::status::ok;
     const char* type = answer.kind == ipc::Answer::Kind::Bytes ? "application/octet-stream" : "application/json";
     Extra extra;
     if (!answer.channel_counts.empty()) extra.emplace_back("x-durira-channel-counts", std::move(answer.channel_counts));
@@ -340,7 +320,8 @@ class HostServer final : public Server {
     acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
       if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
       for (;;) {
-        platform::UniqueFd accepted(::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        platform::UniqueFd accepted(
+            ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!accepted.valid()) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
           if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -427,7 +408,7 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
   keep_alive_ = request.keep_alive();
   target_ = std::string(request.target());
   const std::string path = target_.substr(0, target_.find('?'));
-  const RequestKind kind = path == "/ws" ? RequestKind::Socket
+  const RequestKind kind = path == "/ws"                 ? RequestKind::Socket
                            : path.rfind("/ipc/", 0) == 0 ? RequestKind::Call
                                                          : RequestKind::Page;
   const RequestFacts facts{field(request, http::field::host), field(request, http::field::origin),
@@ -449,10 +430,12 @@ void HttpSession::on_header(beast::error_code error, std::size_t) {
       return;
     }
     case RequestKind::Page:
-      if (request.method() != http::verb::get) return refuse(http::status::method_not_allowed, "page files are read with GET");
+      if (request.method() != http::verb::get)
+        return refuse(http::status::method_not_allowed, "page files are read with GET");
       return serve_page(path);
     case RequestKind::Call: {
-      if (request.method() != http::verb::post) return refuse(http::status::method_not_allowed, "a call is sent with POST");
+      if (request.method() != http::verb::post)
+        return refuse(http::status::method_not_allowed, "a call is sent with POST");
       const std::size_t limit = server_.options().max_body;
       if (const auto length = header_->content_length()) {
         if (*length > limit) return refuse_too_large();
@@ -499,10 +482,11 @@ void HttpSession::refuse_too_large() {
 
 void HttpSession::dispatch(const http::fields& request, std::string body) {
   const std::string path = target_.substr(0, target_.find('?'));
-  auto name = percent_decoded(std::string_view(path).substr(5));
+  auto name = percent_decode_strict(std::string_view(path).substr(5));
   if (!name) return refuse(http::status::bad_request, "the command name is not percent-encoded text");
   ipc::CallHandler& calls = *server_.options().calls;
-  if (!calls.handles(*name)) {
+  const auto route = calls.route(*name);
+  if (!route) {
     nlohmann::json unhandled = {{"unhandled", *name}};
     return reply(http::status::not_found, "application/json",
                  unhandled.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {});
@@ -536,15 +520,14 @@ void HttpSession::dispatch(const http::fields& request, std::string body) {
     asio::post(self->stream_.get_executor(),
                [self, answer = std::move(answer)]() mutable { self->answer(std::move(answer)); });
   };
-  calls.invoke(ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers),
-                         &server_, std::move(responder)));
+  calls.invoke(*route, ipc::Call(std::move(*name), kind, std::move(args), std::move(body), std::move(headers), &server_,
+                                 std::move(responder)));
 }
 
 void HttpSession::serve_page(const std::string& path) {
   auto file = find_page_file(path);
   if (!file) return reply(http::status::not_found, "text/plain; charset=utf-8", "not found", {});
-  reply(http::status::ok, file->mime, std::move(file->body),
-        {{"Content-Security-Policy", server_.security_policy()}});
+  reply(http::status::ok, file->mime, std::move(file->body), {{"Content-Security-Policy", server_.security_policy()}});
 }
 
 }  // namespace

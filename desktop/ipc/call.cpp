@@ -41,8 +41,8 @@ bool is_channel_id(std::string_view id) {
 }  // namespace
 
 std::string coded_error_json(const CodedError& error) {
-  return "{\"code\":" + json(error.code).dump() + ",\"message\":" +
-         json(error.message).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+  return "{\"code\":" + json(error.code).dump() +
+         ",\"message\":" + json(error.message).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
 }
 
 bool Channel::send(const json& message) const {
@@ -54,8 +54,8 @@ bool Channel::send(const json& message) const {
   return true;
 }
 
-Call::Call(std::string name, BodyKind kind, json args, std::string body, std::vector<Header> headers,
-           MessageSink* sink, Responder responder)
+Call::Call(std::string name, BodyKind kind, json args, std::string body, std::vector<Header> headers, MessageSink* sink,
+           Responder responder)
     : name_(std::move(name)),
       kind_(kind),
       args_(args.is_object() ? std::move(args) : json::object()),
@@ -112,8 +112,9 @@ Result<bool> Call::boolean(std::string_view key) const {
 Result<std::int64_t> Call::whole(std::string_view key) const {
   auto found = args_.find(key);
   if (found == args_.end()) return fail(argument_error(key, kMissing));
-  if (found->is_number_integer() && !(found->is_number_unsigned() &&
-                                      found->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())))
+  if (found->is_number_integer() &&
+      !(found->is_number_unsigned() &&
+        found->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())))
     return found->get<std::int64_t>();
   if (found->is_number_float()) {
     const double value = found->get<double>();
@@ -160,8 +161,7 @@ Result<Channel> Call::channel(std::string_view key) {
   if (!id || !(id->is_string() || id->is_number_unsigned() || id->is_number_integer()))
     return fail(argument_error(key, expected("a channel", *found)));
   std::string text = id->is_string() ? id->get<std::string>() : id->dump();
-  if (!is_channel_id(text))
-    return fail(argument_error(key, "a channel id is 1 to 64 letters, digits, \"-\" or \"_\""));
+  if (!is_channel_id(text)) return fail(argument_error(key, "a channel id is 1 to 64 letters, digits, \"-\" or \"_\""));
   auto state = std::make_shared<Channel::State>();
   state->id = std::move(text);
   state->id_value = *id;

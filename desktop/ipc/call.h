@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/result.h"
@@ -62,14 +64,18 @@ enum class BodyKind { Json, Raw };
 
 class Call;
 
+// Where a call's name led, found once by `CallHandler::route` and handed back to `invoke`.
+using Route = std::size_t;
+
 // What the host hands each call to: the dispatcher, or a bench's own handler.
 class CallHandler {
  public:
   virtual ~CallHandler() = default;
-  // Whether a call of this name will be taken (and answered).
-  virtual bool handles(std::string_view name) const = 0;
-  // Takes a call whose name `handles` accepted.
-  virtual void invoke(Call call) = 0;
+  // The route of a call of this name, which will then be taken (and answered); none for a name it
+  // does not take.
+  virtual std::optional<Route> route(std::string_view name) const = 0;
+  // Takes a call by the route its name matched.
+  virtual void invoke(Route route, Call call) = 0;
 };
 
 class Call {
@@ -111,6 +117,38 @@ class Call {
   // A rejection whose value is this JSON object (the network bridge's errors).
   void reject_value(const nlohmann::ordered_json& value);
   bool answered() const { return !responder_; }
+
+  // Rejects with an error of any kind: a sentence, a CodedError, or another error by its `text()`.
+  template <class E>
+  void reject_error(const E& error) {
+    if constexpr (std::is_convertible_v<const E&, std::string_view>)
+      reject(std::string_view(error));
+    else if constexpr (std::is_same_v<E, CodedError>)
+      reject(error);
+    else
+      reject(std::string_view(error_text(error)));
+  }
+  // The error mapping of ASSIGN_OR_RETURN and RETURN_IF_ERROR in a handler: rejects this call.
+  auto rejecter() {
+    return [this](const auto& error) { reject_error(error); };
+  }
+  // Answers a result in one call: its value as JSON (null for a Status), or its error as the rejection.
+  template <class T, class E>
+  void answer(const Result<T, E>& result) {
+    if (!result.ok()) return reject_error(result.error());
+    if constexpr (std::is_same_v<T, Unit>)
+      resolve(nullptr);
+    else if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
+      resolve_ordered(result.value());
+    else
+      resolve(nlohmann::json(result.value()));
+  }
+  // Answers a result whose value is raw bytes.
+  template <class E>
+  void answer_bytes(Result<std::string, E>&& result) {
+    if (!result.ok()) return reject_error(result.error());
+    resolve_bytes(std::move(result).value());
+  }
 
   // "invalid args `key` for command `name`: reason", the sentence of every refused argument.
   std::string argument_error(std::string_view key, std::string_view reason) const;

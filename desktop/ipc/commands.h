@@ -13,6 +13,7 @@ namespace durira::ipc {
 enum class Runs : std::uint8_t { Main, Task };
 
 // X(name, runs) for every command, grouped by family.
+// clang-format off
 #define DURIRA_COMMANDS(X)                                                                                 \
   X(app_log, Main) X(app_close_guard, Main) X(app_close_window, Main) X(app_diagnostics_save, Task)       \
   X(project_create, Task) X(project_open_dialog, Task) X(project_open_recent, Task)                       \
@@ -35,6 +36,7 @@ enum class Runs : std::uint8_t { Main, Task };
   X(vault_set, Task) X(vault_delete, Task) X(app_open_link, Task) X(studio_state_read, Task)             \
   X(studio_state_write, Task) X(studio_stand_in, Main) X(update_status, Main) X(update_check, Task)       \
   X(update_download, Task) X(update_install, Main)
+// clang-format on
 
 enum class Command : std::uint8_t {
 #define DURIRA_COMMAND_ENUM(name, runs) name,

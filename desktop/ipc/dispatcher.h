@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "desktop/ipc/call.h"
 #include "desktop/ipc/commands.h"
@@ -14,25 +15,35 @@ struct App;
 namespace durira::ipc {
 
 // A handler answers its call (or moves it on to answer later); an unanswered call is rejected.
+// The dispatcher only hands the App on; what a handler reaches in it is the families' business.
 using Handler = void (*)(app::App& app, Call call);
+
+// Where the dispatcher runs handlers: the main thread's loop and the async runtime.
+struct Runners {
+  using Task = std::function<void()>;
+  std::function<void(Task)> main;
+  std::function<void(Task)> task;
+};
 
 class Dispatcher final : public CallHandler {
  public:
-  explicit Dispatcher(app::App& app) : app_(app) {}
+  Dispatcher(app::App& app, Runners runners) : app_(app), runners_(std::move(runners)) {}
 
   // Installs the handler of a command; each family registers its own.
   void handle(Command command, Handler handler) { handlers_[std::size_t(command)] = handler; }
   bool has_handler(Command command) const { return handlers_[std::size_t(command)] != nullptr; }
 
-  bool handles(std::string_view name) const override { return match_command(name).has_value(); }
-  void invoke(Call call) override { invoke_handler(std::move(call)); }
+  // The route of a command is its place in the command table.
+  std::optional<Route> route(std::string_view name) const override;
+  void invoke(Route route, Call call) override;
 
-  // False for a name that is not a command (the call is left to the caller); otherwise the call is
-  // owned here and will be answered.
+  // Routes and invokes in one step: false for a name that is not a command (the call is left to the
+  // caller); otherwise the call is owned here and will be answered.
   bool invoke_handler(Call&& call);
 
  private:
   app::App& app_;
+  Runners runners_;
   std::array<Handler, kCommandCount> handlers_{};
 };
 

@@ -31,7 +31,6 @@ std::vector<std::string> log_tail(std::size_t count);
 
 // The program's own fatal failure: logs "panic: {message} at {file}:{line}", prints it on
 // standard error and ends the process.
-[[noreturn]] void fatal(std::string_view message,
-                        std::source_location where = std::source_location::current());
+[[noreturn]] void fatal(std::string_view message, std::source_location where = std::source_location::current());
 
 }  // namespace durira::logging

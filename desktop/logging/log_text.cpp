@@ -78,9 +78,7 @@ bool ends_path(const std::u32string& s, std::size_t at) {
 }
 
 // A path may start after any character but a letter, a digit or "_" of a word ("and/or" is no path).
-bool is_word_character(char32_t c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_word_character(char32_t c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 std::u32string mask_paths(const std::u32string& s) {
   std::u32string out;
@@ -98,8 +96,7 @@ std::u32string mask_paths(const std::u32string& s) {
     }
     std::size_t end = i + start.first_part;
     while (end < s.size() && !ends_path(s, end)) ++end;
-    while (end > i + start.first_part && (is_white_space(s[end - 1]) || is_closing(s[end - 1])))
-      --end;
+    while (end > i + start.first_part && (is_white_space(s[end - 1]) || is_closing(s[end - 1]))) --end;
     out += start.media ? U"[media]" : U"[path]";
     i = end;
     word_start = false;
@@ -108,8 +105,7 @@ std::u32string mask_paths(const std::u32string& s) {
 }
 
 bool is_token_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
 // Whether some run of [A-Za-z0-9_-] is at least 24 long and holds a letter and a digit.

@@ -1,45 +1,35 @@
 #include "desktop/made/made_commands.h"
 
-#include "core/media/raw_headers.h"
 #include "desktop/app/app.h"
-#include "desktop/media/raw_request.h"
+#include "desktop/ipc/raw_headers.h"
 
 namespace durira::made {
 namespace {
 
 using ipc::Call;
 using ipc::Command;
-using media::answer_null;
 
 void media_made_begin(app::App& app, Call call) {
-  auto name = call.text("name");
-  if (!name) return call.reject(name.error());
-  auto id = app.states.made_writes.begin(app.states.projects, *name);
-  if (!id) return call.reject(id.error());
-  call.resolve(*id);
+  ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
+  call.answer(app.states.made_writes.begin(app.states.projects, name));
 }
 
 void media_made_write(app::App& app, Call call) {
-  if (!media::body_is_bytes(call, "a made file's bytes are sent as bytes")) return;
-  auto id = header_id(call, "x-made");
-  if (!id) return call.reject(id.error());
-  auto position = header_number(call, "x-position");
-  if (!position) return call.reject(position.error());
-  answer_null(call, app.states.made_writes.write(*id, *position, call.body()));
+  RETURN_IF_ERROR(ipc::require_raw_body(call, "a made file's bytes are sent as bytes"), call.rejecter());
+  ASSIGN_OR_RETURN(auto id, ipc::header_id(call, "x-made"), call.rejecter());
+  ASSIGN_OR_RETURN(auto position, ipc::header_number(call, "x-position"), call.rejecter());
+  call.answer(app.states.made_writes.write(id, position, call.body()));
 }
 
 void media_made_finish(app::App& app, Call call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return call.reject(id.error());
-  auto kept = app.states.made_writes.finish(app.states.projects, uint32_t(*id));
-  if (!kept) return call.reject(kept.error());
-  call.resolve_ordered(imported_files_json({*kept}).front());
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto kept, app.states.made_writes.finish(app.states.projects, uint32_t(id)), call.rejecter());
+  call.resolve_ordered(imported_files_json({kept}).front());
 }
 
 void media_made_discard(app::App& app, Call call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return call.reject(id.error());
-  answer_null(call, app.states.made_writes.discard(uint32_t(*id)));
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
+  call.answer(app.states.made_writes.discard(uint32_t(id)));
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include "core/media/media_reads.h"
 #include "core/media/media_records.h"
-#include "core/media/raw_headers.h"
 #include "desktop/app/app.h"
-#include "desktop/media/raw_request.h"
+#include "desktop/ipc/raw_headers.h"
 
 namespace durira::media {
 namespace {
@@ -13,106 +12,76 @@ using ipc::Call;
 using ipc::Command;
 
 void media_read(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto start = call.unsigned_whole("start");
-  if (!start) return call.reject(start.error());
-  auto end = call.unsigned_whole("end");
-  if (!end) return call.reject(end.error());
-  auto bytes = durira::media_read(app.states.projects, *path, *start, *end);
-  if (!bytes) return call.reject(bytes.error());
-  call.resolve_bytes(std::move(bytes).value());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto start, call.unsigned_whole("start"), call.rejecter());
+  ASSIGN_OR_RETURN(auto end, call.unsigned_whole("end"), call.rejecter());
+  call.answer_bytes(durira::media_read(app.states.projects, path, start, end));
 }
 
 void media_size(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto size = durira::media_size(app.states.projects, *path);
-  if (!size) return call.reject(size.error());
-  call.resolve(*size);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer(durira::media_size(app.states.projects, path));
 }
 
 void media_discard(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  answer_null(call, durira::media_discard(app.states.projects, *path));
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer(durira::media_discard(app.states.projects, path));
 }
 
 void media_probe(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto probe = durira::media_probe(app.states.projects, *path);
-  if (!probe) return call.reject(probe.error());
-  if (!*probe) return call.resolve(nullptr);
-  call.resolve(**probe);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto probe, durira::media_probe(app.states.projects, path), call.rejecter());
+  if (!probe) return call.resolve(nullptr);
+  call.resolve(*probe);
 }
 
 void media_set_probe(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto probe = call.text("probe");
-  if (!probe) return call.reject(probe.error());
-  answer_null(call, durira::media_set_probe(app.states.projects, *path, *probe));
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto probe, call.text("probe"), call.rejecter());
+  call.answer(durira::media_set_probe(app.states.projects, path, probe));
 }
 
 // The JSON arguments of a thumbnail or frame read: path, atMs and the size key.
 template <class Read>
 void picture_read(app::App& app, Call call, const char* size_key, Read read) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto at_ms = call.unsigned_whole("atMs", UINT32_MAX);
-  if (!at_ms) return call.reject(at_ms.error());
-  auto size = call.unsigned_whole(size_key, UINT32_MAX);
-  if (!size) return call.reject(size.error());
-  auto bytes = read(app.states.projects, *path, uint32_t(*at_ms), uint32_t(*size));
-  if (!bytes) return call.reject(bytes.error());
-  call.resolve_bytes(std::move(bytes).value());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  ASSIGN_OR_RETURN(auto at_ms, call.unsigned_whole("atMs", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto size, call.unsigned_whole(size_key, UINT32_MAX), call.rejecter());
+  call.answer_bytes(read(app.states.projects, path, uint32_t(at_ms), uint32_t(size)));
 }
 
 // The raw-body picture writes: body kind, x-path, x-at-ms, the size header, then the open project and the write.
 template <class Put>
 void picture_put(app::App& app, Call call, std::string_view as_bytes, const char* size_header, Put put) {
-  if (!body_is_bytes(call, as_bytes)) return;
-  auto path = header_path(call);
-  if (!path) return call.reject(path.error());
-  auto at_ms = header_u32(call, "x-at-ms");
-  if (!at_ms) return call.reject(at_ms.error());
-  auto size = header_u32(call, size_header);
-  if (!size) return call.reject(size.error());
-  answer_null(call, put(app.states.projects, *path, *at_ms, *size, call.body()));
+  RETURN_IF_ERROR(ipc::require_raw_body(call, as_bytes), call.rejecter());
+  ASSIGN_OR_RETURN(auto path, ipc::header_path(call), call.rejecter());
+  ASSIGN_OR_RETURN(auto at_ms, ipc::header_u32(call, "x-at-ms"), call.rejecter());
+  ASSIGN_OR_RETURN(auto size, ipc::header_u32(call, size_header), call.rejecter());
+  call.answer(put(app.states.projects, path, at_ms, size, call.body()));
 }
 
-void media_thumb(app::App& app, Call call) {
-  picture_read(app, std::move(call), "width", durira::media_thumb);
-}
+void media_thumb(app::App& app, Call call) { picture_read(app, std::move(call), "width", durira::media_thumb); }
 
 void media_put_thumb(app::App& app, Call call) {
   picture_put(app, std::move(call), "a thumbnail is sent as bytes", "x-width", durira::media_put_thumb);
 }
 
-void media_frame(app::App& app, Call call) {
-  picture_read(app, std::move(call), "height", durira::media_frame);
-}
+void media_frame(app::App& app, Call call) { picture_read(app, std::move(call), "height", durira::media_frame); }
 
 void media_put_frame(app::App& app, Call call) {
   picture_put(app, std::move(call), "a filmstrip frame is sent as bytes", "x-height", durira::media_put_frame);
 }
 
 void media_peaks(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto peaks = durira::media_peaks(app.states.projects, *path);
-  if (!peaks) return call.reject(peaks.error());
-  call.resolve_bytes(std::move(peaks).value());
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer_bytes(durira::media_peaks(app.states.projects, path));
 }
 
 void media_put_peaks(app::App& app, Call call) {
-  if (!body_is_bytes(call, "peaks are sent as bytes")) return;
-  auto path = header_path(call);
-  if (!path) return call.reject(path.error());
-  auto per_second = header_u32(call, "x-per-second");
-  if (!per_second) return call.reject(per_second.error());
-  answer_null(call, durira::media_put_peaks(app.states.projects, *path, *per_second, call.body()));
+  RETURN_IF_ERROR(ipc::require_raw_body(call, "peaks are sent as bytes"), call.rejecter());
+  ASSIGN_OR_RETURN(auto path, ipc::header_path(call), call.rejecter());
+  ASSIGN_OR_RETURN(auto per_second, ipc::header_u32(call, "x-per-second"), call.rejecter());
+  call.answer(durira::media_put_peaks(app.states.projects, path, per_second, call.body()));
 }
 
 }  // namespace

@@ -12,20 +12,16 @@ using ipc::Call;
 using ipc::Command;
 
 void media_fetch(app::App& app, Call call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return call.reject(id.error());
-  auto url = call.text("url");
-  if (!url) return call.reject(url.error());
-  auto name = call.text("name");
-  if (!name) return call.reject(name.error());
-  auto max_bytes = call.unsigned_whole("maxBytes");
-  if (!max_bytes) return call.reject(max_bytes.error());
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto url, call.text("url"), call.rejecter());
+  ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
+  ASSIGN_OR_RETURN(auto max_bytes, call.unsigned_whole("maxBytes"), call.rejecter());
   auto owned = std::make_shared<Call>(std::move(call));
-  app.blocking.post([&app, owned, id = std::uint32_t(*id), url = std::move(*url), name = std::move(*name),
-                     max_bytes = *max_bytes] {
+  app.blocking.post([&app, owned, id = std::uint32_t(id), url = std::move(url), name = std::move(name), max_bytes] {
     auto kept = durira::media_fetch(
         app.states.projects, app.states.media_fetches, [&app] { return app.states.net.bridge(); },
-        {id, url, name, max_bytes}, [&app](const MediaFetchProgress& progress) {
+        {id, url, name, max_bytes},
+        [&app](const MediaFetchProgress& progress) {
           nlohmann::ordered_json payload = {{"id", progress.id}, {"held", progress.held}, {"total", nullptr}};
           if (progress.total) payload["total"] = *progress.total;
           (void)app.emit_ordered("media-fetch", payload);
@@ -36,9 +32,8 @@ void media_fetch(app::App& app, Call call) {
 }
 
 void media_fetch_cancel(app::App& app, Call call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return call.reject(id.error());
-  app.states.media_fetches.cancel(std::uint32_t(*id));
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
+  app.states.media_fetches.cancel(std::uint32_t(id));
   call.resolve(nullptr);
 }
 

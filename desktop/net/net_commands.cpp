@@ -30,12 +30,9 @@ std::optional<std::string> vault_key(std::string_view account) {
 }
 
 NetResult<std::string> fetch(NetState& net, std::string_view frame) {
-  auto bridge = net.bridge();
-  if (!bridge) return fail(std::move(bridge).error());
-  auto request = read_request_frame(frame);
-  if (!request) return fail(std::move(request).error());
-  auto used = fill_key_placeholders(*request, vault_key);
-  if (!used) return fail(std::move(used).error());
+  ASSIGN_OR_RETURN(auto bridge, net.bridge());
+  ASSIGN_OR_RETURN(auto request, read_request_frame(frame));
+  ASSIGN_OR_RETURN(auto used, fill_key_placeholders(request, vault_key));
   struct Wiped {
     NetRequest& request;
     std::vector<std::string>& keys;
@@ -44,18 +41,17 @@ NetResult<std::string> fetch(NetState& net, std::string_view frame) {
       if (request.url.query) wipe(*request.url.query);
       for (std::string& key : keys) wipe(key);
     }
-  } wiped{*request, *used};
-  auto running = net.requests.register_request(request->id);
-  if (!running) return fail(std::move(running).error());
-  auto answer = exchange(**bridge, *request, running->signal());
-  if (!answer) return fail(std::move(answer).error());
-  redact_answer(*answer, *used);
-  return frame_answer(*answer);
+  } wiped{request, used};
+  ASSIGN_OR_RETURN(auto running, net.requests.register_request(request.id));
+  ASSIGN_OR_RETURN(auto answer, exchange(*bridge, request, running.signal()));
+  redact_answer(answer, used);
+  return frame_answer(answer);
 }
 
 void net_fetch(app::App& app, Call call) {
   if (call.body_kind() != ipc::BodyKind::Raw)
-    return call.reject_value(net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
+    return call.reject_value(
+        net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
   auto owned = std::make_shared<Call>(std::move(call));
   app.blocking.post([&app, owned] {
     auto framed = fetch(app.states.net, owned->body());
@@ -65,9 +61,8 @@ void net_fetch(app::App& app, Call call) {
 }
 
 void net_cancel(app::App& app, Call call) {
-  auto id = call.text("id");
-  if (!id) return call.reject(id.error());
-  app.states.net.requests.cancel_request(*id);
+  ASSIGN_OR_RETURN(auto id, call.text("id"), call.rejecter());
+  app.states.net.requests.cancel_request(id);
   call.resolve(nullptr);
 }
 
@@ -79,24 +74,21 @@ void on_blocking(app::App& app, Call call, Step step) {
 }
 
 void vault_has(app::App& app, Call call) {
-  auto account = call.text("account");
-  if (!account) return call.reject(account.error());
-  on_blocking(app, std::move(call), [account = std::move(*account)](Call& call) {
-    if (!keys::is_account_name(account)) return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
-    auto key = keys::read_key(keys::kTargetPrefix, account);
-    if (!key) return call.reject(key.error().text());
-    const bool stored = key->has_value();
-    if (stored) wipe(**key);
+  ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
+  on_blocking(app, std::move(call), [account = std::move(account)](Call& call) {
+    if (!keys::is_account_name(account))
+      return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
+    ASSIGN_OR_RETURN(auto key, keys::read_key(keys::kTargetPrefix, account), call.rejecter());
+    const bool stored = key.has_value();
+    if (stored) wipe(*key);
     call.resolve(stored);
   });
 }
 
 void vault_set(app::App& app, Call call) {
-  auto account = call.text("account");
-  if (!account) return call.reject(account.error());
-  auto secret = call.text("secret");
-  if (!secret) return call.reject(secret.error());
-  on_blocking(app, std::move(call), [account = std::move(*account), secret = std::move(*secret)](Call& call) mutable {
+  ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
+  ASSIGN_OR_RETURN(auto secret, call.text("secret"), call.rejecter());
+  on_blocking(app, std::move(call), [account = std::move(account), secret = std::move(secret)](Call& call) mutable {
     auto stored = [&]() -> keys::KeyResult<Unit> {
       if (!keys::is_account_name(account)) return fail(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName});
       if (auto checked = keys::check_key(secret); !checked) return checked;
@@ -109,20 +101,18 @@ void vault_set(app::App& app, Call call) {
 }
 
 void vault_delete(app::App& app, Call call) {
-  auto account = call.text("account");
-  if (!account) return call.reject(account.error());
-  on_blocking(app, std::move(call), [account = std::move(*account)](Call& call) {
-    if (!keys::is_account_name(account)) return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
-    auto deleted = keys::delete_key(keys::kTargetPrefix, account);
-    if (!deleted) return call.reject(deleted.error().text());
+  ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
+  on_blocking(app, std::move(call), [account = std::move(account)](Call& call) {
+    if (!keys::is_account_name(account))
+      return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
+    RETURN_IF_ERROR(keys::delete_key(keys::kTargetPrefix, account), call.rejecter());
     call.resolve(nullptr);
   });
 }
 
 void app_open_link(app::App& app, Call call) {
-  auto address = call.text("url");
-  if (!address) return call.reject(address.error());
-  auto link = openable_link(*address);
+  ASSIGN_OR_RETURN(auto address, call.text("url"), call.rejecter());
+  auto link = openable_link(address);
   if (!link) return call.reject(kLinkRefused);
   on_blocking(app, std::move(call), [href = link->href()](Call& call) {
     if (!platform::open_in_browser(href)) return call.reject("the system could not open the page in a browser");

@@ -34,20 +34,18 @@ void answer_opened(ipc::Call& call, const OpenedProject& opened, bool created) {
 
 void answer_open(ipc::Call& call, Result<OpenedProject, OpenFailure> opened) {
   if (!opened.ok()) {
-    if (opened.error().folder_refused) logging::write(Level::Warn, "a project could not be opened: " + opened.error().text);
+    if (opened.error().folder_refused)
+      logging::write(Level::Warn, "a project could not be opened: " + opened.error().text);
     return call.reject(opened.error().text);
   }
   answer_opened(call, *opened, false);
 }
 
 void project_create(app::App& app, ipc::Call call) {
-  auto name = call.text("name");
-  if (!name.ok()) return call.reject(name.error());
-  auto document = call.text("document");
-  if (!document.ok()) return call.reject(document.error());
-  auto opened = create_project(app.states.projects, *name, *document);
-  if (!opened.ok()) return call.reject(opened.error());
-  answer_opened(call, *opened, true);
+  ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
+  ASSIGN_OR_RETURN(auto document, call.text("document"), call.rejecter());
+  ASSIGN_OR_RETURN(auto opened, create_project(app.states.projects, name, document), call.rejecter());
+  answer_opened(call, opened, true);
 }
 
 void project_open_dialog(app::App& app, ipc::Call call) {
@@ -58,9 +56,8 @@ void project_open_dialog(app::App& app, ipc::Call call) {
 }
 
 void project_open_recent(app::App& app, ipc::Call call) {
-  auto root = call.text("root");
-  if (!root.ok()) return call.reject(root.error());
-  answer_open(call, open_recent_project(app.states.projects, *root));
+  ASSIGN_OR_RETURN(auto root, call.text("root"), call.rejecter());
+  answer_open(call, open_recent_project(app.states.projects, root));
 }
 
 void project_recent(app::App&, ipc::Call call) {
@@ -76,15 +73,13 @@ void project_recent(app::App&, ipc::Call call) {
 }
 
 void project_save(app::App& app, ipc::Call call) {
-  auto document = call.text("document");
-  if (!document.ok()) return call.reject(document.error());
-  auto root = app.states.projects.open_project_root();
-  if (!root.ok()) return call.reject(root.error());
-  if (auto saved = save_project_document(*root, *document); !saved.ok()) {
+  ASSIGN_OR_RETURN(auto document, call.text("document"), call.rejecter());
+  ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+  if (auto saved = save_project_document(root, document); !saved.ok()) {
     logging::write(Level::Warn, "the project could not be saved: " + saved.error().text());
     return call.reject(saved.error().text());
   }
-  logging::write(Level::Info, "the project was saved: " + std::to_string(document->size()) + " bytes");
+  logging::write(Level::Info, "the project was saved: " + std::to_string(document.size()) + " bytes");
   call.resolve(nullptr);
 }
 
@@ -97,22 +92,19 @@ void project_close(app::App& app, ipc::Call call) {
 // Runs an autosave store operation on the open project's root.
 template <class Operation>
 void on_open_root(app::App& app, ipc::Call& call, Operation operation) {
-  auto root = app.states.projects.open_project_root();
-  if (!root.ok()) return call.reject(root.error());
-  if (ProjectStatus done = operation(*root); !done.ok()) return call.reject(done.error().text());
+  ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+  if (ProjectStatus done = operation(root); !done.ok()) return call.reject(done.error().text());
   call.resolve(nullptr);
 }
 
 void project_autosave_append(app::App& app, ipc::Call call) {
-  auto line = call.text("line");
-  if (!line.ok()) return call.reject(line.error());
-  on_open_root(app, call, [&](const fs::path& root) { return autosave_append(root, *line); });
+  ASSIGN_OR_RETURN(auto line, call.text("line"), call.rejecter());
+  on_open_root(app, call, [&](const fs::path& root) { return autosave_append(root, line); });
 }
 
 void project_autosave_snapshot(app::App& app, ipc::Call call) {
-  auto snapshot = call.text("snapshot");
-  if (!snapshot.ok()) return call.reject(snapshot.error());
-  on_open_root(app, call, [&](const fs::path& root) { return autosave_snapshot(root, *snapshot); });
+  ASSIGN_OR_RETURN(auto snapshot, call.text("snapshot"), call.rejecter());
+  on_open_root(app, call, [&](const fs::path& root) { return autosave_snapshot(root, snapshot); });
 }
 
 void project_autosave_discard(app::App& app, ipc::Call call) {
@@ -139,20 +131,17 @@ void answer_import(app::App& app, ipc::Call call, fs::path root, std::vector<fs:
 }
 
 void media_import_dialog(app::App& app, ipc::Call call) {
-  auto root = app.states.projects.open_project_root();
-  if (!root.ok()) return call.reject(root.error());
+  ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
   host::OpenFilesDialog dialog{kImportDialogTitle, std::nullopt, {{kImportFilterName, {}}}};
   for (std::string_view extension : kMediaExtensions) dialog.filters[0].extensions.emplace_back(extension);
-  auto chosen = host::open_files_dialog(dialog);
-  if (!chosen.ok()) return call.reject(chosen.error());
-  std::vector<fs::path> paths = chosen->value_or(std::vector<fs::path>{});
-  answer_import(app, std::move(call), std::move(*root), std::move(paths));
+  ASSIGN_OR_RETURN(auto chosen, host::open_files_dialog(dialog), call.rejecter());
+  std::vector<fs::path> paths = chosen.value_or(std::vector<fs::path>{});
+  answer_import(app, std::move(call), std::move(root), std::move(paths));
 }
 
 void media_import_last_drop(app::App& app, ipc::Call call) {
-  auto root = app.states.projects.open_project_root();
-  if (!root.ok()) return call.reject(root.error());
-  answer_import(app, std::move(call), std::move(*root), app.states.last_drop.take());
+  ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());
+  answer_import(app, std::move(call), std::move(root), app.states.last_drop.take());
 }
 
 }  // namespace

@@ -1,56 +1,45 @@
 #include "desktop/proxies/proxy_commands.h"
 
-#include "core/media/raw_headers.h"
 #include "desktop/app/app.h"
-#include "desktop/media/raw_request.h"
+#include "desktop/ipc/raw_headers.h"
 
 namespace durira::proxies {
 namespace {
 
 using ipc::Call;
 using ipc::Command;
-using media::answer_null;
 
 void media_proxy_begin(app::App& app, Call call) {
-  auto path = call.text("path");
-  if (!path) return call.reject(path.error());
-  auto id = app.states.proxy_writes.begin(app.states.projects, *path);
-  if (!id) return call.reject(id.error());
-  call.resolve(*id);
+  ASSIGN_OR_RETURN(auto path, call.text("path"), call.rejecter());
+  call.answer(app.states.proxy_writes.begin(app.states.projects, path));
 }
 
 void media_proxy_write(app::App& app, Call call) {
-  if (!media::body_is_bytes(call, "a proxy's bytes are sent as bytes")) return;
-  auto id = header_id(call, "x-proxy");
-  if (!id) return call.reject(id.error());
-  auto position = header_number(call, "x-position");
-  if (!position) return call.reject(position.error());
-  answer_null(call, app.states.proxy_writes.write(*id, *position, call.body()));
+  RETURN_IF_ERROR(ipc::require_raw_body(call, "a proxy's bytes are sent as bytes"), call.rejecter());
+  ASSIGN_OR_RETURN(auto id, ipc::header_id(call, "x-proxy"), call.rejecter());
+  ASSIGN_OR_RETURN(auto position, ipc::header_number(call, "x-position"), call.rejecter());
+  call.answer(app.states.proxy_writes.write(id, position, call.body()));
 }
 
 void media_proxy_finish(app::App& app, Call call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return call.reject(id.error());
-  auto width = call.unsigned_whole("width", UINT32_MAX);
-  if (!width) return call.reject(width.error());
-  auto height = call.unsigned_whole("height", UINT32_MAX);
-  if (!height) return call.reject(height.error());
-  auto row = app.states.proxy_writes.finish(app.states.projects, uint32_t(*id), uint32_t(*width), uint32_t(*height));
-  if (!row) return call.reject(row.error());
-  call.resolve_ordered(proxy_row_json(*row));
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto width, call.unsigned_whole("width", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto height, call.unsigned_whole("height", UINT32_MAX), call.rejecter());
+  ASSIGN_OR_RETURN(auto row,
+                   app.states.proxy_writes.finish(app.states.projects, uint32_t(id), uint32_t(width), uint32_t(height)),
+                   call.rejecter());
+  call.resolve_ordered(proxy_row_json(row));
 }
 
 void media_proxy_discard(app::App& app, Call call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return call.reject(id.error());
-  answer_null(call, app.states.proxy_writes.discard(uint32_t(*id)));
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
+  call.answer(app.states.proxy_writes.discard(uint32_t(id)));
 }
 
 void media_proxies(app::App& app, Call call) {
-  auto rows = durira::media_proxies(app.states.projects);
-  if (!rows) return call.reject(rows.error());
+  ASSIGN_OR_RETURN(auto rows, durira::media_proxies(app.states.projects), call.rejecter());
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const ProxyRow& row : *rows) list.push_back(proxy_row_json(row));
+  for (const ProxyRow& row : rows) list.push_back(proxy_row_json(row));
   call.resolve_ordered(list);
 }
 

@@ -240,7 +240,8 @@ Status<DownloadError> fetch_body(const std::string& address, Transfer& t, const 
     if (t.failure) return fail(std::move(*t.failure));
     if (t.redirect) {
       const std::string next = resolved(current, t.location);
-      if (redirect_refusal(visited, next, address, settings.hosts)) return fail(error(Kind::Refused, std::string(kRedirectRefused)));
+      if (redirect_refusal(visited, next, address, settings.hosts))
+        return fail(error(Kind::Refused, std::string(kRedirectRefused)));
       current = next;
       t.redirect = false;
       continue;
@@ -344,7 +345,8 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
   auto url = update::parse_url(manifest.url);
   if (!url) return fail(error(Kind::Refused, manifest.url + " is not an address"));
   if (!model_address_allowed(manifest.url, std::nullopt, settings.hosts))
-    return fail(error(Kind::Refused, "Durira does not download models from " + (url->host.empty() ? "that address" : url->host)));
+    return fail(error(Kind::Refused,
+                      "Durira does not download models from " + (url->host.empty() ? "that address" : url->host)));
   std::error_code failed;
   fs::create_directories(target.parent_path(), failed);
   if (failed) return fail(disk(failed));
@@ -357,7 +359,8 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
     if (!fs::remove(part, failed) && failed) return fail(disk(failed));
     held = 0;
   }
-  if (free && *free < manifest.size_bytes - held + kRoomMargin) return fail(no_room(*free, manifest.size_bytes - held + kRoomMargin));
+  if (free && *free < manifest.size_bytes - held + kRoomMargin)
+    return fail(no_room(*free, manifest.size_bytes - held + kRoomMargin));
   Digest digest = new_digest();
   if (auto hashed = hash_held(part, held, digest.get()); !hashed) return hashed;
   if (held != manifest.size_bytes) {
@@ -412,8 +415,8 @@ void speech_download(app::App& app, Call call) {
         FileProgress file_progress([&](uint64_t held) {
           (void)progress.send(nlohmann::json{{"held", done + held}, {"total", total}});
         });
-        auto fetched = download_pack_file(entry, folders->pack / entry.relative_path, *cancel, file_progress,
-                                          speech_settings());
+        auto fetched =
+            download_pack_file(entry, folders->pack / entry.relative_path, *cancel, file_progress, speech_settings());
         if (!fetched) {
           if (fetched.error().kind == Kind::Stopped) return fail(command_error("stopped", "the download was stopped"));
           return fail(command_error("download", fetched.error().message));

@@ -21,25 +21,23 @@ constexpr std::size_t kMaxPartBytes = std::size_t(32) << 20;
 
 nlohmann::ordered_json recognised_json(const Heard& heard) {
   nlohmann::ordered_json words = nlohmann::ordered_json::array();
-  for (const TimedWord& word : heard.words) words.push_back({{"text", word.text}, {"start", word.start}, {"end", word.end}});
+  for (const TimedWord& word : heard.words)
+    words.push_back({{"text", word.text}, {"start", word.start}, {"end", word.end}});
   return {{"text", heard.text}, {"words", std::move(words)}};
 }
 
 void speech_status(app::App& app, Call call) {
-  auto name = call.optional_text("pack");
-  if (!name) return call.reject(name.error());
-  auto pack = read_pack_name(*name);
-  if (!pack) return call.reject(pack.error());
-  auto folders = speech_folders(*pack, worker_program(app.states.speech));
-  if (!folders) return call.reject(folders.error());
-  auto entries = pack_entries(*pack);
+  ASSIGN_OR_RETURN(auto name, call.optional_text("pack"), call.rejecter());
+  ASSIGN_OR_RETURN(auto pack, read_pack_name(name), call.rejecter());
+  ASSIGN_OR_RETURN(auto folders, speech_folders(pack, worker_program(app.states.speech)), call.rejecter());
+  auto entries = pack_entries(pack);
   if (!entries) return call.reject(command_error("pack_missing", entries.error()));
   uint64_t held = 0;
-  for (const PackEntry& e : *entries) held += model_file_held(e.file, folders->pack / e.relative_path);
-  call.resolve_ordered({{"runtime", speech_runtime_present(folders->runtime)},
+  for (const PackEntry& e : *entries) held += model_file_held(e.file, folders.pack / e.relative_path);
+  call.resolve_ordered({{"runtime", speech_runtime_present(folders.runtime)},
                         {"packBytes", pack_total_bytes(*entries)},
                         {"packHeld", held},
-                        {"packReady", pack_ready(*entries, folders->pack)}});
+                        {"packReady", pack_ready(*entries, folders.pack)}});
 }
 
 // Steps 2 to 10 of a recognition: the checks, then the part kept in the scratch folder.
@@ -47,36 +45,31 @@ Result<AskFor, ipc::CodedError> prepare_recognition(Speech& speech, Call& call, 
   if (call.body_kind() != ipc::BodyKind::Raw) return fail(command_error("worker", "the part was not sent as bytes"));
   if (call.body().size() > kMaxPartBytes)
     return fail(command_error("too_large", "a part of the sound is larger than Durira hears at once"));
-  auto pack = read_pack_name(header_value(call.header("x-durira-pack")));
-  if (!pack) return fail(std::move(pack.error()));
-  auto language = read_language(*pack, header_value(call.header("x-durira-language")));
-  if (!language) return fail(std::move(language.error()));
-  auto folders = speech_folders(*pack, worker_program(speech));
-  if (!folders) return fail(std::move(folders.error()));
-  if (!speech_runtime_present(folders->runtime))
+  ASSIGN_OR_RETURN(auto pack, read_pack_name(header_value(call.header("x-durira-pack"))));
+  ASSIGN_OR_RETURN(auto language, read_language(pack, header_value(call.header("x-durira-language"))));
+  ASSIGN_OR_RETURN(auto folders, speech_folders(pack, worker_program(speech)));
+  if (!speech_runtime_present(folders.runtime))
     return fail(command_error("not_in_build", "captions on this computer are not in this build of Durira"));
-  auto entries = pack_entries(*pack);
+  auto entries = pack_entries(pack);
   if (!entries) return fail(command_error("pack_missing", entries.error()));
-  if (!pack_ready(*entries, folders->pack))
-    return fail(command_error("pack_missing", std::string(pack_display_name(*pack)) + " has not been downloaded"));
-  auto part = keep_part(folders->scratch, call.body());
-  if (!part) return fail(std::move(part.error()));
-  return AskFor{folders->runtime, folders->pack, *pack, std::move(*language), std::move(*part), generation};
+  if (!pack_ready(*entries, folders.pack))
+    return fail(command_error("pack_missing", std::string(pack_display_name(pack)) + " has not been downloaded"));
+  ASSIGN_OR_RETURN(auto part, keep_part(folders.scratch, call.body()));
+  return AskFor{folders.runtime, folders.pack, pack, std::move(language), std::move(part), generation};
 }
 
 void speech_recognise(app::App& app, Call call) {
   const std::uint64_t generation = app.states.speech.generation.load();
   app.blocking.post([&speech = app.states.speech, generation, owned = std::make_shared<Call>(std::move(call))] {
     Call& call = *owned;
-    auto ask = prepare_recognition(speech, call, generation);
-    if (!ask) return call.reject(ask.error());
+    ASSIGN_OR_RETURN(auto ask, prepare_recognition(speech, call, generation), call.rejecter());
     call.body().clear();
     Result<Heard, ipc::CodedError> heard = [&] {
       std::lock_guard hold(speech.worker_lock);
-      return recognise_part(speech, *ask);
+      return recognise_part(speech, ask);
     }();
     std::error_code ignored;
-    std::filesystem::remove(ask->part, ignored);
+    std::filesystem::remove(ask.part, ignored);
     if (!heard) {
       if (heard.error().code != "stopped")
         logging::write(logging::Level::Warn, "a part could not be heard: " + heard.error().message);

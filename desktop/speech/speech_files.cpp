@@ -109,8 +109,8 @@ Result<Path, ipc::CodedError> keep_part(const Path& scratch, std::string_view bo
 
 std::optional<std::string> header_value(std::optional<std::string_view> header) {
   if (!header) return std::nullopt;
-  const bool visible = std::all_of(header->begin(), header->end(),
-                                   [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
+  const bool visible =
+      std::all_of(header->begin(), header->end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
   return visible ? std::string(*header) : std::string("?");
 }
 

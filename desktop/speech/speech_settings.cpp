@@ -41,8 +41,11 @@ void read_test_sources(SpeechSettings& settings) {
     for (const auto& authority : json.at("hosts")) hosts.push_back(test_host(authority.get<std::string>()));
     for (const auto& [pack, files] : json.at("packs").items())
       for (const auto& [path, source] : files.items())
-        settings.test_files[pack][path] = ModelFile{{}, {}, source.at("url").get<std::string>(),
-                                                    source.at("sha256").get<std::string>(), {},
+        settings.test_files[pack][path] = ModelFile{{},
+                                                    {},
+                                                    source.at("url").get<std::string>(),
+                                                    source.at("sha256").get<std::string>(),
+                                                    {},
                                                     source.at("size_bytes").get<uint64_t>()};
     settings.hosts = std::move(hosts);
     settings.ca_file = environment("DURIRA_TEST_SPEECH_CA");
@@ -54,7 +57,8 @@ void read_test_sources(SpeechSettings& settings) {
 SpeechSettings read_settings() {
   SpeechSettings settings;
   settings.hosts = {
-      {DURIRA_MODEL_HUB_HOST, std::nullopt,
+      {DURIRA_MODEL_HUB_HOST,
+       std::nullopt,
        {"." + std::string(DURIRA_MODEL_HUB_HOST), "." + std::string(DURIRA_MODEL_HUB_SHORT_DOMAIN)}},
       {DURIRA_MODEL_RAW_HOST, std::nullopt, {}},
       {DURIRA_MODEL_DOWNLOAD_HOST, std::nullopt, {}},

@@ -33,35 +33,32 @@ void subtitles_open(app::App& app, Call call) {
     if (!chosen) return call.reject(chosen.error());
     if (!*chosen) return call.resolve(nullptr);
     const std::filesystem::path& path = **chosen;
-    auto text = read_text_file(path);
-    if (!text) return call.reject(text.error().text());
-    call.resolve_ordered({{"fileName", utf8::repair(path.filename().string())}, {"text", std::move(*text)}});
+    ASSIGN_OR_RETURN(auto text, read_text_file(path), call.rejecter());
+    call.resolve_ordered({{"fileName", utf8::repair(path.filename().string())}, {"text", std::move(text)}});
   });
 }
 
 void subtitles_save(app::App& app, Call call) {
-  auto name = call.text("name");
-  if (!name) return call.reject(name.error());
-  auto kind_text = call.text("kind");
-  if (!kind_text) return call.reject(kind_text.error());
-  auto text = call.text("text");
-  if (!text) return call.reject(text.error());
+  ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
+  ASSIGN_OR_RETURN(auto kind_text, call.text("kind"), call.rejecter());
+  ASSIGN_OR_RETURN(auto text, call.text("text"), call.rejecter());
   const Kind* kind = nullptr;
   for (const Kind& k : kKinds)
-    if (k.name == *kind_text) kind = &k;
-  if (!kind) return call.reject("a file is saved as srt, vtt or txt, not " + *kind_text);
-  app.blocking.post([kind, name = std::move(*name), text = std::move(*text),
-                     owned = std::make_shared<Call>(std::move(call))] {
-    Call& call = *owned;
-    host::SaveDialog dialog{"Save captions", suggested_subtitle_name(name, kind->name), std::nullopt,
-                            {{std::string(kind->filter), {std::string(kind->name)}}}};
-    auto chosen = host::save_file_dialog(dialog);
-    if (!chosen) return call.reject(chosen.error());
-    if (!*chosen) return call.resolve(nullptr);
-    const std::filesystem::path path = with_kind_extension(**chosen, kind->name);
-    if (auto saved = save_text_file(path, text); !saved) return call.reject(saved.error().text());
-    call.resolve(path_text(path));
-  });
+    if (k.name == kind_text) kind = &k;
+  if (!kind) return call.reject("a file is saved as srt, vtt or txt, not " + kind_text);
+  app.blocking.post(
+      [kind, name = std::move(name), text = std::move(text), owned = std::make_shared<Call>(std::move(call))] {
+        Call& call = *owned;
+        host::SaveDialog dialog{"Save captions",
+                                suggested_subtitle_name(name, kind->name),
+                                std::nullopt,
+                                {{std::string(kind->filter), {std::string(kind->name)}}}};
+        ASSIGN_OR_RETURN(auto chosen, host::save_file_dialog(dialog), call.rejecter());
+        if (!chosen) return call.resolve(nullptr);
+        const std::filesystem::path path = with_kind_extension(*chosen, kind->name);
+        if (auto saved = save_text_file(path, text); !saved) return call.reject(saved.error().text());
+        call.resolve(path_text(path));
+      });
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 namespace durira::spikes {
 namespace {
 
-constexpr std::array<std::string_view, 8> kOptions = {
-    "--spike", "--clip", "--out", "--label", "--warmup-seconds", "--preview-seconds", "--export-seconds",
-    "--timeout-seconds"};
+constexpr std::array<std::string_view, 8> kOptions = {"--spike",          "--clip",           "--out",
+                                                      "--label",          "--warmup-seconds", "--preview-seconds",
+                                                      "--export-seconds", "--timeout-seconds"};
 
 std::optional<double> parse_number(std::string_view text) {
   // A single leading "+" reads as the number itself; from_chars takes no sign of its own but "-".
@@ -30,7 +30,8 @@ std::optional<double> parse_number(std::string_view text) {
 
 Result<double> positive_seconds(std::string_view option, std::string_view text) {
   const auto value = parse_number(text);
-  if (!value || !std::isfinite(*value) || *value <= 0) return fail(std::string(option) + " takes a positive number of seconds");
+  if (!value || !std::isfinite(*value) || *value <= 0)
+    return fail(std::string(option) + " takes a positive number of seconds");
   return *value;
 }
 
@@ -58,9 +59,12 @@ Result<std::optional<SpikeOptions>> read_harness_options(const std::vector<std::
     } else {
       auto seconds = positive_seconds(option, utf8::repair(value));
       if (!seconds) return fail(std::move(seconds.error()));
-      if (option == "--warmup-seconds") options.warmup_seconds = *seconds;
-      else if (option == "--preview-seconds") options.preview_seconds = *seconds;
-      else if (option == "--export-seconds") options.export_seconds = *seconds;
+      if (option == "--warmup-seconds")
+        options.warmup_seconds = *seconds;
+      else if (option == "--preview-seconds")
+        options.preview_seconds = *seconds;
+      else if (option == "--export-seconds")
+        options.export_seconds = *seconds;
       else {
         // A timeout longer than a millisecond count can hold is refused like any other bad value.
         if (*seconds * 1000 >= double(std::numeric_limits<std::chrono::milliseconds::rep>::max()))

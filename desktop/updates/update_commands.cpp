@@ -126,10 +126,9 @@ void update_status(app::App&, Call call) {
 }
 
 void update_check(app::App& app, Call call) {
-  auto channel_text = call.text("channel");
-  if (!channel_text) return call.reject(channel_text.error());
+  ASSIGN_OR_RETURN(auto channel_text, call.text("channel"), call.rejecter());
   if (!self_update_enabled()) return call.reject(command_error("disabled", kDisabled));
-  const auto channel = update::parse_channel(*channel_text);
+  const auto channel = update::parse_channel(channel_text);
   if (!channel) return call.reject(command_error("channel", kNoChannel));
   {
     std::lock_guard lock(app.states.updates.lock);
@@ -149,15 +148,14 @@ void update_check(app::App& app, Call call) {
 }
 
 void update_download(app::App& app, Call call) {
-  auto progress = call.channel("progress");
-  if (!progress) return call.reject(progress.error());
+  ASSIGN_OR_RETURN(auto progress, call.channel("progress"), call.rejecter());
   std::optional<update::Release> release;
   {
     std::lock_guard lock(app.states.updates.lock);
     if (app.states.updates.pending) release = app.states.updates.pending->release;
   }
   if (!release) return call.reject(command_error("nothing_pending", kNothingPending));
-  app.blocking.post([&app, release = std::move(*release), progress = *progress,
+  app.blocking.post([&app, release = std::move(*release), progress,
                      owned = std::make_shared<Call>(std::move(call))]() mutable {
     Call& call = *owned;
     const auto refuse = [&](const update::UpdaterFailure& failure) {

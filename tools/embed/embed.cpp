@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < table.size(); ++i)
     out << "  {\"" << table[i].first << "\", durira_page_blob" << i << ", " << table[i].second << "},\n";
   if (table.empty()) out << "  {\"\", nullptr, 0},\n";
-  out << "};\n}  // namespace\n\nstd::span<const EmbeddedFile> embedded_files() {\n  return {table, "
-      << table.size() << "};\n}\n}  // namespace durira::host\n";
+  out << "};\n}  // namespace\n\nstd::span<const EmbeddedFile> embedded_files() {\n  return {table, " << table.size()
+      << "};\n}\n}  // namespace durira::host\n";
 
   fs::create_directories(target.parent_path());
   const fs::path temp = target.string() + ".tmp";

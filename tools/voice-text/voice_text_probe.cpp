@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       std::cerr << "cannot read the checkpoint " << g2p_path << "\n";
       return 1;
     }
-    auto loaded = load_g2p_checkpoint(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    auto loaded =
+        load_g2p_checkpoint(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
     if (!loaded) {
       std::cerr << loaded.error() << "\n";
       return 1;

@@ -6,8 +6,8 @@ namespace durira {
 namespace {
 
 TEST(Utf8, AcceptsOnlyWellFormedSequences) {
-  for (const char* good : {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
-                           "\xED\x9F\xBF"}) {
+  for (const char* good :
+       {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
     EXPECT_TRUE(utf8::is_valid(good)) << good;
   }
   const char* bad[] = {
@@ -17,14 +17,17 @@ TEST(Utf8, AcceptsOnlyWellFormedSequences) {
       "\xED\xA0\x80",      // a surrogate
       "\xF4\x90\x80\x80",  // above U+10FFFF
       "\xF5\x80\x80\x80",
-      "\xE2\x82",          // cut short
+      "\xE2\x82",  // cut short
       "\xFF",
   };
   for (const char* b : bad) EXPECT_FALSE(utf8::is_valid(b)) << b;
 }
 
 TEST(Utf8, ReplacesEachIllFormedStretchOnce) {
-  EXPECT_EQ(utf8::repair("a\xE2\x82" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8::repair("a\xE2\x82"
+                         "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf8::repair("\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(utf8::repair("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(utf8::decode_lossy("\xF0\x9F\x98\x80x"), U"\U0001F600x");

@@ -32,7 +32,8 @@ void write_file(const fs::path& path, uint64_t bytes) {
   std::ofstream out(path, std::ios::binary);
   std::string block(1 << 20, '\0');
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131);
-  for (uint64_t done = 0; done < bytes; done += block.size()) out.write(block.data(), std::min<uint64_t>(block.size(), bytes - done));
+  for (uint64_t done = 0; done < bytes; done += block.size())
+    out.write(block.data(), std::min<uint64_t>(block.size(), bytes - done));
   if (!out) throw std::runtime_error("could not write " + path.string());
 }
 
@@ -55,7 +56,8 @@ int run() {
   const fs::path root = fs::canonical(pattern);
   fs::create_directories(root / ".durira/autosave");
   fs::create_directories(root / "media");
-  for (int i = 0; i < kLargeFiles; ++i) write_file(root / "media" / ("large-" + std::to_string(i) + ".mp4"), kLargeRead);
+  for (int i = 0; i < kLargeFiles; ++i)
+    write_file(root / "media" / ("large-" + std::to_string(i) + ".mp4"), kLargeRead);
   write_file(root / "media/small.mp4", 1 << 20);
   Projects projects;
   if (!projects.set_open_project(root).ok()) throw std::runtime_error("could not open the bench project");

@@ -41,8 +41,9 @@ class ConversionsTest : public testing::MediaProject {
 
   Result<FinishedConversion, ConversionFailure> convert(const WorkerCommand& command, const std::string& path,
                                                         std::vector<double>* shares = nullptr) {
-    return convert_media(conversions, command, root, path, std::nullopt, std::nullopt,
-                         [&](double share) { if (shares) shares->push_back(share); });
+    return convert_media(conversions, command, root, path, std::nullopt, std::nullopt, [&](double share) {
+      if (shares) shares->push_back(share);
+    });
   }
 
   fs::path staging(const std::string& name) { return root / ".durira" / "converted" / (name + ".part.mp4"); }
@@ -108,7 +109,8 @@ TEST_F(ConversionsTest, RequestsThatBreakARuleAreRefusedBeforeAnyWorkerStarts) {
 
 TEST_F(ConversionsTest, WorkerLinesDecideTheOutcome) {
   std::ofstream(root / "media" / "a.mkv") << "x";
-  const std::string done = R"({"done":{"width":2,"height":2,"durationSeconds":1.0,"videoFrames":1,"audioSeconds":0.0,"hardware":false}})";
+  const std::string done =
+      R"({"done":{"width":2,"height":2,"durationSeconds":1.0,"videoFrames":1,"audioSeconds":0.0,"hardware":false}})";
   struct Case {
     std::string body;
     std::string text;  // empty: converted
@@ -143,8 +145,8 @@ TEST_F(ConversionsTest, AWorkerSilentPastTheLimitIsKilledUnlessPaused) {
   EXPECT_FALSE(fs::exists(staging("a.mkv")));
 
   // Paused for several limits, then resumed: the worker answers after the resume and is not killed.
-  WorkerCommand paused_worker = script(
-      "touch \"$4\"; read line; read line; echo '{\"failed\":\"answered after '$line'\"}'", 1s);
+  WorkerCommand paused_worker =
+      script("touch \"$4\"; read line; read line; echo '{\"failed\":\"answered after '$line'\"}'", 1s);
   auto running = std::async(std::launch::async, [&] { return convert(paused_worker, "media/a.mkv"); });
   while (true) {
     {

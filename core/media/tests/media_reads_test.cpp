@@ -40,9 +40,8 @@ TEST_F(MediaReads, AnyRangeReadsBackExactlyAndIsCutAtTheEnd) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {0, 1000, bytes},           {0, 1, bytes.substr(0, 1)},   {990, 2000, bytes.substr(990)},
-      {1000, 2000, ""},           {5000, 6000, ""},             {123, 457, bytes.substr(123, 334)},
-      {999, 1000, bytes.substr(999)}, {0, 33554432, bytes},
+      {0, 1000, bytes}, {0, 1, bytes.substr(0, 1)},         {990, 2000, bytes.substr(990)}, {1000, 2000, ""},
+      {5000, 6000, ""}, {123, 457, bytes.substr(123, 334)}, {999, 1000, bytes.substr(999)}, {0, 33554432, bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
@@ -60,8 +59,9 @@ TEST_F(MediaReads, AFifoInMediaIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::promise<Result<std::string>> answer;
   auto answered = answer.get_future();
-  std::thread([&, done = std::move(answer)]() mutable { done.set_value(media_read(projects, "media/pipe.mp4", 0, 10)); })
-      .detach();
+  std::thread([&, done = std::move(answer)]() mutable {
+    done.set_value(media_read(projects, "media/pipe.mp4", 0, 10));
+  }).detach();
   if (answered.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     // Lets the stuck reader go before failing, so the test can end.
     int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);

@@ -53,8 +53,8 @@ int run(const std::vector<std::string>& args, bool as_worker) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  child_cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                      usage.ru_stime.tv_usec / 1e6;
+  child_cpu_seconds =
+      usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
   close(input[1]);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -62,9 +62,30 @@ int run(const std::vector<std::string>& args, bool as_worker) {
 const std::string& source() {
   static std::string path = [] {
     std::string out = (folder() / "source-1080p.mkv").string();
-    int rc = run({"/usr/bin/ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30",
-                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "5", "-c:v", "libx265",
-                  "-preset", "ultrafast", "-x265-params", "log-level=none", "-c:a", "ac3", "-ac", "6", out},
+    int rc = run({"/usr/bin/ffmpeg",
+                  "-nostdin",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1920x1080:rate=30",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=440:sample_rate=48000",
+                  "-t",
+                  "5",
+                  "-c:v",
+                  "libx265",
+                  "-preset",
+                  "ultrafast",
+                  "-x265-params",
+                  "log-level=none",
+                  "-c:a",
+                  "ac3",
+                  "-ac",
+                  "6",
+                  out},
                  false);
     if (rc != 0) std::fprintf(stderr, "could not make the 1080p clip\n");
     return out;
@@ -79,8 +100,7 @@ void BM_MediaWorkerConvert(benchmark::State& state) {
   const std::string& clip = source();
   double cpu = 0;
   for (auto _ : state) {
-    if (run({"durira", "--media-worker", "convert", clip, target}, true) != 0)
-      state.SkipWithError("the worker failed");
+    if (run({"durira", "--media-worker", "convert", clip, target}, true) != 0) state.SkipWithError("the worker failed");
     cpu += child_cpu_seconds;
   }
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
@@ -94,12 +114,13 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
   std::string key_frames = std::to_string(durira::media::key_frame_interval(30, 1));
   double cpu = 0;
   for (auto _ : state) {
-    int rc = run({"/usr/bin/ffmpeg", "-nostdin", "-y", "-i", clip, "-map", "0:v:0", "-map", "0:a:0",
-                  "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v", bit_rate,
-                  "-g", key_frames, "-keyint_min", key_frames, "-x264-params", "scenecut=0",
-                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-ar", "48000",
-                  "-f", "mp4", target},
-                 false);
+    int rc = run(
+        {"/usr/bin/ffmpeg", "-nostdin", "-y",       "-i",          clip,       "-map",         "0:v:0",      "-map",
+         "0:a:0",           "-c:v",     "libx264",  "-preset",     "veryfast", "-profile:v",   "high",       "-b:v",
+         bit_rate,          "-g",       key_frames, "-keyint_min", key_frames, "-x264-params", "scenecut=0", "-pix_fmt",
+         "yuv420p",         "-c:a",     "aac",      "-b:a",        "192k",     "-ac",          "2",          "-ar",
+         "48000",           "-f",       "mp4",      target},
+        false);
     if (rc != 0) state.SkipWithError("ffmpeg failed");
     cpu += child_cpu_seconds;
   }
@@ -130,8 +151,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (worker_seconds > 0 && command_line_seconds > 0)
-    std::printf("worker / command line: %.3f in time, %.3f in processor time\n",
-                worker_seconds / command_line_seconds, worker_cpu / command_line_cpu);
+    std::printf("worker / command line: %.3f in time, %.3f in processor time\n", worker_seconds / command_line_seconds,
+                worker_cpu / command_line_cpu);
   std::error_code ignored;
   fs::remove_all(folder(), ignored);
   return 0;

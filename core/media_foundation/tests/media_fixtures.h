@@ -34,7 +34,7 @@ struct ChildRun {
 
 // Runs a program to its end, collecting its output lines.
 inline ChildRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& input = {}, bool close_input = true) {
+                            const std::vector<std::string>& input = {}, bool close_input = true) {
   ChildRun run;
   auto worker = WorkerProcess::start(program, args);
   EXPECT_TRUE(worker.ok()) << (worker.ok() ? "" : worker.error());
@@ -74,8 +74,10 @@ inline ChildRun run_worker(const std::vector<std::string>& args, const std::vect
 
 // A test pattern with a tone; `seconds` long, `size` as WxH.
 inline std::vector<std::string> pattern(const std::string& size, int rate, double seconds) {
-  return {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + std::to_string(rate),
-          "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+  return {"-f", "lavfi",
+          "-i", "testsrc2=size=" + size + ":rate=" + std::to_string(rate),
+          "-f", "lavfi",
+          "-i", "sine=frequency=440:sample_rate=48000",
           "-t", std::to_string(seconds)};
 }
 

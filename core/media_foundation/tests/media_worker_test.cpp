@@ -89,8 +89,8 @@ std::vector<double> key_frames(const std::string& path) {
 
 TEST(MediaWorker, ProbesAndConvertsHevcWithSixChannelAc3) {
   auto args = pattern("640x360", 25, 2);
-  args.insert(args.end(), {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none",
-                           "-c:a", "ac3", "-ac", "6"});
+  args.insert(args.end(),
+              {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none", "-c:a", "ac3", "-ac", "6"});
   std::string source = make_clip("hevc.mkv", args);
 
   NativeProbe probe = probe_line(run_worker({"--media-worker", "probe", source}));
@@ -138,8 +138,7 @@ std::pair<int, int> interlaced_and_progressive(const std::string& path) {
     auto at = line.find("Multi frame detection:");
     if (at == std::string::npos) continue;
     int tff = 0, bff = 0, progressive = 0;
-    std::sscanf(line.c_str() + at, "Multi frame detection: TFF: %d BFF: %d Progressive: %d", &tff, &bff,
-                &progressive);
+    std::sscanf(line.c_str() + at, "Multi frame detection: TFF: %d BFF: %d Progressive: %d", &tff, &bff, &progressive);
     return {tff + bff, progressive};
   }
   ADD_FAILURE() << "no interlace detection for " << path;
@@ -148,10 +147,9 @@ std::pair<int, int> interlaced_and_progressive(const std::string& path) {
 
 TEST(MediaWorker, InterlacedMpeg2WithNonSquarePixels) {
   // Fields from two moments woven into each frame, so that the pictures comb.
-  std::string source = make_clip(
-      "mpeg2.ts", {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=50", "-t", "1.2", "-vf",
-                   "tinterlace=interleave_top,fieldorder=tff,setsar=16/15", "-c:v", "mpeg2video",
-                   "-flags", "+ildct+ilme", "-top", "1", "-b:v", "6M"});
+  std::string source = make_clip("mpeg2.ts", {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=50", "-t", "1.2", "-vf",
+                                              "tinterlace=interleave_top,fieldorder=tff,setsar=16/15", "-c:v",
+                                              "mpeg2video", "-flags", "+ildct+ilme", "-top", "1", "-b:v", "6M"});
   EXPECT_GT(interlaced_and_progressive(source).first, 25);
   NativeProbe probe = probe_line(run_worker({"--media-worker", "probe", source}));
   ASSERT_TRUE(probe.video);
@@ -187,9 +185,8 @@ TEST(MediaWorker, SizesFollowTheSizeRule) {
       {"ntsc.mkv", "720x480", "8/9", 640, 480},
   };
   for (const auto& c : cases) {
-    std::string source = make_clip(
-        c.name, {"-f", "lavfi", "-i", "testsrc2=size=" + c.size + ":rate=30000/1001", "-t", "0.5",
-                 "-vf", "setsar=" + c.sar, "-c:v", "mpeg4", "-q:v", "5"});
+    std::string source = make_clip(c.name, {"-f", "lavfi", "-i", "testsrc2=size=" + c.size + ":rate=30000/1001", "-t",
+                                            "0.5", "-vf", "setsar=" + c.sar, "-c:v", "mpeg4", "-q:v", "5"});
     NativeProbe probe = probe_line(run_worker({"--media-worker", "probe", source}));
     ASSERT_TRUE(probe.video) << c.name;
     EXPECT_EQ(probe.video->width, c.width) << c.name;
@@ -223,8 +220,8 @@ TEST(MediaWorker, SizesFollowTheSizeRule) {
 }
 
 TEST(MediaWorker, SoundOnlyFile) {
-  std::string source = make_clip("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=22050",
-                                              "-t", "1.5", "-ac", "1", "-c:a", "pcm_s16le"});
+  std::string source = make_clip("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=22050", "-t", "1.5",
+                                              "-ac", "1", "-c:a", "pcm_s16le"});
   NativeProbe probe = probe_line(run_worker({"--media-worker", "probe", source}));
   EXPECT_FALSE(probe.video);
   ASSERT_TRUE(probe.audio);
@@ -298,14 +295,12 @@ TEST(MediaWorker, FilesWithoutVideoOrSound) {
   }
   ChildRun missing = run_worker({"--media-worker", "probe", in_scratch("missing.mp4")});
   ASSERT_EQ(missing.lines.size(), 1u);
-  EXPECT_EQ(failed_text(missing),
-            "the system cannot open this file as video or sound (No such file or directory)");
+  EXPECT_EQ(failed_text(missing), "the system cannot open this file as video or sound (No such file or directory)");
 }
 
 TEST(MediaWorker, OpensOnlyTheNamedFile) {
   // A playlist and a concatenation list that name a real clip beside them are refused.
-  make_clip("segment.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-t", "1",
-                           "-c:v", "mpeg2video"});
+  make_clip("segment.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-t", "1", "-c:v", "mpeg2video"});
   std::string playlist = in_scratch("list.m3u8");
   std::string concat = in_scratch("list.ffconcat");
   write_file(playlist, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.ts\n#EXT-X-ENDLIST\n");
@@ -313,17 +308,22 @@ TEST(MediaWorker, OpensOnlyTheNamedFile) {
   for (const auto& path : {playlist, concat}) {
     ChildRun run = run_worker({"--media-worker", "probe", path});
     ASSERT_EQ(run.lines.size(), 1u) << path;
-    EXPECT_EQ(failed_text(run).rfind("the system cannot open this file as video or sound (", 0), 0u)
-        << path;
+    EXPECT_EQ(failed_text(run).rfind("the system cannot open this file as video or sound (", 0), 0u) << path;
   }
 }
 
 TEST(MediaWorker, SoundBeforePicturesStartsTheCopy) {
-  std::string source = make_clip(
-      "late-video.mkv", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-itsoffset",
-                         "0.5", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-map", "1:v",
-                         "-map", "0:a", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
-                         "aac"});
+  std::string source = make_clip("late-video.mkv", {"-f",         "lavfi",
+                                                    "-i",         "sine=frequency=440:sample_rate=48000",
+                                                    "-itsoffset", "0.5",
+                                                    "-f",         "lavfi",
+                                                    "-i",         "testsrc2=size=320x240:rate=25",
+                                                    "-map",       "1:v",
+                                                    "-map",       "0:a",
+                                                    "-t",         "2",
+                                                    "-c:v",       "libx264",
+                                                    "-preset",    "ultrafast",
+                                                    "-c:a",       "aac"});
   json original = ffprobe(source, {"-show_streams"});
   const json* source_video = stream_of(original, "video");
   ASSERT_TRUE(source_video);
@@ -342,10 +342,10 @@ TEST(MediaWorker, SoundBeforePicturesStartsTheCopy) {
 }
 
 TEST(MediaWorker, SizeChangeMidStreamFails) {
-  std::string first = make_clip("first.ts", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
-                                             "-t", "0.6", "-c:v", "libx264", "-preset", "ultrafast"});
-  std::string second = make_clip("second.ts", {"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25",
-                                               "-t", "0.6", "-c:v", "libx264", "-preset", "ultrafast"});
+  std::string first = make_clip("first.ts", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "0.6", "-c:v",
+                                             "libx264", "-preset", "ultrafast"});
+  std::string second = make_clip("second.ts", {"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-t", "0.6",
+                                               "-c:v", "libx264", "-preset", "ultrafast"});
   std::string joined = in_scratch("joined.ts");
   write_file(joined, read_file(first) + read_file(second));
   ChildRun run = convert({joined, in_scratch("joined-copy.mp4")});
@@ -380,15 +380,15 @@ TEST(MediaWorker, WrongArgumentsExitTwoAndPrintNothing) {
 class ControlLines : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    source_ = make_clip("control.mkv", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "4",
-                                        "-c:v", "libx264", "-preset", "ultrafast"});
+    source_ = make_clip("control.mkv", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "4", "-c:v",
+                                        "libx264", "-preset", "ultrafast"});
   }
   static inline std::string source_;
 };
 
 TEST_F(ControlLines, PauseHoldsAndResumeReleases) {
-  auto worker = WorkerProcess::start(DURIRA_MEDIA_WORKER_HOST,
-                                     {"--media-worker", "convert", source_, in_scratch("paused.mp4")});
+  auto worker =
+      WorkerProcess::start(DURIRA_MEDIA_WORKER_HOST, {"--media-worker", "convert", source_, in_scratch("paused.mp4")});
   ASSERT_TRUE(worker.ok());
   ASSERT_TRUE((*worker)->write_line("pause"));
   // Held: lines already on their way may come, but no more and no done line.
@@ -408,17 +408,17 @@ TEST_F(ControlLines, PauseHoldsAndResumeReleases) {
 }
 
 TEST_F(ControlLines, OtherSpellingsAreIgnored) {
-  ChildRun run = run_program(DURIRA_MEDIA_WORKER_HOST,
-                        {"--media-worker", "convert", source_, in_scratch("ignored.mp4")},
-                        {"PAUSE", " pause", "pause ", "resume"}, /*close_input=*/false);
+  ChildRun run =
+      run_program(DURIRA_MEDIA_WORKER_HOST, {"--media-worker", "convert", source_, in_scratch("ignored.mp4")},
+                  {"PAUSE", " pause", "pause ", "resume"}, /*close_input=*/false);
   EXPECT_EQ(converted(run).videoFrames, 100u);
 }
 
 TEST_F(ControlLines, EndOfInputWhilePausedStops) {
   for (std::vector<std::string> input : {std::vector<std::string>{"pause"}, {"stop"}, {"pause\r", "stop\r"}}) {
-    ChildRun run = run_program(DURIRA_MEDIA_WORKER_HOST,
-                          {"--media-worker", "convert", source_, in_scratch("stopped.mp4")}, input,
-                          /*close_input=*/input.size() == 1 && input[0] == "pause");
+    ChildRun run =
+        run_program(DURIRA_MEDIA_WORKER_HOST, {"--media-worker", "convert", source_, in_scratch("stopped.mp4")}, input,
+                    /*close_input=*/input.size() == 1 && input[0] == "pause");
     EXPECT_EQ(failed_text(run), "the conversion was stopped");
   }
 }

@@ -13,11 +13,23 @@ TEST(WorkerLines, NumbersInShortestForm) {
     double value;
     const char* text;
   } cases[] = {
-      {1.0, "1.0"},          {0.0, "0.0"},       {0.25, "0.25"},        {12.5, "12.5"},
-      {1e-7, "1e-7"},        {0.0001, "0.0001"}, {0.00001, "0.00001"}, {0.000001, "1e-6"},     {2.0263333, "2.0263333"},
-      {1e16, "1e16"},        {1e15, "1000000000000000.0"},              {1.5e300, "1.5e300"},
-      {-3.0, "-3.0"},        {0.1 + 0.2, "0.30000000000000004"},        {29.97002997002997, "29.97002997002997"},
-      {std::nan(""), "null"}, {std::numeric_limits<double>::infinity(), "null"},
+      {1.0, "1.0"},
+      {0.0, "0.0"},
+      {0.25, "0.25"},
+      {12.5, "12.5"},
+      {1e-7, "1e-7"},
+      {0.0001, "0.0001"},
+      {0.00001, "0.00001"},
+      {0.000001, "1e-6"},
+      {2.0263333, "2.0263333"},
+      {1e16, "1e16"},
+      {1e15, "1000000000000000.0"},
+      {1.5e300, "1.5e300"},
+      {-3.0, "-3.0"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {29.97002997002997, "29.97002997002997"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_number(c.value), c.text) << c.text;
 }
@@ -33,8 +45,9 @@ TEST(WorkerLines, WritesEachVariantAsOneCompactLine) {
             R"x({"probe":{"durationSeconds":12.5,"video":{"codec":"HEVC (H.265)","width":1920,)x"
             R"("height":1080,"fps":29.97002997002997,"interlaced":true,"decodable":false},)"
             R"("audio":{"codec":"Dolby AC-3","channels":6,"sampleRate":48000,"decodable":true}}})");
-  EXPECT_EQ(worker_line_json((Converted{0, 0, 1.5, 0, 1.5, false})),
-            R"({"done":{"width":0,"height":0,"durationSeconds":1.5,"videoFrames":0,"audioSeconds":1.5,"hardware":false}})");
+  EXPECT_EQ(
+      worker_line_json((Converted{0, 0, 1.5, 0, 1.5, false})),
+      R"({"done":{"width":0,"height":0,"durationSeconds":1.5,"videoFrames":0,"audioSeconds":1.5,"hardware":false}})");
   EXPECT_EQ(worker_line_json(FailedLine{"a \"quoted\"\nline\\ \x01 \xC3\xA9"}),
             "{\"failed\":\"a \\\"quoted\\\"\\nline\\\\ \\u0001 \xC3\xA9\"}");
 }
@@ -67,7 +80,8 @@ TEST(WorkerLines, ReadingRules) {
       {R"({"finished":1})", false},
       {R"({"progress":null})", false},
       {R"({"progress":"0.5"})", false},
-      {R"({"progress":0.5,"done":{"width":1,"height":1,"durationSeconds":1,"videoFrames":1,"audioSeconds":0,"hardware":false}})", false},
+      {R"({"progress":0.5,"done":{"width":1,"height":1,"durationSeconds":1,"videoFrames":1,"audioSeconds":0,"hardware":false}})",
+       false},
       {R"({"progress":0.5,"progress":0.6})", false},
       {R"({"failed":"why"})", true},
       {R"({"failed":3})", false},
@@ -80,11 +94,13 @@ TEST(WorkerLines, ReadingRules) {
       {R"({"probe":{"video":{"codec":"AV1","width":2,"height":2,"fps":null,"interlaced":false}}})", false},
       {R"({"probe":{"video":{"codec":"AV1","width":-2,"height":2,"interlaced":false,"decodable":true}}})", false},
       {R"({"probe":{"video":{"codec":"AV1","width":2.5,"height":2,"interlaced":false,"decodable":true}}})", false},
-      {R"({"probe":{"video":{"codec":"AV1","width":4294967296,"height":2,"interlaced":false,"decodable":true}}})", false},
+      {R"({"probe":{"video":{"codec":"AV1","width":4294967296,"height":2,"interlaced":false,"decodable":true}}})",
+       false},
       {R"({"probe":{"audio":{"codec":"AAC","channels":2,"sampleRate":48000,"decodable":1}}})", false},
       {R"({"done":[4,2,1.0,18446744073709551615,0,true]})", true},
       {R"({"done":{"width":4,"height":2,"durationSeconds":1,"videoFrames":1,"audioSeconds":0}})", false},
-      {R"({"done":{"width":4,"height":2,"durationSeconds":null,"videoFrames":1,"audioSeconds":0,"hardware":false}})", false},
+      {R"({"done":{"width":4,"height":2,"durationSeconds":null,"videoFrames":1,"audioSeconds":0,"hardware":false}})",
+       false},
   };
   for (const auto& c : cases) EXPECT_EQ(read_worker_line(c.line).has_value(), c.readable) << c.line;
   auto empty = read_worker_line(R"({"probe":{"video":null,"audio":null}})");

@@ -13,14 +13,20 @@ constexpr const char* kComment = "A key Durira uses to reach this account. Remov
 // Items are matched by their attributes alone, so items under the prefix that another program wrote
 // are found and deleted too.
 const SecretSchema* schema() {
-  static const SecretSchema value = {
-      "app.durira.desktop.Key",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"comment", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema value = {"app.durira.desktop.Key",
+                                     SECRET_SCHEMA_DONT_MATCH_NAME,
+                                     {{"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {"comment", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
   return &value;
 }
 
@@ -51,8 +57,7 @@ KeyStoreError keyring_failure(const GError* error) {
 // The session's Secret Service, or the no-store error when none answers.
 KeyResult<std::unique_ptr<SecretService, ObjectFree>> service() {
   GError* raw = nullptr;
-  SecretService* found =
-      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw);
+  SecretService* found = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw);
   ErrorPtr error(raw);
   if (!found) return fail(KeyStoreError{KeyStoreError::Kind::NoStore});
   return std::unique_ptr<SecretService, ObjectFree>(found);
@@ -71,7 +76,8 @@ bool is_first_account_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' 
 std::string KeyStoreError::text() const {
   switch (kind) {
     case Kind::NotAccountName: return "not a Durira account name";
-    case Kind::BadKey: return "a key must be 1 to " + std::to_string(kMaxKeyBytes) + " bytes long, without NUL characters";
+    case Kind::BadKey:
+      return "a key must be 1 to " + std::to_string(kMaxKeyBytes) + " bytes long, without NUL characters";
     case Kind::NotOurs: return "the stored key was not written by Durira";
     case Kind::KeyringFailed: return "the system keyring failed (error " + std::to_string(code) + ")";
     case Kind::NoStore: return "this platform has no credential store Durira can use";
@@ -93,8 +99,7 @@ KeyResult<Unit> check_key(std::string_view key) {
 }
 
 KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::string_view account) {
-  auto store = service();
-  if (!store) return fail(store.error());
+  RETURN_IF_ERROR(service());
   HashPtr attributes = target_attributes(target_of(prefix, account));
   GError* raw = nullptr;
   SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &raw);
@@ -116,8 +121,7 @@ KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::str
 
 KeyResult<Unit> write_key(std::string_view prefix, std::string_view account, std::string_view key) {
   if (auto checked = check_key(key); !checked) return checked;
-  auto store = service();
-  if (!store) return fail(store.error());
+  RETURN_IF_ERROR(service());
   const std::string target = target_of(prefix, account);
   HashPtr attributes = target_attributes(target);
   g_hash_table_insert(attributes.get(), g_strdup("user"), g_strdup("Durira"));
@@ -134,8 +138,7 @@ KeyResult<Unit> write_key(std::string_view prefix, std::string_view account, std
 }
 
 KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
-  auto store = service();
-  if (!store) return fail(store.error());
+  RETURN_IF_ERROR(service());
   HashPtr attributes = target_attributes(target_of(prefix, account));
   GError* raw = nullptr;
   secret_password_clearv_sync(schema(), attributes.get(), nullptr, &raw);
@@ -145,14 +148,14 @@ KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
 }
 
 KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
-  auto store = service();
-  if (!store) return fail(store.error());
+  ASSIGN_OR_RETURN(auto store, service());
   // The Secret Service matches attributes only exactly, so every item is listed (a search with no
   // attributes) and its target compared with the prefix here. An item deleted meanwhile is skipped.
-  GDBusProxy* proxy = G_DBUS_PROXY(store->get());
+  GDBusProxy* proxy = G_DBUS_PROXY(store.get());
   GError* raw = nullptr;
-  GVariant* found = g_dbus_proxy_call_sync(proxy, "SearchItems", g_variant_new("(@a{ss})", g_variant_new_array(G_VARIANT_TYPE("{ss}"), nullptr, 0)),
-                                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+  GVariant* found = g_dbus_proxy_call_sync(
+      proxy, "SearchItems", g_variant_new("(@a{ss})", g_variant_new_array(G_VARIANT_TYPE("{ss}"), nullptr, 0)),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
   ErrorPtr error(raw);
   if (!found) return fail(keyring_failure(error.get()));
   std::vector<std::string> accounts;
@@ -163,10 +166,10 @@ KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
     g_variant_iter_init(&iter, paths);
     const gchar* path = nullptr;
     while (g_variant_iter_next(&iter, "&o", &path)) {
-      GVariant* reply = g_dbus_connection_call_sync(
-          bus, g_dbus_proxy_get_name(proxy), path, "org.freedesktop.DBus.Properties", "Get",
-          g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"), G_VARIANT_TYPE("(v)"),
-          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      GVariant* reply =
+          g_dbus_connection_call_sync(bus, g_dbus_proxy_get_name(proxy), path, "org.freedesktop.DBus.Properties", "Get",
+                                      g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"),
+                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
       if (!reply) continue;
       GVariant* boxed = g_variant_get_child_value(reply, 0);
       GVariant* attributes = g_variant_get_variant(boxed);
@@ -186,11 +189,10 @@ KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
 }
 
 KeyResult<std::size_t> forget_keys(std::string_view prefix) {
-  auto accounts = list_accounts(prefix);
-  if (!accounts) return fail(accounts.error());
-  for (const std::string& account : *accounts)
+  ASSIGN_OR_RETURN(auto accounts, list_accounts(prefix));
+  for (const std::string& account : accounts)
     if (auto deleted = delete_key(prefix, account); !deleted) return fail(deleted.error());
-  return accounts->size();
+  return accounts.size();
 }
 
 }  // namespace durira::net::keys

@@ -16,8 +16,8 @@ std::string frame(std::string_view head, std::string_view body = {}) {
 
 std::string head_with(std::string_view extra, std::string_view url = "http://127.0.0.1:8080/x",
                       std::string_view method = "GET", std::string_view headers = "[]") {
-  return R"({"id":"abc","method":")" + std::string(method) + R"(","url":")" + std::string(url) +
-         R"(","headers":)" + std::string(headers) + std::string(extra) + "}";
+  return R"({"id":"abc","method":")" + std::string(method) + R"(","url":")" + std::string(url) + R"(","headers":)" +
+         std::string(headers) + std::string(extra) + "}";
 }
 
 std::string refusal(std::string_view bytes) {
@@ -88,9 +88,11 @@ TEST(BridgeFrame, CapFollowsMaxBytes) {
 
 TEST(BridgeFrame, ChecksIdMethodAddressAndBody) {
   const std::string ids = "a request's id is 1 to 64 letters, digits, - or _";
-  EXPECT_TRUE(read_request_frame(frame(R"({"id":")" + std::string(64, 'a') + R"(","method":"GET","url":"http://127.0.0.1:8080/","headers":[]})")));
+  EXPECT_TRUE(read_request_frame(
+      frame(R"({"id":")" + std::string(64, 'a') + R"(","method":"GET","url":"http://127.0.0.1:8080/","headers":[]})")));
   for (std::string id : {std::string(65, 'a'), std::string(), std::string("a.b")})
-    EXPECT_EQ(refusal(frame(R"({"id":")" + id + R"(","method":"GET","url":"http://127.0.0.1:8080/","headers":[]})")), ids);
+    EXPECT_EQ(refusal(frame(R"({"id":")" + id + R"(","method":"GET","url":"http://127.0.0.1:8080/","headers":[]})")),
+              ids);
   for (std::string_view method : {"get", "OPTIONS"})
     EXPECT_EQ(refusal(frame(head_with("", "http://127.0.0.1:8080/", method))),
               "the network bridge sends GET, HEAD, POST, PUT, PATCH and DELETE requests only");
@@ -98,8 +100,10 @@ TEST(BridgeFrame, ChecksIdMethodAddressAndBody) {
   auto ftp = read_request_frame(frame(head_with("", "ftp://api.openai.com/")));
   ASSERT_FALSE(ftp);
   EXPECT_EQ(ftp.error().kind, NetErrorKind::NotAllowed);
-  EXPECT_EQ(refusal(frame(head_with("", "http://127.0.0.1:8080/", "GET"), "x")), "a GET or HEAD request carries no body");
-  EXPECT_EQ(refusal(frame(head_with("", "http://127.0.0.1:8080/", "HEAD"), "x")), "a GET or HEAD request carries no body");
+  EXPECT_EQ(refusal(frame(head_with("", "http://127.0.0.1:8080/", "GET"), "x")),
+            "a GET or HEAD request carries no body");
+  EXPECT_EQ(refusal(frame(head_with("", "http://127.0.0.1:8080/", "HEAD"), "x")),
+            "a GET or HEAD request carries no body");
   EXPECT_TRUE(read_request_frame(frame(head_with("", "http://127.0.0.1:8080/", "DELETE"), "x")));
   const std::string largest(kMaxRequestBody, 'b');
   EXPECT_TRUE(read_request_frame(frame(head_with("", "http://127.0.0.1:8080/", "PUT"), largest)));
@@ -143,7 +147,8 @@ TEST(BridgeFrame, ChecksHeaders) {
     EXPECT_EQ(checked.error().kind, NetErrorKind::BadRequest);
     EXPECT_EQ(checked.error().message, c.refusal);
   }
-  auto passed = check_request_headers({{"Ocp-Apim-Subscription-Key", " k\t"}, {"authorization", ""}, {"user-agent", "me"}});
+  auto passed =
+      check_request_headers({{"Ocp-Apim-Subscription-Key", " k\t"}, {"authorization", ""}, {"user-agent", "me"}});
   ASSERT_TRUE(passed);
   EXPECT_EQ((*passed)[0].first, "ocp-apim-subscription-key");
   EXPECT_EQ((*passed)[0].second, " k\t");

@@ -108,8 +108,10 @@ TEST(HttpBridge, CapIsCheckedOnTheDeclaredAndTheReceivedLength) {
   ScriptedServer declared([](int socket, const std::string& request) {
     if (request.starts_with("HEAD")) return send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n");
     if (request.find("/204") != std::string::npos) return send_text(socket, "HTTP/1.1 204 No Content\r\n\r\n");
-    if (request.find("/exact") != std::string::npos) return send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd");
-    if (request.find("/over") != std::string::npos) return send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde");
+    if (request.find("/exact") != std::string::npos)
+      return send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd");
+    if (request.find("/over") != std::string::npos)
+      return send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde");
     send_text(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n");
   });
   auto exact = run(declared, get("http://127.0.0.1:11434/exact", 4));
@@ -132,27 +134,34 @@ TEST(HttpBridge, CapIsCheckedOnTheDeclaredAndTheReceivedLength) {
 
 TEST(HttpBridge, ErrorsAfterARedirectNameItsTarget) {
   ScriptedServer server([](int socket, const std::string& request) {
-    if (request.find("GET /first") == 0) return send_text(socket, "HTTP/1.1 307 Temporary\r\nLocation: http://localhost:11434/second?key=secret\r\nContent-Length: 0\r\n\r\n");
+    if (request.find("GET /first") == 0)
+      return send_text(
+          socket,
+          "HTTP/1.1 307 Temporary\r\nLocation: http://localhost:11434/second?key=secret\r\nContent-Length: 0\r\n\r\n");
     send_text(socket, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");  // cut short
   });
   auto answer = run(server, get("http://127.0.0.1:11434/first"));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().kind, NetErrorKind::Network);
-  EXPECT_TRUE(answer.error().message.starts_with("the connection to http://localhost:11434 failed: ")) << answer.error().message;
+  EXPECT_TRUE(answer.error().message.starts_with("the connection to http://localhost:11434 failed: "))
+      << answer.error().message;
   EXPECT_EQ(answer.error().message.find("secret"), std::string::npos);
 }
 
 TEST(HttpBridge, RefusedConnectionsNameTheAddressWithItsPort) {
   // Nothing listens on the rewritten port once the server is gone.
   BridgeOptions options;
-  { options = ScriptedServer([](int, const std::string&) {}).options(); }
+  {
+    options = ScriptedServer([](int, const std::string&) {}).options();
+  }
   auto bridge = HttpBridge::build(options);
   ASSERT_TRUE(bridge);
   CancelSignal cancel;
   auto answer = exchange(**bridge, get("http://127.0.0.1:11434/"), cancel);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().kind, NetErrorKind::Connect);
-  EXPECT_TRUE(answer.error().message.starts_with("could not connect to http://127.0.0.1:11434: ")) << answer.error().message;
+  EXPECT_TRUE(answer.error().message.starts_with("could not connect to http://127.0.0.1:11434: "))
+      << answer.error().message;
 }
 
 TEST(HttpBridge, OnlyAddressesBeyondThisComputerGoThroughTheSystemProxy) {

@@ -8,8 +8,12 @@ namespace durira::net {
 namespace {
 
 const std::map<std::string, std::string, std::less<>> kKeys = {
-    {"openai", "sk-openai-0123456789"}, {"replicate", "r8_replicate_key"}, {"pexels", "pexels-key-1"},
-    {"short", "seven77"},               {"lf", "line\nfeed"},              {"empty", ""},
+    {"openai", "sk-openai-0123456789"},
+    {"replicate", "r8_replicate_key"},
+    {"pexels", "pexels-key-1"},
+    {"short", "seven77"},
+    {"lf", "line\nfeed"},
+    {"empty", ""},
 };
 std::optional<std::string> key_of(std::string_view account) {
   auto found = kKeys.find(account);
@@ -35,10 +39,10 @@ std::string fill_refusal(NetRequest r) {
 }
 
 TEST(KeyPlaceholders, FillsHeadersForTheProvidersOwnHost) {
-  NetRequest r = request("https://api.openai.com/v1/chat",
-                         {{"authorization", "Bearer DURIRAKEY.openai.DURIRAKEY"},
-                          {"x-twice", "DURIRAKEY.openai.DURIRAKEY+DURIRAKEY.openai.DURIRAKEY"},
-                          {"x-plain", "DURIRAKEY"}});
+  NetRequest r =
+      request("https://api.openai.com/v1/chat", {{"authorization", "Bearer DURIRAKEY.openai.DURIRAKEY"},
+                                                 {"x-twice", "DURIRAKEY.openai.DURIRAKEY+DURIRAKEY.openai.DURIRAKEY"},
+                                                 {"x-plain", "DURIRAKEY"}});
   auto used = fill_key_placeholders(r, key_of);
   ASSERT_TRUE(used) << used.error().message;
   EXPECT_EQ(r.headers[0].second, "Bearer sk-openai-0123456789");
@@ -51,9 +55,12 @@ TEST(KeyPlaceholders, RefusesOtherHostsAndBadPlaceholders) {
   const HeaderList openai = {{"authorization", "Bearer DURIRAKEY.openai.DURIRAKEY"}};
   EXPECT_EQ(fill_refusal(request("https://api.anthropic.com/v1", openai)),
             "the openai key does not go to https://api.anthropic.com");
-  EXPECT_EQ(fill_refusal(request("http://localhost:11434/api", openai)), "the openai key does not go to http://localhost:11434");
-  EXPECT_EQ(fill_refusal(request("https://127.0.0.1:8080/", openai)), "the openai key does not go to https://127.0.0.1:8080");
-  EXPECT_EQ(fill_refusal(request("https://api.openai.com/", {{"a", "DURIRAKEY.openai"}})), "a key's placeholder is not closed");
+  EXPECT_EQ(fill_refusal(request("http://localhost:11434/api", openai)),
+            "the openai key does not go to http://localhost:11434");
+  EXPECT_EQ(fill_refusal(request("https://127.0.0.1:8080/", openai)),
+            "the openai key does not go to https://127.0.0.1:8080");
+  EXPECT_EQ(fill_refusal(request("https://api.openai.com/", {{"a", "DURIRAKEY.openai"}})),
+            "a key's placeholder is not closed");
   EXPECT_EQ(fill_refusal(request("https://api.openai.com/", {{"a", "DURIRAKEY.nobody.DURIRAKEY"}})),
             "the nobody key does not go to https://api.openai.com");
   EXPECT_EQ(fill_refusal(request("https://api.openai.com/", {{"a", "DURIRAKEY..DURIRAKEY"}})),
@@ -69,13 +76,15 @@ TEST(KeyPlaceholders, RefusesOtherHostsAndBadPlaceholders) {
 }
 
 TEST(KeyPlaceholders, ReplicateKeyReachesDeliverySubdomains) {
-  NetRequest r = request("https://pbxt.replicate.delivery/file.png", {{"authorization", "Token DURIRAKEY.replicate.DURIRAKEY"}});
+  NetRequest r =
+      request("https://pbxt.replicate.delivery/file.png", {{"authorization", "Token DURIRAKEY.replicate.DURIRAKEY"}});
   ASSERT_TRUE(fill_key_placeholders(r, key_of));
   EXPECT_EQ(r.headers[0].second, "Token r8_replicate_key");
 }
 
 TEST(KeyPlaceholders, QueriesAreReencodedOnlyWhenTheyHoldAMarker) {
-  NetRequest r = request("https://api.pexels.com/v1/search?key=DURIRAKEY.pexels.DURIRAKEY&q=a%20b&DURIRAKEY.pexels.DURIRAKEY=n");
+  NetRequest r =
+      request("https://api.pexels.com/v1/search?key=DURIRAKEY.pexels.DURIRAKEY&q=a%20b&DURIRAKEY.pexels.DURIRAKEY=n");
   ASSERT_TRUE(fill_key_placeholders(r, key_of));
   EXPECT_EQ(r.url.query, "key=pexels-key-1&q=a+b&DURIRAKEY.pexels.DURIRAKEY=n");
   NetRequest plain = request("https://api.pexels.com/v1/search?q=a%20b&x");

@@ -18,32 +18,49 @@ TEST(UrlPolicy, AllowsAndRefusesAddresses) {
   };
   const Case cases[] = {
       {"https://api.openai.com:443/v1/models", ""},
-      {"https://api.openai.com:8443/v1", "Durira does not connect to https://api.openai.com:8443: only the standard HTTPS port is allowed"},
-      {"http://localhost/", "Durira does not connect to http://localhost: only the local AI servers' ports are allowed on this computer"},
+      {"https://api.openai.com:8443/v1",
+       "Durira does not connect to https://api.openai.com:8443: only the standard HTTPS port is allowed"},
+      {"http://localhost/",
+       "Durira does not connect to http://localhost: only the local AI servers' ports are allowed on this computer"},
       {"http://localhost:11434/api/tags", ""},
       {"https://127.0.0.1:8080/", ""},
       {"http://[::1]:8080/v1", ""},
       {"http://0x7f.1:11434/", ""},
       {"http://LOCALHOST:8080/", ""},
-      {"http://127.0.0.1:8081/", "Durira does not connect to http://127.0.0.1:8081: only the local AI servers' ports are allowed on this computer"},
-      {"http://127.0.0.2:11434/", "Durira does not connect to http://127.0.0.2:11434: only HTTPS is allowed beyond this computer"},
-      {"http://localhost.:11434/", "Durira does not connect to http://localhost.:11434: only HTTPS is allowed beyond this computer"},
-      {"https://1.2.3.4/", "Durira does not connect to https://1.2.3.4: it is not one of the provider hosts Durira knows"},
-      {"https://[2001:db8::1]/", "Durira does not connect to https://[2001:db8::1]: it is not one of the provider hosts Durira knows"},
-      {"https://16843009/", "Durira does not connect to https://1.1.1.1: it is not one of the provider hosts Durira knows"},
+      {"http://127.0.0.1:8081/",
+       "Durira does not connect to http://127.0.0.1:8081: only the local AI servers' ports are allowed on this "
+       "computer"},
+      {"http://127.0.0.2:11434/",
+       "Durira does not connect to http://127.0.0.2:11434: only HTTPS is allowed beyond this computer"},
+      {"http://localhost.:11434/",
+       "Durira does not connect to http://localhost.:11434: only HTTPS is allowed beyond this computer"},
+      {"https://1.2.3.4/",
+       "Durira does not connect to https://1.2.3.4: it is not one of the provider hosts Durira knows"},
+      {"https://[2001:db8::1]/",
+       "Durira does not connect to https://[2001:db8::1]: it is not one of the provider hosts Durira knows"},
+      {"https://16843009/",
+       "Durira does not connect to https://1.1.1.1: it is not one of the provider hosts Durira knows"},
       {"ftp://api.openai.com/", "Durira does not connect to ftp://api.openai.com: only web addresses are allowed"},
       {"file:///etc/passwd", "Durira does not connect to file://: only web addresses are allowed"},
       {"ws://localhost:8080/", "Durira does not connect to ws://localhost:8080: only web addresses are allowed"},
-      {"http://user@localhost:11434/", "Durira does not connect to http://localhost:11434: an address with a user name or password in it is refused"},
-      {"https://a:b@api.openai.com/", "Durira does not connect to https://api.openai.com: an address with a user name or password in it is refused"},
-      {"http://api.openai.com/", "Durira does not connect to http://api.openai.com: only HTTPS is allowed beyond this computer"},
+      {"http://user@localhost:11434/",
+       "Durira does not connect to http://localhost:11434: an address with a user name or password in it is refused"},
+      {"https://a:b@api.openai.com/",
+       "Durira does not connect to https://api.openai.com: an address with a user name or password in it is refused"},
+      {"http://api.openai.com/",
+       "Durira does not connect to http://api.openai.com: only HTTPS is allowed beyond this computer"},
       {"https://eu.api.bfl.ai/v1", ""},
       {"https://a.b.replicate.delivery/x.png", ""},
-      {"https://x.api.openai.com/", "Durira does not connect to https://x.api.openai.com: it is not one of the provider hosts Durira knows"},
-      {"https://evilbfl.ai/", "Durira does not connect to https://evilbfl.ai: it is not one of the provider hosts Durira knows"},
-      {"https://api.openai.com.evil.example/", "Durira does not connect to https://api.openai.com.evil.example: it is not one of the provider hosts Durira knows"},
+      {"https://x.api.openai.com/",
+       "Durira does not connect to https://x.api.openai.com: it is not one of the provider hosts Durira knows"},
+      {"https://evilbfl.ai/",
+       "Durira does not connect to https://evilbfl.ai: it is not one of the provider hosts Durira knows"},
+      {"https://api.openai.com.evil.example/",
+       "Durira does not connect to https://api.openai.com.evil.example: it is not one of the provider hosts Durira "
+       "knows"},
       {"https://API.OpenAI.com/", ""},
-      {"https://\u0430pi.openai.com/", "Durira does not connect to https://xn--pi-6kc.openai.com: it is not one of the provider hosts Durira knows"},
+      {"https://\u0430pi.openai.com/",
+       "Durira does not connect to https://xn--pi-6kc.openai.com: it is not one of the provider hosts Durira knows"},
   };
   for (const Case& c : cases) {
     auto checked = check_address(url(c.address));
@@ -68,7 +85,8 @@ TEST(UrlPolicy, SubdomainRuleNeedsALabelBeforeTheDot) {
 }
 
 TEST(UrlPolicy, AddressTextShowsNoPathQueryOrUser) {
-  EXPECT_EQ(address_text(url("https://u:p@api.openai.com:443/v1?key=DURIRAKEY.openai.DURIRAKEY#f")), "https://api.openai.com");
+  EXPECT_EQ(address_text(url("https://u:p@api.openai.com:443/v1?key=DURIRAKEY.openai.DURIRAKEY#f")),
+            "https://api.openai.com");
   EXPECT_EQ(address_text(url("http://[::1]:8080/x")), "http://[::1]:8080");
   EXPECT_TRUE(is_this_computer(url("http://[0:0::1]:8080/")));
   EXPECT_FALSE(is_this_computer(url("http://127.1.0.1:8080/")));
@@ -101,8 +119,12 @@ TEST(UrlPolicy, RedirectTargets) {
 
 TEST(UrlPolicy, RedirectChangesMethodAndDropsHeadersAcrossOrigins) {
   const Url current = url("https://api.openai.com/v1/a");
-  const HeaderList headers = {{"authorization", "Bearer k"}, {"content-type", "application/json"},
-                              {"accept", "*/*"}, {"range", "bytes=0-"}, {"user-agent", "x"}, {"accept-language", "en"}};
+  const HeaderList headers = {{"authorization", "Bearer k"},
+                              {"content-type", "application/json"},
+                              {"accept", "*/*"},
+                              {"range", "bytes=0-"},
+                              {"user-agent", "x"},
+                              {"accept-language", "en"}};
   Outgoing post{"POST", headers, "{}"};
   ASSERT_TRUE(redirect_request(current, url("https://api.openai.com/v1/b"), 302, post));
   EXPECT_EQ(post.method, "GET");
@@ -136,11 +158,12 @@ TEST(UrlPolicy, RedirectChangesMethodAndDropsHeadersAcrossOrigins) {
 TEST(NetError, JsonCarriesLimitOnlyWhenTooLarge) {
   EXPECT_EQ(net_error_json(net_error_too_large(10)).dump(),
             R"({"kind":"too-large","message":"the answer is longer than 10 bytes","limit":10})");
-  EXPECT_EQ(net_error_json(net_error_cancelled()).dump(), R"({"kind":"cancelled","message":"the request was cancelled"})");
+  EXPECT_EQ(net_error_json(net_error_cancelled()).dump(),
+            R"({"kind":"cancelled","message":"the request was cancelled"})");
   const NetErrorKind kinds[] = {NetErrorKind::NotAllowed, NetErrorKind::BadRequest, NetErrorKind::TooLarge,
                                 NetErrorKind::Timeout,    NetErrorKind::Connect,    NetErrorKind::Network,
                                 NetErrorKind::Redirect,   NetErrorKind::Busy,       NetErrorKind::Cancelled};
-  const std::string_view names[] = {"not-allowed", "bad-request", "too-large", "timeout", "connect",
+  const std::string_view names[] = {"not-allowed", "bad-request", "too-large", "timeout",  "connect",
                                     "network",     "redirect",    "busy",      "cancelled"};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(wire_name(kinds[i]), names[i]);
 }

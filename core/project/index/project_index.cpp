@@ -90,8 +90,8 @@ constexpr const char* kWantConversion =
     "INSERT INTO conversions (path, file) VALUES (?1, NULL)\n"
     "                 ON CONFLICT (path) DO NOTHING";
 constexpr const char* kForget[] = {
-    "DELETE FROM thumbs WHERE path = ?1",  "DELETE FROM peaks WHERE path = ?1",
-    "DELETE FROM frames WHERE path = ?1",  "DELETE FROM proxies WHERE path = ?1",
+    "DELETE FROM thumbs WHERE path = ?1",      "DELETE FROM peaks WHERE path = ?1",
+    "DELETE FROM frames WHERE path = ?1",      "DELETE FROM proxies WHERE path = ?1",
     "DELETE FROM conversions WHERE path = ?1", "DELETE FROM media WHERE path = ?1",
 };
 
@@ -142,8 +142,8 @@ class Statement {
   Statement& blob(int index, std::string_view value) {
     // A null pointer would bind NULL, not an empty blob.
     static const char kNothing = 0;
-    return check(sqlite3_bind_blob64(stmt_, index, value.empty() ? &kNothing : value.data(), value.size(),
-                                     SQLITE_TRANSIENT));
+    return check(
+        sqlite3_bind_blob64(stmt_, index, value.empty() ? &kNothing : value.data(), value.size(), SQLITE_TRANSIENT));
   }
 
   // True when a row is ready.
@@ -156,8 +156,7 @@ class Statement {
   }
 
   ProjectStatus run() {
-    auto stepped = step();
-    if (!stepped.ok()) return fail(std::move(stepped).error());
+    RETURN_IF_ERROR(step());
     return Unit{};
   }
 
@@ -168,22 +167,20 @@ class Statement {
   }
   ProjectResult<std::optional<std::string>> column_optional_text(int column) const {
     if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::optional<std::string>();
-    auto text = column_text(column);
-    if (!text.ok()) return fail(std::move(text).error());
-    return std::optional<std::string>(std::move(text).value());
+    ASSIGN_OR_RETURN(auto text, column_text(column));
+    return std::optional<std::string>(std::move(text));
   }
   ProjectResult<int64_t> column_integer(int column) const {
     if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return fail(wrong_type(column, "an integer"));
     return static_cast<int64_t>(sqlite3_column_int64(stmt_, column));
   }
   ProjectResult<uint32_t> column_u32(int column) const {
-    auto value = column_integer(column);
-    if (!value.ok()) return fail(std::move(value).error());
-    if (*value < 0 || *value > std::numeric_limits<uint32_t>::max()) {
-      return fail(sqlite_error("the value " + std::to_string(*value) + " of column " + name(column) +
-                               " does not fit 32 bits"));
+    ASSIGN_OR_RETURN(auto value, column_integer(column));
+    if (value < 0 || value > std::numeric_limits<uint32_t>::max()) {
+      return fail(
+          sqlite_error("the value " + std::to_string(value) + " of column " + name(column) + " does not fit 32 bits"));
     }
-    return static_cast<uint32_t>(*value);
+    return static_cast<uint32_t>(value);
   }
   ProjectResult<std::string> column_blob(int column) const {
     int type = sqlite3_column_type(stmt_, column);
@@ -217,15 +214,12 @@ template <class Read>
 auto query_one(sqlite3* db, const char* sql, auto bind, Read read)
     -> ProjectResult<std::optional<typename std::invoke_result_t<Read, Statement&>::value_type>> {
   using Value = typename std::invoke_result_t<Read, Statement&>::value_type;
-  auto statement = Statement::prepare(db, sql);
-  if (!statement.ok()) return fail(std::move(statement).error());
-  bind(*statement);
-  auto row = statement->step();
-  if (!row.ok()) return fail(std::move(row).error());
-  if (!*row) return std::optional<Value>();
-  auto value = read(*statement);
-  if (!value.ok()) return fail(std::move(value).error());
-  return std::optional<Value>(std::move(value).value());
+  ASSIGN_OR_RETURN(auto statement, Statement::prepare(db, sql));
+  bind(statement);
+  ASSIGN_OR_RETURN(auto row, statement.step());
+  if (!row) return std::optional<Value>();
+  ASSIGN_OR_RETURN(auto value, read(statement));
+  return std::optional<Value>(std::move(value));
 }
 
 // Runs a query over the whole table; a row that cannot be read fails the whole list.
@@ -233,77 +227,59 @@ template <class Read>
 auto query_all(sqlite3* db, const char* sql, Read read)
     -> ProjectResult<std::vector<typename std::invoke_result_t<Read, Statement&>::value_type>> {
   using Value = typename std::invoke_result_t<Read, Statement&>::value_type;
-  auto statement = Statement::prepare(db, sql);
-  if (!statement.ok()) return fail(std::move(statement).error());
+  ASSIGN_OR_RETURN(auto statement, Statement::prepare(db, sql));
   std::vector<Value> rows;
   while (true) {
-    auto row = statement->step();
-    if (!row.ok()) return fail(std::move(row).error());
-    if (!*row) return rows;
-    auto value = read(*statement);
-    if (!value.ok()) return fail(std::move(value).error());
-    rows.push_back(std::move(value).value());
+    ASSIGN_OR_RETURN(auto row, statement.step());
+    if (!row) return rows;
+    ASSIGN_OR_RETURN(auto value, read(statement));
+    rows.push_back(std::move(value));
   }
 }
 
 ProjectStatus run(sqlite3* db, const char* sql, auto bind) {
-  auto statement = Statement::prepare(db, sql);
-  if (!statement.ok()) return fail(std::move(statement).error());
-  bind(*statement);
-  return statement->run();
+  ASSIGN_OR_RETURN(auto statement, Statement::prepare(db, sql));
+  bind(statement);
+  return statement.run();
 }
 
 ProjectResult<std::string> read_blob(Statement& s) { return s.column_blob(0); }
 
 ProjectResult<ProxyRow> read_proxy(Statement& s) {
-  auto path = s.column_text(0);
-  if (!path.ok()) return fail(std::move(path).error());
-  auto file = s.column_text(1);
-  if (!file.ok()) return fail(std::move(file).error());
-  auto width = s.column_u32(2);
-  if (!width.ok()) return fail(std::move(width).error());
-  auto height = s.column_u32(3);
-  if (!height.ok()) return fail(std::move(height).error());
-  return ProxyRow{std::move(path).value(), std::move(file).value(), *width, *height};
+  ASSIGN_OR_RETURN(auto path, s.column_text(0));
+  ASSIGN_OR_RETURN(auto file, s.column_text(1));
+  ASSIGN_OR_RETURN(auto width, s.column_u32(2));
+  ASSIGN_OR_RETURN(auto height, s.column_u32(3));
+  return ProxyRow{std::move(path), std::move(file), width, height};
 }
 
 ProjectResult<ConversionRow> read_conversion(Statement& s) {
-  auto path = s.column_text(0);
-  if (!path.ok()) return fail(std::move(path).error());
-  auto file = s.column_optional_text(1);
-  if (!file.ok()) return fail(std::move(file).error());
-  return ConversionRow{std::move(path).value(), std::move(file).value()};
+  ASSIGN_OR_RETURN(auto path, s.column_text(0));
+  ASSIGN_OR_RETURN(auto file, s.column_optional_text(1));
+  return ConversionRow{std::move(path), std::move(file)};
 }
 
 ProjectResult<MediaRow> read_media(Statement& s) {
   MediaRow row;
-  auto sha256 = s.column_text(0);
-  if (!sha256.ok()) return fail(std::move(sha256).error());
-  auto path = s.column_text(1);
-  if (!path.ok()) return fail(std::move(path).error());
-  auto bytes = s.column_integer(2);
-  if (!bytes.ok()) return fail(std::move(bytes).error());
-  auto original_name = s.column_text(3);
-  if (!original_name.ok()) return fail(std::move(original_name).error());
-  auto imported_at = s.column_integer(4);
-  if (!imported_at.ok()) return fail(std::move(imported_at).error());
-  auto probe = s.column_optional_text(5);
-  if (!probe.ok()) return fail(std::move(probe).error());
-  row.sha256 = std::move(sha256).value();
-  row.path = std::move(path).value();
-  row.bytes = *bytes < 0 ? 0 : static_cast<uint64_t>(*bytes);
-  row.original_name = std::move(original_name).value();
-  row.imported_at = *imported_at;
-  row.probe = std::move(probe).value();
+  ASSIGN_OR_RETURN(auto sha256, s.column_text(0));
+  ASSIGN_OR_RETURN(auto path, s.column_text(1));
+  ASSIGN_OR_RETURN(auto bytes, s.column_integer(2));
+  ASSIGN_OR_RETURN(auto original_name, s.column_text(3));
+  ASSIGN_OR_RETURN(auto imported_at, s.column_integer(4));
+  ASSIGN_OR_RETURN(auto probe, s.column_optional_text(5));
+  row.sha256 = std::move(sha256);
+  row.path = std::move(path);
+  row.bytes = bytes < 0 ? 0 : static_cast<uint64_t>(bytes);
+  row.original_name = std::move(original_name);
+  row.imported_at = imported_at;
+  row.probe = std::move(probe);
   return row;
 }
 
 ProjectResult<PeaksRow> read_peaks(Statement& s) {
-  auto per_second = s.column_u32(0);
-  if (!per_second.ok()) return fail(std::move(per_second).error());
-  auto data = s.column_blob(1);
-  if (!data.ok()) return fail(std::move(data).error());
-  return PeaksRow{*per_second, std::move(data).value()};
+  ASSIGN_OR_RETURN(auto per_second, s.column_u32(0));
+  ASSIGN_OR_RETURN(auto data, s.column_blob(1));
+  return PeaksRow{per_second, std::move(data)};
 }
 
 int64_t seconds_since_1970() {
@@ -316,16 +292,16 @@ int64_t seconds_since_1970() {
 
 ProjectResult<ProjectIndex> ProjectIndex::open(const fs::path& root) {
   // SQLite would follow a link at the database or its journals and create or change a file outside the project.
-  for (const char* entry : {".durira/project.db", ".durira/project.db-wal", ".durira/project.db-shm",
-                            ".durira/project.db-journal"}) {
+  for (const char* entry :
+       {".durira/project.db", ".durira/project.db-wal", ".durira/project.db-shm", ".durira/project.db-journal"}) {
     if (auto checked = project_file(root, entry); !checked.ok()) return fail(std::move(checked).error());
   }
   fs::path file = root / ".durira" / "project.db";
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-                               SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      file.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
   // From here the connection closes with `index` whatever happens.
   ProjectIndex index(db);
   if (rc != SQLITE_OK) return fail(db ? sqlite_error(db) : sqlite_error(sqlite3_errstr(rc)));
@@ -333,9 +309,8 @@ ProjectResult<ProjectIndex> ProjectIndex::open(const fs::path& root) {
   if (auto wal = exec(db, "PRAGMA journal_mode = WAL"); !wal.ok()) return fail(std::move(wal).error());
   if (auto keys = exec(db, "PRAGMA foreign_keys = 1"); !keys.ok()) return fail(std::move(keys).error());
 
-  auto version = query_one(db, "PRAGMA user_version", [](Statement&) {}, [](Statement& s) {
-    return s.column_integer(0);
-  });
+  auto version = query_one(
+      db, "PRAGMA user_version", [](Statement&) {}, [](Statement& s) { return s.column_integer(0); });
   if (!version.ok()) return fail(std::move(version).error());
   int64_t found = version->value_or(0);
   if (static_cast<uint64_t>(found) > static_cast<uint64_t>(kProjectIndexVersion)) {
@@ -385,15 +360,16 @@ ProjectStatus ProjectIndex::add_media(std::string_view sha256, std::string_view 
 }
 
 ProjectResult<std::optional<MediaRow>> ProjectIndex::media(std::string_view path) {
-  return query_one(db_, kMedia, [&](Statement& s) { s.text(1, path); }, read_media);
+  return query_one(
+      db_, kMedia, [&](Statement& s) { s.text(1, path); }, read_media);
 }
 
 ProjectStatus ProjectIndex::set_probe(std::string_view path, std::string_view probe) {
   if (probe.size() > kMaxProbeBytes) return fail(too_large("a probe record is at most 262144 bytes"));
   auto value = nlohmann::json::parse(probe.begin(), probe.end(), nullptr, false);
   if (value.is_discarded() || !value.is_object()) return fail(refused("a probe record is a JSON object"));
-  auto updated = run(db_, "UPDATE media SET probe = ?1 WHERE path = ?2",
-                     [&](Statement& s) { s.text(1, probe).text(2, path); });
+  auto updated =
+      run(db_, "UPDATE media SET probe = ?1 WHERE path = ?2", [&](Statement& s) { s.text(1, probe).text(2, path); });
   if (!updated.ok()) return updated;
   if (sqlite3_changes(db_) == 0) return fail(refused(std::string(path) + " was not imported"));
   return Unit{};
@@ -411,8 +387,7 @@ ProjectStatus ProjectIndex::put_thumb(std::string_view path, uint32_t at_ms, uin
   return run(db_, kPutThumb, [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, width).blob(4, jpeg); });
 }
 
-ProjectResult<std::optional<std::string>> ProjectIndex::frame(std::string_view path, uint32_t at_ms,
-                                                              uint32_t height) {
+ProjectResult<std::optional<std::string>> ProjectIndex::frame(std::string_view path, uint32_t at_ms, uint32_t height) {
   return query_one(
       db_, "SELECT jpeg FROM frames WHERE path = ?1 AND at_ms = ?2 AND height = ?3",
       [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, height); }, read_blob);
@@ -421,8 +396,7 @@ ProjectResult<std::optional<std::string>> ProjectIndex::frame(std::string_view p
 ProjectStatus ProjectIndex::put_frame(std::string_view path, uint32_t at_ms, uint32_t height, std::string_view jpeg) {
   if (jpeg.size() > kMaxFrameBytes) return fail(too_large("a filmstrip frame is at most 262144 bytes"));
   if (!is_jpeg(jpeg)) return fail(refused("a filmstrip frame is a JPEG"));
-  return run(db_, kPutFrame,
-             [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, height).blob(4, jpeg); });
+  return run(db_, kPutFrame, [&](Statement& s) { s.text(1, path).integer(2, at_ms).integer(3, height).blob(4, jpeg); });
 }
 
 ProjectResult<std::optional<PeaksRow>> ProjectIndex::peaks(std::string_view path) {
@@ -454,8 +428,7 @@ ProjectStatus ProjectIndex::put_proxy(std::string_view path, std::string_view fi
     return fail(refused("a proxy is 1 to 8192 pixels on each side, not " + std::to_string(width) + "\u00D7" +
                         std::to_string(height)));
   }
-  return run(db_, kPutProxy,
-             [&](Statement& s) { s.text(1, path).text(2, file).integer(3, width).integer(4, height); });
+  return run(db_, kPutProxy, [&](Statement& s) { s.text(1, path).text(2, file).integer(3, width).integer(4, height); });
 }
 
 ProjectStatus ProjectIndex::forget_proxy(std::string_view path) {

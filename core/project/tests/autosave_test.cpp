@@ -126,7 +126,8 @@ TEST_F(AutosaveStore, FailuresNameThePathAndLeaveTheOldFiles) {
   fs::create_directories(tail() / "x");
   auto discard = autosave_discard(root);
   ASSERT_FALSE(discard.ok());
-  EXPECT_EQ(discard.error().text().rfind("could not remove " + tail().string() + ": ", 0), 0u) << discard.error().text();
+  EXPECT_EQ(discard.error().text().rfind("could not remove " + tail().string() + ": ", 0), 0u)
+      << discard.error().text();
   EXPECT_FALSE(fs::exists(snapshot()));
 }
 

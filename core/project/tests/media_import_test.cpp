@@ -90,8 +90,8 @@ TEST_F(MediaImport, TheSameContentIsStoredOnce) {
   EXPECT_EQ(media_count(), 1u);
   EXPECT_EQ(incoming_count(), 0u);
   EXPECT_EQ(imported_files_json({again[0], ImportedFile{"x", {}, {}, false, "why"}}).dump(),
-            "[{\"originalName\":\"Beach Day.MOV\",\"path\":\"" + *first[0].path + "\",\"bytes\":" +
-                std::to_string(bytes.size()) + ",\"alreadyPresent\":true,\"error\":null}," +
+            "[{\"originalName\":\"Beach Day.MOV\",\"path\":\"" + *first[0].path +
+                "\",\"bytes\":" + std::to_string(bytes.size()) + ",\"alreadyPresent\":true,\"error\":null}," +
                 "{\"originalName\":\"x\",\"path\":null,\"bytes\":null,\"alreadyPresent\":false,\"error\":\"why\"}]");
 }
 
@@ -177,8 +177,8 @@ TEST(DroppableMedia, IsAFileWithAMediaExtension) {
   struct Case {
     const char* name;
     bool media;
-  } cases[] = {{"CLIP.MP4", true},   {"a.m2ts", true},      {"pic.JpEg", true},      {"link.mov", true},
-               {"b.txt", false},     {"noext", false},      {".mp4", false},         {"x.mp4.bak", false},
+  } cases[] = {{"CLIP.MP4", true},    {"a.m2ts", true},        {"pic.JpEg", true},    {"link.mov", true},
+               {"b.txt", false},      {"noext", false},        {".mp4", false},       {"x.mp4.bak", false},
                {"folder.mp4", false}, {"dangling.mov", false}, {"missing.mp4", false}};
   for (const Case& c : cases) EXPECT_EQ(is_droppable_media(folder / c.name), c.media) << c.name;
 }
@@ -228,7 +228,8 @@ TEST_F(MediaImport, KeepIncomingPlacesOnlyFilesOfTheIncomingFolder) {
   write_file(nested, "x");
   auto refused = keep_incoming(root, nested, "file.wav");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().text(), "only a file the editor made in .durira/incoming/ can be kept, not " + nested.string());
+  EXPECT_EQ(refused.error().text(),
+            "only a file the editor made in .durira/incoming/ can be kept, not " + nested.string());
   EXPECT_TRUE(fs::exists(nested));
 
   auto gone = keep_incoming(root, root / ".durira/incoming/absent", "x.wav");

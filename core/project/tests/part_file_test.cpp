@@ -52,9 +52,8 @@ TEST(PartFile, RefusesWritesAndReadsBeyondItsBounds) {
   PartFile file = make(scratch / "big.mp4");
   ASSERT_TRUE(file.write_at(kMaxPartFileBytes - 1, "z").ok());
   EXPECT_EQ(*file.size(), kMaxPartFileBytes);
-  for (auto [position, bytes] : {std::pair<uint64_t, std::string>{kMaxPartFileBytes - 1, "zz"},
-                                 {kMaxPartFileBytes, "z"},
-                                 {UINT64_MAX, "zz"}}) {
+  for (auto [position, bytes] :
+       {std::pair<uint64_t, std::string>{kMaxPartFileBytes - 1, "zz"}, {kMaxPartFileBytes, "z"}, {UINT64_MAX, "zz"}}) {
     auto written = file.write_at(position, bytes);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind(), PartFileError::Kind::TooLarge);

@@ -49,15 +49,16 @@ TEST(WriteAtomically, AFailedWriteKeepsTheOldFileAndRemovesItsTemporary) {
   ScratchFolder scratch;
   fs::path target = scratch / "project.json";
   write_file(target, "old");
-  const std::pair<FaultForTesting::Step, std::string> faults[] = {
-      {FaultForTesting::Step::Write, "write"}, {FaultForTesting::Step::Flush, "flush"}};
+  const std::pair<FaultForTesting::Step, std::string> faults[] = {{FaultForTesting::Step::Write, "write"},
+                                                                  {FaultForTesting::Step::Flush, "flush"}};
   for (const auto& [step, action] : faults) {
     FaultForTesting fault(step, ENOSPC);
     uint64_t next = next_temporary_number() + 1;
     auto written = write_atomically(target, "new");
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind(), ProjectFolderError::Kind::Io);
-    EXPECT_EQ(written.error().text(), "could not " + action + " " + (scratch / temporary_name("project.json", next)).string() +
+    EXPECT_EQ(written.error().text(), "could not " + action + " " +
+                                          (scratch / temporary_name("project.json", next)).string() +
                                           ": No space left on device (os error 28)");
     EXPECT_EQ(read_file(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
@@ -110,7 +111,8 @@ TEST(ReadProjectText, ReadsUtf8UnchangedUpTo64MiB) {
   auto over = read_project_text(scratch / "over.json");
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().kind(), ProjectFolderError::Kind::TooLarge);
-  EXPECT_EQ(over.error().text(), (scratch / "over.json").string() + " is 67108865 bytes, more than a project file can be");
+  EXPECT_EQ(over.error().text(),
+            (scratch / "over.json").string() + " is 67108865 bytes, more than a project file can be");
 }
 
 TEST(ReadProjectText, RefusesInvalidUtf8AndMissingFiles) {
@@ -118,7 +120,8 @@ TEST(ReadProjectText, RefusesInvalidUtf8AndMissingFiles) {
   write_file(scratch / "bad.json", "{\"a\": \"\xC3\x28\"}");
   auto bad = read_project_text(scratch / "bad.json");
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().text(), "could not read " + (scratch / "bad.json").string() + ": stream did not contain valid UTF-8");
+  EXPECT_EQ(bad.error().text(),
+            "could not read " + (scratch / "bad.json").string() + ": stream did not contain valid UTF-8");
 
   auto missing = read_project_text(scratch / "missing.json");
   ASSERT_FALSE(missing.ok());
@@ -162,8 +165,12 @@ TEST(FreeDiskBytes, AnswersForAFolderAndNothingForAMissingOne) {
 
 TEST(WithMp4Extension, AppendsUnlessTheExtensionIsMp4) {
   const std::pair<const char*, const char*> cases[] = {
-      {"clip", "clip.mp4"},       {"clip.mov", "clip.mov.mp4"}, {"clip.MP4", "clip.MP4"},
-      {"a.Mp4", "a.Mp4"},         {"a.", "a..mp4"},             {"/v/x.mp4", "/v/x.mp4"},
+      {"clip", "clip.mp4"},
+      {"clip.mov", "clip.mov.mp4"},
+      {"clip.MP4", "clip.MP4"},
+      {"a.Mp4", "a.Mp4"},
+      {"a.", "a..mp4"},
+      {"/v/x.mp4", "/v/x.mp4"},
       {"/v/x.mp4.part", "/v/x.mp4.part.mp4"},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(with_mp4_extension(path).string(), expected) << path;

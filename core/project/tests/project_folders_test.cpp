@@ -80,7 +80,8 @@ TEST_F(ProjectFolders, CreateMakesTheLayoutAndOpensTheProject) {
   EXPECT_EQ(*projects.open_project_root(), root);
   EXPECT_EQ(load_recent().front().root, root.string());
   EXPECT_EQ(opened_project_json(*opened).dump(),
-            "{\"root\":\"" + root.string() + "\",\"name\":\"Holiday\",\"document\":\"{\\\"doc\\\":1}\\n\",\"autosave\":null}");
+            "{\"root\":\"" + root.string() +
+                "\",\"name\":\"Holiday\",\"document\":\"{\\\"doc\\\":1}\\n\",\"autosave\":null}");
 
   ASSERT_TRUE(projects.close_open_project());
   EXPECT_EQ(tree(root), (std::set<std::string>{"project.json", "media", ".durira", ".durira/project.db",
@@ -195,7 +196,8 @@ TEST_F(ProjectFolders, OpenMakesTheWorkingFoldersOfAFolderWithOnlyADocument) {
   ASSERT_TRUE(opened.ok()) << opened.error().text;
   EXPECT_EQ(opened->root, folder.string());
   EXPECT_EQ(opened->document, "{\"bare\":true}");
-  for (const char* entry : {"media", ".durira/autosave", ".durira/incoming"}) EXPECT_TRUE(fs::is_directory(folder / entry));
+  for (const char* entry : {"media", ".durira/autosave", ".durira/incoming"})
+    EXPECT_TRUE(fs::is_directory(folder / entry));
   EXPECT_TRUE(fs::is_regular_file(folder / ".durira/project.db"));
   EXPECT_FALSE(fs::exists(folder / ".durira/proxies"));
 }
@@ -209,7 +211,8 @@ TEST_F(ProjectFolders, OpenRefusesWhatIsNoProject) {
   EXPECT_EQ(refused.error().text, (home / "docfolder").string() + " is not a Durira project: it has no project.json");
 
   auto missing = open_project_at(projects, home / "missing");
-  EXPECT_EQ(missing.error().text, "could not open " + (home / "missing").string() + ": No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().text,
+            "could not open " + (home / "missing").string() + ": No such file or directory (os error 2)");
   EXPECT_EQ(projects.open_project_root().error(), kNoProjectOpen);
 }
 
@@ -219,9 +222,9 @@ TEST_F(ProjectFolders, OpenRefusesLinksAmongTheWorkingFolders) {
   struct Case {
     const char* entry;
     bool refused;
-  } cases[] = {{"media", true},           {".durira", true},          {".durira/autosave", true},
-               {".durira/incoming", true}, {".durira/proxies", true},  {".durira/converted", true},
-               {".durira/studios", true},  {".durira/studios/x", false}};
+  } cases[] = {
+      {"media", true},           {".durira", true},           {".durira/autosave", true}, {".durira/incoming", true},
+      {".durira/proxies", true}, {".durira/converted", true}, {".durira/studios", true},  {".durira/studios/x", false}};
   for (const Case& c : cases) {
     fs::path root = home / "p" / std::to_string(&c - cases);
     write_file(root / "project.json", "{}");
@@ -230,8 +233,9 @@ TEST_F(ProjectFolders, OpenRefusesLinksAmongTheWorkingFolders) {
     auto opened = open_project_folder(root);
     if (c.refused) {
       ASSERT_FALSE(opened.ok()) << c.entry;
-      EXPECT_EQ(opened.error().text(), std::string(c.entry) +
-                                           " in this project is a link to somewhere else, which Durira will not write through");
+      EXPECT_EQ(
+          opened.error().text(),
+          std::string(c.entry) + " in this project is a link to somewhere else, which Durira will not write through");
     } else {
       EXPECT_TRUE(opened.ok()) << c.entry;
     }

@@ -132,8 +132,14 @@ TEST(SafeFileName, FitsItsBytesOnACharacterBoundaryAndIsItsOwnSafeName) {
   const std::string emoji = repeated("\xF0\x9F\x8E\xAC", 64);   // 64 emoji, 256 bytes
   const std::string wide_space = "\xE3\x80\x80";
   const std::string names[] = {
-      ideographs + ".mov", emoji, emoji + ".mkv", "trip" + wide_space + ".", "trip" + wide_space + ". .",
-      repeated("a", 79) + wide_space + "bcd", repeated("\xC3\xA9", 120) + ".abcdefghij", "CON" + wide_space + ".txt",
+      ideographs + ".mov",
+      emoji,
+      emoji + ".mkv",
+      "trip" + wide_space + ".",
+      "trip" + wide_space + ". .",
+      repeated("a", 79) + wide_space + "bcd",
+      repeated("\xC3\xA9", 120) + ".abcdefghij",
+      "CON" + wide_space + ".txt",
   };
   for (const std::string& name : names) {
     const std::string once = safe_file_name(name);
@@ -152,10 +158,10 @@ TEST(ResolveProjectPath, ResolvesInsideAndRefusesWhatLeadsOutside) {
   fs::path outside = scratch / "outside";
   write_file(root / "media" / "a.mp4", "a");
   write_file(outside / "secret.txt", "s");
-  fs::create_directory_symlink(outside, root / "out");                    // a folder link leading away
+  fs::create_directory_symlink(outside, root / "out");                   // a folder link leading away
   fs::create_symlink(outside / "secret.txt", root / "media" / "s.txt");  // a file link leading away
   fs::create_symlink(outside / "nothing.txt", root / "media" / "dangling.txt");
-  fs::create_directory_symlink(root / "media", root / "alias");           // a link that stays inside
+  fs::create_directory_symlink(root / "media", root / "alias");  // a link that stays inside
 
   auto inside = resolve_project_path(root, "media/a.mp4");
   ASSERT_TRUE(inside.ok()) << inside.error().text();
@@ -169,8 +175,8 @@ TEST(ResolveProjectPath, ResolvesInsideAndRefusesWhatLeadsOutside) {
   ASSERT_TRUE(through_alias.ok());
   EXPECT_EQ(*through_alias, root / "media" / "a.mp4");
 
-  for (const char* text : {"out/secret.txt", "media/s.txt", "out/not-yet.txt", "out/new/deeper.txt",
-                           "media/dangling.txt"}) {
+  for (const char* text :
+       {"out/secret.txt", "media/s.txt", "out/not-yet.txt", "out/new/deeper.txt", "media/dangling.txt"}) {
     auto resolved = resolve_project_path(root, text);
     ASSERT_FALSE(resolved.ok()) << text;
     EXPECT_EQ(resolved.error().kind(), ProjectFolderError::Kind::Refused);

@@ -17,9 +17,15 @@ using namespace std::string_literals;
 TEST(DecodeText, ChoosesTheEncodingByMarkThenByValidity) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
-      {"\xEF\xBB\xBF" "1\r\n", "1\r\n"},
-      {"\xFF\xFE" "1\0"s, "1"},
-      {"\xFE\xFF\0" "1"s, "1"},
+      {"\xEF\xBB\xBF"
+       "1\r\n",
+       "1\r\n"},
+      {"\xFF\xFE"
+       "1\0"s,
+       "1"},
+      {"\xFE\xFF\0"
+       "1"s,
+       "1"},
       {"\xFF\xFE", ""},
       {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},  // a surrogate pair, little-endian
       {"caf\xE9", "caf\xC3\xA9"},
@@ -27,7 +33,7 @@ TEST(DecodeText, ChoosesTheEncodingByMarkThenByValidity) {
       {"\x81", "\xC2\x81"},
       {"\x8D\x8F\x90\x9D", "\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
       {"\x9F\xA0\xFF", "\xC5\xB8\xC2\xA0\xC3\xBF"},
-      {"\xEF\xBB", "\xC3\xAF\xC2\xBB"},  // too short for a UTF-8 mark
+      {"\xEF\xBB", "\xC3\xAF\xC2\xBB"},                          // too short for a UTF-8 mark
       {"caf\xC3\xA9 \xEF\xBB\xBF", "caf\xC3\xA9 \xEF\xBB\xBF"},  // a mark in the middle stays
   };
   for (const auto& [bytes, text] : cases) {
@@ -39,14 +45,16 @@ TEST(DecodeText, ChoosesTheEncodingByMarkThenByValidity) {
 
 TEST(DecodeText, RefusesWhatIsNotText) {
   const std::string cases[] = {
-      "\xEF\xBB\xBF\xFF",                // no windows-1252 after a UTF-8 mark
-      "\xFF\xFE" "1",                    // odd UTF-16 length
-      "\xFF\xFE\x00\xD8"s,               // lone high surrogate
-      "\xFE\xFF\xDC\x00"s,               // lone low surrogate
-      "\xFF\xFE\x00\xD8\x31\x00"s,       // high surrogate followed by a letter
-      "a\0b"s,                           // a zero in UTF-8
-      "\xFF\xFE" "a\0\0\0"s,             // the unit 0000 in UTF-16
-      "caf\xE9\0"s,                      // a zero in windows-1252
+      "\xEF\xBB\xBF\xFF",  // no windows-1252 after a UTF-8 mark
+      "\xFF\xFE"
+      "1",                          // odd UTF-16 length
+      "\xFF\xFE\x00\xD8"s,          // lone high surrogate
+      "\xFE\xFF\xDC\x00"s,          // lone low surrogate
+      "\xFF\xFE\x00\xD8\x31\x00"s,  // high surrogate followed by a letter
+      "a\0b"s,                      // a zero in UTF-8
+      "\xFF\xFE"
+      "a\0\0\0"s,    // the unit 0000 in UTF-16
+      "caf\xE9\0"s,  // a zero in windows-1252
   };
   for (const auto& bytes : cases) {
     auto decoded = decode_text(bytes);

@@ -83,20 +83,22 @@ std::string part() {
   fs::path f = folder();
   std::string one = (f / "one.wav").string(), two = (f / "two.wav").string(), pair = (f / "pair.wav").string();
   std::string out = (f / "part.wav").string();
-  bool ok = made({"/usr/bin/espeak-ng", "-w", (f / "one-raw.wav").string(), "hello there, this is the first sentence"}) &&
-            made({"/usr/bin/espeak-ng", "-w", (f / "two-raw.wav").string(), "and here comes the second one"}) &&
-            made({"/usr/bin/sox", (f / "one-raw.wav").string(), "-r", "16000", "-b", "16", one, "pad", "0.5", "2"}) &&
-            made({"/usr/bin/sox", (f / "two-raw.wav").string(), "-r", "16000", "-b", "16", two, "pad", "0", "2"}) &&
-            made({"/usr/bin/sox", one, two, pair}) &&
-            made({"/usr/bin/sox", pair, "-b", "16", "-e", "signed-integer", out, "repeat", "200", "trim", "0",
-                  std::to_string(static_cast<int>(kPartSeconds))});
+  bool ok =
+      made({"/usr/bin/espeak-ng", "-w", (f / "one-raw.wav").string(), "hello there, this is the first sentence"}) &&
+      made({"/usr/bin/espeak-ng", "-w", (f / "two-raw.wav").string(), "and here comes the second one"}) &&
+      made({"/usr/bin/sox", (f / "one-raw.wav").string(), "-r", "16000", "-b", "16", one, "pad", "0.5", "2"}) &&
+      made({"/usr/bin/sox", (f / "two-raw.wav").string(), "-r", "16000", "-b", "16", two, "pad", "0", "2"}) &&
+      made({"/usr/bin/sox", one, two, pair}) &&
+      made({"/usr/bin/sox", pair, "-b", "16", "-e", "signed-integer", out, "repeat", "200", "trim", "0",
+            std::to_string(static_cast<int>(kPartSeconds))});
   if (!ok) std::fprintf(stderr, "could not make the part\n");
   return out;
 }
 
 std::string pack() {
   std::string folder_path = (folder() / "pack").string();
-  bool ok = made({"/usr/bin/python3", DURIRA_SOURCE_DIR "/core/speech/tests/fixtures/make_stand_in_models.py", folder_path});
+  bool ok =
+      made({"/usr/bin/python3", DURIRA_SOURCE_DIR "/core/speech/tests/fixtures/make_stand_in_models.py", folder_path});
   fs::create_directories(folder_path + "/vad");
   fs::copy_file(fs::path(DURIRA_BINARY).parent_path().parent_path() / "speech-test/silero_vad.onnx",
                 folder_path + "/vad/silero_vad.onnx", fs::copy_options::overwrite_existing);
@@ -132,8 +134,8 @@ int main() {
 
     double seconds = 0;
     for (int i = 0; i < kParts; ++i)
-      seconds += run({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "silencedetect=n=-30dB:d=0.5", "-f",
-                      "null", "-"},
+      seconds += run({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "silencedetect=n=-30dB:d=0.5",
+                      "-f", "null", "-"},
                      "", "", false)
                      .seconds;
     reference.push_back(seconds);
@@ -141,7 +143,8 @@ int main() {
   double ours = median(worker), theirs = median(reference);
   std::printf("one hour of 16 kHz speech and silence, median of %d runs\n", kRuns);
   std::printf("  speech worker (Silero VAD + stand-in Parakeet): %.2f s, time / real time %.5f\n", ours, ours / hour);
-  std::printf("  ffmpeg silencedetect (reference):               %.2f s, time / real time %.5f\n", theirs, theirs / hour);
+  std::printf("  ffmpeg silencedetect (reference):               %.2f s, time / real time %.5f\n", theirs,
+              theirs / hour);
   std::printf("  worker / reference: %.2f\n", ours / theirs);
   std::printf("  worker peak memory: %.1f MiB\n", peak_kib / 1024.0);
   std::error_code ignored;

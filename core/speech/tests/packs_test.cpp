@@ -73,7 +73,8 @@ TEST(SpeechPacks, PathsJoinThePackFolder) {
   auto voice = voice_pack_paths("/v");
   EXPECT_EQ(voice[3], "/v/voices");
   EXPECT_EQ(voice_file_path(voice, "af_heart"), Path("/v/voices/af_heart.bin"));
-  for (const char* unknown : {"AF_HEART", "af_heart.bin", "", "../af_heart"}) EXPECT_FALSE(voice_file_path(voice, unknown));
+  for (const char* unknown : {"AF_HEART", "af_heart.bin", "", "../af_heart"})
+    EXPECT_FALSE(voice_file_path(voice, unknown));
   EXPECT_EQ(pack_id(SpeechPack::whisper), "captions-whisper-turbo");
   EXPECT_EQ(pack_display_name(SpeechPack::whisper), "the languages pack");
 }

@@ -82,7 +82,8 @@ TEST(RuntimeManifest, ParsedStrictly) {
   auto broken = runtime_manifest_parse(manifest_text("{\"name\":\"a\",\"sha256\":\"b\"}"));
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(), "the speech runtime's manifest cannot be read: missing field `bytes`");
-  auto two = runtime_manifest_parse(manifest_text("{\"name\":\"a\",\"sha256\":\"b\",\"bytes\":1},{\"name\":\"c\",\"sha256\":\"d\",\"bytes\":2}"));
+  auto two = runtime_manifest_parse(
+      manifest_text("{\"name\":\"a\",\"sha256\":\"b\",\"bytes\":1},{\"name\":\"c\",\"sha256\":\"d\",\"bytes\":2}"));
   ASSERT_TRUE(two) << two.error();
   EXPECT_EQ((*two)->files.size(), 2u);
   EXPECT_EQ((*two)->files[1], (RuntimeFile{"c", "d", 2}));
@@ -103,7 +104,8 @@ TEST(RuntimeManifest, VerificationNamesTheFirstWrongLibrary) {
   ScratchFolder scratch;
   std::string first = "onnx runtime bytes", second = "sherpa bytes";
   write(scratch.path() / "onnxruntime.dll", first);
-  RuntimeManifest manifest{"1.13.8", "c",
+  RuntimeManifest manifest{"1.13.8",
+                           "c",
                            {{"onnxruntime.dll", *file_sha256_hex(scratch.path() / "onnxruntime.dll"), first.size()},
                             {"sherpa-onnx-c-api.dll", std::string(64, '0'), second.size()}}};
   EXPECT_EQ(runtime_verify(manifest, scratch.path()), "sherpa-onnx-c-api.dll is missing from Durira's speech folder");
@@ -120,7 +122,8 @@ TEST(RuntimeManifest, VerificationNamesTheFirstWrongLibrary) {
 TEST(RuntimeManifest, DigestsAreOfTheWholeFile) {
   ScratchFolder scratch;
   write(scratch.path() / "abc", "abc");
-  EXPECT_EQ(*file_sha256_hex(scratch.path() / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(*file_sha256_hex(scratch.path() / "abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   write(scratch.path() / "big", std::string(1048576 * 2 + 3, 'a'));
   EXPECT_EQ(file_sha256_hex(scratch.path() / "big")->size(), 64u);
   auto missing = file_sha256_hex(scratch.path() / "none");

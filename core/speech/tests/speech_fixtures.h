@@ -88,8 +88,8 @@ inline const std::string& phrase_word_phrase_part() {
     std::string word = spoken("hi", "hi");
     std::string padded = in_scratch("hi-padded.wav"), out = in_scratch("phrase-word-phrase.wav");
     run_or_fail("/usr/bin/sox", {word, padded, "pad", "2", "2"});
-    run_or_fail("/usr/bin/sox", {first_phrase(), padded, second_phrase(), "-b", "16", "-e",
-                                 "signed-integer", out, "pad", "0.5", "0.5"});
+    run_or_fail("/usr/bin/sox", {first_phrase(), padded, second_phrase(), "-b", "16", "-e", "signed-integer", out,
+                                 "pad", "0.5", "0.5"});
     return out;
   }();
   return part;

@@ -19,8 +19,8 @@ namespace {
 
 using namespace testing;
 using namespace std::chrono_literals;
-using platform::WorkerProcess;
 using durira::testing::ScratchFolder;
+using platform::WorkerProcess;
 
 ChildRun run_worker(const std::vector<std::string>& args, const std::vector<std::string>& input = {}) {
   return run_program(DURIRA_SPEECH_WORKER_HOST, args, input);
@@ -98,8 +98,15 @@ TEST(SpeechWorker, ArgumentRules) {
   EXPECT_TRUE(hawaiian->whisper);
   EXPECT_EQ(hawaiian->language, "haw");
   EXPECT_FALSE(read_worker_arguments({"r", "p", "1", "whisper", "HAW"}));
-  for (auto [text, threads] : std::vector<std::pair<std::string, int>>{
-           {"0", 1}, {"-3", 1}, {"300", 1}, {"word", 1}, {"256", 256}, {"7", 7}, {"", 1}, {"4x", 1}, {"99999999999", 1}})
+  for (auto [text, threads] : std::vector<std::pair<std::string, int>>{{"0", 1},
+                                                                       {"-3", 1},
+                                                                       {"300", 1},
+                                                                       {"word", 1},
+                                                                       {"256", 256},
+                                                                       {"7", 7},
+                                                                       {"", 1},
+                                                                       {"4x", 1},
+                                                                       {"99999999999", 1}})
     EXPECT_EQ(worker_threads_argument(text), threads) << text;
   EXPECT_EQ(speech_worker_threads(0), 1);
   EXPECT_EQ(speech_worker_threads(1), 1);
@@ -238,7 +245,8 @@ TEST(SpeechWorker, WhisperDropsAPhraseRepeatedAcrossThreeSegments) {
 
 TEST(SpeechWorker, BadPartsAndRequestsAreAnsweredAndTheWorkerGoesOn) {
   std::string truncated = in_scratch("truncated.wav");
-  durira::testing::write_file(truncated, std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00", 24));
+  durira::testing::write_file(truncated,
+                              std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00", 24));
   std::string silence = in_scratch("silence.wav");
   durira::testing::write_file(silence, wav_write_mono16(std::vector<float>(16000 * 3, 0.0f), 16000));
   std::string empty = in_scratch("empty.wav");
@@ -370,7 +378,8 @@ TEST(SherpaBinding, TheRealSileroModelCutsTheTwoPhrases) {
   auto segments = find_speech(*api, stand_in_pack() + "/vad/silero_vad.onnx", sound->samples);
   ASSERT_TRUE(segments) << segments.error();
   ASSERT_EQ(segments->size(), 2u);
-  double first_start = (*segments)[0].start / 16000.0, first_end = first_start + (*segments)[0].samples.size() / 16000.0;
+  double first_start = (*segments)[0].start / 16000.0,
+         first_end = first_start + (*segments)[0].samples.size() / 16000.0;
   double second_start = (*segments)[1].start / 16000.0;
   EXPECT_NEAR(first_start, 0.5, 0.15);
   EXPECT_GT(first_end, 2.0);

@@ -16,10 +16,13 @@ std::string chunk(std::string_view id, const std::string& body) {
 }
 
 std::string fmt_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  return le16(tag) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) + le16(channels * bits / 8) + le16(bits);
+  return le16(tag) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) + le16(channels * bits / 8) +
+         le16(bits);
 }
 
-std::string riff(const std::string& chunks) { return "RIFF" + le32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks; }
+std::string riff(const std::string& chunks) {
+  return "RIFF" + le32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
+}
 
 TEST(Wav, WrittenHeaderAndSamples) {
   std::string bytes = wav_write_mono16({1.5f, -1.0f, 0.5f, 0.0f}, 24000);
@@ -72,8 +75,10 @@ TEST(Wav, RefusedFilesSayWhy) {
       {"RIFF" + le32(4) + "WAVEfmt", "it has no sound in it"},
       {riff("fmt " + le32(16) + "\x01\x00\x01\x00"), "its format is cut short"},
       {riff(chunk("data", le16(1)) + fmt16), "its sound comes before its format"},
-      {riff(chunk("fmt ", fmt_body(3, 1, 16000, 32)) + chunk("data", le32(0))), "its sound is not 16-bit PCM (format 3, 32 bits)"},
-      {riff(chunk("fmt ", fmt_body(65534, 1, 16000, 16)) + chunk("data", le16(0))), "its sound is not 16-bit PCM (format 65534, 16 bits)"},
+      {riff(chunk("fmt ", fmt_body(3, 1, 16000, 32)) + chunk("data", le32(0))),
+       "its sound is not 16-bit PCM (format 3, 32 bits)"},
+      {riff(chunk("fmt ", fmt_body(65534, 1, 16000, 16)) + chunk("data", le16(0))),
+       "its sound is not 16-bit PCM (format 65534, 16 bits)"},
       {riff(chunk("fmt ", fmt_body(1, 2, 16000, 16)) + chunk("data", le32(0))), "it has 2 channels, not one"},
       {riff(chunk("fmt ", fmt_body(1, 1, 0, 16)) + chunk("data", le16(0))), "its sample rate is 0"},
       {riff(fmt16), "it has no sound in it"},

@@ -48,7 +48,8 @@ TEST(WordTimings, WhisperTextIsTidiedAndSpread) {
   EXPECT_EQ(tidy_whisper_text("ééé\u3000ok"), "éé ok");
 
   std::string tidied = tidy_whisper_text("Thank you. Thank you. Thank you.");
-  expect_words(spread_word_times(tidied, 10.0, 11.5), {{"Thank", 10.0, 10.0 + 1.5 * 5 / 9}, {"you.", 10.0 + 1.5 * 5 / 9, 11.5}});
+  expect_words(spread_word_times(tidied, 10.0, 11.5),
+               {{"Thank", 10.0, 10.0 + 1.5 * 5 / 9}, {"you.", 10.0 + 1.5 * 5 / 9, 11.5}});
   expect_words(spread_word_times("a b", 2.0, 1.0), {{"a", 2.0, 2.0}, {"b", 2.0, 2.0}});
   EXPECT_TRUE(spread_word_times(" \t", 0, 1).empty());
 }

@@ -44,8 +44,8 @@ TEST(SpeechWorkerLines, RequestsReadByTheRules) {
   EXPECT_EQ(read_speech_asked("{\"recognise\":\"/tmp/part-1-2.wav\"}\n"), SpeechAsked(Recognise{"/tmp/part-1-2.wav"}));
   EXPECT_EQ(read_speech_asked("\"stop\""), SpeechAsked(Stop{}));
   EXPECT_EQ(read_speech_asked("{\"stop\":null}\r\n"), SpeechAsked(Stop{}));
-  for (const char* unreadable : {"\"recognise\"", "recognise", "{\"recognise\":null}", "{\"recognise\":7}",
-                                 "\"speak\"", "{\"stop\":1}", "", "{\"recognise\":\"a\"} x"})
+  for (const char* unreadable : {"\"recognise\"", "recognise", "{\"recognise\":null}", "{\"recognise\":7}", "\"speak\"",
+                                 "{\"stop\":1}", "", "{\"recognise\":\"a\"} x"})
     EXPECT_FALSE(read_speech_asked(unreadable)) << unreadable;
 }
 
@@ -71,7 +71,8 @@ TEST(SpeechWorkerLines, WrittenFormsKeepTheirFieldOrder) {
   EXPECT_EQ(*write_line(SpeechAsked(Stop{})), "\"stop\"\n");
   EXPECT_EQ(*write_line(VoiceAsked(Speak{"Hello.", "af_heart", 1.0, "/t/take-1-1.wav"})),
             "{\"speak\":{\"text\":\"Hello.\",\"voice\":\"af_heart\",\"speed\":1.0,\"to\":\"/t/take-1-1.wav\"}}\n");
-  EXPECT_EQ(write_line(VoiceSaid(TakeFacts{2.35, {"Durira"}})), "{\"spoke\":{\"seconds\":2.35,\"guessed\":[\"Durira\"]}}\n");
+  EXPECT_EQ(write_line(VoiceSaid(TakeFacts{2.35, {"Durira"}})),
+            "{\"spoke\":{\"seconds\":2.35,\"guessed\":[\"Durira\"]}}\n");
 }
 
 TEST(SpeechWorkerLines, APathThatIsNotUnicodeIsNeverWritten) {
@@ -84,9 +85,11 @@ TEST(SpeechWorkerLines, APathThatIsNotUnicodeIsNeverWritten) {
 }
 
 TEST(VoiceWorkerLines, ReadByTheSameRules) {
-  EXPECT_EQ(read_voice_asked("{\"speak\":{\"to\":\"/t.wav\",\"speed\":1.5,\"voice\":\"af_bella\",\"text\":\"Hi\",\"x\":[]}}"),
-            VoiceAsked(Speak{"Hi", "af_bella", 1.5, "/t.wav"}));
-  EXPECT_EQ(read_voice_asked("{\"speak\":[\"Hi\",\"af_bella\",1,\"/t.wav\"]}"), VoiceAsked(Speak{"Hi", "af_bella", 1, "/t.wav"}));
+  EXPECT_EQ(
+      read_voice_asked("{\"speak\":{\"to\":\"/t.wav\",\"speed\":1.5,\"voice\":\"af_bella\",\"text\":\"Hi\",\"x\":[]}}"),
+      VoiceAsked(Speak{"Hi", "af_bella", 1.5, "/t.wav"}));
+  EXPECT_EQ(read_voice_asked("{\"speak\":[\"Hi\",\"af_bella\",1,\"/t.wav\"]}"),
+            VoiceAsked(Speak{"Hi", "af_bella", 1, "/t.wav"}));
   EXPECT_FALSE(read_voice_asked("{\"speak\":{\"text\":\"Hi\",\"voice\":\"v\",\"speed\":null,\"to\":\"/t\"}}"));
   EXPECT_FALSE(read_voice_asked("\"speak\""));
   EXPECT_EQ(read_voice_asked("{\"stop\":null}"), VoiceAsked(Stop{}));

@@ -150,8 +150,8 @@ int main() {
 
   std::printf("text: %zu words, %zu chunks, %zu guessed words\n", words, chunks, guessed);
   std::printf("normalise_text + split_sentences: median %.1f ms, %.0f words/s\n", normalise * 1e3, words / normalise);
-  std::printf("kokoro_chunks (normalise, phonemize, chunk): median %.1f ms, %.0f words/s (goal 100000)\n",
-              ours * 1e3, words / ours);
+  std::printf("kokoro_chunks (normalise, phonemize, chunk): median %.1f ms, %.0f words/s (goal 100000)\n", ours * 1e3,
+              words / ours);
   if (status != 0 || !WIFEXITED(status)) {
     std::printf("reference espeak-ng --ipa: not available (status %d)\n", status);
     return 0;

@@ -180,8 +180,8 @@ Result<G2pModel> load_g2p_checkpoint(std::span<const uint8_t> bytes) {
   const size_t h = model.encoder.w_hh.columns;
   const GruLayer& enc = model.encoder;
   const GruLayer& dec = model.decoder;
-  bool fits = model.enc_emb.rows == kLetterRows && model.dec_emb.rows == kPhoneRows &&
-              model.fc_w.rows == kPhoneRows && model.fc_b.size() == kPhoneRows;
+  bool fits = model.enc_emb.rows == kLetterRows && model.dec_emb.rows == kPhoneRows && model.fc_w.rows == kPhoneRows &&
+              model.fc_b.size() == kPhoneRows;
   for (const GruLayer* layer : {&enc, &dec}) {
     fits = fits && layer->w_ih.rows == 3 * h && layer->w_hh.rows == 3 * h && layer->b_ih.size() == 3 * h &&
            layer->b_hh.size() == 3 * h;

@@ -52,9 +52,7 @@ bool is_dash_between_digits(char32_t c) { return c == 0x2012 || c == 0x2013 || c
 
 void map_one(std::u32string& out, char32_t c, char32_t previous, char32_t next) {
   switch (c) {
-    case U'\n':
-      out += c;
-      return;
+    case U'\n': out += c; return;
     case U'#':
       if (is_ascii_digit(next)) {
         out += U" number ";
@@ -64,50 +62,31 @@ void map_one(std::u32string& out, char32_t c, char32_t previous, char32_t next) 
         out += c;
       }
       return;
-    case U'&':
-      out += U" and ";
-      return;
-    case U'+':
-      out += U" plus ";
-      return;
-    case U'=':
-      out += U" equals ";
-      return;
-    case U'@':
-      out += U" at ";
-      return;
-    case U'~':
-      out += is_ascii_digit(next) ? std::u32string_view(U" about ") : std::u32string_view(U"~");
-      return;
+    case U'&': out += U" and "; return;
+    case U'+': out += U" plus "; return;
+    case U'=': out += U" equals "; return;
+    case U'@': out += U" at "; return;
+    case U'~': out += is_ascii_digit(next) ? std::u32string_view(U" about ") : std::u32string_view(U"~"); return;
     case U'*':
     case U'<':
     case U'>':
     case U'^':
     case U'_':
-    case U'|':
-      out += U' ';
-      return;
+    case U'|': out += U' '; return;
     case 0x0060:
     case 0x00B4:
     case 0x2018:
     case 0x2019:
     case 0x2032:
-    case 0x02BC:
-      out += U'\'';
-      return;
+    case 0x02BC: out += U'\''; return;
     case 0x00AB:
     case 0x00BB:
     case 0x201C:
     case 0x201D:
     case 0x201E:
-    case 0x2033:
-      out += U'"';
-      return;
-    case 0x00D7:
-      out += U" times ";
-      return;
-    default:
-      break;
+    case 0x2033: out += U'"'; return;
+    case 0x00D7: out += U" times "; return;
+    default: break;
   }
   if (is_dash_between_digits(c)) {
     out += is_ascii_digit(previous) && is_ascii_digit(next) ? U'-' : char32_t{0x2014};
@@ -165,10 +144,8 @@ bool is_suffix_mark(char32_t c) {
     case U';':
     case U'?':
     case U']':
-    case U'}':
-      return true;
-    default:
-      return false;
+    case U'}': return true;
+    default: return false;
   }
 }
 
@@ -182,30 +159,33 @@ const Pair kCurrencyCodes[] = {
     {U"Rs.", U"\u20A8"}, {U"AED", U"\uE001"}, {U"Dhs", U"\uE001"}, {U"SAR", U"\uE002"},
 };
 const Pair kAlways[] = {
-    {U"vs", U"versus"}, {U"cf.", U"compare"}, {U"e.g.", U"for example"}, {U"i.e.", U"that is"},
-    {U"approx", U"approximately"},
+    {U"vs", U"versus"},    {U"cf.", U"compare"},          {U"e.g.", U"for example"},
+    {U"i.e.", U"that is"}, {U"approx", U"approximately"},
 };
 const Pair kBeforeNumber[] = {
     {U"p.", U"page"},     {U"pp.", U"pages"},   {U"No.", U"number"},  {U"no.", U"number"},  {U"Nos.", U"numbers"},
     {U"Fig.", U"figure"}, {U"Vol.", U"volume"}, {U"Ch.", U"chapter"}, {U"Ep.", U"episode"}, {U"Pt.", U"part"},
 };
 const Pair kMonths[] = {
-    {U"Jan", U"January"},   {U"Feb", U"February"},  {U"Mar", U"March"},    {U"Apr", U"April"},
-    {U"Jun", U"June"},      {U"Jul", U"July"},      {U"Aug", U"August"},   {U"Sep", U"September"},
+    {U"Jan", U"January"},    {U"Feb", U"February"}, {U"Mar", U"March"},    {U"Apr", U"April"},
+    {U"Jun", U"June"},       {U"Jul", U"July"},     {U"Aug", U"August"},   {U"Sep", U"September"},
     {U"Sept", U"September"}, {U"Oct", U"October"},  {U"Nov", U"November"}, {U"Dec", U"December"},
 };
 const Pair kTitles[] = {
-    {U"Mr", U"mister"},       {U"Mrs", U"missus"},      {U"Ms", U"miz"},         {U"Dr", U"doctor"},
-    {U"Prof", U"professor"},  {U"St", U"saint"},        {U"Mt", U"mount"},       {U"Gen", U"general"},
-    {U"Capt", U"captain"},    {U"Lt", U"lieutenant"},   {U"Sgt", U"sergeant"},   {U"Col", U"colonel"},
-    {U"Gov", U"governor"},    {U"Sen", U"senator"},     {U"Rev", U"reverend"},   {U"Fr", U"father"},
+    {U"Mr", U"mister"},      {U"Mrs", U"missus"},    {U"Ms", U"miz"},       {U"Dr", U"doctor"},
+    {U"Prof", U"professor"}, {U"St", U"saint"},      {U"Mt", U"mount"},     {U"Gen", U"general"},
+    {U"Capt", U"captain"},   {U"Lt", U"lieutenant"}, {U"Sgt", U"sergeant"}, {U"Col", U"colonel"},
+    {U"Gov", U"governor"},   {U"Sen", U"senator"},   {U"Rev", U"reverend"}, {U"Fr", U"father"},
     {U"Pres", U"president"},
 };
 const Pair kWithFullStop[] = {
-    {U"Co.", U"company"},      {U"Corp.", U"corporation"}, {U"Inc.", U"incorporated"}, {U"Ltd.", U"limited"},
-    {U"Jr.", U"junior"},       {U"Sr.", U"senior"},        {U"Bros.", U"brothers"},    {U"Ave.", U"avenue"},
-    {U"Rd.", U"road"},         {U"Blvd.", U"boulevard"},   {U"Dept.", U"department"},  {U"etc.", U"et cetera"},
-    {U"vs.", U"versus"},       {U"approx.", U"approximately"},
+    {U"Co.", U"company"},       {U"Corp.", U"corporation"},
+    {U"Inc.", U"incorporated"}, {U"Ltd.", U"limited"},
+    {U"Jr.", U"junior"},        {U"Sr.", U"senior"},
+    {U"Bros.", U"brothers"},    {U"Ave.", U"avenue"},
+    {U"Rd.", U"road"},          {U"Blvd.", U"boulevard"},
+    {U"Dept.", U"department"},  {U"etc.", U"et cetera"},
+    {U"vs.", U"versus"},        {U"approx.", U"approximately"},
 };
 
 template <size_t N>
@@ -258,7 +238,8 @@ struct Expansion {
 std::optional<Expansion> expand_core(std::u32string_view core, bool suffix_empty, const WordLook& previous,
                                      const WordLook& next) {
   if (suffix_empty && next.digit) {
-    if (const Pair* code = find(kCurrencyCodes, core)) return Expansion{std::u32string(code->to), FullStop::dropped, true};
+    if (const Pair* code = find(kCurrencyCodes, core))
+      return Expansion{std::u32string(code->to), FullStop::dropped, true};
   }
   if (const Pair* always = find(kAlways, core)) return Expansion{std::u32string(always->to)};
   if (next.digit) {
@@ -295,10 +276,8 @@ bool is_closing_mark(char32_t c) {
     case U'.':
     case U'?':
     case U']':
-    case 0x2026:
-      return true;
-    default:
-      return false;
+    case 0x2026: return true;
+    default: return false;
   }
 }
 

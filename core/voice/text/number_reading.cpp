@@ -95,17 +95,17 @@ struct Resolution {
   std::string_view digits, words;
 };
 constexpr std::array<Resolution, 5> kResolutions = {{{"480", "four eighty"},
-                                                      {"720", "seven twenty"},
-                                                      {"1080", "ten eighty"},
-                                                      {"1440", "fourteen forty"},
-                                                      {"2160", "twenty-one sixty"}}};
+                                                     {"720", "seven twenty"},
+                                                     {"1080", "ten eighty"},
+                                                     {"1440", "fourteen forty"},
+                                                     {"2160", "twenty-one sixty"}}};
 
 constexpr std::array<std::string_view, 3> kFractionWord = {"half", "third", "quarter"};
 constexpr std::array<std::string_view, 3> kFractionWords = {"halves", "thirds", "quarters"};
 
-constexpr std::array<std::string_view, 12> kMonths = {"January", "February", "March",     "April",
-                                                      "May",     "June",     "July",      "August",
-                                                      "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonths = {"January",   "February", "March",    "April",
+                                                      "May",       "June",     "July",     "August",
+                                                      "September", "October",  "November", "December"};
 
 const CurrencyRow* currency_of(char32_t c) {
   for (const CurrencyRow& row : kCurrencies) {
@@ -114,9 +114,7 @@ const CurrencyRow* currency_of(char32_t c) {
   return nullptr;
 }
 
-bool boundary_at(std::u32string_view chars, size_t at) {
-  return at >= chars.size() || !is_letter_or_digit(chars[at]);
-}
+bool boundary_at(std::u32string_view chars, size_t at) { return at >= chars.size() || !is_letter_or_digit(chars[at]); }
 
 size_t ascii_letters_end(std::u32string_view chars, size_t at) {
   while (at < chars.size() && is_ascii_letter(chars[at])) ++at;
@@ -228,8 +226,7 @@ Found find_kind(std::u32string_view chars, size_t start, size_t number_end, bool
     found.scale_word = "billion";
   } else if ((letters == U"M" && (word_follows || currency)) || (letters == U"m" && currency)) {
     found.scale_word = "million";
-  } else if ((letters == U"K" || letters == U"k") &&
-             (currency || (word_follows && (integer.size() > 1 || fraction)))) {
+  } else if ((letters == U"K" || letters == U"k") && (currency || (word_follows && (integer.size() > 1 || fraction)))) {
     found.scale_word = "thousand";
   }
   if (!found.scale_word.empty()) {
@@ -412,9 +409,7 @@ Step read_step(std::u32string_view chars, size_t p, std::string_view output) {
   if (kind != Kind::none) {
     std::string plain = number_words(integer.digits, frac_view(), false);
     switch (kind) {
-      case Kind::scale:
-        kind_words = plain + " " + std::string(found.scale_word);
-        break;
+      case Kind::scale: kind_words = plain + " " + std::string(found.scale_word); break;
       case Kind::unit:
         kind_words = plain + " " + std::string(exactly_one ? found.unit->singular : found.unit->plural);
         break;
@@ -424,8 +419,7 @@ Step read_step(std::u32string_view chars, size_t p, std::string_view output) {
         kind_words += lowered(found.letters);
         break;
       case Kind::currency_after:
-        kind_words =
-            plain + " " + std::string(exactly_one ? found.currency_after->unit : found.currency_after->units);
+        kind_words = plain + " " + std::string(exactly_one ? found.currency_after->unit : found.currency_after->units);
         break;
       case Kind::resolution:
         for (const Resolution& r : kResolutions) {
@@ -435,8 +429,7 @@ Step read_step(std::u32string_view chars, size_t p, std::string_view output) {
         utf8::append(kind_words, kSpellMark);
         kind_words += lowered(found.letters);
         break;
-      case Kind::none:
-        break;
+      case Kind::none: break;
     }
   } else if (!fraction && !currency && value && *value >= 1 && *value <= 12) {
     if (std::optional<ReadNumber> am_pm = am_pm_after(chars, number_end)) {

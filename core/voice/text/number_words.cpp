@@ -6,9 +6,8 @@ namespace durira::voice {
 namespace {
 
 constexpr std::array<std::string_view, 20> kUnits = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+    "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+    "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 constexpr std::array<std::string_view, 10> kTens = {"",      "",      "twenty",  "thirty", "forty",
                                                     "fifty", "sixty", "seventy", "eighty", "ninety"};
 
@@ -26,12 +25,12 @@ struct Irregular {
   std::string_view cardinal, ordinal;
 };
 constexpr std::array<Irregular, 7> kIrregularOrdinals = {{{"one", "first"},
-                                                           {"two", "second"},
-                                                           {"three", "third"},
-                                                           {"five", "fifth"},
-                                                           {"eight", "eighth"},
-                                                           {"nine", "ninth"},
-                                                           {"twelve", "twelfth"}}};
+                                                          {"two", "second"},
+                                                          {"three", "third"},
+                                                          {"five", "fifth"},
+                                                          {"eight", "eighth"},
+                                                          {"nine", "ninth"},
+                                                          {"twelve", "twelfth"}}};
 
 void append_cardinal(std::string& out, uint64_t n) {
   if (n < 20) {

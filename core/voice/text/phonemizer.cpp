@@ -13,27 +13,21 @@ namespace {
 struct WeakForm {
   std::string_view word, phonemes;
 };
-constexpr std::array<WeakForm, 7> kWeakForms = {{{"a", "ɐ"},
-                                                  {"to", "tə"},
-                                                  {"of", "əv"},
-                                                  {"for", "fəɹ"},
-                                                  {"and", "ənd"},
-                                                  {"the", "ðə"},
-                                                  {"from", "fɹəm"}}};
+constexpr std::array<WeakForm, 7> kWeakForms = {
+    {{"a", "ɐ"}, {"to", "tə"}, {"of", "əv"}, {"for", "fəɹ"}, {"and", "ənd"}, {"the", "ðə"}, {"from", "fɹəm"}}};
 
 constexpr std::array<std::string_view, 84> kUnstressed = {
-    "a",     "an",     "the",     "and",   "or",    "but",   "nor",    "so",    "if",    "as",    "than",
-    "that",  "this",   "these",   "those", "at",    "by",    "for",    "from",  "in",    "into",  "of",
-    "off",   "on",     "onto",    "out",   "over",  "to",    "up",     "upon",  "with",  "within", "without",
-    "i",     "me",     "my",      "mine",  "we",    "us",    "our",    "you",   "your",  "he",    "him",
-    "his",   "she",    "her",     "it",    "its",   "they",  "them",   "their", "is",    "am",    "are",
-    "was",   "were",   "be",      "been",  "being", "has",   "have",   "had",   "do",    "does",  "did",
-    "will",  "would",  "shall",   "should", "can",  "could", "may",    "might", "must",  "not",   "no",
-    "there", "here",   "who",     "whom",  "whose", "which", "what"};
+    "a",    "an",    "the",   "and",   "or",   "but",   "nor",  "so",     "if",      "as",     "than",  "that",
+    "this", "these", "those", "at",    "by",   "for",   "from", "in",     "into",    "of",     "off",   "on",
+    "onto", "out",   "over",  "to",    "up",   "upon",  "with", "within", "without", "i",      "me",    "my",
+    "mine", "we",    "us",    "our",   "you",  "your",  "he",   "him",    "his",     "she",    "her",   "it",
+    "its",  "they",  "them",  "their", "is",   "am",    "are",  "was",    "were",    "be",     "been",  "being",
+    "has",  "have",  "had",   "do",    "does", "did",   "will", "would",  "shall",   "should", "can",   "could",
+    "may",  "might", "must",  "not",   "no",   "there", "here", "who",    "whom",    "whose",  "which", "what"};
 
 constexpr std::array<std::string_view, 26> kLetterNames = {
-    "ˈA", "bˈi", "sˈi", "dˈi", "ˈi", "ˈɛf", "ʤˈi", "ˈAʧ", "ˈI", "ʤˈA", "kˈA", "ˈɛl", "ˈɛm",
-    "ˈɛn", "ˈO", "pˈi", "kjˈu", "ˈɑɹ", "ˈɛs", "tˈi", "jˈu", "vˈi", "dˈʌbᵊljˌu", "ˈɛks", "wˈI", "zˈi"};
+    "ˈA",  "bˈi", "sˈi", "dˈi",  "ˈi",  "ˈɛf", "ʤˈi", "ˈAʧ", "ˈI",  "ʤˈA",       "kˈA",  "ˈɛl", "ˈɛm",
+    "ˈɛn", "ˈO",  "pˈi", "kjˈu", "ˈɑɹ", "ˈɛs", "tˈi", "jˈu", "vˈi", "dˈʌbᵊljˌu", "ˈɛks", "wˈI", "zˈi"};
 
 constexpr std::string_view kPrimary = "ˈ", kSecondary = "ˌ";
 
@@ -74,10 +68,8 @@ bool is_phoneme_punctuation(char32_t c) {
     case U';':
     case U'?':
     case 0x2014:
-    case 0x2026:
-      return true;
-    default:
-      return false;
+    case 0x2026: return true;
+    default: return false;
   }
 }
 
@@ -111,8 +103,7 @@ std::string_view plural_suffix(std::string_view phonemes) {
       case 0x02A4:  // ʤ
       case 0x02A7:  // ʧ
         return "ɪz";
-      default:
-        return "z";
+      default: return "z";
     }
   }
   return "z";

@@ -33,14 +33,14 @@ struct PhoneRow {
   bool vowel;
 };
 constexpr PhoneRow kPhones[] = {
-    {"AA", "ɑ", true}, {"AE", "æ", true}, {"AO", "ɔ", true}, {"AW", "W", true}, {"AY", "I", true},
-    {"EH", "ɛ", true}, {"EY", "A", true}, {"IH", "ɪ", true}, {"IY", "i", true}, {"OW", "O", true},
-    {"OY", "Y", true}, {"UH", "ʊ", true}, {"UW", "u", true}, {"CH", "ʧ", false}, {"DH", "ð", false},
+    {"AA", "ɑ", true},  {"AE", "æ", true},  {"AO", "ɔ", true},  {"AW", "W", true},  {"AY", "I", true},
+    {"EH", "ɛ", true},  {"EY", "A", true},  {"IH", "ɪ", true},  {"IY", "i", true},  {"OW", "O", true},
+    {"OY", "Y", true},  {"UH", "ʊ", true},  {"UW", "u", true},  {"CH", "ʧ", false}, {"DH", "ð", false},
     {"HH", "h", false}, {"JH", "ʤ", false}, {"NG", "ŋ", false}, {"SH", "ʃ", false}, {"TH", "θ", false},
-    {"ZH", "ʒ", false}, {"B", "b", false}, {"D", "d", false}, {"F", "f", false}, {"G", "ɡ", false},
-    {"K", "k", false}, {"L", "l", false}, {"M", "m", false}, {"N", "n", false}, {"P", "p", false},
-    {"R", "ɹ", false}, {"S", "s", false}, {"T", "t", false}, {"V", "v", false}, {"W", "w", false},
-    {"Y", "j", false}, {"Z", "z", false},
+    {"ZH", "ʒ", false}, {"B", "b", false},  {"D", "d", false},  {"F", "f", false},  {"G", "ɡ", false},
+    {"K", "k", false},  {"L", "l", false},  {"M", "m", false},  {"N", "n", false},  {"P", "p", false},
+    {"R", "ɹ", false},  {"S", "s", false},  {"T", "t", false},  {"V", "v", false},  {"W", "w", false},
+    {"Y", "j", false},  {"Z", "z", false},
 };
 
 std::string piece_of(std::string_view phone) {
@@ -116,14 +116,13 @@ std::string arpabet_to_ipa(const std::vector<std::string>& phones) {
     std::string_view phone = phones[i];
     std::string_view base = base_of(phone);
     std::string piece;
-    if ((base == "D" || base == "T") && i > 0 && i + 1 < n &&
-        (stress_digit(phones[i - 1]) || phones[i - 1] == "R") && stress_digit(phones[i + 1]) == '0') {
+    if ((base == "D" || base == "T") && i > 0 && i + 1 < n && (stress_digit(phones[i - 1]) || phones[i - 1] == "R") &&
+        stress_digit(phones[i + 1]) == '0') {
       piece = "ɾ";
     } else {
       piece = piece_of(phone);
     }
-    if (i == n - 1 && i >= 2 && (base == "L" || base == "N") && previous_piece == "ə" &&
-        !stress_digit(phones[i - 2])) {
+    if (i == n - 1 && i >= 2 && (base == "L" || base == "N") && previous_piece == "ə" && !stress_digit(phones[i - 2])) {
       out.resize(out.size() - previous_piece.size());
       out += "ᵊ";
     }

@@ -15,8 +15,7 @@ struct StringHash {
 };
 
 // Lower-cased word to its ARPAbet phones, in file order ("AH0", "T", "IY1").
-using PronunciationDictionary =
-    std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>;
+using PronunciationDictionary = std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>;
 
 // Never fails: lines that cannot be used are skipped, and the first pronunciation of a word wins.
 PronunciationDictionary parse_cmudict(std::string_view text);

@@ -46,9 +46,9 @@ std::string lower_case(std::string_view utf8_text) {
   }
   std::u16string lowered(wide.size() * 3 + 4, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = u_strToLower(reinterpret_cast<UChar*>(lowered.data()), static_cast<int32_t>(lowered.size()),
-                                reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), "",
-                                &status);
+  int32_t length =
+      u_strToLower(reinterpret_cast<UChar*>(lowered.data()), static_cast<int32_t>(lowered.size()),
+                   reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), "", &status);
   if (U_FAILURE(status)) return std::string(utf8_text);
   std::string out;
   for (int32_t i = 0; i < length; ++i) {

@@ -19,12 +19,23 @@ std::string read_text(const std::filesystem::path& file) {
 // The component each shared library of the program belongs to, as the notices name it.
 std::string component_of(const std::string& library) {
   const std::pair<const char*, const char*> components[] = {
-      {"libav", "FFmpeg"},        {"libsw", "FFmpeg"},          {"libcrypto", "OpenSSL"},
-      {"libssl", "OpenSSL"},      {"libsqlite3", "SQLite"},     {"libsecret", "libsecret"},
-      {"libglib", "GLib"},        {"libgio", "GIO"},            {"libgobject", "GObject"},
-      {"libbrotli", "Brotli"},    {"libsodium", "libsodium"},   {"libcurl", "libcurl"},
-      {"libc.so", "GNU C Library"}, {"libm.so", "GNU C Library"}, {"libstdc++", "GNU C++ library"},
-      {"libgcc_s", "GCC's runtime"}, {"libidn2", "libidn2"},
+      {"libav", "FFmpeg"},
+      {"libsw", "FFmpeg"},
+      {"libcrypto", "OpenSSL"},
+      {"libssl", "OpenSSL"},
+      {"libsqlite3", "SQLite"},
+      {"libsecret", "libsecret"},
+      {"libglib", "GLib"},
+      {"libgio", "GIO"},
+      {"libgobject", "GObject"},
+      {"libbrotli", "Brotli"},
+      {"libsodium", "libsodium"},
+      {"libcurl", "libcurl"},
+      {"libc.so", "GNU C Library"},
+      {"libm.so", "GNU C Library"},
+      {"libstdc++", "GNU C++ library"},
+      {"libgcc_s", "GCC's runtime"},
+      {"libidn2", "libidn2"},
   };
   for (const auto& [prefix, name] : components)
     if (library.rfind(prefix, 0) == 0) return name;
@@ -35,7 +46,8 @@ TEST(ThirdPartyNotices, StandBesideTheProgramAndNameWhatItLinks) {
   const std::filesystem::path binary = DURIRA_BINARY;
   const std::string notices = read_text(binary.parent_path() / "third-party-notices.txt");
   ASSERT_FALSE(notices.empty()) << "no third-party-notices.txt beside " << binary;
-  EXPECT_EQ(notices, read_text(std::filesystem::path(DURIRA_SOURCE_DIR) / "frontend/src/ui/about/third-party-notices.txt"));
+  EXPECT_EQ(notices,
+            read_text(std::filesystem::path(DURIRA_SOURCE_DIR) / "frontend/src/ui/about/third-party-notices.txt"));
 
   auto dynamic = durira::host::run_and_capture({"readelf", "-d", binary.string()});
   ASSERT_TRUE(dynamic) << dynamic.error();

@@ -40,7 +40,8 @@ Outcome run_durira(std::vector<std::string> args, std::map<std::string, std::str
     ::dup2(err[1], 2);
     ::close(out[0]);
     ::close(err[0]);
-    for (const auto& [name, value] : env) value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : env)
+      value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(DURIRA_BINARY)};
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -61,7 +62,8 @@ Outcome run_durira(std::vector<std::string> args, std::map<std::string, std::str
 bool has_session_bus() { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
 
 TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
-  const std::filesystem::path scratch = std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ? std::getenv("DURIRA_TEST_TMP") : "/tmp") / "process-entry";
+  const std::filesystem::path scratch =
+      std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ? std::getenv("DURIRA_TEST_TMP") : "/tmp") / "process-entry";
   std::filesystem::create_directories(scratch);
   const std::string missing_clip = (scratch / "no-such-clip.mp4").string();
   struct Case {
@@ -89,9 +91,12 @@ TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
 }
 
 TEST(ProcessEntry, WithoutADesktopSessionTheEditorSaysSoAndExits1) {
-  const std::filesystem::path state = std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ? std::getenv("DURIRA_TEST_TMP") : "/tmp") / "no-display-state";
+  const std::filesystem::path state =
+      std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ? std::getenv("DURIRA_TEST_TMP") : "/tmp") /
+      "no-display-state";
   std::filesystem::remove_all(state);
-  const Outcome outcome = run_durira({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_STATE_HOME", state.string()}});
+  const Outcome outcome =
+      run_durira({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_STATE_HOME", state.string()}});
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.err,
             "Durira needs a graphical desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set, so its window "
@@ -110,13 +115,15 @@ TEST(ProcessEntry, WorkerSwitchesLookOnlyAtTheFirstArgument) {
     EXPECT_EQ(outcome.err, "");
   }
   // In second place the switch is an ordinary argument, and --forget-keys runs.
-  const Outcome later = run_durira({"--forget-keys", "--media-worker"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+  const Outcome later =
+      run_durira({"--forget-keys", "--media-worker"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
   EXPECT_EQ(later.code, 1);
   EXPECT_EQ(later.err, "");
 }
 
 TEST(ProcessEntry, ForgetKeysWithoutASecretServiceExits1Silently) {
-  const Outcome outcome = run_durira({"--label", "x", "--forget-keys"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+  const Outcome outcome =
+      run_durira({"--label", "x", "--forget-keys"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "");

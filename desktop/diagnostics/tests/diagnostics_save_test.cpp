@@ -58,9 +58,8 @@ TEST_F(SaveDiagnostics, ReplacesTheChosenFileAndLeavesOthersAlone) {
 }
 
 TEST_F(SaveDiagnostics, CancelWritesNothingAndFailuresAreSentences) {
-  auto cancelled = save_diagnostics(editor, "", [](const host::SaveDialog&) {
-    return Result<std::optional<fs::path>>(std::optional<fs::path>{});
-  });
+  auto cancelled = save_diagnostics(
+      editor, "", [](const host::SaveDialog&) { return Result<std::optional<fs::path>>(std::optional<fs::path>{}); });
   ASSERT_TRUE(cancelled.ok());
   EXPECT_FALSE(cancelled->has_value());
   EXPECT_TRUE(fs::is_empty(dir));

@@ -21,11 +21,11 @@ AppFacts sample_facts() {
 }
 
 TEST(DiagnosticsReport, LaysOutEveryLineWithAProjectOpen) {
-  EditorDiagnostics editor{"WebGL2 (Lite)", true, 3, 2, 9,
-                           {"a", "b", "move/clip", "batch (Add a sound)", std::string(60, 'k'), "f", "g"}};
-  std::string report = diagnostics_report(sample_facts(), editor,
-                                          {"2026-01-01T00:00:00.000Z 1 INFO opened D:\\old\\trip.mp4", "second"},
-                                          "2026-03-01T09:15:02.047Z");
+  EditorDiagnostics editor{
+      "WebGL2 (Lite)", true, 3, 2, 9, {"a", "b", "move/clip", "batch (Add a sound)", std::string(60, 'k'), "f", "g"}};
+  std::string report =
+      diagnostics_report(sample_facts(), editor, {"2026-01-01T00:00:00.000Z 1 INFO opened D:\\old\\trip.mp4", "second"},
+                         "2026-03-01T09:15:02.047Z");
   EXPECT_EQ(report,
             "Durira diagnostics, 2026-03-01T09:15:02.047Z\n"
             "\n"
@@ -44,11 +44,13 @@ TEST(DiagnosticsReport, LaysOutEveryLineWithAProjectOpen) {
             "Media files: 3\n"
             "Tracks: 2\n"
             "Clips: 9\n"
-            "Last edits: moveclip, batch (Add a sound), " + std::string(40, 'k') + ", f, g\n"
-            "\n"
-            "The log's last 2 lines:\n"
-            "2026-01-01T00:00:00.000Z 1 INFO opened [path]\n"
-            "second\n");
+            "Last edits: moveclip, batch (Add a sound), " +
+                std::string(40, 'k') +
+                ", f, g\n"
+                "\n"
+                "The log's last 2 lines:\n"
+                "2026-01-01T00:00:00.000Z 1 INFO opened [path]\n"
+                "second\n");
 }
 
 TEST(DiagnosticsReport, WithoutProjectOrLogTheCountsAreLeftOut) {
@@ -106,9 +108,10 @@ TEST(ReadEditorDiagnostics, ObjectOrArrayAndClearRefusals) {
 TEST(SystemFacts, LinuxSourcesReadAsExpected) {
   EXPECT_EQ(clean_cpu_name(std::string("\0\0  Intel(R)  Core(TM)\ti7   \0", 29)), "Intel(R) Core(TM) i7");
   EXPECT_EQ(clean_cpu_name(std::string("\0 \0", 3)), "unknown");
-  EXPECT_EQ(os_text("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\n",
-                    "6.1.0-18-amd64"),
-            "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)");
+  EXPECT_EQ(
+      os_text("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\n",
+              "6.1.0-18-amd64"),
+      "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)");
   EXPECT_EQ(os_text("NAME=Arch\n", "6.9"), "Arch  (kernel 6.9)");
   EXPECT_EQ(os_text("", ""), "Linux  (kernel )");
 

@@ -30,8 +30,8 @@ namespace {
 
 using namespace durira;
 using bench::Client;
-using bench::kSecret;
 using bench::connect_loopback;
+using bench::kSecret;
 using bench::read_exact;
 using bench::write_all;
 
@@ -82,7 +82,7 @@ class Host {
   app::States states_;
   NoPage page_;
   app::App app_{loop_, runtime_, blocking_, states_, page_};
-  ipc::Dispatcher dispatcher_{app_};
+  ipc::Dispatcher dispatcher_ = app::make_dispatcher(app_);
   std::thread main_;
   std::unique_ptr<host::Server> server_;
 };
@@ -91,7 +91,6 @@ Host& host_instance() {
   static Host host;
   return host;
 }
-
 
 void BM_SmallJsonCall(benchmark::State& state) {
   Client client(host_instance().port());
@@ -220,8 +219,8 @@ int main(int argc, char** argv) {
     const double raw = g_bytes_per_second["BM_RawBody" + std::string(direction) + suffix];
     const double bare = g_bytes_per_second["BM_BareLoopback" + std::string(direction) + suffix];
     if (raw > 0 && bare > 0)
-      std::printf("32 MiB raw body %s: %.0f MiB/s through the host, %.0f MiB/s bare loopback: %.0f%%\n",
-                  direction, raw / (1 << 20), bare / (1 << 20), 100 * raw / bare);
+      std::printf("32 MiB raw body %s: %.0f MiB/s through the host, %.0f MiB/s bare loopback: %.0f%%\n", direction,
+                  raw / (1 << 20), bare / (1 << 20), 100 * raw / bare);
   }
   return 0;
 }

@@ -40,7 +40,8 @@ inline int connect_loopback(std::uint16_t port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect failed");
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("connect failed");
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
@@ -70,7 +71,8 @@ class Client {
       pending_.append(chunk, std::size_t(n));
     }
     const std::string header = pending_.substr(0, end);
-    if (header.compare(0, 12, "HTTP/1.1 200") != 0) throw std::runtime_error("the host answered " + header.substr(0, 12));
+    if (header.compare(0, 12, "HTTP/1.1 200") != 0)
+      throw std::runtime_error("the host answered " + header.substr(0, 12));
     std::size_t length = 0;
     const std::size_t at = header.find("Content-Length: ");
     if (at != std::string::npos) length = std::stoul(header.substr(at + 16));

@@ -76,7 +76,8 @@ class TinyServer {
     if (request.rfind("GET / ", 0) == 0 && cookie.empty()) {
       std::unique_lock guard(lock_);
       changed_.wait(guard, [this] { return gate_open_; });
-      response = "HTTP/1.1 307 Temporary Redirect\r\nLocation: /\r\nCache-Control: no-store\r\nContent-Length: 0\r\n\r\n";
+      response =
+          "HTTP/1.1 307 Temporary Redirect\r\nLocation: /\r\nCache-Control: no-store\r\nContent-Length: 0\r\n\r\n";
     } else {
       {
         std::lock_guard guard(lock_);
@@ -140,7 +141,8 @@ TEST_F(ChromiumWindow, FirstDocumentHasCookieScriptsAndTitle) {
     return ready.ok() && ready->is_string() && *ready == "Durira";
   }));
   ASSERT_FALSE(server.cookies().empty());
-  for (const std::string& c : server.cookies()) EXPECT_EQ(c.substr(c.find(' ', 4) + 1), "durira_session=0123456789abcdef0123456789abcdef") << c;
+  for (const std::string& c : server.cookies())
+    EXPECT_EQ(c.substr(c.find(' ', 4) + 1), "durira_session=0123456789abcdef0123456789abcdef") << c;
   EXPECT_EQ(server.cookies().front().substr(0, 6), "GET / ");
   EXPECT_EQ(*(*window)->evaluate("window.__extra"), 42);
   EXPECT_EQ(*(*window)->evaluate("document.cookie"), "");  // HttpOnly

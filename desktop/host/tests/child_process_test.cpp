@@ -24,8 +24,8 @@ namespace {
 
 class NoCalls : public ipc::CallHandler {
  public:
-  bool handles(std::string_view) const override { return false; }
-  void invoke(ipc::Call) override {}
+  std::optional<ipc::Route> route(std::string_view) const override { return std::nullopt; }
+  void invoke(ipc::Route, ipc::Call) override {}
 };
 
 std::set<int> open_descriptors(pid_t pid) {
@@ -45,7 +45,7 @@ TEST(ChildProcess, GetsOnlyTheDescriptorsItIsHanded) {
   ASSERT_TRUE(careless.valid());
   auto pipe = make_pipe();
   ASSERT_TRUE(pipe) << pipe.error();
-  platform::UniqueFd read_end(pipe->first), write_end(pipe->second);
+  platform::UniqueFd read_end = std::move(pipe->read), write_end = std::move(pipe->write);
 
   auto pid = spawn_child({{"sleep", "30"}, {{read_end.get(), 3}, {write_end.get(), 4}}, {}});
   ASSERT_TRUE(pid) << pid.error();

@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 TEST(ZenityArgs, EachDialogAsksForWhatItNeeds) {
   SaveDialog save{"Save diagnostics", "durira-diagnostics-2026-03-01.txt", fs::path("/home/a"), {{"Text", {"txt"}}}};
   EXPECT_EQ(zenity_save_args(save),
-            (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                      "--title=Save diagnostics", "--filename=/home/a/durira-diagnostics-2026-03-01.txt",
-                                      "--file-filter=Text | *.txt"}));
+            (std::vector<std::string>{
+                "zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save diagnostics",
+                "--filename=/home/a/durira-diagnostics-2026-03-01.txt", "--file-filter=Text | *.txt"}));
   OpenFilesDialog open{"Import media", std::nullopt, {{"Media", {"mp4", "mov"}}}};
   EXPECT_EQ(zenity_open_files_args(open),
             (std::vector<std::string>{"zenity", "--file-selection", "--multiple", "--separator=\n",

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-
 // A shell that sleeps (": " keeps it from becoming the sleep) with the profile argument on its
 // command line: as an argument of its own, or inside one title as the browser rewrites it.
 pid_t sleeper(const fs::path& profile, const char* seconds, bool as_title = false) {
@@ -75,10 +74,10 @@ TEST_F(LeftoverBrowser, ReturnsAtOnceForWhatIsNotThisProfilesBrowser) {
   pid_t other = sleeper(root_ / "chromium-2", "30", true);  // a longer path that starts with ours
   pid_t same = sleeper(profile_, "30");
   const std::string host = host_name();
-  for (const std::string& owner : {host + "-" + std::to_string(other),          // another profile's process
-                                   "another-host-" + std::to_string(same),      // a lock from another machine
-                                   host + "-" + std::to_string(same) + "x",     // not a process id
-                                   host + "-999999999"}) {                      // no such process
+  for (const std::string& owner : {host + "-" + std::to_string(other),       // another profile's process
+                                   "another-host-" + std::to_string(same),   // a lock from another machine
+                                   host + "-" + std::to_string(same) + "x",  // not a process id
+                                   host + "-999999999"}) {                   // no such process
     SCOPED_TRACE(owner);
     fs::remove(profile_ / "SingletonLock");
     lock_names(owner);

@@ -42,8 +42,11 @@ struct Seen {
 class TestCalls : public ipc::CallHandler {
  public:
   explicit TestCalls(Seen& seen) : seen_(seen) {}
-  bool handles(std::string_view name) const override { return name == "echo" || name == "progress"; }
-  void invoke(ipc::Call call) override {
+  std::optional<ipc::Route> route(std::string_view name) const override {
+    if (name == "echo" || name == "progress") return 0;
+    return std::nullopt;
+  }
+  void invoke(ipc::Route, ipc::Call call) override {
     if (call.name() == "echo") {
       std::lock_guard lock(seen_.lock);
       seen_.kind = call.body_kind();
@@ -120,7 +123,8 @@ TEST_F(ServerTest, ChannelMessagesReachTheSocketAndAreCounted) {
   }));
   socket.handshake(host(), "/ws");
   // The server takes the socket as the page's just after its side of the handshake; wait for that.
-  while (!server_->send(R"({"event":"ready","payload":null})")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!server_->send(R"({"event":"ready","payload":null})"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   {
     beast::flat_buffer ready;
     socket.read(ready);
@@ -132,7 +136,11 @@ TEST_F(ServerTest, ChannelMessagesReachTheSocketAndAreCounted) {
   for (int i = 0; i < 3; ++i) {
     beast::flat_buffer buffer;
     socket.read(buffer);
-    EXPECT_EQ(beast::buffers_to_string(buffer.data()), R"({"channel":"c1","message":)" + std::string(i == 0 ? "0.0" : i == 1 ? "0.5" : "1.0") + "}");
+    EXPECT_EQ(beast::buffers_to_string(buffer.data()), R"({"channel":"c1","message":)" +
+                                                           std::string(i == 0   ? "0.0"
+                                                                       : i == 1 ? "0.5"
+                                                                                : "1.0") +
+                                                           "}");
   }
   EXPECT_TRUE(server_->send(R"({"event":"media-imported","payload":[]})"));
   beast::flat_buffer buffer;
@@ -184,7 +192,6 @@ TEST_F(GateTest, TheFirstCookielessPageRequestWaitsForTheGateThenIsRedirected) {
   EXPECT_EQ(refused.result_int(), 403);
 }
 
-
 // Connections that never send a whole request, tried with a handful of real loopback sockets.
 class LimitsTest : public ::testing::Test {
  protected:
@@ -221,7 +228,8 @@ class LimitsTest : public ::testing::Test {
   static bool closed_within(int fd, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, int(left.count())) <= 0) return false;
@@ -310,7 +318,8 @@ TEST_F(LimitsTest, WithoutDescriptorsTheAcceptorRestsAndServesAgainAfterwards) {
   const auto wall_before = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto cpu = cpu_used() - cpu_before;
-  const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - wall_before);
+  const auto wall =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - wall_before);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
   // A spinning acceptor would use a whole core for the half second.
   EXPECT_LT(cpu.count(), wall.count() / 4) << "cpu " << cpu.count() << " us in " << wall.count() << " us";

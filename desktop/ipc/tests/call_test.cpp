@@ -117,7 +117,8 @@ TEST(Call, ChannelMessagesAreCountedInTheAnswer) {
 TEST(Call, ChannelArgumentsMustBeChannels) {
   Answers answers;
   Call call = json_call({{"a", 3}, {"b", {{"__channel", "has space"}}}, {"c", {{"__channel", true}}}}, answers);
-  EXPECT_EQ(call.channel("a").error(), "invalid args `a` for command `media_convert`: expected a channel, found a number");
+  EXPECT_EQ(call.channel("a").error(),
+            "invalid args `a` for command `media_convert`: expected a channel, found a number");
   EXPECT_EQ(call.channel("b").error(),
             "invalid args `b` for command `media_convert`: a channel id is 1 to 64 letters, digits, \"-\" or \"_\"");
   EXPECT_FALSE(call.channel("c"));

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "desktop/app/app.h"
 #include "desktop/app/shell_commands.h"
+#include "desktop/logging/log.h"
 
 namespace durira::ipc {
 namespace {
@@ -38,7 +45,7 @@ class DispatcherTest : public ::testing::Test {
   app::States states_;
   NoPage page_;
   app::App app_{loop_, runtime_, blocking_, states_, page_};
-  Dispatcher dispatcher_{app_};
+  Dispatcher dispatcher_ = app::make_dispatcher(app_);
   std::thread main_;
 };
 
@@ -82,6 +89,30 @@ TEST_F(DispatcherTest, AHandlerThatThrowsRejectsItsCall) {
   EXPECT_EQ(answer.kind, Answer::Kind::Rejection);
   EXPECT_EQ(answer.body, R"("the command media_size ended without an answer")");
   EXPECT_EQ(call("media_size", {}).kind, Answer::Kind::Rejection);
+}
+
+TEST_F(DispatcherTest, AThrowingHandlersExceptionTextIsLoggedAtError) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("durira-dispatcher-log-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  // Logging is process-wide, so the call runs in a child process, its handler inline.
+  EXPECT_EXIT(
+      {
+        logging::start_logging(folder, "started");
+        const auto now = [](Runners::Task task) { task(); };
+        Dispatcher inline_dispatcher(app_, {.main = now, .task = now});
+        inline_dispatcher.handle(Command::media_size,
+                                 [](app::App&, Call) { throw std::runtime_error("the disk went away"); });
+        std::string body;
+        inline_dispatcher.invoke_handler(
+            Call("media_size", BodyKind::Json, {}, {}, {}, &page_, [&](Answer answer) { body = answer.body; }));
+        std::exit(body == R"("the command media_size ended without an answer")" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream in(folder / "durira.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(log.find(" ERROR the command media_size threw: the disk went away\n"), std::string::npos) << log;
 }
 
 TEST_F(DispatcherTest, ShellCommands) {

@@ -9,7 +9,8 @@ namespace {
 
 void BM_ShortLine(benchmark::State& state) {
   const std::string text = "the project was saved to /home/ann/Videos/My Trip/project.json: 18234 bytes";
-  for (auto _ : state) benchmark::DoNotOptimize(durira::logging::format_line("2026-03-01T09:15:02.047Z", 4312, 2, text));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(durira::logging::format_line("2026-03-01T09:15:02.047Z", 4312, 2, text));
 }
 BENCHMARK(BM_ShortLine);
 

@@ -28,9 +28,7 @@ class LogFolder : public ::testing::Test {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  static void put(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  static void put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
   fs::path folder;
 };
@@ -131,8 +129,12 @@ TEST_F(LogFolder, TailOfAFileWithoutLineFeedInItsWindowIsEmpty) {
   put(folder / "durira.log", std::string(300000, 'q') + "\xff" + "last");
   LogFile log(folder);
   EXPECT_TRUE(log.tail(10).empty());
-  put(folder / "durira.log", "a\nb\xff" "c");
-  EXPECT_EQ(log.tail(10), (std::vector<std::string>{"a", "b\xEF\xBF\xBD" "c"}));
+  put(folder / "durira.log",
+      "a\nb\xff"
+      "c");
+  EXPECT_EQ(log.tail(10), (std::vector<std::string>{"a",
+                                                    "b\xEF\xBF\xBD"
+                                                    "c"}));
 }
 
 TEST_F(LogFolder, StartLoggingWritesTheFirstLineAndPanicsAreLogged) {

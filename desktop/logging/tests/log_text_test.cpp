@@ -145,7 +145,8 @@ TEST(MaskLogText, KeyLikeTokensAreMasked) {
       {"key " + run24.substr(1), "key " + run24.substr(1)},
       {std::string(40, 'a'), std::string(40, 'a')},
       {std::string(30, '7'), std::string(30, '7')},
-      {std::string(19, 'a') + "1." + std::string(19, 'b') + "2", std::string(19, 'a') + "1." + std::string(19, 'b') + "2"},
+      {std::string(19, 'a') + "1." + std::string(19, 'b') + "2",
+       std::string(19, 'a') + "1." + std::string(19, 'b') + "2"},
       {"(" + run24 + "), next", "([masked]), next"},
       {"sk-proj_" + run24 + "x", "[masked]"},
       {"token=" + run24, "[masked]"},
@@ -175,7 +176,8 @@ TEST(UtcTimestamp, FormatsUtcWithMilliseconds) {
   };
   const Case cases[] = {
       {system_clock::time_point{}, "1970-01-01T00:00:00.000Z"},
-      {system_clock::time_point{seconds{1772356502} + milliseconds{47} + microseconds{999}}, "2026-03-01T09:15:02.047Z"},
+      {system_clock::time_point{seconds{1772356502} + milliseconds{47} + microseconds{999}},
+       "2026-03-01T09:15:02.047Z"},
       {system_clock::time_point{seconds{951782400}}, "2000-02-29T00:00:00.000Z"},
       {system_clock::time_point{seconds{-5}}, "1970-01-01T00:00:00.000Z"},
   };

@@ -73,9 +73,8 @@ fs::path make_pack(const fs::path& base) {
     std::ofstream(speech::receipt_path(pack / file))
         << speech::receipt_json({sha, size, *speech::modified_nanoseconds(pack / file)});
   }
-  std::ofstream(base / "packs.json") << nlohmann::json{{"hosts", {"localhost"}},
-                                                       {"packs", {{"captions-parakeet-tdt-0.6b-v3", files}}}}
-                                            .dump();
+  std::ofstream(base / "packs.json")
+      << nlohmann::json{{"hosts", {"localhost"}}, {"packs", {{"captions-parakeet-tdt-0.6b-v3", files}}}}.dump();
   return pack;
 }
 
@@ -101,7 +100,8 @@ class DirectWorker {
     if (!started) throw std::runtime_error(started.error());
     worker_ = std::move(*started);
     std::string line;
-    if (worker_->read_line(line, std::chrono::seconds(60)) != platform::WorkerProcess::Read::Line || line != "\"ready\"")
+    if (worker_->read_line(line, std::chrono::seconds(60)) != platform::WorkerProcess::Read::Line ||
+        line != "\"ready\"")
       throw std::runtime_error("the worker did not start: " + line);
     request_ = *speech::write_line(speech::SpeechAsked(speech::Recognise{part}));
     request_.pop_back();
@@ -111,7 +111,8 @@ class DirectWorker {
     worker_->write_line(request_);
     std::string line;
     while (worker_->read_line(line, std::chrono::seconds(60)) == platform::WorkerProcess::Read::Line)
-      if (line.starts_with("{\"heard\"")) return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (line.starts_with("{\"heard\""))
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     throw std::runtime_error("no answer");
   }
 
@@ -129,7 +130,7 @@ void measure(const fs::path& pack, const std::string& part, std::vector<double>&
   states.speech.program = DURIRA_BINARY;
   NoPage page;
   app::App app{loop, runtime, blocking, states, page};
-  ipc::Dispatcher dispatcher{app};
+  ipc::Dispatcher dispatcher = app::make_dispatcher(app);
   app::register_commands(dispatcher);
   auto server = host::Server::start({.secret = bench::kSecret, .calls = &dispatcher});
   if (!server) throw std::runtime_error(server.error());
@@ -141,8 +142,8 @@ void measure(const fs::path& pack, const std::string& part, std::vector<double>&
     worker.ask();
     for (int i = 0; i < kParts; ++i) {
       const auto start = Clock::now();
-      const std::string answer = client.post("speech_recognise", "application/octet-stream", bytes,
-                                             "x-durira-pack: captions\r\n");
+      const std::string answer =
+          client.post("speech_recognise", "application/octet-stream", bytes, "x-durira-pack: captions\r\n");
       ipc.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (answer.find("\"text\"") == std::string::npos) throw std::runtime_error("no text: " + answer);
       own.push_back(worker.ask());

@@ -81,12 +81,14 @@ TEST_F(SpeechAskTest, StartUpAnswersOtherThanReadyFailTheStart) {
 }
 
 TEST_F(SpeechAskTest, AWorkerThatEndsByItselfGivesItsExitCodeAndLastWordsAndIsStartedOnceMore) {
-  behave("captions", "n=$(cat \"$3/starts\" 2>/dev/null || echo 0); echo $((n + 1)) > \"$3/starts\"\n"
-                     "echo 'first words' >&2\necho '   ' >&2\necho '  last words  ' >&2\nexit 2\n");
+  behave("captions",
+         "n=$(cat \"$3/starts\" 2>/dev/null || echo 0); echo $((n + 1)) > \"$3/starts\"\n"
+         "echo 'first words' >&2\necho '   ' >&2\necho '  last words  ' >&2\nexit 2\n");
   auto heard = ask();
   ASSERT_FALSE(heard);
   EXPECT_EQ(heard.error().code, "ended");
-  EXPECT_EQ(heard.error().message, "the speech worker ended by itself, with exit code 0x00000002 after saying \"last words\"");
+  EXPECT_EQ(heard.error().message,
+            "the speech worker ended by itself, with exit code 0x00000002 after saying \"last words\"");
   std::ifstream starts(folder / "starts");
   int count = 0;
   starts >> count;
@@ -96,7 +98,9 @@ TEST_F(SpeechAskTest, AWorkerThatEndsByItselfGivesItsExitCodeAndLastWordsAndIsSt
 }
 
 TEST_F(SpeechAskTest, AFailedRequestOrSilenceDiscardsTheWorker) {
-  behave("captions", "echo '\"ready\"'\nread line\necho '{\"failed\":\"the part could not be heard: it is not a WAV file\"}'\nsleep 5\n");
+  behave("captions",
+         "echo '\"ready\"'\nread line\necho '{\"failed\":\"the part could not be heard: it is not a WAV "
+         "file\"}'\nsleep 5\n");
   auto failed = ask();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "worker");
@@ -114,16 +118,18 @@ TEST_F(SpeechAskTest, AFailedRequestOrSilenceDiscardsTheWorker) {
 }
 
 TEST_F(SpeechAskTest, EveryAnswerStartsAFreshWait) {
-  behave("captions", "echo '\"ready\"'\nread line\nfor i in 1 2 3 4 5 6; do echo '{\"progress\":0.1}'; sleep 0.2; done\n"
-                     "echo '{\"heard\":{\"text\":\"late\",\"words\":[]}}'\nsleep 5\n");
+  behave("captions",
+         "echo '\"ready\"'\nread line\nfor i in 1 2 3 4 5 6; do echo '{\"progress\":0.1}'; sleep 0.2; done\n"
+         "echo '{\"heard\":{\"text\":\"late\",\"words\":[]}}'\nsleep 5\n");
   auto heard = ask(SpeechPack::captions, {}, 700ms);
   ASSERT_TRUE(heard) << heard.error().message;
   EXPECT_EQ(heard->text, "late");
 }
 
 TEST_F(SpeechAskTest, AStopDuringARequestEndsItAtOnceAndDropsTheLateAnswer) {
-  behave("captions", "echo '\"ready\"'\nread line\ntouch \"$3/asked\"\nsleep 3\n"
-                     "echo '{\"heard\":{\"text\":\"late\",\"words\":[]}}'\n");
+  behave("captions",
+         "echo '\"ready\"'\nread line\ntouch \"$3/asked\"\nsleep 3\n"
+         "echo '{\"heard\":{\"text\":\"late\",\"words\":[]}}'\n");
   auto pending = std::async(std::launch::async, [&] { return ask(); });
   while (!std::filesystem::exists(folder / "asked")) std::this_thread::sleep_for(10ms);
   const auto start = std::chrono::steady_clock::now();

@@ -62,15 +62,17 @@ TEST(SpeechRules, DownloadAddressesAndRedirects) {
       {"https://evil.example/f", "https://hub.example/f", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(model_address_allowed(c.address, c.first ? std::optional<std::string_view>(*c.first) : std::nullopt, kHosts),
-              c.allowed)
+    EXPECT_EQ(
+        model_address_allowed(c.address, c.first ? std::optional<std::string_view>(*c.first) : std::nullopt, kHosts),
+        c.allowed)
         << c.address;
   const std::vector<ModelHost> test_host = {{"localhost", "8443", {}}};
   EXPECT_TRUE(model_address_allowed("https://localhost:8443/f", std::nullopt, test_host));
   EXPECT_FALSE(model_address_allowed("https://localhost/f", std::nullopt, test_host));
   EXPECT_EQ(redirect_refusal(5, "https://cdn.hub.example/f", "https://hub.example/f", kHosts), std::nullopt);
   EXPECT_EQ(redirect_refusal(6, "https://cdn.hub.example/f", "https://hub.example/f", kHosts), "too many redirects");
-  EXPECT_EQ(redirect_refusal(1, "https://evil.example/f", "https://hub.example/f", kHosts), std::string(kRedirectRefused));
+  EXPECT_EQ(redirect_refusal(1, "https://evil.example/f", "https://hub.example/f", kHosts),
+            std::string(kRedirectRefused));
 }
 
 TEST(SpeechRules, ProgressStepsAndRoom) {
@@ -92,7 +94,8 @@ TEST(SpeechRules, ScratchPartsAndTheirSweep) {
   ASSERT_TRUE(next);
   EXPECT_NE(*part, *next);
   const auto now = fs::file_time_type::clock::now();
-  for (const char* name : {"part-old.wav", "take-old.wav", "part-day.wav", "part-future.wav"}) durira::testing::write_file(scratch / name, "x");
+  for (const char* name : {"part-old.wav", "take-old.wav", "part-day.wav", "part-future.wav"})
+    durira::testing::write_file(scratch / name, "x");
   fs::last_write_time(scratch / "part-old.wav", now - std::chrono::hours(48));
   fs::last_write_time(scratch / "take-old.wav", now - std::chrono::hours(48));
   fs::last_write_time(scratch / "part-day.wav", now - kScratchAge);

@@ -16,9 +16,18 @@ TEST(KeyStore, AccountNameRule) {
     bool ok;
   };
   const Case cases[] = {
-      {"openai", true},       {"azure-speech", true},        {"11labs", true}, {"a.b_c-d", true},
-      {std::string(64, 'a'), true}, {"OpenAI", false},      {"-x", false},    {"", false},
-      {std::string(65, 'a'), false}, {"has space", false}, {".x", false},    {"a/b", false},
+      {"openai", true},
+      {"azure-speech", true},
+      {"11labs", true},
+      {"a.b_c-d", true},
+      {std::string(64, 'a'), true},
+      {"OpenAI", false},
+      {"-x", false},
+      {"", false},
+      {std::string(65, 'a'), false},
+      {"has space", false},
+      {".x", false},
+      {"a/b", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_account_name(c.account), c.ok) << c.account;
 }

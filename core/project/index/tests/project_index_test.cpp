@@ -36,7 +36,8 @@ class RawDb {
   // The first column of every row, as text.
   std::vector<std::string> column(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
     std::vector<std::string> out;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       auto text = sqlite3_column_text(stmt, 0);
@@ -83,9 +84,10 @@ std::string jpeg(size_t size) {
 
 TEST_F(ProjectIndexTest, AFreshFileGetsTheWholeSchemaAsTheCommandLineToolSeesIt) {
   { ProjectIndex index = open_index(); }
-  std::string command = "sqlite3 '" + db_file().string() +
-                        "' 'PRAGMA user_version;' 'PRAGMA journal_mode;' "
-                        "\"SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name);\"";
+  std::string command =
+      "sqlite3 '" + db_file().string() +
+      "' 'PRAGMA user_version;' 'PRAGMA journal_mode;' "
+      "\"SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name);\"";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
@@ -141,8 +143,8 @@ TEST_F(ProjectIndexTest, ANewerOrNegativeVersionIsRefusedAndLeftAsItWas) {
     auto index = ProjectIndex::open(scratch.path());
     ASSERT_FALSE(index.ok());
     EXPECT_EQ(index.error().kind(), ProjectFolderError::Kind::Index);
-    EXPECT_EQ(index.error().text(), "project.db is from a newer Durira (schema " + std::string(version) +
-                                        "); update Durira to open it");
+    EXPECT_EQ(index.error().text(),
+              "project.db is from a newer Durira (schema " + std::string(version) + "); update Durira to open it");
     RawDb raw(db_file());
     EXPECT_EQ(raw.one("PRAGMA user_version"), version);
     EXPECT_EQ(joined(raw.column("SELECT name FROM sqlite_master WHERE type = 'table'")), "future");
@@ -241,7 +243,8 @@ TEST_F(ProjectIndexTest, KeepsCachedPicturesWithinTheirLimits) {
        "a thumbnail is at most 524288 bytes"},
       {[&] { return index.put_thumb("p", 0, 1, "\xFF\xD8"); }, "a thumbnail is a JPEG"},
       {[&] { return index.put_thumb("p", 0, 1, "\x89PNG"); }, "a thumbnail is a JPEG"},
-      {[&] { return index.put_frame("p", 0, 1, jpeg(kMaxFrameBytes + 1)); }, "a filmstrip frame is at most 262144 bytes"},
+      {[&] { return index.put_frame("p", 0, 1, jpeg(kMaxFrameBytes + 1)); },
+       "a filmstrip frame is at most 262144 bytes"},
       {[&] { return index.put_frame("p", 0, 1, ""); }, "a filmstrip frame is a JPEG"},
   };
   for (const auto& c : cases) {

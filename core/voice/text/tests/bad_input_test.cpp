@@ -46,13 +46,14 @@ TEST(BadInput, TwentyThousandDigitsInARow) {
 
 TEST(BadInput, EveryUnicodeSpaceAndDash) {
   std::u32string text = U"nine";
-  for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
-                     0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
+  for (char32_t c :
+       {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
+        0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
     text += c;
     text += U"nine";
   }
-  for (char32_t dash : {U'-', char32_t{0x2010}, char32_t{0x2011}, char32_t{0x2012}, char32_t{0x2013},
-                        char32_t{0x2014}, char32_t{0x2015}, char32_t{0x2212}, char32_t{0xFE58}, char32_t{0xFF0D}}) {
+  for (char32_t dash : {U'-', char32_t{0x2010}, char32_t{0x2011}, char32_t{0x2012}, char32_t{0x2013}, char32_t{0x2014},
+                        char32_t{0x2015}, char32_t{0x2212}, char32_t{0xFE58}, char32_t{0xFF0D}}) {
     text += U"7";
     text += dash;
     text += U"7 ";
@@ -69,7 +70,8 @@ TEST(BadInput, EveryUnicodeSpaceAndDash) {
 TEST(BadInput, DictionaryWithBrokenLines) {
   std::string text =
       "\xFF\xFE garbage\n(((\n;;;\n#only a comment\nHELLO\n  \t  \nWORD(2\nBAD\xC3 B AE1 D\nTAB\tT AE1 B\n"
-      "LONG " + std::string(100000, 'X') + "\nhello HH AH0 L OW1\n";
+      "LONG " +
+      std::string(100000, 'X') + "\nhello HH AH0 L OW1\n";
   PronunciationDictionary dictionary = parse_cmudict(text);
   EXPECT_TRUE(dictionary.at("hello").empty());  // the first line of a word wins, even with no phones
   EXPECT_EQ(dictionary.at("tab"), (std::vector<std::string>{"T", "AE1", "B"}));

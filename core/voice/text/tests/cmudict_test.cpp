@@ -31,12 +31,28 @@ TEST(Cmudict, CommonWordsGiveTheirPhonemes) {
     const char* phonemes;
   };
   const Case cases[] = {
-      {"hello", "həlˈO"},       {"world", "wˈɜɹld"},        {"water", "wˈɔɾəɹ"},         {"little", "lˈɪɾᵊl"},
-      {"button", "bˈʌɾᵊn"},     {"bottle", "bˈɑɾᵊl"},       {"party", "pˈɑɹɾi"},         {"the", "ðə"},
-      {"a", "ɐ"},               {"his", "hɪz"},             {"cats", "kˈæts"},           {"voice", "vˈYs"},
-      {"think", "θˈɪŋk"},       {"judge", "ʤˈʌʤ"},          {"measure", "mˈɛʒəɹ"},       {"church", "ʧˈɜɹʧ"},
-      {"computer", "kəmpjˈuɾəɹ"}, {"beautiful", "bjˈuɾəfᵊl"}, {"yesterday", "jˈɛstəɹdˌA"}, {"often", "ˈɔfᵊn"},
-      {"thousand", "θˈWzənd"},  {"nothing", "nˈʌθɪŋ"},
+      {"hello", "həlˈO"},
+      {"world", "wˈɜɹld"},
+      {"water", "wˈɔɾəɹ"},
+      {"little", "lˈɪɾᵊl"},
+      {"button", "bˈʌɾᵊn"},
+      {"bottle", "bˈɑɾᵊl"},
+      {"party", "pˈɑɹɾi"},
+      {"the", "ðə"},
+      {"a", "ɐ"},
+      {"his", "hɪz"},
+      {"cats", "kˈæts"},
+      {"voice", "vˈYs"},
+      {"think", "θˈɪŋk"},
+      {"judge", "ʤˈʌʤ"},
+      {"measure", "mˈɛʒəɹ"},
+      {"church", "ʧˈɜɹʧ"},
+      {"computer", "kəmpjˈuɾəɹ"},
+      {"beautiful", "bjˈuɾəfᵊl"},
+      {"yesterday", "jˈɛstəɹdˌA"},
+      {"often", "ˈɔfᵊn"},
+      {"thousand", "θˈWzənd"},
+      {"nothing", "nˈʌθɪŋ"},
   };
   for (const Case& c : cases) EXPECT_EQ(lookup_word(cmudict(), c.word), c.phonemes) << c.word;
 }

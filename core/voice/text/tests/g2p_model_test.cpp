@@ -96,10 +96,10 @@ Bytes zip(const std::vector<ZipEntry>& entries, const std::string& comment = "")
 
 // The twelve arrays of a model with hidden size 2 and embeddings of 3.
 std::vector<ZipEntry> small_model() {
-  return {{"enc_emb.npy", float_npy({29, 3})},  {"enc_w_ih.npy", float_npy({6, 3})}, {"enc_w_hh.npy", float_npy({6, 2})},
-          {"enc_b_ih.npy", float_npy({6})},     {"enc_b_hh.npy", float_npy({6})},    {"dec_emb.npy", float_npy({74, 3})},
-          {"dec_w_ih.npy", float_npy({6, 3})},  {"dec_w_hh.npy", float_npy({6, 2})}, {"dec_b_ih.npy", float_npy({6})},
-          {"dec_b_hh.npy", float_npy({6})},     {"fc_w.npy", float_npy({74, 2})},    {"fc_b.npy", float_npy({74})}};
+  return {{"enc_emb.npy", float_npy({29, 3})}, {"enc_w_ih.npy", float_npy({6, 3})}, {"enc_w_hh.npy", float_npy({6, 2})},
+          {"enc_b_ih.npy", float_npy({6})},    {"enc_b_hh.npy", float_npy({6})},    {"dec_emb.npy", float_npy({74, 3})},
+          {"dec_w_ih.npy", float_npy({6, 3})}, {"dec_w_hh.npy", float_npy({6, 2})}, {"dec_b_ih.npy", float_npy({6})},
+          {"dec_b_hh.npy", float_npy({6})},    {"fc_w.npy", float_npy({74, 2})},    {"fc_b.npy", float_npy({74})}};
 }
 
 std::string load_error(const Bytes& bytes) {

@@ -102,9 +102,9 @@ TEST_F(Phonemizer, WeakFormsFunctionWordsAndSuffixes) {
     const char* phonemes;
   };
   const Case cases[] = {
-      {"the", "ðə"},   {"a", "ɐ"},         {"from", "fɹəm"},  {"his", "hɪz"},       {"is", "ɪz"},
-      {"this", "ðɪs"}, {"cat", "kˈæt"},    {"cat's", "kˈæts"}, {"dogs", "dˈɔɡz"},    {"dogs'", "dˈɔɡz"},
-      {"boxs", "bˈɑksɪz"}, {"judges", "ʤˈʌʤɪz"}, {"iss", "ˈɪzɪz"},  {"books", "bˈʊks"},
+      {"the", "ðə"},       {"a", "ɐ"},           {"from", "fɹəm"},   {"his", "hɪz"},     {"is", "ɪz"},
+      {"this", "ðɪs"},     {"cat", "kˈæt"},      {"cat's", "kˈæts"}, {"dogs", "dˈɔɡz"},  {"dogs'", "dˈɔɡz"},
+      {"boxs", "bˈɑksɪz"}, {"judges", "ʤˈʌʤɪz"}, {"iss", "ˈɪzɪz"},   {"books", "bˈʊks"},
   };
   for (const Case& c : cases) EXPECT_EQ(lookup_word(dictionary, c.word), c.phonemes) << c.word;
   EXPECT_FALSE(lookup_word(dictionary, "zzz"));

@@ -14,8 +14,8 @@ TEST(RandomInput, TextsOfTrickyCharactersGiveWellFormedChunks) {
   const std::u32string alphabet =
       U"0123456789 ,.:;-/%°$£€¥₨\uE000\uE001\uE002\u2212\u2013\u2014\u2026'\"()#&+=@~*<>|\n\t\u00A0\u3000"
       U"aeiklmnpsxAKMBpiFCstndrhSTUVWXYZ\u00E9\u00C6\u00DF\u0130\u0131\u010B";
-  const char* const words[] = {"Mr.", "St.", "Dr.", "USD", "Rs.", "e.g.", "U.S.", "Jan", "May", "am", "pm", "k",
-                               "km", "x", "bn", "1080p", "1,000", "3.14", "10:30", "iPhone", "URLs", "IDs"};
+  const char* const words[] = {"Mr.", "St.", "Dr.", "USD", "Rs.",   "e.g.",  "U.S.", "Jan",   "May",    "am",   "pm",
+                               "k",   "km",  "x",   "bn",  "1080p", "1,000", "3.14", "10:30", "iPhone", "URLs", "IDs"};
   const PronunciationDictionary dictionary = parse_cmudict("A AH0\nKM K EY1 EH1 M\nMAY M EY1\n");
   PhonemeContext context{dictionary, nullptr};
   std::mt19937 random(32);
@@ -79,9 +79,9 @@ TEST(RandomInput, MutatedCheckpointsLoadOrAreRefusedWithASentence) {
   };
   ASSERT_TRUE(load(archive)) << load(archive).error();
 
-  const char* const sentences[] = {"the checkpoint is not a zip", "the checkpoint is cut short",
-                                   "the checkpoint's", "the checkpoint has no ", "a weight is not a matrix",
-                                   "a bias is not a vector"};
+  const char* const sentences[] = {
+      "the checkpoint is not a zip", "the checkpoint is cut short", "the checkpoint's",
+      "the checkpoint has no ",      "a weight is not a matrix",    "a bias is not a vector"};
   std::mt19937 random(32);
   size_t refused = 0;
   for (int round = 0; round < 3000; ++round) {

@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "core/base/result.h"
+#include "desktop/ipc/call.h"
 
-namespace durira {
+namespace durira::ipc {
 
 inline constexpr std::string_view kNumberTooLarge = "number too large to fit in target type";
 inline constexpr std::string_view kPathNotPercentEncoded = "x-path is not percent-encoded";
@@ -18,6 +19,8 @@ inline constexpr std::string_view kPathNotUtf8 = "x-path is not UTF-8";
 // A header's value as the request holds it (none when missing), read as a decimal whole number up to `bound`.
 // "the request has no {name} header" or "{name} is not a whole number".
 Result<uint64_t> read_number_header(std::optional<std::string_view> value, std::string_view name, uint64_t bound);
+// A raw-body command's first check: the body came as bytes, else the command's own sentence.
+Status<> require_raw_body(const Call& call, std::string_view sentence);
 // The value of x-path, percent-decoded (a "+" stays a "+") and checked to be UTF-8.
 Result<std::string> read_path_header(std::optional<std::string_view> value);
 // An id read with header_number, as a 32-bit id.
@@ -31,9 +34,8 @@ Result<uint64_t> header_number(const Headers& headers, std::string_view name) {
 
 template <class Headers>
 Result<uint32_t> header_u32(const Headers& headers, std::string_view name) {
-  auto number = read_number_header(headers.header(name), name, UINT32_MAX);
-  if (!number.ok()) return fail(std::move(number).error());
-  return static_cast<uint32_t>(*number);
+  ASSIGN_OR_RETURN(uint64_t number, read_number_header(headers.header(name), name, UINT32_MAX));
+  return static_cast<uint32_t>(number);
 }
 
 template <class Headers>
@@ -44,9 +46,8 @@ Result<std::string> header_path(const Headers& headers) {
 // An id header read, then narrowed.
 template <class Headers>
 Result<uint32_t> header_id(const Headers& headers, std::string_view name) {
-  auto number = header_number(headers, name);
-  if (!number.ok()) return fail(std::move(number).error());
-  return narrow_id(*number);
+  ASSIGN_OR_RETURN(uint64_t number, header_number(headers, name));
+  return narrow_id(number);
 }
 
-}  // namespace durira
+}  // namespace durira::ipc

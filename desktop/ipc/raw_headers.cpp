@@ -1,8 +1,9 @@
-#include "core/media/raw_headers.h"
+#include "desktop/ipc/raw_headers.h"
 
+#include "core/base/percent.h"
 #include "core/base/utf8.h"
 
-namespace durira {
+namespace durira::ipc {
 namespace {
 
 // Visible ASCII (space included) or a tab: anything else means the header was not sent as the page sends it.
@@ -14,13 +15,6 @@ bool readable(std::string_view value) {
 }
 
 std::string no_header(std::string_view name) { return "the request has no " + std::string(name) + " header"; }
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -42,23 +36,10 @@ Result<uint64_t> read_number_header(std::optional<std::string_view> value, std::
 
 Result<std::string> read_path_header(std::optional<std::string_view> value) {
   if (!value || !readable(*value)) return fail(no_header("x-path"));
-  std::string decoded;
-  decoded.reserve(value->size());
-  for (size_t i = 0; i < value->size(); ++i) {
-    const char c = (*value)[i];
-    if (c != '%') {
-      decoded.push_back(c);
-      continue;
-    }
-    if (value->size() - i < 3) return fail(std::string(kPathNotPercentEncoded));
-    const int high = hex_digit((*value)[i + 1]);
-    const int low = hex_digit((*value)[i + 2]);
-    if (high < 0 || low < 0) return fail(std::string(kPathNotPercentEncoded));
-    decoded.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
-  if (!utf8::is_valid(decoded)) return fail(std::string(kPathNotUtf8));
-  return decoded;
+  auto decoded = percent_decode_strict(*value);
+  if (!decoded) return fail(std::string(kPathNotPercentEncoded));
+  if (!utf8::is_valid(*decoded)) return fail(std::string(kPathNotUtf8));
+  return std::move(*decoded);
 }
 
 Result<uint32_t> narrow_id(uint64_t id) {
@@ -66,4 +47,9 @@ Result<uint32_t> narrow_id(uint64_t id) {
   return static_cast<uint32_t>(id);
 }
 
-}  // namespace durira
+Status<> require_raw_body(const Call& call, std::string_view sentence) {
+  if (call.body_kind() == BodyKind::Raw) return ok();
+  return fail(std::string(sentence));
+}
+
+}  // namespace durira::ipc

@@ -1,10 +1,10 @@
-#include "core/media/raw_headers.h"
+#include "desktop/ipc/raw_headers.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace durira {
+namespace durira::ipc {
 namespace {
 
 struct Headers {
@@ -120,4 +120,4 @@ TEST(RawHeaders, PathIsPercentDecodedOnly) {
 }
 
 }  // namespace
-}  // namespace durira
+}  // namespace durira::ipc
