@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "core/base/utf8.h"
-#include "core/media/raw_headers.h"
 #include "core/platform/known_folders.h"
 #include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "desktop/app/app.h"
 #include "desktop/export/desktop_shell.h"
 #include "desktop/host/dialogs.h"
-#include "desktop/media/raw_request.h"
+#include "desktop/ipc/raw_headers.h"
 #include "desktop/speech/subtitle_commands.h"
 
 namespace durira::exports {
@@ -19,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using ipc::Call;
 using ipc::Command;
-using media::answer_null;
 using nlohmann::ordered_json;
 
 constexpr std::string_view kBytesAsBytes = "an export's bytes are sent as bytes";
@@ -64,18 +62,16 @@ void export_choose(app::App& app, Call call) {
 }
 
 void export_write(app::App& app, Call call) {
-  if (!media::body_is_bytes(call, kBytesAsBytes)) return;
-  auto id = header_id(call, "x-export");
-  if (!id) return call.reject(id.error());
-  auto position = header_number(call, "x-position");
-  if (!position) return call.reject(position.error());
-  answer_null(call, app.states.exports.write(*id, *position, call.body()));
+  RETURN_IF_ERROR(ipc::require_raw_body(call, kBytesAsBytes), call.rejecter());
+  ASSIGN_OR_RETURN(auto id, ipc::header_id(call, "x-export"), call.rejecter());
+  ASSIGN_OR_RETURN(auto position, ipc::header_number(call, "x-position"), call.rejecter());
+  call.answer(app.states.exports.write(id, position, call.body()));
 }
 
 void export_finish(app::App& app, Call call) {
   auto id = export_id(call);
   if (!id) return call.reject(id.error());
-  answer_null(call, app.states.exports.finish(*id));
+  call.answer(app.states.exports.finish(*id));
 }
 
 void export_size(app::App& app, Call call) {
@@ -101,7 +97,7 @@ void export_read(app::App& app, Call call) {
 void export_discard(app::App& app, Call call) {
   auto id = export_id(call);
   if (!id) return call.reject(id.error());
-  answer_null(call, app.states.exports.discard(*id));
+  call.answer(app.states.exports.discard(*id));
 }
 
 void export_forget(app::App& app, Call call) {
@@ -117,7 +113,7 @@ void export_reveal(app::App& app, Call call) {
   auto target = app.states.exports.target(*id);
   if (!target) return call.reject(target.error());
   app.blocking.post([file = std::move(*target), owned = std::make_shared<Call>(std::move(call))] {
-    answer_null(*owned, show_in_folder(file));
+    owned->answer(show_in_folder(file));
   });
 }
 
