@@ -88,6 +88,11 @@ try {
   await durira.close();
   durira = await startDurira({ user });
   page = durira.page;
+  // BENCH_PLAIN=1 measures the lanes without filmstrips and waveforms.
+  if (process.env.BENCH_PLAIN === '1') {
+    await page.evaluate(() => localStorage.setItem('durira:timeline', JSON.stringify({ filmstrips: false, waveforms: false })));
+    await page.reload();
+  }
   await page.getByRole('button', { name: /^Bench/ }).click();
   const decline = page.getByRole('button', { name: /Discard|Open without/ });
   if (await decline.isVisible({ timeout: 2000 }).catch(() => false)) await decline.click();
