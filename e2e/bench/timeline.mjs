@@ -148,8 +148,11 @@ try {
       lanes.dispatchEvent(new DragEvent('drop', at));
       const channel = new MessageChannel();
       channel.port1.onmessage = () => resolve(performance.now() - start);
+      let frames = 0;
       const wait = () => {
+        frames += 1;
         if (document.querySelectorAll('.timeline-clip').length > before) requestAnimationFrame(() => channel.port2.postMessage(0));
+        else if (frames > 600) resolve(Number.NaN);
         else requestAnimationFrame(wait);
       };
       wait();
