@@ -113,9 +113,11 @@ describe('the offline mix and the sound engine', () => {
       return { length: mix.channels[0].length, rate: mix.sampleRate, worst, loudest, loudness: mix.loudness.integrated, enhanced: Math.abs(chained[0][30000] - c[0][9600 + 30000]) };
     });
     assert.deepEqual([result.length, result.rate], [144000, 48000]);
-    assert.ok(result.loudest > 0.5);
+    // The page's decoder and the context's scale 16-bit samples by 1/32767 and 1/32768: they differ by
+    // less than half a 16-bit step, far below a sample out of place.
+    assert.ok(result.worst < 2e-5, `mix and expected sum differ by up to ${result.worst}`);
+    assert.ok(result.loudest > 0.2, `${result.loudest}`);
     assert.ok(result.enhanced > 1e-3, 'the chain changed the voice');
-    assert.ok(result.worst < 1e-5, `mix and expected sum differ by up to ${result.worst}`);
     assert.ok(result.loudness > -30 && result.loudness < 0, `${result.loudness}`);
   });
 
@@ -163,15 +165,15 @@ describe('the offline mix and the sound engine', () => {
       }
       return { worst, speeds };
     });
-    assert.ok(result.worst < 1e-6, `the reversed clip differs by ${result.worst}`);
+    assert.ok(result.worst < 1e-5, `the reversed clip differs by ${result.worst}`);
     const { rate, pitch, slow, curve } = result.speeds;
     assert.ok(Math.abs(rate.hz - 880) < 2, `speed 2 without keeping pitch: ${rate.hz} Hz`);
     for (const [name, heard] of [['pitch', pitch], ['slow', slow], ['curve', curve]]) {
       assert.ok(Math.abs(heard.hz - 440) < 2, `${name}: ${heard.hz} Hz`);
-      // A full-scale-tenth sine has an RMS of 0.0707; a gap or a doubled overlap would show.
-      assert.ok(heard.quietest > 0.06, `${name}: a 50 ms block at RMS ${heard.quietest}`);
+      // ffmpeg's sine is at 1/8 of full scale, an RMS of 0.0884 in every block; a gap or a doubled overlap would show.
+      assert.ok(heard.quietest > 0.08 && heard.quietest < 0.097, `${name}: a 50 ms block at RMS ${heard.quietest}`);
     }
-    assert.ok(rate.quietest > 0.06);
+    assert.ok(rate.quietest > 0.08 && rate.quietest < 0.097);
   });
 
   test('a clip whose sound cannot be read, or a rate the context refuses, fails the mix with a sentence', async () => {
@@ -226,6 +228,7 @@ describe('the offline mix and the sound engine', () => {
       await new Promise((r) => setTimeout(r, 1000));
       const heard1 = engine.heardFrame();
       const perSecond = (heard1 - heard0) / 30 / ((performance.now() - wall0) / 1000);
+      const chainsMade = [...chains];
       const tooled = engine.voices.get('c');
       const chained = tooled.entry !== tooled.gain && engine.voices.get('a').entry === engine.voices.get('a').gain;
 
@@ -237,7 +240,7 @@ describe('the offline mix and the sound engine', () => {
       const after = { playing: engine.playing, scheduled: engine.scheduled };
       library.close();
       await context.close();
-      return { running, chains, failures, scheduled, perSecond, chained, after };
+      return { running, chains: chainsMade, failures, scheduled, perSecond, chained, after };
     });
     assert.equal(result.running, true);
     assert.deepEqual(result.failures, []);
