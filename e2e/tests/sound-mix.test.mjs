@@ -3,7 +3,7 @@
 // the decoded files under the clips' gains and chains, reversed and sped-up clips by their samples and
 // pitch, and the engine plays them on the window's audio context.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { appendFile, mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -44,11 +44,11 @@ function installHelpers() {
 }
 
 describe('the offline mix and the sound engine', () => {
-  let user, durira, page;
+  let user, durira, page, sources;
 
   before(async () => {
     user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
+    sources = path.join(user.folders.base, 'sources');
     await mkdir(sources);
     const tone = (hz, seconds, seed) => ['-f', 'lavfi', '-i', `sine=frequency=${hz}:sample_rate=48000:duration=${seconds}`,
       '-f', 'lavfi', '-i', `anoisesrc=color=pink:amplitude=0.3:sample_rate=48000:duration=${seconds}:seed=${seed}`,
@@ -194,6 +194,43 @@ describe('the offline mix and the sound engine', () => {
     });
     assert.equal(errors[0], "A clip's sound could not be mixed (the file ended half-way).");
     assert.match(errors[1], /^Sound cannot be mixed at 1000 Hz \(.+\)\.$/);
+  });
+
+  test('the sound tools hear the mix: a clip measures as ffmpeg measures its file, and ducks only under other sound', async () => {
+    const result = await page.evaluate(async () => {
+      const { measureClip, duckUnder, soundPlan } = globalThis.__mix;
+      const t = globalThis.__t;
+      const { library, open } = t.opener();
+      const fps = { numerator: 30, denominator: 1 };
+      // Volume and an old loudness gain do not count in the measurement.
+      const loudness = [{ id: 'loud-1', type: 'loudness', enabled: true, params: { target: -14, measured: -30, peak: -20 } }];
+      const music = t.clip('first.wav', { id: 'music', start: 0, duration: 90, values: { volume: [0.5] }, effects: loudness });
+      const [segment] = soundPlan(t.sequence([[music]]));
+      const measured = await measureClip(segment, fps, open);
+      const voice = t.clip('voice.wav', { id: 'voice', start: 30, duration: 30 });
+      const plan = soundPlan(t.sequence([[music], [voice]]));
+      const steps = [];
+      const ducked = await duckUnder(plan, plan.find((s) => s.clipId === 'music'), fps, open, { onProgress: (f) => steps.push(f) });
+      const alone = await duckUnder(soundPlan(t.sequence([[music]])), segment, fps, open);
+      library.close();
+      const lowest = Math.min(...ducked.map((p) => p.gain));
+      return {
+        integrated: measured.integrated,
+        frames: ducked.map((p) => p.frame),
+        lowest,
+        before: ducked.filter((p) => p.frame < 30).every((p) => p.gain === 1),
+        steps,
+        alone,
+      };
+    });
+    const ebur128 = spawnSync('ffmpeg', ['-hide_banner', '-nostats', '-nostdin', '-i', path.join(sources, 'first.wav'), '-af', 'ebur128', '-f', 'null', '-'], { encoding: 'utf8' }).stderr;
+    const reference = Number(/^\s+I:\s+(-?[\d.]+) LUFS/m.exec(ebur128)[1]);
+    assert.ok(Math.abs(result.integrated - reference) <= 0.1, `${result.integrated} against ffmpeg's ${reference}`);
+    assert.ok(result.lowest < 0.9, `the music went down to ${result.lowest} at most`);
+    assert.equal(result.before, true);
+    assert.ok(result.frames.length >= 3 && result.frames[0] === 0 && result.frames.at(-1) === 89, `${result.frames}`);
+    assert.deepEqual(result.steps, [1 / 3, 2 / 3, 1]);
+    assert.deepEqual(result.alone, []);
   });
 
   test('the engine plays on the window: one chain node for the tooled clip, heard time at one second a second, stop leaves nothing', async () => {
