@@ -2,8 +2,8 @@
 // clips, every clip with voice enhance, an equaliser and a loudness gain, imported into a project and read
 // through the media library as the export reads it. Prints the mix's time against real time, beside ffmpeg
 // mixing the same tracks through like filters; then the mix is kept as a 24-bit WAV in the project and its
-// loudness measured by the page's LoudnessMeter against `ffmpeg -af ebur128` on that file. Medians of
-// BENCH_RUNS (3) runs.
+// loudness measured by the page's LoudnessMeter against `ffmpeg -af ebur128` on that file; last, the mixer
+// alone, over the same chunks decoded beforehand and served from memory. Medians of BENCH_RUNS (3) runs.
 //
 //   scripts/test-session.sh node e2e/bench/mix.mjs   (under dbus-run-session; DURIRA_BINARY as the session sets it)
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -75,26 +75,32 @@ try {
   if (kinds.some((k) => k !== 'added')) throw new Error(`import: ${kinds}`);
   stage('media imported');
 
+  // The sequence, built in the page: track i plays file i in one-minute clips at 30 fps, each through voice
+  // enhance, the voice-clarity equaliser and a loudness gain, at volume 0.3.
+  await page.evaluate(({ tracks, minutes }) => {
+    const m = globalThis.__mix;
+    const effects = [
+      { id: 'voice-1', type: 'voice-enhance', enabled: true, params: {} },
+      { id: 'eq-1', type: 'equaliser', enabled: true, params: { preset: 'voice-clarity', b1: -6, b2: -2, b3: 1, b4: 4, b5: 2 } },
+      { id: 'loud-1', type: 'loudness', enabled: true, params: { target: -14, measured: -12, peak: -2 } },
+    ];
+    globalThis.__benchSequence = (media) => m.newSequence('s', {
+      tracks: Array.from({ length: tracks }, (_, i) => ({
+        ...m.newTrack(`t${i}`, 'audio'),
+        clips: Array.from({ length: minutes }, (_, k) => m.newMediaClip({
+          id: `c${i}-${k}`, mediaId: media[i].id, stream: 'audio', start: k * 1800, duration: 1800, sourceIn: 15, values: { volume: [0.3] }, effects,
+        })),
+      })),
+    });
+  }, { tracks: TRACKS, minutes: MINUTES });
   const ours = [];
   let mixed = null;
   for (let run = 0; run < RUNS; run += 1) {
-    mixed = await page.evaluate(async ({ tracks, minutes, keep }) => {
+    mixed = await page.evaluate(async ({ keep }) => {
       const m = globalThis.__mix;
       const session = m.store.getState().session;
       const media = [...session.project.media].sort((a, b) => a.path.localeCompare(b.path));
-      const effects = [
-        { id: 'voice-1', type: 'voice-enhance', enabled: true, params: {} },
-        { id: 'eq-1', type: 'equaliser', enabled: true, params: { preset: 'voice-clarity', b1: -6, b2: -2, b3: 1, b4: 4, b5: 2 } },
-        { id: 'loud-1', type: 'loudness', enabled: true, params: { target: -14, measured: -12, peak: -2 } },
-      ];
-      const sequence = m.newSequence('s', {
-        tracks: Array.from({ length: tracks }, (_, i) => ({
-          ...m.newTrack(`t${i}`, 'audio'),
-          clips: Array.from({ length: minutes }, (_, k) => m.newMediaClip({
-            id: `c${i}-${k}`, mediaId: media[i].id, stream: 'audio', start: k * 1800, duration: 1800, sourceIn: 15, values: { volume: [0.3] }, effects,
-          })),
-        })),
-      });
+      const sequence = globalThis.__benchSequence(media);
       const library = new m.MediaLibrary(session.media);
       const open = m.librarySoundOpener(library, (id) => session.project.media.find((x) => x.id === id));
       const start = performance.now();
@@ -108,11 +114,47 @@ try {
       let kept = null;
       if (keep) kept = (await m.keepMadeWav(session, 'mix.wav', mix.channels, 48000, 24))?.path ?? null;
       return { seconds, loudness, kept, samples: mix.channels[0].length };
-    }, { tracks: TRACKS, minutes: MINUTES, keep: run === RUNS - 1 });
+    }, { keep: run === RUNS - 1 });
     ours.push(mixed);
     stage(`mix ${run + 1}: ${mixed.seconds.toFixed(2)} s`);
   }
   if (mixed.kept === null) throw new Error('the mix was not kept');
+
+  // The mixer alone: the same sequence with each file's chunks decoded once through the library beforehand
+  // and served from memory, so that reading the files through the program is not counted.
+  const alone = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    alone.push(await page.evaluate(async () => {
+      const m = globalThis.__mix;
+      const session = m.store.getState().session;
+      const media = [...session.project.media].filter((x) => x.path.includes('track')).sort((a, b) => a.path.localeCompare(b.path));
+      const library = new m.MediaLibrary(session.media);
+      const open = m.librarySoundOpener(library, (id) => session.project.media.find((x) => x.id === id));
+      globalThis.__decoded ??= await Promise.all(media.map(async (x) => {
+        const source = await open({ mediaId: x.id });
+        const chunks = [];
+        for await (const chunk of source.buffers(0, Infinity)) chunks.push(chunk);
+        source.release();
+        return { id: x.id, origin: source.origin, chunks };
+      }));
+      library.close();
+      const memory = async (clip) => {
+        const file = globalThis.__decoded.find((d) => d.id === clip.mediaId);
+        return {
+          origin: file.origin,
+          release() {},
+          async *buffers(from, to) {
+            for (const chunk of file.chunks) if (chunk.timestamp + chunk.duration > from && chunk.timestamp < to) yield chunk;
+          },
+        };
+      };
+      const sequence = globalThis.__benchSequence(media);
+      const start = performance.now();
+      const mix = await m.mixSequence(sequence, memory);
+      return { seconds: (performance.now() - start) / 1000, integrated: mix.loudness.integrated };
+    }));
+    stage(`mixer alone ${run + 1}: ${alone[run].seconds.toFixed(2)} s`);
+  }
 
   const wav = path.join(root, mixed.kept);
   const meters = [];
@@ -131,6 +173,8 @@ try {
   const loud = mixed.loudness;
   console.log(`sequence: ${MINUTES} min, ${TRACKS} tracks of ${MINUTES} one-minute clips, every clip with enhance + equaliser + loudness gain; load ${loadavg()[0].toFixed(1)}`);
   console.log(`page mixSequence (mix + loudness): ${mix.toFixed(2)} s = ${(SECONDS / mix).toFixed(1)}x real time (runs ${ours.map((o) => o.seconds.toFixed(2)).join(', ')})`);
+  const solo = median(alone.map((o) => o.seconds));
+  console.log(`page mixSequence over chunks decoded beforehand (the mixer alone): ${solo.toFixed(2)} s = ${(SECONDS / solo).toFixed(1)}x real time; same loudness ${alone[0].integrated.toFixed(2)} LUFS`);
   console.log(`ffmpeg 8-track amix through like filters: ${ref.toFixed(2)} s = ${(SECONDS / ref).toFixed(1)}x real time; ratio ffmpeg/page ${(ref / mix).toFixed(2)}`);
   console.log(`page LoudnessMeter on the mix: ${meter.toFixed(3)} s (${(SECONDS / meter).toFixed(0)}x real time), integrated ${loud.integrated.toFixed(2)} LUFS, true peak ${loud.truePeak.toFixed(2)} dBTP`);
   console.log(`ffmpeg -af ebur128=peak=true on the kept 24-bit file: ${ebur.toFixed(3)} s (${(SECONDS / ebur).toFixed(0)}x real time), integrated ${theirs.integrated.toFixed(2)} LUFS, true peak ${theirs.truePeak.toFixed(2)} dBFS`);

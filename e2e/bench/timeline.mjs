@@ -88,10 +88,16 @@ try {
   await durira.close();
   durira = await startDurira({ user });
   page = durira.page;
+  // BENCH_PLAIN=1 measures the lanes without filmstrips and waveforms.
+  if (process.env.BENCH_PLAIN === '1') {
+    await page.evaluate(() => localStorage.setItem('durira:timeline', JSON.stringify({ filmstrips: false, waveforms: false })));
+    await page.reload();
+  }
   await page.getByRole('button', { name: /^Bench/ }).click();
   const decline = page.getByRole('button', { name: /Discard|Open without/ });
   if (await decline.isVisible({ timeout: 2000 }).catch(() => false)) await decline.click();
-  await waitFor(async () => (await page.locator('.timeline-clip').count()) === TRACKS * PER_TRACK, { timeout: 60000, what: '1,000 clips' });
+  // Only the blocks near the view are made; the first ones show that the project is open.
+  await waitFor(async () => (await page.locator('.timeline-clip').count()) > TRACKS * 5, { timeout: 60000, what: 'the clips' });
   await page.setViewportSize({ width: 1600, height: 1000 }).catch(() => {});
   await page.waitForTimeout(1500);
 
@@ -124,7 +130,9 @@ try {
   await page.mouse.move(x, y);
   await page.mouse.up();
 
-  // A media drop at the end of the first track, to the frame after the new clips are drawn.
+  // A media drop on the first track, placed after its last clip, to the frame after the new clips are drawn.
+  await page.evaluate(() => { const body = document.querySelector('.timeline-body'); body.scrollLeft = body.scrollWidth; });
+  await page.waitForTimeout(300);
   const mediaId = project.media[0].id;
   const drops = [];
   for (let i = 0; i < DROPS; i += 1) {
@@ -134,14 +142,17 @@ try {
       const before = document.querySelectorAll('.timeline-clip').length;
       const transfer = new DataTransfer();
       transfer.setData('application/x-durira-media', id);
-      const at = { clientX: box.left + 100, clientY: box.top + 24, dataTransfer: transfer, bubbles: true, cancelable: true };
+      const at = { clientX: box.right - 300, clientY: box.top + 24, dataTransfer: transfer, bubbles: true, cancelable: true };
       const start = performance.now();
       lanes.dispatchEvent(new DragEvent('dragover', at));
       lanes.dispatchEvent(new DragEvent('drop', at));
       const channel = new MessageChannel();
       channel.port1.onmessage = () => resolve(performance.now() - start);
+      let frames = 0;
       const wait = () => {
+        frames += 1;
         if (document.querySelectorAll('.timeline-clip').length > before) requestAnimationFrame(() => channel.port2.postMessage(0));
+        else if (frames > 600) resolve(Number.NaN);
         else requestAnimationFrame(wait);
       };
       wait();

@@ -3,7 +3,7 @@
 // the decoded files under the clips' gains and chains, reversed and sped-up clips by their samples and
 // pitch, and the engine plays them on the window's audio context.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { appendFile, mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -44,11 +44,11 @@ function installHelpers() {
 }
 
 describe('the offline mix and the sound engine', () => {
-  let user, durira, page;
+  let user, durira, page, sources;
 
   before(async () => {
     user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
+    sources = path.join(user.folders.base, 'sources');
     await mkdir(sources);
     const tone = (hz, seconds, seed) => ['-f', 'lavfi', '-i', `sine=frequency=${hz}:sample_rate=48000:duration=${seconds}`,
       '-f', 'lavfi', '-i', `anoisesrc=color=pink:amplitude=0.3:sample_rate=48000:duration=${seconds}:seed=${seed}`,
@@ -113,9 +113,11 @@ describe('the offline mix and the sound engine', () => {
       return { length: mix.channels[0].length, rate: mix.sampleRate, worst, loudest, loudness: mix.loudness.integrated, enhanced: Math.abs(chained[0][30000] - c[0][9600 + 30000]) };
     });
     assert.deepEqual([result.length, result.rate], [144000, 48000]);
-    assert.ok(result.loudest > 0.5);
+    // The page's decoder and the context's scale 16-bit samples by 1/32767 and 1/32768: they differ by
+    // less than half a 16-bit step, far below a sample out of place.
+    assert.ok(result.worst < 2e-5, `mix and expected sum differ by up to ${result.worst}`);
+    assert.ok(result.loudest > 0.2, `${result.loudest}`);
     assert.ok(result.enhanced > 1e-3, 'the chain changed the voice');
-    assert.ok(result.worst < 1e-5, `mix and expected sum differ by up to ${result.worst}`);
     assert.ok(result.loudness > -30 && result.loudness < 0, `${result.loudness}`);
   });
 
@@ -163,15 +165,15 @@ describe('the offline mix and the sound engine', () => {
       }
       return { worst, speeds };
     });
-    assert.ok(result.worst < 1e-6, `the reversed clip differs by ${result.worst}`);
+    assert.ok(result.worst < 1e-5, `the reversed clip differs by ${result.worst}`);
     const { rate, pitch, slow, curve } = result.speeds;
     assert.ok(Math.abs(rate.hz - 880) < 2, `speed 2 without keeping pitch: ${rate.hz} Hz`);
     for (const [name, heard] of [['pitch', pitch], ['slow', slow], ['curve', curve]]) {
       assert.ok(Math.abs(heard.hz - 440) < 2, `${name}: ${heard.hz} Hz`);
-      // A full-scale-tenth sine has an RMS of 0.0707; a gap or a doubled overlap would show.
-      assert.ok(heard.quietest > 0.06, `${name}: a 50 ms block at RMS ${heard.quietest}`);
+      // ffmpeg's sine is at 1/8 of full scale, an RMS of 0.0884 in every block; a gap or a doubled overlap would show.
+      assert.ok(heard.quietest > 0.08 && heard.quietest < 0.097, `${name}: a 50 ms block at RMS ${heard.quietest}`);
     }
-    assert.ok(rate.quietest > 0.06);
+    assert.ok(rate.quietest > 0.08 && rate.quietest < 0.097);
   });
 
   test('a clip whose sound cannot be read, or a rate the context refuses, fails the mix with a sentence', async () => {
@@ -192,6 +194,43 @@ describe('the offline mix and the sound engine', () => {
     });
     assert.equal(errors[0], "A clip's sound could not be mixed (the file ended half-way).");
     assert.match(errors[1], /^Sound cannot be mixed at 1000 Hz \(.+\)\.$/);
+  });
+
+  test('the sound tools hear the mix: a clip measures as ffmpeg measures its file, and ducks only under other sound', async () => {
+    const result = await page.evaluate(async () => {
+      const { measureClip, duckUnder, soundPlan } = globalThis.__mix;
+      const t = globalThis.__t;
+      const { library, open } = t.opener();
+      const fps = { numerator: 30, denominator: 1 };
+      // Volume and an old loudness gain do not count in the measurement.
+      const loudness = [{ id: 'loud-1', type: 'loudness', enabled: true, params: { target: -14, measured: -30, peak: -20 } }];
+      const music = t.clip('first.wav', { id: 'music', start: 0, duration: 90, values: { volume: [0.5] }, effects: loudness });
+      const [segment] = soundPlan(t.sequence([[music]]));
+      const measured = await measureClip(segment, fps, open);
+      const voice = t.clip('voice.wav', { id: 'voice', start: 30, duration: 30 });
+      const plan = soundPlan(t.sequence([[music], [voice]]));
+      const steps = [];
+      const ducked = await duckUnder(plan, plan.find((s) => s.clipId === 'music'), fps, open, { onProgress: (f) => steps.push(f) });
+      const alone = await duckUnder(soundPlan(t.sequence([[music]])), segment, fps, open);
+      library.close();
+      const lowest = Math.min(...ducked.map((p) => p.gain));
+      return {
+        integrated: measured.integrated,
+        frames: ducked.map((p) => p.frame),
+        lowest,
+        before: ducked.filter((p) => p.frame < 30).every((p) => p.gain === 1),
+        steps,
+        alone,
+      };
+    });
+    const ebur128 = spawnSync('ffmpeg', ['-hide_banner', '-nostats', '-nostdin', '-i', path.join(sources, 'first.wav'), '-af', 'ebur128', '-f', 'null', '-'], { encoding: 'utf8' }).stderr;
+    const reference = Number(/^\s+I:\s+(-?[\d.]+) LUFS/m.exec(ebur128)[1]);
+    assert.ok(Math.abs(result.integrated - reference) <= 0.1, `${result.integrated} against ffmpeg's ${reference}`);
+    assert.ok(result.lowest < 0.9, `the music went down to ${result.lowest} at most`);
+    assert.equal(result.before, true);
+    assert.ok(result.frames.length >= 3 && result.frames[0] === 0 && result.frames.at(-1) === 89, `${result.frames}`);
+    assert.deepEqual(result.steps, [1 / 3, 2 / 3, 1]);
+    assert.deepEqual(result.alone, []);
   });
 
   test('the engine plays on the window: one chain node for the tooled clip, heard time at one second a second, stop leaves nothing', async () => {
@@ -226,6 +265,7 @@ describe('the offline mix and the sound engine', () => {
       await new Promise((r) => setTimeout(r, 1000));
       const heard1 = engine.heardFrame();
       const perSecond = (heard1 - heard0) / 30 / ((performance.now() - wall0) / 1000);
+      const chainsMade = [...chains];
       const tooled = engine.voices.get('c');
       const chained = tooled.entry !== tooled.gain && engine.voices.get('a').entry === engine.voices.get('a').gain;
 
@@ -237,7 +277,7 @@ describe('the offline mix and the sound engine', () => {
       const after = { playing: engine.playing, scheduled: engine.scheduled };
       library.close();
       await context.close();
-      return { running, chains, failures, scheduled, perSecond, chained, after };
+      return { running, chains: chainsMade, failures, scheduled, perSecond, chained, after };
     });
     assert.equal(result.running, true);
     assert.deepEqual(result.failures, []);

@@ -166,7 +166,7 @@ describe('the timeline', () => {
 
     let readout = '';
     await drag(130, 0, 10, ['Alt'], async () => {
-      readout = await status(page);
+      readout = await waitFor(async () => (await status(page)) || null, { timeout: 10000, what: 'the slip readout' });
     });
     assert.equal(readout, 'Showing 00:00:00 to 00:02:10 of its source.');
     const slipped = (await savedClips()).filter((c) => c.start === 95);

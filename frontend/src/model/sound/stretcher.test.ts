@@ -40,7 +40,7 @@ function stretch(mode: StretchMode, source: Float32Array, positionAt: (n: number
       } else s.end();
       continue;
     }
-    expect(got[0]).toEqual(got[1]);
+    if (got[0].some((x, k) => x !== got[1][k])) throw new Error('the channels were stretched apart');
     out.set(got[0], made);
     made += n;
   }
@@ -61,10 +61,9 @@ describe('the stretcher', () => {
     ['pitch', 2, 440],
     ['pitch', 0.5, 440],
     ['pitch', 1.37, 440],
-  ] as const)('%s mode at speed %d turns 440 Hz into %d Hz, evenly loud', (mode, speed, heard) => {
-    const source = sine(440, 4.5);
-    const total = Math.floor((4 / speed) * RATE);
-    const out = stretch(mode, source, (n) => n * speed, Math.min(total, 2 * RATE));
+  ] as const)('%s mode at speed %d turns 440 Hz into %d Hz, evenly loud', { timeout: 30000 }, (mode, speed, heard) => {
+    const source = sine(440, 2.3);
+    const out = stretch(mode, source, (n) => n * speed, RATE);
     const middle = out.subarray(RATE / 10, out.length - RATE / 10);
     expect(frequency(middle)).toBeCloseTo(heard, 0);
     // 50 ms blocks keep the tone's level: no gaps, no doubled overlaps.

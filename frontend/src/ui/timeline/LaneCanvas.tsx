@@ -29,6 +29,7 @@ export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
   const zoom = useTimelineView((v) => v.zoom);
   const filmstrips = useTimelinePreferences((p) => p.filmstrips);
   const waveforms = useTimelinePreferences((p) => p.waveforms);
+  const dragging = useTimelineView((v) => v.pending !== null);
 
   useEffect(() => {
     if (session === null || project === null) return;
@@ -68,7 +69,7 @@ export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
           const media = project.media.find((m) => m.id === clip.mediaId);
           if (media === undefined) continue;
           const box = { x: x - s, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, from - x, to - x);
+          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, from - x, to - x, dragging);
           if (clip.stream === 'audio') {
             if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, w, ratio);
             if (box.w >= 24) drawVolume(g, clip, box, zoom);
@@ -85,7 +86,7 @@ export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
       stopCache();
       stopCurrent();
     };
-  }, [session, project, sequence, rows, height, zoom, filmstrips, waveforms, viewport]);
+  }, [session, project, sequence, rows, height, zoom, filmstrips, waveforms, viewport, dragging]);
 
   return (
     <div className="timeline-canvas-place" style={{ height }}>
@@ -115,14 +116,15 @@ interface Box {
 
 function drawFilmstrip(
   g: CanvasRenderingContext2D, cache: MediaCache, session: EditorProject, media: MediaRef, clip: MediaClip, box: Box,
-  zoom: number, rate: number, from: number, to: number,
+  zoom: number, rate: number, from: number, to: number, dragging: boolean,
 ) {
   const probe = session.probe(media.id);
   const aspect = probe?.width && probe?.height ? probe.width / probe.height : 16 / 9;
   const tileWidth = Math.max(4, box.h * aspect);
   const tiles = filmstripTiles(clip, media.kind === 'image', tileWidth, zoom, rate, from, to);
   if (tiles.length === 0) return;
-  cache.wantFrames(media.path, [...new Set(tiles.map((t) => t.ms))]);
+  // While a drag shows its result, only frames already made are drawn: decoding waits for the release.
+  if (!dragging) cache.wantFrames(media.path, [...new Set(tiles.map((t) => t.ms))]);
   g.save();
   g.beginPath();
   g.rect(box.x + 1, box.y, box.w - 2, box.h);

@@ -1,7 +1,7 @@
 // The lanes: one per track with its header, the clip blocks, the filmstrip and waveform canvas, the
 // marquee, and the drop targets of the panels that drag things onto the timeline.
 import { Eye, EyeOff, GripVertical, Lock, LockOpen, MoreHorizontal, Volume2, VolumeX, Headphones } from 'lucide';
-import { memo, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
 import type { Clip, MediaRef, Sequence, Track } from '../../model/document/project';
 import { transitionName } from '../../model/catalogues/transitions';
 import { clipLabel, clipText } from '../../model/timeline/clipText';
@@ -37,6 +37,7 @@ export function Lanes({ sequence, drawn, rows, width, height, viewport, onMovePr
   const gestures = useGestures({ sequence, rows, lanes, onMovePreview });
   const drops = useDrops({ sequence, rows, lanes });
   const rate = sequenceRate(sequence);
+  const shown = useShownRange(viewport, zoom);
   return (
     <>
       <div className="timeline-headers" style={{ width: HEADER_WIDTH, height }}>
@@ -59,7 +60,7 @@ export function Lanes({ sequence, drawn, rows, width, height, viewport, onMovePr
         onDrop={drops.onDrop}
       >
         {drawn.tracks.map((track, i) => (
-          <Lane key={track.id} track={track} row={rows[i]} zoom={zoom} selection={selection} media={media} rate={rate} />
+          <Lane key={track.id} track={track} row={rows[i]} zoom={zoom} selection={selection} media={media} rate={rate} shown={shown} />
         ))}
         <LaneCanvas sequence={drawn} rows={rows} height={height} viewport={viewport} />
         {gestures.marquee !== null && <div className="timeline-marquee" style={gestures.marquee} />}
@@ -75,9 +76,33 @@ interface LaneProps {
   readonly selection: ReadonlySet<string>;
   readonly media: readonly MediaRef[];
   readonly rate: number;
+  /** The frames near the view whose clips are made into blocks. */
+  readonly shown: readonly [number, number];
 }
 
-const Lane = memo(function Lane({ track, row, zoom, selection, media, rate }: LaneProps) {
+const SHOWN_STEP = 1024;
+
+/** The view widened by a step each side, in frames, moved only when the view passes a step. */
+function useShownRange(viewport: Viewport, zoom: number): readonly [number, number] {
+  const measure = () => {
+    const from = Math.floor(viewport.scroll / SHOWN_STEP) * SHOWN_STEP - SHOWN_STEP;
+    const to = Math.ceil((viewport.scroll + viewport.width) / SHOWN_STEP) * SHOWN_STEP + SHOWN_STEP;
+    return `${from}:${to}`;
+  };
+  const [range, setRange] = useState(measure);
+  useEffect(() => {
+    const check = () => setRange(measure());
+    check();
+    viewport.listeners.add(check);
+    return () => {
+      viewport.listeners.delete(check);
+    };
+  });
+  const [from, to] = range.split(':').map(Number);
+  return useMemo(() => [from / zoom, to / zoom] as const, [from, to, zoom]);
+}
+
+const Lane = memo(function Lane({ track, row, zoom, selection, media, rate, shown }: LaneProps) {
   const dimmed = track.hidden || track.muted;
   return (
     <div
@@ -86,7 +111,7 @@ const Lane = memo(function Lane({ track, row, zoom, selection, media, rate }: La
       data-accepts={DROP_TYPES.join(' ')}
       style={{ top: row.top, height: row.height }}
     >
-      {track.clips.map((clip) => (
+      {track.clips.filter((clip) => clip.start <= shown[1] && clip.start + clip.duration >= shown[0]).map((clip) => (
         <ClipBlock key={clip.id} clip={clip} kind={track.kind} zoom={zoom} selected={selection.has(clip.id)} dimmed={dimmed} media={media} rate={rate} height={row.height} />
       ))}
     </div>

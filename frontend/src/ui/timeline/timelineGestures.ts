@@ -71,7 +71,6 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
   const actions = useTimelineActions();
   const live = useRef<Live | null>(null);
   const hover = useRef<{ clipId: string; zone: Zone } | null>(null);
-  const frameQueued = useRef(false);
   const [marquee, setMarquee] = useState<{ left: number; top: number; width: number; height: number } | null>(null);
   const state = useRef({ sequence, rows });
   state.current = { sequence, rows };
@@ -205,6 +204,8 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0 || live.current !== null) return;
+    // No text selection and no native drag start from a press on the lanes: either would cancel the pointer.
+    event.preventDefault();
     const s = state.current.sequence;
     const v = view.getState();
     const p = point(event);
@@ -268,21 +269,9 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     if (event.pointerId !== g.pointerId) return;
     const p = point(event);
     g.dx = g.drag.kind === 'marquee' ? Math.max(Math.abs(p.x - g.drag.x), Math.abs(p.y - g.drag.y)) : p.x - g.drag.x;
-    if (Math.abs(g.dx) < DRAG_THRESHOLD) return;
-    const at = { clientX: event.clientX, clientY: event.clientY, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, metaKey: event.metaKey };
-    if (frameQueued.current) {
-      latest.current = at;
-      return;
-    }
-    frameQueued.current = true;
-    latest.current = at;
-    requestAnimationFrame(() => {
-      frameQueued.current = false;
-      const now = live.current;
-      if (now !== null && latest.current !== null) work(now, latest.current);
-    });
+    // The browser already hands over at most one move a frame.
+    if (Math.abs(g.dx) >= DRAG_THRESHOLD) work(g, event);
   };
-  const latest = useRef<Parameters<typeof work>[1] | null>(null);
 
   const onPointerUp = (event: PointerEvent<HTMLDivElement>) => {
     const g = live.current;
