@@ -13,9 +13,7 @@ std::optional<int> media_worker_entry(int argc, char** argv) { return media::med
 
 std::optional<int> speech_worker_entry(int argc, char** argv) { return speech::speech_worker_main(argc, argv); }
 
-std::optional<int> voice_worker_entry(int argc, char** argv) {
-  return voice::voice_worker_main(argc, argv);
-}
+std::optional<int> voice_worker_entry(int argc, char** argv) { return voice::voice_worker_main(argc, argv); }
 
 std::optional<int> worker_mode(int argc, char** argv) {
   for (auto entry : {media_worker_entry, speech_worker_entry, voice_worker_entry})

@@ -33,7 +33,8 @@ void choose(app::App& app, Call& call, const std::string& name) {
   Exports& exports = app.states.exports;
   std::optional<fs::path> start = exports.last_folder();
   if (!start) start = platform::videos_folder();
-  host::SaveDialog dialog{"Export video", speech::suggested_subtitle_name(name, "mp4"), start, {{"MP4 video", {"mp4"}}}};
+  host::SaveDialog dialog{
+      "Export video", speech::suggested_subtitle_name(name, "mp4"), start, {{"MP4 video", {"mp4"}}}};
   auto chosen = host::save_file_dialog(dialog);
   focus_window();
   if (!chosen) return call.reject(chosen.error());
@@ -56,9 +57,8 @@ void choose(app::App& app, Call& call, const std::string& name) {
 void export_choose(app::App& app, Call call) {
   auto name = call.text("name");
   if (!name) return call.reject(name.error());
-  app.blocking.post([&app, name = std::move(*name), owned = std::make_shared<Call>(std::move(call))] {
-    choose(app, *owned, name);
-  });
+  app.blocking.post(
+      [&app, name = std::move(*name), owned = std::make_shared<Call>(std::move(call))] { choose(app, *owned, name); });
 }
 
 void export_write(app::App& app, Call call) {

@@ -32,7 +32,8 @@ class Exports;
 // A chosen path held against other choices until its staged file is open; released when dropped unused.
 class Reservation {
  public:
-  Reservation(Reservation&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)), key_(std::move(other.key_)) {}
+  Reservation(Reservation&& other) noexcept
+      : owner_(std::exchange(other.owner_, nullptr)), key_(std::move(other.key_)) {}
   Reservation& operator=(Reservation&&) = delete;
   ~Reservation();
 
@@ -80,8 +81,8 @@ class Exports {
   };
 
   std::mutex lock_;
-  std::map<uint32_t, Entry> open_;   // guarded by lock_
-  std::set<std::string> reserved_;   // guarded by lock_
+  std::map<uint32_t, Entry> open_;  // guarded by lock_
+  std::set<std::string> reserved_;  // guarded by lock_
   std::mutex folder_lock_;
   std::optional<std::filesystem::path> last_folder_;  // guarded by folder_lock_
   std::atomic<uint32_t> counter_{0};

@@ -56,10 +56,10 @@ bool file_manager_shows(const fs::path& file) {
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", uri);
   g_free(uri);
-  GVariant* answer = g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallMilliseconds, nullptr,
-      &error);
+  GVariant* answer =
+      g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                  "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""),
+                                  nullptr, G_DBUS_CALL_FLAGS_NONE, kCallMilliseconds, nullptr, &error);
   (void)g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
   if (!answer) {
     g_clear_error(&error);

@@ -42,7 +42,7 @@ struct Xlib {
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 const Xlib* xlib() {
-  static const Xlib* loaded = [] () -> const Xlib* {
+  static const Xlib* loaded = []() -> const Xlib* {
     void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     auto* x = new Xlib{};
@@ -122,8 +122,9 @@ class Session {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (x_->get_property(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                         &data) != Success || !data) {
+    if (x_->get_property(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) !=
+            Success ||
+        !data) {
       return std::nullopt;
     }
     std::optional<unsigned long> value;

@@ -42,8 +42,7 @@ std::vector<std::string> chromium_args(const ChromiumOptions& o) {
        {"--no-first-run", "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
         "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
         "--enable-features=EnablePortBoundCookies", "--deny-permission-prompts", "--password-store=basic",
-        "--remote-debugging-pipe", "--autoplay-policy=no-user-gesture-required",
-         "--disable-gpu-compositing"})
+        "--remote-debugging-pipe", "--autoplay-policy=no-user-gesture-required", "--disable-gpu-compositing"})
     args.emplace_back(flag);
   // --disable-gpu-compositing: drawing runs on SwiftShader, where compositing the window through it too
   // costs several times the frames it saves; WebGL2 stays on SwiftShader.

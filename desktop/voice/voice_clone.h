@@ -18,7 +18,7 @@ struct CloneRecord {
   std::string account;
   std::string voice_id;
   std::string name;
-  std::string consent;  // "own" or "written"
+  std::string consent;   // "own" or "written"
   std::uint64_t at = 0;  // milliseconds since 1970
 };
 

@@ -130,7 +130,8 @@ void voice_clone_keep(app::App& app, Call call) {
     *out = std::move(*value);
   }
   if (!consent_known(record.consent))
-    return call.reject(call.argument_error("consent", "unknown variant `" + record.consent + "`, expected `own` or `written`"));
+    return call.reject(
+        call.argument_error("consent", "unknown variant `" + record.consent + "`, expected `own` or `written`"));
   app.blocking.post([record = std::move(record), owned = std::make_shared<Call>(std::move(call))] {
     auto folder = platform::application_data_folder();
     if (!folder) return owned->reject(kNoDataFolder);
@@ -146,8 +147,8 @@ std::optional<CodedError> take_request_problem(std::string_view text, std::strin
   const std::u32string scalars = utf8::decode_lossy(text);
   if (utf8::trim_white_space(scalars).empty()) return command_error("nothing_to_say", "there is no text to say");
   if (scalars.size() > kMostCharacters)
-    return command_error("too_large", "a text is longer than Durira says at once (" +
-                                          std::to_string(kMostCharacters) + " characters)");
+    return command_error(
+        "too_large", "a text is longer than Durira says at once (" + std::to_string(kMostCharacters) + " characters)");
   bool known = false;
   for (auto id : speech::KOKORO_VOICES) known = known || id == voice;
   if (!known) return command_error("voice_unknown", "the voice pack has no voice \"" + std::string(voice) + "\"");

@@ -130,9 +130,9 @@ Status<> say_piece(VoiceEngine& engine, std::span<const int64_t> ids, std::span<
   if (auto* s = api->CreateTensorWithDataAsOrtValue(engine.memory, input_ids.data(), input_ids.size() * sizeof(int64_t),
                                                     ids_shape, 2, kInt64, &values.held[0]))
     return fail(status_text(api, s));
-  if (auto* s = api->CreateTensorWithDataAsOrtValue(engine.memory, style_values.data(),
-                                                    style_values.size() * sizeof(float), style_shape, 2, kFloat,
-                                                    &values.held[1]))
+  if (auto* s =
+          api->CreateTensorWithDataAsOrtValue(engine.memory, style_values.data(), style_values.size() * sizeof(float),
+                                              style_shape, 2, kFloat, &values.held[1]))
     return fail(status_text(api, s));
   if (auto* s = api->CreateTensorWithDataAsOrtValue(engine.memory, &speed_value, sizeof(float), speed_shape, 1, kFloat,
                                                     &values.held[2]))
@@ -228,7 +228,8 @@ Result<std::unique_ptr<VoiceEngine>> voice_engine_load(const std::filesystem::pa
     return fail("ONNX Runtime could not start: " + status_text(api, s));
 
   OrtSessionOptions* options = nullptr;
-  if (auto* s = api->CreateSessionOptions(&options)) return fail("Kokoro's model could not be loaded: " + status_text(api, s));
+  if (auto* s = api->CreateSessionOptions(&options))
+    return fail("Kokoro's model could not be loaded: " + status_text(api, s));
   OrtStatus* s = api->SetIntraOpNumThreads(options, threads);
   if (!s) s = api->SetInterOpNumThreads(options, 1);
   if (!s) s = api->CreateSession(engine->env, paths[0].c_str(), options, &engine->session);

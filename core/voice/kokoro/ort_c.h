@@ -30,15 +30,15 @@ enum MemType : int { kMemTypeDefault = 0 };
 struct OrtApi {
   void* slot0_CreateStatus;
   void* slot1_GetErrorCode;
-  const char* (*GetErrorMessage)(const OrtStatus* status);                                          // 2
-  OrtStatus* (*CreateEnv)(LoggingLevel level, const char* log_id, OrtEnv** out);                     // 3
+  const char* (*GetErrorMessage)(const OrtStatus* status);                        // 2
+  OrtStatus* (*CreateEnv)(LoggingLevel level, const char* log_id, OrtEnv** out);  // 3
   void* slots4_6[3];
   OrtStatus* (*CreateSession)(const OrtEnv* env, const char* model_path, const OrtSessionOptions* options,
                               OrtSession** out);  // 7
   void* slot8_CreateSessionFromArray;
   OrtStatus* (*Run)(OrtSession* session, const OrtRunOptions* run_options, const char* const* input_names,
                     const OrtValue* const* inputs, size_t input_count, const char* const* output_names,
-                    size_t output_count, OrtValue** outputs);  // 9
+                    size_t output_count, OrtValue** outputs);   // 9
   OrtStatus* (*CreateSessionOptions)(OrtSessionOptions** out);  // 10
   void* slots11_23[13];
   OrtStatus* (*SetIntraOpNumThreads)(OrtSessionOptions* options, int threads);  // 24
@@ -69,11 +69,11 @@ struct OrtApi {
   void* slot77_AllocatorGetInfo;
   OrtStatus* (*GetAllocatorWithDefaultOptions)(OrtAllocator** out);  // 78
   void* slots79_91[13];
-  void (*ReleaseEnv)(OrtEnv*);                                        // 92
-  void (*ReleaseStatus)(OrtStatus*);                                  // 93
-  void (*ReleaseMemoryInfo)(OrtMemoryInfo*);                          // 94
-  void (*ReleaseSession)(OrtSession*);                                // 95
-  void (*ReleaseValue)(OrtValue*);                                    // 96
+  void (*ReleaseEnv)(OrtEnv*);                // 92
+  void (*ReleaseStatus)(OrtStatus*);          // 93
+  void (*ReleaseMemoryInfo)(OrtMemoryInfo*);  // 94
+  void (*ReleaseSession)(OrtSession*);        // 95
+  void (*ReleaseValue)(OrtValue*);            // 96
   void* slots97_98[2];
   void (*ReleaseTensorTypeAndShapeInfo)(OrtTensorTypeAndShapeInfo*);  // 99
   void (*ReleaseSessionOptions)(OrtSessionOptions*);                  // 100

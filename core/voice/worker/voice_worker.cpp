@@ -97,7 +97,8 @@ std::optional<int> voice_worker_main(int argc, char** argv) {
     return 1;
   }
   if (!voice_worker_say(speech::Ready{})) return 0;
-  return voice_request_loop(**engine, STDIN_FILENO, std::chrono::duration_cast<std::chrono::milliseconds>(kVoiceIdleLimit));
+  return voice_request_loop(**engine, STDIN_FILENO,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(kVoiceIdleLimit));
 }
 
 }  // namespace durira::voice

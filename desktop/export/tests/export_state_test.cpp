@@ -9,8 +9,8 @@ namespace durira::exports {
 namespace {
 
 namespace fs = std::filesystem;
-using durira::testing::ScratchFolder;
 using durira::testing::read_file;
+using durira::testing::ScratchFolder;
 using durira::testing::write_file;
 
 class ExportsTest : public ::testing::Test {

@@ -65,7 +65,9 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // The voice pack with receipts, and the settings that name its files.
 fs::path make_pack(const fs::path& base) {
@@ -78,7 +80,8 @@ fs::path make_pack(const fs::path& base) {
       {"kokoro/cmudict.dict", DURIRA_SOURCE_DIR "/core/voice/text/tests/dictionary/node_modules/cmudict.dict"},
       {"kokoro/g2p_en.npz", DURIRA_SOURCE_DIR "/core/voice/text/tests/fixtures/g2p_random.npz"}};
   for (auto voice : speech::KOKORO_VOICES)
-    sources.push_back({"voices/" + std::string(voice) + ".bin", kBuild / "voice-test/voices" / (std::string(voice) + ".bin")});
+    sources.push_back(
+        {"voices/" + std::string(voice) + ".bin", kBuild / "voice-test/voices" / (std::string(voice) + ".bin")});
   nlohmann::json files;
   for (const auto& [file, source] : sources) {
     fs::create_directories((pack / file).parent_path());
@@ -89,9 +92,8 @@ fs::path make_pack(const fs::path& base) {
     std::ofstream(speech::receipt_path(pack / file))
         << speech::receipt_json({sha, size, *speech::modified_nanoseconds(pack / file)});
   }
-  std::ofstream(base / "packs.json") << nlohmann::json{{"hosts", {"localhost"}},
-                                                       {"packs", {{"voice-kokoro-82m-v1.0", files}}}}
-                                            .dump();
+  std::ofstream(base / "packs.json")
+      << nlohmann::json{{"hosts", {"localhost"}}, {"packs", {{"voice-kokoro-82m-v1.0", files}}}}.dump();
   return pack;
 }
 
@@ -109,8 +111,8 @@ struct Split {
 void measure_engine(const fs::path& pack, Split& split) {
   auto manifest = speech::runtime_manifest_parse(speech::kBuiltInRuntimeManifest);
   if (!manifest || !*manifest) throw std::runtime_error("this build carries no speech runtime");
-  auto engine = voice::voice_engine_load(kRuntime, **manifest, speech::voice_pack_paths(pack),
-                                         int(workers::physical_cores()));
+  auto engine =
+      voice::voice_engine_load(kRuntime, **manifest, speech::voice_pack_paths(pack), int(workers::physical_cores()));
   if (!engine) throw std::runtime_error(engine.error());
   voice::PhonemeContext context{(*engine)->dictionary, &(*engine)->g2p};
   for (int i = 0; i <= kRuns; ++i) {
@@ -190,7 +192,8 @@ int main() {
     words += letter && !in_word;
     in_word = letter;
   }
-  std::printf("text: %zu words, %zu pieces, %.2f s of take\n", words, split.pieces, double(split.samples) / voice::kTakeRate);
+  std::printf("text: %zu words, %zu pieces, %.2f s of take\n", words, split.pieces,
+              double(split.samples) / voice::kTakeRate);
   std::printf("voice_speak to WAV through IPC, median:   %8.2f ms\n", total);
   std::printf("the engine's model runs, median:          %8.2f ms  (reference)\n", engine);
   std::printf("text pipeline (normalise, phonemes, ids): %8.2f ms\n", text);

@@ -86,8 +86,9 @@ TEST(VoiceClone, LinesAreAppendedAndReadBackUnchanged) {
   ScratchFolder scratch;
   const fs::path folder = scratch.path() / "data/app.durira.desktop";
   ASSERT_TRUE(keep_consent(folder, record("studio-1", "Zoë \"the voice\"")));
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   CloneRecord second = record("studio-2", "Другой");
   second.consent = "written";
   second.at = uint64_t(now);
@@ -99,8 +100,9 @@ TEST(VoiceClone, LinesAreAppendedAndReadBackUnchanged) {
   std::getline(in, first_line);
   std::getline(in, second_line);
   EXPECT_FALSE(std::getline(in, third));
-  EXPECT_EQ(first_line,
-            R"({"account":"studio-1","voiceId":"voice-123","name":"Zoë \"the voice\"","consent":"own","at":1700000000000})");
+  EXPECT_EQ(
+      first_line,
+      R"({"account":"studio-1","voiceId":"voice-123","name":"Zoë \"the voice\"","consent":"own","at":1700000000000})");
   auto parsed = nlohmann::json::parse(second_line);
   EXPECT_EQ(parsed["name"], "Другой");
   EXPECT_EQ(parsed["consent"], "written");

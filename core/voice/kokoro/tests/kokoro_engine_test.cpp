@@ -91,7 +91,8 @@ TEST(KokoroEngine, FourPiecesReportFourQuarters) {
   std::string text;
   for (int i = 0; i < 4; ++i) text += kLongSentence;
   std::vector<double> progress;
-  auto spoken = voice_engine_say(shared_engine(), text, "af_heart", 1, [&](double share) { progress.push_back(share); });
+  auto spoken =
+      voice_engine_say(shared_engine(), text, "af_heart", 1, [&](double share) { progress.push_back(share); });
   ASSERT_TRUE(spoken) << spoken.error();
   EXPECT_EQ(progress, (std::vector<double>{0.25, 0.5, 0.75, 1}));
 }
@@ -99,10 +100,12 @@ TEST(KokoroEngine, FourPiecesReportFourQuarters) {
 TEST(KokoroEngine, RefusesBadTakesAndStaysUsable) {
   VoiceEngine& engine = shared_engine();
   const ProgressSink none;
-  EXPECT_EQ(voice_engine_say(engine, "Hello.", "af_heart", 2.01, none).error(), "a voice speaks at 0.5 to 2 times, not 2.01");
+  EXPECT_EQ(voice_engine_say(engine, "Hello.", "af_heart", 2.01, none).error(),
+            "a voice speaks at 0.5 to 2 times, not 2.01");
   EXPECT_EQ(voice_engine_say(engine, "Hello.", "af_heart", std::nan(""), none).error(),
             "a voice speaks at 0.5 to 2 times, not nan");
-  EXPECT_EQ(voice_engine_say(engine, "Hello.", "AF_HEART", 1, none).error(), "the voice pack has no voice \"AF_HEART\"");
+  EXPECT_EQ(voice_engine_say(engine, "Hello.", "AF_HEART", 1, none).error(),
+            "the voice pack has no voice \"AF_HEART\"");
   EXPECT_EQ(voice_engine_say(engine, " ... ", "af_heart", 1, none).error(), "the text has nothing in it to say");
   EXPECT_TRUE(voice_engine_say(engine, "Hello.", "af_heart", 0.5, none));
 }
@@ -120,7 +123,8 @@ TEST(KokoroEngine, ReadsEachVoiceOnceAndChecksItsSize) {
   write_bytes(fs::path(pack) / "voices/bm_lewis.bin", std::string(1000, '\1'));
   EXPECT_EQ(voice_engine_say(*engine, "Hello.", "bm_lewis", 1, none).error(),
             "a voice is rows of 256 numbers, not 1000 bytes");
-  EXPECT_EQ(voice_engine_say(*engine, "Hello.", "am_adam_", 1, none).error(), "the voice pack has no voice \"am_adam_\"");
+  EXPECT_EQ(voice_engine_say(*engine, "Hello.", "am_adam_", 1, none).error(),
+            "the voice pack has no voice \"am_adam_\"");
   fs::remove(fs::path(pack) / "voices/af_sky.bin");
   EXPECT_EQ(voice_engine_say(*engine, "Hello.", "af_sky", 1, none).error(),
             "the voice could not be read: No such file or directory");

@@ -46,11 +46,11 @@ TEST(VoiceWorker, AWrongArgumentCountEndsWithTwoAndNoOutput) {
 
 TEST(VoiceWorker, MakesTakesUntilStoppedAndSkipsWhatItCannotRead) {
   const std::string first = in_scratch("take-first.wav"), second = in_scratch("take-second.wav");
-  ChildRun run = run_worker({kRuntime, stand_in_voice_pack(), "+2"},
-                            {"hello", speak_line("Hello, Zorblax.", "af_heart", first),
-                             speak_line("Hello again.", "af_heart", second),
-                             speak_line("Hello.", "af_heart", "/no/such/folder/take.wav"), "\"stop\"",
-                             speak_line("never said", "af_heart", in_scratch("never.wav"))});
+  ChildRun run = run_worker(
+      {kRuntime, stand_in_voice_pack(), "+2"},
+      {"hello", speak_line("Hello, Zorblax.", "af_heart", first), speak_line("Hello again.", "af_heart", second),
+       speak_line("Hello.", "af_heart", "/no/such/folder/take.wav"), "\"stop\"",
+       speak_line("never said", "af_heart", in_scratch("never.wav"))});
   EXPECT_EQ(run.exit_code, 0);
   ASSERT_GE(run.lines.size(), 6u);
   EXPECT_EQ(run.lines[0], "\"ready\"");
