@@ -145,7 +145,7 @@ std::vector<double> measure_ipc() {
   states.voices.program = DURIRA_BINARY;
   NoPage page;
   app::App app{loop, runtime, blocking, states, page};
-  ipc::Dispatcher dispatcher{app};
+  ipc::Dispatcher dispatcher = app::make_dispatcher(app);
   app::register_commands(dispatcher);
   auto server = host::Server::start({.secret = bench::kSecret, .calls = &dispatcher});
   if (!server) throw std::runtime_error(server.error());
