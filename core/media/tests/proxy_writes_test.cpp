@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/media/tests/media_fixture.h"
 
 namespace durira {
@@ -12,6 +14,11 @@ using testing::read_file;
 
 class ProxyFiles : public testing::MediaProject {
  protected:
+  // The imported files the proxies stand in for.
+  void SetUp() override {
+    MediaProject::SetUp();
+    for (const char* name : {"clip.mov", "new.mov", "other.mov"}) std::ofstream(root / "media" / name) << "source";
+  }
   Result<ProxyRow> make(const std::string& path, const std::string& bytes, uint32_t width, uint32_t height) {
     auto id = proxies.begin(projects, path);
     if (!id.ok()) return fail(std::move(id).error());
@@ -100,6 +107,16 @@ TEST_F(ProxyFiles, AProxyIsRecordedOnlyInTheProjectItWasMadeFor) {
   EXPECT_FALSE(fs::exists(other / ".durira/proxies"));
   EXPECT_EQ(files(), std::vector<std::string>{"clip.mov.mp4"});
   EXPECT_EQ(read_file(root / ".durira/proxies/clip.mov.mp4"), "good");
+}
+
+TEST_F(ProxyFiles, AProxyOfAFileRemovedMeanwhileIsRefusedAndNothingKept) {
+  auto id = proxies.begin(projects, "media/clip.mov");
+  ASSERT_TRUE(id.ok()) << id.error();
+  ASSERT_TRUE(proxies.write(*id, 0, "data").ok());
+  fs::remove(root / "media/clip.mov");
+  EXPECT_EQ(proxies.finish(projects, *id, 640, 360).error(), "the file was removed while its proxy was made");
+  EXPECT_TRUE(media_proxies(projects)->empty());
+  EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 TEST_F(ProxyFiles, RecordingChecksTheProjectIsStillTheOneOfBegin) {

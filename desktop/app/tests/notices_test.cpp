@@ -36,6 +36,7 @@ std::string component_of(const std::string& library) {
       {"libstdc++", "GNU C++ library"},
       {"libgcc_s", "GCC's runtime"},
       {"libidn2", "libidn2"},
+      {"libicu", "ICU"},
   };
   for (const auto& [prefix, name] : components)
     if (library.rfind(prefix, 0) == 0) return name;
