@@ -52,9 +52,15 @@ async function run({ files, lite, seconds, proxy }) {
     await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(files) + '\n');
     await page.getByRole('button', { name: 'Import' }).first().click();
     if (proxy) await waitFor(async () => (await page.getByText('Proxy ready (1280×720)').count()) > 0, { timeout: 900000, what: 'the proxy' });
-    for (const file of files) {
+    for (const [index, file] of files.entries()) {
       const add = page.getByRole('button', { name: `Add ${path.basename(file)} to the timeline` });
       await waitFor(() => add.isEnabled(), { timeout: 120000, what: file });
+      if (index > 0) {
+        // A video track of its own above the others, where the next file lands: a layer over the last.
+        await page.locator('.timeline-header').first().click({ button: 'right' });
+        await page.getByRole('menuitem', { name: 'Add track above' }).click();
+        await page.getByRole('menuitem', { name: 'Video track' }).click();
+      }
       await page.getByRole('button', { name: 'Go to the start' }).click();
       await add.click();
     }
