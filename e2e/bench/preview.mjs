@@ -56,10 +56,14 @@ async function run({ files, lite, seconds, proxy }) {
       const add = page.getByRole('button', { name: `Add ${path.basename(file)} to the timeline` });
       await waitFor(() => add.isEnabled(), { timeout: 120000, what: file });
       if (index > 0) {
-        // A video track of its own above the others, where the next file lands: a layer over the last.
+        // A video track above the others and a sound track before the others, where the next file and its
+        // sound land at the start: a layer over the last.
         await page.locator('.timeline-header').first().click({ button: 'right' });
         await page.getByRole('menuitem', { name: 'Add track above' }).click();
         await page.getByRole('menuitem', { name: 'Video track' }).click();
+        await page.locator('.timeline-header').last().click({ button: 'right' });
+        await page.getByRole('menuitem', { name: 'Add track above' }).click();
+        await page.getByRole('menuitem', { name: 'Audio track' }).click();
       }
       await page.getByRole('button', { name: 'Go to the start' }).click();
       await add.click();
