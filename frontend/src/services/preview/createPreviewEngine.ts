@@ -2,7 +2,6 @@
 // heard time the picture follows, and the media library they read through. Loaded on first use.
 
 import type { ResolvedSequence } from '../../model/plan';
-import { cutFamilies } from '../../model/plan';
 import type { Quad } from '../../model/preview/canvas';
 import { libraryPlayerMedia, librarySoundOpener, type FrameSource, type PlayerMedia } from '../media/frameSources';
 import { MediaLibrary, type Picture } from '../media/mediaLibrary';
@@ -94,7 +93,6 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
   const shapes = new Map<string, { width: number; height: number; rotation: number }>();
   const drawListeners = new Set<() => void>();
   let lastLayers: DrawnLayer[] = [];
-  const prepared = new Set<number>();
 
   const player = new Player({
     sequence: options.sequence,
@@ -188,10 +186,8 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
       viewport = { width, height };
       reresolve();
     },
-    prepareCuts: (sequence: ResolvedSequence) => {
-      // Shader transitions are compiled as they are first drawn until transitions have their own programs.
-      for (const family of cutFamilies(sequence)) prepared.add(family);
-    },
+    // Transitions have no shader programs yet, so there is nothing to compile ahead.
+    prepareCuts: (_sequence: ResolvedSequence) => {},
     destroy: () => {
       if (destroyed) return;
       destroyed = true;
