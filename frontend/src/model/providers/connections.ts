@@ -174,3 +174,42 @@ export function runCostWords(descriptor: ProviderDescriptor, run: PlannedRun, es
   }
   return `${run.upperBound || !known ? 'Up to' : 'About'} ${moneyText(estimate.usd)} on ${model}`;
 }
+
+/** Where keys are kept on this system, as sentences name it. */
+export const KEY_STORE = 'the system keyring';
+const KeyStore = capitalised(KEY_STORE);
+
+export const ACCOUNTS_WORDS = {
+  description: `Connect your own AI accounts. Keys stay in ${KEY_STORE} on this computer, and go only to their own provider.`,
+  noAnswer: (message: string) => `${KeyStore} did not answer: ${message}`,
+  notKept: (message: string) => `${KeyStore} did not keep the key: ${message}`,
+  notRemoved: (message: string) => `${KeyStore} did not remove the key: ${message}`,
+  notRead: (message: string) => `Durira could not read the key from ${KEY_STORE}: ${message}`,
+  savedHint: `A key is saved in ${KEY_STORE}. It is never shown again: paste a new one to replace it.`,
+  unsavedHint: (title: string) => `Kept in ${KEY_STORE} on this computer, and sent only to ${title}.`,
+  saved: `Saved in ${KEY_STORE} on this computer. Test it next.`,
+  removed: 'The key was removed from this computer.',
+  removeAsk: (title: string) => `Remove the key from this computer? To use ${title} again, you would paste it again.`,
+  opened: (where: string) => `${where} opened in your browser.`,
+  notOpened: (message: string, address: string) => `Durira could not open the page: ${message}. Its address is ${address}`,
+  saveFirst: 'Save a key first.',
+  enterFirst: (setting: string) => `Enter the ${setting} first.`,
+};
+
+export const CONNECTION_SENTENCES: Record<Connection, string> = {
+  'free-tier': 'Needs an account, but no card.',
+  'paid-key': 'Bills you directly: it needs a card or prepaid credit.',
+  local: 'Needs no account, and no key.',
+};
+
+export const START_INSTRUCTIONS: Record<string, string> = {
+  ollama: 'Install Ollama from ollama.com, then in a terminal run: ollama pull qwen3:4b',
+  llamacpp: 'Start llama-server on port 8080, with the model it should plan with.',
+};
+
+/** A key page as the card shows it: host and path, without a path of "/". */
+export function keyPageText(keyUrl: string): string {
+  const url = new URL(keyUrl);
+  const path = `${url.pathname}${url.hash}`;
+  return path === '/' ? url.host : `${url.host}${path}`;
+}

@@ -1,7 +1,7 @@
 // The picture adapters whose work is a job that is polled: Black Forest Labs, Replicate and fal.
 
 import { providerDescriptor, type Capability } from '../../../model/providers/catalogue';
-import type { ProviderErrorKind } from '../../../model/providers/errors';
+import { ProviderError, type ProviderErrorKind } from '../../../model/providers/errors';
 import { BFL_PRICES, FAL_PRICES, REPLICATE_PRICES } from '../../../model/providers/mediaPrices';
 import { lookUpPrice, type PriceAnswer, type Usage } from '../../../model/providers/pricing';
 import { base64 } from '../adapters/common';
@@ -87,24 +87,27 @@ export class BflPictures extends JobPictures {
       const submitted = await this.post<{ polling_url?: unknown }>(`https://api.bfl.ai/v1/${model}`, { 'x-key': key }, body, request, 1);
       if (typeof submitted.polling_url !== 'string') throw this.ended('malformed', 'the submit answer had no polling_url');
       const pollUrl = checkProviderAddress(this.context, this.descriptor, submitted.polling_url, ['bfl.ai']);
-      const sample = await pollJob<string>(
+      // A task that ended badly ends the polling with its error, so that the poller does not retry it.
+      const ending = await pollJob<string | ProviderError>(
         this.context,
         this.descriptor,
         async () => {
           const state = await this.get<{ status?: string; result?: { sample?: unknown } }>(pollUrl, { 'x-key': key }, request.signal);
           const status = state.status ?? '';
           if (status === 'Ready') {
-            if (typeof state.result?.sample !== 'string') throw this.ended('malformed', 'Ready without a sample URL');
-            return { done: true, value: state.result.sample };
+            const sample = state.result?.sample;
+            return { done: true, value: typeof sample === 'string' ? sample : this.ended('malformed', 'Ready without a sample URL') };
           }
           const ended = `the task ended "${status}"`;
-          if (BFL_REFUSED.includes(status)) throw this.ended('refused', ended);
-          if (BFL_UNAVAILABLE.includes(status)) throw this.ended('unavailable', ended);
-          if (status === 'Task not found') throw this.ended('malformed', ended);
+          if (BFL_REFUSED.includes(status)) return { done: true, value: this.ended('refused', ended) };
+          if (BFL_UNAVAILABLE.includes(status)) return { done: true, value: this.ended('unavailable', ended) };
+          if (status === 'Task not found') return { done: true, value: this.ended('malformed', ended) };
           return { done: false, status };
         },
         { ...FAST_POLL, signal: request.signal },
       );
+      if (ending instanceof ProviderError) throw ending;
+      const sample = ending;
       const picture = await downloadPicture(this.context, this.descriptor, sample, request.signal);
       const usage: Usage = { requests: 1, images: 1, megapixels: megapixelsOf(size) };
       return recordPictures(this.context, this, request, model, [seed === undefined ? picture : { ...picture, seed }], usage, { images: 1 });
