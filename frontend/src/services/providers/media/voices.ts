@@ -165,7 +165,7 @@ export class AzureSpeechVoices extends PieceVoice {
     return `https://${this.region}.tts.speech.microsoft.com`;
   }
 
-  override speak(request: SpeechRequest): Promise<SpeechResult> {
+  override async speak(request: SpeechRequest): Promise<SpeechResult> {
     this.host();
     return super.speak(request);
   }
