@@ -30,7 +30,7 @@ const NO_CREDIT =
 const REGION =
   /unsupported_country_region_territory|(country|region|territory)[^.]{0,40}(is )?not supported|not available in your country|location is not supported/i;
 const PERMISSION =
-  /missing_scope|insufficient permissions|missing permissions|permission_error|does not have permission|doesn't have the required permissions/i;
+  /missing_scope|insufficient[_ ]permissions|missing[_ ]permissions|permission_error|does not have permission|doesn't have the required permissions/i;
 
 const isJson = (text: string) => {
   try {

@@ -198,6 +198,7 @@ const cutOutcome = (outcome: TestOutcome, context: ProviderContext): TestOutcome
 };
 
 async function send(context: ProviderContext, descriptor: ProviderDescriptor, ask: TestAsk, signal?: AbortSignal): Promise<RawAnswer | TestOutcome> {
+  if (signal?.aborted) return { result: 'cancelled' };
   let release: (() => void) | undefined;
   try {
     release = await context.limiter.acquire(descriptor.id, descriptor.ceilings, descriptor.capabilities[0], {}, signal);
