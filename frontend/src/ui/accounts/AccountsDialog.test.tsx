@@ -91,6 +91,7 @@ describe('the Accounts dialog', () => {
     const key = card('OpenAI').querySelector<HTMLInputElement>('input[type="password"]')!;
     expect([key.autocomplete, key.getAttribute('spellcheck'), key.placeholder]).toEqual(['off', 'false', 'Paste the key']);
     type(key, '  sk-test-0123456789  ');
+    act(() => byText('Save')!.focus());
     await click(byText('Save'));
     await flush();
     expect(vault.keys.get('openai')).toBe('sk-test-0123456789');

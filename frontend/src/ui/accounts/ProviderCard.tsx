@@ -1,6 +1,6 @@
 // One provider's card in the Accounts dialog: its header and badge, and when expanded its limits, key
 // form, settings, Test and the cost of typical runs.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { ProviderDescriptor } from '../../model/providers/catalogue';
 import {
   ACCOUNTS_WORDS, capabilityWords, CONNECTION_SENTENCES, freeTierText, keyPageText, PLANNED_RUNS, readSettings, runCostWords,
@@ -81,7 +81,8 @@ export function ProviderCard(props: CardProps) {
   const canTest = !testing && blocked === null;
 
   useEffect(() => () => running.current?.abort(), []);
-  useEffect(() => {
+  // Before the dialog reclaims the focus from the Save button that was just disabled.
+  useLayoutEffect(() => {
     if (focusTest.current && canTest) {
       focusTest.current = false;
       testButton.current?.focus();
@@ -102,11 +103,11 @@ export function ProviderCard(props: CardProps) {
       setError(ACCOUNTS_WORDS.notKept(failureText(failure)));
       return;
     }
+    focusTest.current = true;
     setTypedKey('');
     onSaved(true);
     cleared();
     setNote(ACCOUNTS_WORDS.saved);
-    focusTest.current = true;
   };
 
   const remove = async () => {
