@@ -55,7 +55,7 @@ beforeEach(() => localStorage.clear());
 
 describe('the Accounts dialog', () => {
   it('shows every keyed card as not connected, and the alert, when the keyring does not answer', async () => {
-    const failing: KeyVault = { ...new MemoryVault(), has: async () => Promise.reject(new VaultError('the key vault did not answer')) };
+    const failing: KeyVault = Object.assign(new MemoryVault(), { has: () => Promise.reject(new VaultError('the key vault did not answer')) });
     show(failing);
     await flush();
     expect(document.querySelector('[role="alert"]')?.textContent).toBe('The system keyring did not answer: the key vault did not answer');
