@@ -92,7 +92,7 @@ describe('the Accounts dialog', () => {
     const pexels = await open('Pexels');
     await pexels.getByText('Free tier: 200 requests an hour and 20,000 a month.').waitFor();
     assert.equal(await pexels.locator('.account-cost dd').textContent(), 'Free within your free tier');
-    assert.equal(await pexels.getByRole('button', { name: 'Test' }).isDisabled(), true);
+    assert.equal(await pexels.getByRole('button', { name: 'Test', exact: true }).isDisabled(), true);
     await pexels.getByText('Save a key first.').waitFor();
 
     const key = 'pexels-e2e-0123456789abcdef';
@@ -134,7 +134,7 @@ describe('the Accounts dialog', () => {
     await dialog.getByRole('tab', { name: 'No account: on this computer' }).click();
     const card = await open('Ollama');
     assert.equal(await badge('Ollama').textContent(), 'Not tested');
-    const test = card.getByRole('button', { name: 'Test' });
+    const test = card.getByRole('button', { name: 'Test', exact: true });
 
     await test.click();
     await card.getByText('Nothing answered at localhost:11434. Start Ollama, then test again.').waitFor({ timeout: 30000 });
@@ -160,7 +160,7 @@ describe('the Accounts dialog', () => {
 
   test('tests llama.cpp while it loads its model, then working; results stay while the program runs', async () => {
     const card = await open('llama.cpp');
-    const test = card.getByRole('button', { name: 'Test' });
+    const test = card.getByRole('button', { name: 'Test', exact: true });
     await test.click();
     await card.getByText('llama.cpp is still loading its model. Test again in a moment.').waitFor();
     llama.loading = false;
