@@ -73,6 +73,26 @@ describe('Gemini pictures', () => {
     expect([empty.kind, empty.message]).toEqual(['malformed', 'gemini: gemini-3.1-flash-image returned no image (no finish reason)']);
   });
 
+  it('a quota answer is rate-limited with the wait Google names, and cools Gemini off for it', async () => {
+    const quota = json(
+      {
+        error: {
+          code: 429, status: 'RESOURCE_EXHAUSTED', message: 'You exceeded your current quota.',
+          details: [{ '@type': 'type.googleapis.com/google.rpc.RetryInfo', retryDelay: '37s' }],
+        },
+      },
+      429,
+    );
+    const { context, clock } = mediaSetup([quota]);
+    const error = await failure(new GeminiPictures(context).generate({ prompt: 'x', size: { width: 512, height: 512 } }));
+    expect([error.kind, error.retryAfterMs]).toEqual(['rate-limited', 37000]);
+    const descriptor = new GeminiPictures(context).descriptor;
+    const started = clock.now();
+    const release = await context.limiter.acquire('gemini', descriptor.ceilings, 'image', {});
+    release();
+    expect(clock.now() - started).toBe(37000);
+  });
+
   it('refuses references to a model that takes none, before any call', async () => {
     const { context, sent } = mediaSetup([]);
     const error = await failure(

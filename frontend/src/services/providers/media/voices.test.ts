@@ -130,6 +130,16 @@ describe('ElevenLabs', () => {
     expect(take.usd).toBeCloseTo((12 / 1e6) * 100, 12);
   });
 
+  it('a quota answer on the second piece ends the take as billing, and nothing more is asked', async () => {
+    const quota = json({ detail: { status: 'quota_exceeded', message: 'This request exceeds your quota of 10000. You have 12 credits remaining.' } }, 401);
+    const { context, sent } = mediaSetup([bytes(pcm(100), 'audio/pcm'), quota]);
+    const text = `${sentence(1, 2500)} ${sentence(2, 2500)} ${sentence(3, 2500)}`;
+    const error = await failure(new ElevenLabsVoices(context).speak({ text, voice: 'v', model: 'eleven_v3' }));
+    expect([error.kind, error.status]).toEqual(['billing', 401]);
+    expect(error.message).toContain('quota_exceeded');
+    expect(sent).toHaveLength(2);
+  });
+
   it.each([
     [230, 3, 230],
     [600, 5, 500],
