@@ -2,12 +2,11 @@
 // credit, or a local server runs with its model; every answer and failure becomes a Test outcome.
 
 import { providerDescriptor, type ProviderDescriptor } from '../../model/providers/catalogue';
-import { retryAfterMs } from '../../model/providers/errors';
 import { grouped } from '../../model/providers/ceilings';
 import { readSettings, type ConnectionSettings } from '../../model/providers/connections';
 import { moneyText } from '../../model/providers/pricing';
 import { cutText200, readTestAnswer, type TestExtras, type TestOutcome } from '../../model/providers/testOutcome';
-import { ProviderError } from '../../model/providers/errors';
+import { ProviderError, retryAfterMs } from '../../model/providers/errors';
 import { ANTHROPIC_VERSION } from './adapters/anthropic';
 import { PROFILES } from './adapters/openaiCompatible';
 import type { ProviderContext } from './context';
@@ -21,7 +20,7 @@ interface TestAsk {
 
 interface ProviderTest {
   request: (key: string, settings: ConnectionSettings) => TestAsk;
-  read?: (answer: RawAnswer, body: string, json: unknown) => TestOutcome | null;
+  read?: (answer: RawAnswer, body: string, json: unknown, now: number) => TestOutcome | null;
   extras?: TestExtras;
 }
 
@@ -141,10 +140,10 @@ export const PROVIDER_TESTS: Record<string, ProviderTest> = {
   },
   replicate: {
     request: (key) => ({ url: 'https://api.replicate.com/v1/account', headers: bearer(key) }),
-    read: (answer, body, json) => {
+    read: (answer, body, json, now) => {
       if (answer.status === 429) {
         const said = /available in (\d+(?:\.\d+)?) seconds|resets in ~(\d+(?:\.\d+)?) ?s/i.exec(body);
-        const waitMs = retryAfterMs(answer.headers, '', Date.now()) ?? (said ? Number(said[1] ?? said[2]) * 1000 : undefined);
+        const waitMs = retryAfterMs(answer.headers, '', now) ?? (said ? Number(said[1] ?? said[2]) * 1000 : undefined);
         return waitMs === undefined ? { result: 'rate-limited', heldBack: false, status: 429 } : { result: 'rate-limited', waitMs, heldBack: false, status: 429 };
       }
       const username = record(json)?.username;
@@ -260,7 +259,7 @@ async function run(context: ProviderContext, descriptor: ProviderDescriptor, tes
   } catch {
     json = undefined;
   }
-  const own = test.read?.(answer, body, json);
+  const own = test.read?.(answer, body, json, context.clock.now());
   if (own) return own;
   return readTestAnswer(answer.status, body, retryAfterMs(answer.headers, body, context.clock.now()));
 }

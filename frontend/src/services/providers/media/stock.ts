@@ -39,6 +39,9 @@ export interface StockAdapter {
   search(request: StockSearch): Promise<StockClip[]>;
 }
 
+export const PEXELS_SEARCH = 'https://api.pexels.com/videos/search';
+export const PIXABAY_VIDEOS = 'https://pixabay.com/api/videos/';
+
 export const STOCK_SEARCHES_KEY = 'durira:stock-searches';
 export const STOCK_SEARCHES_KEPT = 120;
 
@@ -217,9 +220,6 @@ export class PexelsStock extends StockSearcher {
     );
   }
 }
-
-export const PEXELS_SEARCH = 'https://api.pexels.com/videos/search';
-export const PIXABAY_VIDEOS = 'https://pixabay.com/api/videos/';
 
 interface PixabayRendition {
   url?: string;
