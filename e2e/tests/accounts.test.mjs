@@ -64,8 +64,6 @@ describe('the Accounts dialog', () => {
       `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\nMimeType=x-scheme-handler/https;\n`,
     );
     await writeFile(path.join(user.folders.config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/https=durira-test-browser.desktop\n');
-    llamaHttp = llamaServer(llama);
-    await listenLocal(llamaHttp, 8080);
     durira = await startDurira({ user });
     page = durira.page;
     await page.getByRole('button', { name: 'Accounts', exact: true }).click();
@@ -75,7 +73,7 @@ describe('the Accounts dialog', () => {
 
   after(async () => {
     await durira?.close();
-    await closeServer(llamaHttp);
+    if (llamaHttp) await closeServer(llamaHttp);
     await user?.remove();
   });
 
@@ -158,9 +156,13 @@ describe('the Accounts dialog', () => {
     assert.match(log, /PROVIDER_TEST \{"provider":"ollama","result":"works","status":200\}/);
   });
 
-  test('tests llama.cpp while it loads its model, then working; results stay while the program runs', async () => {
+  test('tests llama.cpp: not running, loading its model, then working; results stay while the program runs', async () => {
     const card = await open('llama.cpp');
     const test = card.getByRole('button', { name: 'Test', exact: true });
+    await test.click();
+    await card.getByText('Nothing answered at localhost:8080. Start llama.cpp, then test again.').waitFor({ timeout: 30000 });
+    llamaHttp = llamaServer(llama);
+    await listenLocal(llamaHttp, 8080);
     await test.click();
     await card.getByText('llama.cpp is still loading its model. Test again in a moment.').waitFor();
     llama.loading = false;
