@@ -50,15 +50,6 @@ class EarlierProxy {
 
 }  // namespace
 
-nlohmann::ordered_json proxy_row_json(const ProxyRow& row) {
-  nlohmann::ordered_json json;
-  json["path"] = row.path;
-  json["file"] = row.file;
-  json["width"] = row.width;
-  json["height"] = row.height;
-  return json;
-}
-
 namespace {
 
 // Runs `change` on the open project's index when that project is still the one of `root`: true when it ran,

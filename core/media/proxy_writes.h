@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +26,6 @@ struct ProxyWrite {
   std::string path;            // the media path the proxy stands in for
   std::string proxy_file;      // project-relative text of the proxy
 };
-
-// {path, file, width, height}, in that order.
-nlohmann::ordered_json proxy_row_json(const ProxyRow& row);
 
 // Records the row in the open project's index when that project is still the one of `root`: true when recorded,
 // false when another project is open, or the sentence of a failure ("no project is open" among them).

@@ -2,8 +2,6 @@
 // that names an address only by scheme, host and an explicit port, and the byte limit of a too-large answer.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,11 +18,6 @@ struct NetError {
 };
 
 inline constexpr std::string_view kCancelled = "the request was cancelled";
-
-// The wire name of a kind: "not-allowed", "bad-request", "too-large", ...
-std::string_view wire_name(NetErrorKind kind);
-// {"kind", "message"} and "limit" only when it has one.
-nlohmann::ordered_json net_error_json(const NetError& error);
 
 inline NetError net_error(NetErrorKind kind, std::string message) { return {kind, std::move(message), std::nullopt}; }
 NetError net_error_cancelled();

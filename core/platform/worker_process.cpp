@@ -107,11 +107,25 @@ class Spawner {
 
 struct Spawned {
   pid_t pid = -1;
-  int input = -1;
-  int output = -1;
-  int error_output = -1;
+  UniqueFd input;
+  UniqueFd output;
+  UniqueFd error_output;
   int error = 0;
 };
+
+struct PipeEnds {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+// A pipe whose ends close on exec, or errno.
+int open_pipe(PipeEnds& ends) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  ends.read = UniqueFd(fds[0]);
+  ends.write = UniqueFd(fds[1]);
+  return 0;
+}
 
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void become_worker(const char* path, char* const* argv, pid_t parent, int in, int out, int null_fd,
@@ -136,26 +150,15 @@ failed:
 
 Spawned spawn(const std::string& executable, const std::vector<std::string>& args, bool pipe_error) {
   Spawned s;
-  int to_child[2], from_child[2], report[2];
-  if (::pipe2(to_child, O_CLOEXEC) != 0) return {.error = errno};
-  if (::pipe2(from_child, O_CLOEXEC) != 0) {
-    s.error = errno;
-    ::close(to_child[0]), ::close(to_child[1]);
-    return s;
+  PipeEnds to_child, from_child, report, error_pipe;
+  if (int error = open_pipe(to_child)) return {.error = error};
+  if (int error = open_pipe(from_child)) return {.error = error};
+  if (int error = open_pipe(report)) return {.error = error};
+  if (pipe_error) {
+    if (int error = open_pipe(error_pipe)) return {.error = error};
   }
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    s.error = errno;
-    ::close(to_child[0]), ::close(to_child[1]), ::close(from_child[0]), ::close(from_child[1]);
-    return s;
-  }
-  int error_pipe[2] = {-1, -1};
-  if (pipe_error && ::pipe2(error_pipe, O_CLOEXEC) != 0) {
-    s.error = errno;
-    ::close(to_child[0]), ::close(to_child[1]), ::close(from_child[0]), ::close(from_child[1]);
-    ::close(report[0]), ::close(report[1]);
-    return s;
-  }
-  int null_fd = pipe_error ? error_pipe[1] : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  UniqueFd null_fd = pipe_error ? std::move(error_pipe.write) : UniqueFd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!null_fd.valid()) return {.error = EMFILE};
   std::vector<std::string> owned;
   owned.push_back(executable);
   owned.insert(owned.end(), args.begin(), args.end());
@@ -164,36 +167,29 @@ Spawned spawn(const std::string& executable, const std::vector<std::string>& arg
   argv.push_back(nullptr);
 
   pid_t parent = ::getpid();
-  pid_t pid = null_fd < 0 ? -1 : ::fork();
-  if (pid == 0) become_worker(executable.c_str(), argv.data(), parent, to_child[0], from_child[1], null_fd, report[1]);
-  int fork_error = errno;
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  ::close(report[1]);
-  if (null_fd >= 0) ::close(null_fd);
-  if (pid < 0) {
-    s.error = null_fd < 0 ? EMFILE : fork_error;
-    ::close(to_child[1]), ::close(from_child[0]), ::close(report[0]);
-    if (error_pipe[0] >= 0) ::close(error_pipe[0]);
-    return s;
-  }
+  pid_t pid = ::fork();
+  if (pid == 0)
+    become_worker(executable.c_str(), argv.data(), parent, to_child.read.get(), from_child.write.get(), null_fd.get(),
+                  report.write.get());
+  if (pid < 0) return {.error = errno};
+  // The child's ends are the child's now.
+  to_child.read.reset();
+  from_child.write.reset();
+  report.write.reset();
+  null_fd.reset();
   ::setpgid(pid, pid);
   int child_error = 0;
   ssize_t n;
-  do n = ::read(report[0], &child_error, sizeof child_error);
+  do n = ::read(report.read.get(), &child_error, sizeof child_error);
   while (n < 0 && errno == EINTR);
-  ::close(report[0]);
   if (n == sizeof child_error) {
     ::waitpid(pid, nullptr, 0);
-    ::close(to_child[1]), ::close(from_child[0]);
-    if (error_pipe[0] >= 0) ::close(error_pipe[0]);
-    s.error = child_error;
-    return s;
+    return {.error = child_error};
   }
   s.pid = pid;
-  s.input = to_child[1];
-  s.output = from_child[0];
-  s.error_output = error_pipe[0];
+  s.input = std::move(to_child.write);
+  s.output = std::move(from_child.read);
+  s.error_output = std::move(error_pipe.read);
   return s;
 }
 
@@ -213,7 +209,7 @@ Result<std::unique_ptr<WorkerProcess>> WorkerProcess::start(const std::string& e
   Spawned s = Spawner::instance().run([&] { return spawn(executable, args, false); });
   if (s.pid < 0) return fail("the worker could not be started (" + std::string(std::strerror(s.error)) + ")");
   live.groups.insert(s.pid);
-  return std::unique_ptr<WorkerProcess>(new WorkerProcess(s.pid, s.input, s.output));
+  return std::unique_ptr<WorkerProcess>(new WorkerProcess(s.pid, s.input.release(), s.output.release()));
 }
 
 Result<PipedWorker> WorkerProcess::start_piped(const std::string& executable, const std::vector<std::string>& args) {
@@ -222,8 +218,8 @@ Result<PipedWorker> WorkerProcess::start_piped(const std::string& executable, co
   Spawned s = Spawner::instance().run([&] { return spawn(executable, args, true); });
   if (s.pid < 0) return fail(std::string(std::strerror(s.error)));
   live.groups.insert(s.pid);
-  return PipedWorker{std::unique_ptr<WorkerProcess>(new WorkerProcess(s.pid, -1, -1)), UniqueFd(s.input),
-                     UniqueFd(s.output), UniqueFd(s.error_output)};
+  return PipedWorker{std::unique_ptr<WorkerProcess>(new WorkerProcess(s.pid, -1, -1)), std::move(s.input),
+                     std::move(s.output), std::move(s.error_output)};
 }
 
 WorkerProcess::~WorkerProcess() {

@@ -93,28 +93,6 @@ bool names_regular_file(const fs::path& path) {
 
 }  // namespace
 
-nlohmann::ordered_json imported_files_json(const std::vector<ImportedFile>& files) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const ImportedFile& file : files) {
-    nlohmann::ordered_json item;
-    item["originalName"] = file.original_name;
-    item["path"] = file.path ? nlohmann::ordered_json(*file.path) : nullptr;
-    item["bytes"] = file.bytes ? nlohmann::ordered_json(*file.bytes) : nullptr;
-    item["alreadyPresent"] = file.already_present;
-    item["error"] = file.error ? nlohmann::ordered_json(*file.error) : nullptr;
-    list.push_back(std::move(item));
-  }
-  return list;
-}
-
-nlohmann::ordered_json drop_without_project_json(const DropWithoutProject& drop) {
-  nlohmann::ordered_json json;
-  json["first"] = drop.first ? nlohmann::ordered_json(*drop.first) : nullptr;
-  json["media"] = drop.media;
-  json["others"] = drop.others;
-  return json;
-}
-
 void LastDrop::replace(std::vector<fs::path> paths) {
   std::lock_guard<std::mutex> held(lock_);
   paths_ = std::move(paths);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +29,6 @@ struct ImportedFile {
   bool already_present = false;
   std::optional<std::string> error;
 };
-nlohmann::ordered_json imported_files_json(const std::vector<ImportedFile>& files);
 
 // A file in media/ with its index row.
 struct PlacedFile {
@@ -47,7 +45,6 @@ struct DropWithoutProject {
   size_t media = 0;
   size_t others = 0;
 };
-nlohmann::ordered_json drop_without_project_json(const DropWithoutProject& drop);
 
 // The media files of the last drop made while no project was open.
 class LastDrop {

@@ -48,22 +48,6 @@ std::string with_counter(std::string_view safe_name, unsigned counter) {
 
 }  // namespace
 
-nlohmann::ordered_json opened_project_json(const OpenedProject& opened) {
-  nlohmann::ordered_json json;
-  json["root"] = opened.root;
-  json["name"] = opened.name;
-  json["document"] = opened.document;
-  if (opened.autosave) {
-    nlohmann::ordered_json unsaved;
-    unsaved["snapshot"] = opened.autosave->snapshot;
-    unsaved["tail"] = opened.autosave->tail;
-    json["autosave"] = std::move(unsaved);
-  } else {
-    json["autosave"] = nullptr;
-  }
-  return json;
-}
-
 Result<std::string> check_project_name(std::string_view name) {
   std::u32string text = utf8::decode_lossy(name);
   if (text.size() > kMaxProjectNameCharacters) return fail(kProjectNameRule);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +29,6 @@ struct OpenedProject {
   std::string document;
   std::optional<Unsaved> autosave;
 };
-
-// {root, name, document, autosave} in this order; autosave {snapshot, tail} or null.
-nlohmann::ordered_json opened_project_json(const OpenedProject& opened);
 
 // The trimmed name, or the name rule's sentence.
 Result<std::string> check_project_name(std::string_view name);

@@ -1,8 +1,6 @@
 #include "core/update/updater.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +9,8 @@
 #include <filesystem>
 
 #include "core/platform/files.h"
+#include "core/platform/spawn.h"
 #include "core/update/minisign.h"
-
-extern char** environ;
 
 namespace durira::update {
 namespace {
@@ -146,27 +143,9 @@ Status<UpdaterFailure> start_installer(const Release& release, std::string_view 
   if (fchmod(fd.get(), 0500) != 0) return fail(other("the installer could not be made runnable: " + os_text(errno)));
   fd.reset();
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int stream : {0, 1, 2})
-    posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
-  // The installer outlives the program: it gets none of the program's descriptors.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  char passive[] = "--passive";
-  char* argv[] = {const_cast<char*>(file.c_str()), passive, nullptr};
+  // The installer outlives the program, in a session of its own, with none of the program's descriptors.
   pid_t pid = 0;
-  const int started = posix_spawn(&pid, file.c_str(), &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int started = platform::start_process({{file, "--passive"}, {}, {}, true}, pid);
   if (started != 0) return fail(other("the installer could not be started: " + os_text(started)));
   return Unit{};
 }

@@ -1,4 +1,4 @@
-// Starting child programs directly (never through a shell), with their standard streams chosen.
+// Running child programs to their end, and the pipes handed to them.
 #pragma once
 
 #include <sys/types.h>
@@ -9,23 +9,13 @@
 
 #include "core/base/result.h"
 #include "core/platform/files.h"
+#include "core/platform/spawn.h"
 
 namespace durira::host {
 
-// One descriptor that a child gets at a fixed number (its own copy; ours stays as it is).
-struct FdMapping {
-  int ours;
-  int child;
-};
-
-struct SpawnOptions {
-  std::vector<std::string> argv;  // argv[0] is looked up in PATH when it has no slash
-  std::vector<FdMapping> fds;     // standard input, output and error default to /dev/null
-  std::vector<std::pair<std::string, std::string>> env_overrides;
-};
-
-// Starts the program; the error names it and says why ("could not start zenity: No such file or directory").
-Result<pid_t> spawn_child(const SpawnOptions& options);
+using platform::FdMapping;
+using platform::spawn_child;
+using platform::SpawnOptions;
 
 struct Finished {
   int exit_code;    // -1 when a signal ended it

@@ -117,7 +117,7 @@ Result<ProfileLock> ProfileLock::take(const std::filesystem::path& profile) {
     if (error == EWOULDBLOCK) return fail(kAlreadyRunning);
     return fail("could not lock " + file.string() + ": " + std::strerror(error));
   }
-  return ProfileLock(fd.release());
+  return ProfileLock(std::move(fd));
 }
 
 namespace {
@@ -201,10 +201,6 @@ Status<> forget_stored_cookie(const std::filesystem::path& profile, const std::s
       return fail("could not remove the session cookie from the browser profile: " + problem);
   }
   return ok();
-}
-
-ProfileLock::~ProfileLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace durira::host

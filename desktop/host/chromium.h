@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/platform/files.h"
 #include "desktop/host/devtools_pipe.h"
 
 namespace durira::host {
@@ -72,13 +73,10 @@ class ChromiumProcess {
 class ProfileLock {
  public:
   static Result<ProfileLock> take(const std::filesystem::path& profile);
-  ProfileLock(ProfileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ProfileLock& operator=(ProfileLock&&) = delete;
-  ~ProfileLock();
 
  private:
-  explicit ProfileLock(int fd) : fd_(fd) {}
-  int fd_;
+  explicit ProfileLock(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  platform::UniqueFd fd_;  // the lock lasts as long as the descriptor
 };
 
 // A Durira that was killed leaves its browser running for a moment, still holding the profile.

@@ -2,6 +2,7 @@
 
 #include "desktop/app/app.h"
 #include "desktop/ipc/raw_headers.h"
+#include "desktop/project/project_answers.h"
 
 namespace durira::made {
 namespace {
@@ -24,7 +25,7 @@ void media_made_write(app::App& app, Call call) {
 void media_made_finish(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX), call.rejecter());
   ASSIGN_OR_RETURN(auto kept, app.states.made_writes.finish(app.states.projects, uint32_t(id)), call.rejecter());
-  call.resolve_ordered(imported_files_json({kept}).front());
+  call.resolve_ordered(project::imported_files_json({kept}).front());
 }
 
 void media_made_discard(app::App& app, Call call) {

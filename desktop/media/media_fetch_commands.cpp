@@ -4,6 +4,7 @@
 
 #include "core/media/media_fetch.h"
 #include "desktop/app/app.h"
+#include "desktop/project/project_answers.h"
 
 namespace durira::media {
 namespace {
@@ -27,7 +28,7 @@ void media_fetch(app::App& app, Call call) {
           (void)app.emit_ordered("media-fetch", payload);
         });
     if (!kept) return owned->reject(kept.error());
-    owned->resolve_ordered(imported_files_json({*kept}).front());
+    owned->resolve_ordered(project::imported_files_json({*kept}).front());
   });
 }
 

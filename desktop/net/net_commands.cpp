@@ -10,6 +10,7 @@
 #include "core/net/open_link.h"
 #include "core/platform/browser.h"
 #include "desktop/app/app.h"
+#include "desktop/net/net_answers.h"
 
 namespace durira::net {
 namespace {

@@ -10,6 +10,7 @@
 #include "desktop/conversions/stop_conversions.h"
 #include "desktop/host/dialogs.h"
 #include "desktop/logging/log.h"
+#include "desktop/project/project_answers.h"
 
 namespace durira::project {
 namespace {

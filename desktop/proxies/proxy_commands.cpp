@@ -2,6 +2,7 @@
 
 #include "desktop/app/app.h"
 #include "desktop/ipc/raw_headers.h"
+#include "desktop/proxies/proxy_answers.h"
 
 namespace durira::proxies {
 namespace {

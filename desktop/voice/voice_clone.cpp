@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/utf8.h"
+#include "core/platform/files.h"
 
 namespace durira::voice {
 namespace {
@@ -62,25 +63,12 @@ Status<> keep_consent(const std::filesystem::path& folder, const CloneRecord& re
   if (made) return fail(std::string(kNotKept) + made.message());
   const std::string line = record_line(record);
   const std::string path = (folder / kConsentFile).string();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(system_error(errno));
-  size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      return fail(system_error(error));
-    }
-    written += size_t(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(system_error(error));
-  }
-  if (::close(fd) != 0) return fail(system_error(errno));
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.valid()) return fail(system_error(errno));
+  if (auto written = platform::write_all(fd.get(), line); !written) return fail(system_error(written.error().code));
+  if (auto flushed = platform::flush(fd.get()); !flushed) return fail(system_error(flushed.error().code));
+  // The close is the last word on whether the line reached the disk.
+  if (::close(fd.release()) != 0) return fail(system_error(errno));
   return ok();
 }
 

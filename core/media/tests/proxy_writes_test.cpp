@@ -44,14 +44,19 @@ TEST_F(ProxyFiles, AProxyIsStagedFinishedAndListed) {
   EXPECT_FALSE(fs::exists(root / ".durira/proxies/clip.mov.mp4"));
   auto row = proxies.finish(projects, *id, 640, 360);
   ASSERT_TRUE(row.ok()) << row.error();
-  EXPECT_EQ(proxy_row_json(*row).dump(),
-            R"({"path":"media/clip.mov","file":".durira/proxies/clip.mov.mp4","width":640,"height":360})");
+  EXPECT_EQ(row->path, "media/clip.mov");
+  EXPECT_EQ(row->file, ".durira/proxies/clip.mov.mp4");
+  EXPECT_EQ(row->width, 640u);
+  EXPECT_EQ(row->height, 360u);
   EXPECT_EQ(read_file(root / ".durira/proxies/clip.mov.mp4"), "datamp4!");
   EXPECT_EQ(files(), std::vector<std::string>{"clip.mov.mp4"});
 
   auto listed = media_proxies(projects);
   ASSERT_EQ(listed->size(), 1u);
-  EXPECT_EQ(proxy_row_json(listed->front()), proxy_row_json(*row));
+  EXPECT_EQ(listed->front().path, row->path);
+  EXPECT_EQ(listed->front().file, row->file);
+  EXPECT_EQ(listed->front().width, row->width);
+  EXPECT_EQ(listed->front().height, row->height);
   EXPECT_EQ(proxies.write(*id, 0, "x").error(), "there is no such proxy");
   EXPECT_EQ(proxies.finish(projects, *id, 1, 1).error(), "there is no such proxy");
   EXPECT_TRUE(proxies.discard(*id).ok());

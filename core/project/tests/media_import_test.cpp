@@ -89,10 +89,8 @@ TEST_F(MediaImport, TheSameContentIsStoredOnce) {
   }
   EXPECT_EQ(media_count(), 1u);
   EXPECT_EQ(incoming_count(), 0u);
-  EXPECT_EQ(imported_files_json({again[0], ImportedFile{"x", {}, {}, false, "why"}}).dump(),
-            "[{\"originalName\":\"Beach Day.MOV\",\"path\":\"" + *first[0].path +
-                "\",\"bytes\":" + std::to_string(bytes.size()) + ",\"alreadyPresent\":true,\"error\":null}," +
-                "{\"originalName\":\"x\",\"path\":null,\"bytes\":null,\"alreadyPresent\":false,\"error\":\"why\"}]");
+  EXPECT_EQ(again[0].original_name, "Beach Day.MOV");
+  EXPECT_FALSE(again[0].error.has_value());
 }
 
 TEST_F(MediaImport, ADeletedMediaFileIsStoredAnew) {
@@ -193,13 +191,17 @@ TEST(DroppableMedia, ADropWithoutProjectKeepsOnlyItsMedia) {
 
   LastDrop last_drop;
   auto drop = keep_drop(last_drop, {folder / "a.mp4", folder / "b.txt", folder / "sub"});
-  EXPECT_EQ(drop_without_project_json(drop).dump(), "{\"first\":\"a\",\"media\":1,\"others\":2}");
+  EXPECT_EQ(drop.first, "a");
+  EXPECT_EQ(drop.media, 1u);
+  EXPECT_EQ(drop.others, 2u);
   EXPECT_EQ(last_drop.take(), std::vector<fs::path>{folder / "a.mp4"});
   EXPECT_TRUE(last_drop.take().empty());
 
   EXPECT_EQ(keep_drop(last_drop, {folder / "b.txt", folder / "Holiday.2024.mp4"}).first, "Holiday.2024");
   drop = keep_drop(last_drop, {folder / "notes.txt"});
-  EXPECT_EQ(drop_without_project_json(drop).dump(), "{\"first\":null,\"media\":0,\"others\":1}");
+  EXPECT_FALSE(drop.first.has_value());
+  EXPECT_EQ(drop.media, 0u);
+  EXPECT_EQ(drop.others, 1u);
   EXPECT_TRUE(last_drop.take().empty());
 }
 

@@ -79,9 +79,6 @@ TEST_F(ProjectFolders, CreateMakesTheLayoutAndOpensTheProject) {
   EXPECT_EQ(read_file(root / "project.json"), "{\"doc\":1}\n");
   EXPECT_EQ(*projects.open_project_root(), root);
   EXPECT_EQ(load_recent().front().root, root.string());
-  EXPECT_EQ(opened_project_json(*opened).dump(),
-            "{\"root\":\"" + root.string() +
-                "\",\"name\":\"Holiday\",\"document\":\"{\\\"doc\\\":1}\\n\",\"autosave\":null}");
 
   ASSERT_TRUE(projects.close_open_project());
   EXPECT_EQ(tree(root), (std::set<std::string>{"project.json", "media", ".durira", ".durira/project.db",
@@ -330,7 +327,8 @@ TEST_F(ProjectFolders, AnOpenHandsBackUnsavedWork) {
   ASSERT_TRUE(autosave_append(root, "edit").ok());
   auto opened = open_project_at(projects, root);
   ASSERT_TRUE(opened->autosave.has_value());
-  EXPECT_EQ(opened_project_json(*opened)["autosave"].dump(), "{\"snapshot\":\"snap\",\"tail\":\"edit\\n\"}");
+  EXPECT_EQ(opened->autosave->snapshot, "snap");
+  EXPECT_EQ(opened->autosave->tail, "edit\n");
 }
 
 TEST_F(ProjectFolders, ARecentProjectIsMatchedByItsExactText) {
