@@ -54,7 +54,8 @@ export function clipTitle(clip: Clip, project: Pick<ProjectDocument, 'media' | '
   }
 }
 
-const mediaName = (media: MediaRef | undefined): string | null => (media === undefined ? null : displayName(media.path) || null);
+/** A media item's shown name. */
+export const mediaName = (media: MediaRef | undefined): string | null => (media === undefined ? null : displayName(media.path) || null);
 
 export interface NumberRule {
   readonly min: number;

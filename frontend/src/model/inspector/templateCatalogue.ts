@@ -145,3 +145,57 @@ export const templateSeconds = (t: Template): number =>
 /** What a card is found by: its name, shelf, words and "{n} clips {seconds} seconds". */
 export const templateSearchText = (t: Template): string =>
   `${t.name} ${t.shelf} ${t.words} ${t.slots.length} clips ${templateSeconds(t)} seconds`;
+
+export const TEMPLATE_PICKS_KEY = 'durira:templates';
+export const RECENT_LIMIT = 12;
+
+export interface TemplatePicks {
+  readonly favourites: readonly string[];
+  readonly recent: readonly string[];
+}
+
+export const NO_PICKS: TemplatePicks = { favourites: [], recent: [] };
+
+const known = (keys: unknown): string[] =>
+  Array.isArray(keys) ? [...new Set(keys.filter((k): k is string => typeof k === 'string' && byKey.has(k)))] : [];
+
+/** The stored favourites and recent templates; unreadable text reads as none, unknown keys are dropped. */
+export function readPicks(text: string | null): TemplatePicks {
+  if (text === null) return NO_PICKS;
+  try {
+    const value: unknown = JSON.parse(text);
+    if (typeof value !== 'object' || value === null) return NO_PICKS;
+    const record = value as Record<string, unknown>;
+    return { favourites: known(record.favourites), recent: known(record.recent).slice(0, RECENT_LIMIT) };
+  } catch {
+    return NO_PICKS;
+  }
+}
+
+/** The text to store; null (the key removed) when there is nothing to keep. */
+export const writePicks = (picks: TemplatePicks): string | null =>
+  picks.favourites.length === 0 && picks.recent.length === 0 ? null : JSON.stringify(picks);
+
+export const usedTemplate = (picks: TemplatePicks, key: string): TemplatePicks =>
+  ({ ...picks, recent: [key, ...picks.recent.filter((k) => k !== key)].slice(0, RECENT_LIMIT) });
+
+export const toggleFavourite = (picks: TemplatePicks, key: string): TemplatePicks =>
+  ({ ...picks, favourites: picks.favourites.includes(key) ? picks.favourites.filter((k) => k !== key) : [...picks.favourites, key] });
+
+/** The dialog's description of a template. */
+export function templateDescription(t: Template): string {
+  const n = t.slots.length;
+  return `${templateSeconds(t)} seconds, ${n} ${n === 1 ? 'clip' : 'clips'}. Your clips play in the order you pick them; with fewer than ${n}, they are used again. Their own sound is left out.`;
+}
+
+/** The line under the clip toggles. */
+export const pickedLine = (picked: number, slots: number): string =>
+  picked === 0 ? 'Pick the clips in the order they should play.' : `${picked} picked for ${slots} ${slots === 1 ? 'slot' : 'slots'}.`;
+
+export const TEMPLATES_INTRO = 'A whole video from your own clips and words: pick one, then pick the clips and type the words. It goes at the playhead on tracks of its own, every part of it yours to change.';
+export const TEMPLATES_SEARCH_HINT = 'Search: travel, birthday, promo…';
+export const NO_PROJECT_MEDIA = 'The project has no picture or video yet. Import some in the Media tab, then come back.';
+export const NONE_LEFT = 'Pick at least one picture or video for the template.';
+export const TEMPLATE_REFUSED = 'The timeline refused the template: see the line under the timeline.';
+export const templateAdded = (name: string, from: string, to: string) =>
+  `Added ${name} from ${from} to ${to}, on its own tracks. Every part of it can be changed on the timeline.`;

@@ -5,7 +5,10 @@ import { History } from '../edit/history';
 import { editProject } from '../edit/fixtures/editProject';
 import { validateProject } from '../document/validate';
 import { buildTemplate, NO_TEMPLATE_MEDIA, type TemplateLooks } from './buildTemplate';
-import { NICHE_STYLES, TEMPLATE_SHAPES, TEMPLATES, templateByKey, templateSeconds, templateSearchText } from './templateCatalogue';
+import {
+  NICHE_STYLES, NO_PICKS, pickedLine, readPicks, TEMPLATE_SHAPES, templateDescription, TEMPLATES, templateByKey, templateSeconds,
+  templateSearchText, toggleFavourite, usedTemplate, writePicks,
+} from './templateCatalogue';
 
 const picture = (id: string): MediaRef => ({ id, path: `media/${id}-0123456789ab.png`, kind: 'image', durationSeconds: null });
 const video = (id: string, seconds: number): MediaRef => ({ id, path: `media/${id}-0123456789ab.mp4`, kind: 'video', durationSeconds: seconds });
@@ -116,5 +119,25 @@ describe('building a template', () => {
     expect(run.at(-1)?.transitionOut).toBeNull();
     for (const clip of run.slice(1)) expect(clip.transitionIn?.type).toBe('cut-dissolve-smooth');
     expect(built.end).toBe(Math.round(14.5 * 30));
+  });
+});
+
+describe('favourites and recent templates', () => {
+  it('reads what it can, drops unknown keys and keeps 12 recent, newest first', () => {
+    expect(readPicks('not json')).toEqual(NO_PICKS);
+    expect(readPicks(JSON.stringify({ favourites: ['tpl-vlog-quick', 'tpl-gone', 7], recent: 'x' }))).toEqual({ favourites: ['tpl-vlog-quick'], recent: [] });
+    let picks = NO_PICKS;
+    for (const t of TEMPLATES.slice(0, 14)) picks = usedTemplate(picks, t.key);
+    picks = usedTemplate(picks, TEMPLATES[5].key);
+    expect(picks.recent).toHaveLength(12);
+    expect(picks.recent[0]).toBe(TEMPLATES[5].key);
+    expect(readPicks(writePicks(picks))).toEqual(picks);
+    expect(writePicks(toggleFavourite(toggleFavourite(NO_PICKS, 'tpl-vlog-quick'), 'tpl-vlog-quick'))).toBeNull();
+  });
+
+  it('describes a template and what is picked', () => {
+    expect(templateDescription(templateByKey('tpl-vlog-single')!)).toMatch(/^8 seconds, 1 clip\. .*fewer than 1,/);
+    expect(pickedLine(0, 5)).toBe('Pick the clips in the order they should play.');
+    expect(pickedLine(3, 1)).toBe('3 picked for 1 slot.');
   });
 });
