@@ -16,6 +16,7 @@ import { LookTab } from './LookTab';
 import { MotionTab } from './MotionTab';
 import { SequenceSettings } from './SequenceSettings';
 import { SoundTab } from './SoundTab';
+import { usePlayhead } from './usePlayhead';
 import './inspector.css';
 
 /** What every tab reads and edits with. */
@@ -42,7 +43,7 @@ export function Inspector({ slots = {} }: { slots?: InspectorSlots }) {
   const session = useProject((s) => s);
   const sequence = useProject((s) => s?.sequence ?? null);
   const selection = useTimelineView((v) => v.selection);
-  const playhead = useTimelineView((v) => v.playhead);
+  const playhead = usePlayhead();
   const edits = useTimelineEdits();
   const view = useTimelineViewStore();
   const actions = useMemo(() => createTimelineActions({ view, session: () => editorStore.getState().session }), [view]);

@@ -66,7 +66,7 @@ function EdgeControls({ context, edge }: { context: ClipContext; edge: Edge }) {
       {present !== null && neighbour !== null && (neighbour[edge === 'in' ? 'transitionOut' : 'transitionIn'] !== null) && <p className="inspector-note">{SHARED}</p>}
       {present !== null && (
         <div className="field">
-          <NumberField label={`${name} length`} unit="frames" rule={{ min: 1, max: Math.max(1, space), decimals: 0 }} value={present.duration}
+          <NumberField label={`${name} length`} unit="frames" rule={{ min: 1, max: Math.max(1, space), decimals: 0, whole: true }} value={present.duration}
             onCommit={(n) => ctx && execute(setTransitionLength(ctx, clip.id, edge, n))} />
           <p className="field-note">{`1 to ${space} frames`}</p>
         </div>
