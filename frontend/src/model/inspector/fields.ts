@@ -61,7 +61,7 @@ export interface NumberRule {
   readonly min: number;
   readonly max: number;
   readonly decimals: number;
-  /** Only whole numbers: anything else reverts. */
+  /** Only whole numbers from the minimum up: anything else reverts; the maximum still clamps. */
   readonly whole?: boolean;
 }
 
@@ -81,7 +81,7 @@ export function commitNumber(text: string, rule: NumberRule, shown: number): num
   const trimmed = text.trim();
   if (trimmed === '') return null;
   const typed = Number(trimmed);
-  if (!Number.isFinite(typed) || (rule.whole === true && !Number.isInteger(typed))) return null;
+  if (!Number.isFinite(typed) || (rule.whole === true && (!Number.isInteger(typed) || typed < rule.min))) return null;
   const value = roundTo(Math.min(rule.max, Math.max(rule.min, typed)), rule.decimals);
   return value === roundTo(shown, rule.decimals) ? null : value;
 }

@@ -62,9 +62,9 @@ describe('number fields commit once, clamped, or revert', () => {
     expect(commitNumber('900', CLIP_FIELDS.volume, 100)).toBe(200);
   });
 
-  it('takes a transition length as a whole number clamped to the room', () => {
+  it('takes a transition length as a whole number of at least 1, clamped to the room', () => {
     const length = { min: 1, max: 12, decimals: 0, whole: true };
-    expect(commitNumber('0', length, 6)).toBe(1);
+    expect(commitNumber('0', length, 6)).toBeNull();
     expect(commitNumber('40', length, 6)).toBe(12);
     expect(commitNumber('2.5', length, 6)).toBeNull();
   });
