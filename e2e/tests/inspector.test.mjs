@@ -280,4 +280,16 @@ describe('the clip inspector', () => {
     await undo();
     assert.deepEqual((await saved()).sequences[0].tracks.map((t) => t.name), before);
   });
+
+  test('the template cards are drawn by a compositor: a still and a moving strip of 12 frames', async () => {
+    await page.getByRole('tab', { name: 'Templates' }).click();
+    const frames = (key) => page.locator('.templates-panel').evaluate((element, key) => element.duriraTemplates.frames(key)
+      .then((f) => ({ still: f.still, strip: f.strip }), (error) => ({ error: error.message })), key);
+    const montage = await frames('tpl-vlog-quick');
+    assert.match(montage.still, /^data:image\/png;base64,/);
+    assert.equal(montage.strip.length, 12);
+    assert.ok(new Set(montage.strip).size > 1, 'the strip moves');
+    assert.deepEqual(await frames('tpl-none'), { error: 'no template tpl-none' });
+    await waitFor(async () => (await page.locator('.template-picture img').count()) > 0, { timeout: 30000, what: 'a card still' });
+  });
 });

@@ -5,6 +5,7 @@ import { History } from '../edit/history';
 import { editProject } from '../edit/fixtures/editProject';
 import { validateProject } from '../document/validate';
 import { buildTemplate, NO_TEMPLATE_MEDIA, type TemplateLooks } from './buildTemplate';
+import { sampleSequence, stillFrame, stripFrames } from './templateCards';
 import {
   NICHE_STYLES, NO_PICKS, pickedLine, readPicks, TEMPLATE_SHAPES, templateDescription, TEMPLATES, templateByKey, templateSeconds,
   templateSearchText, toggleFavourite, usedTemplate, writePicks,
@@ -139,5 +140,25 @@ describe('favourites and recent templates', () => {
     expect(templateDescription(templateByKey('tpl-vlog-single')!)).toMatch(/^8 seconds, 1 clip\. .*fewer than 1,/);
     expect(pickedLine(0, 5)).toBe('Pick the clips in the order they should play.');
     expect(pickedLine(3, 1)).toBe('3 picked for 1 slot.');
+  });
+});
+
+describe('the card sample sequences', () => {
+  it('builds each template over the two sample pictures at 320×180', () => {
+    const montage = templateByKey('tpl-vlog-montage')!;
+    const { sequence, length } = sampleSequence(montage);
+    expect([sequence.width, sequence.height, length]).toEqual([320, 180, 435]);
+    const slots = sequence.tracks.flatMap((t) => t.clips).filter((c): c is MediaClip => c.kind === 'media');
+    expect(slots.map((c) => c.mediaId)).toEqual(['sample-park', 'sample-lake', 'sample-park', 'sample-lake', 'sample-park']);
+  });
+
+  it('shows the middle of the intro card, else 1.2 seconds in; the strip stays inside the template', () => {
+    expect(stillFrame(templateByKey('tpl-vlog-montage')!, 435)).toBe(37);
+    expect(stillFrame(templateByKey('tpl-vlog-quick')!, 240)).toBe(36);
+    expect(stillFrame(templateByKey('tpl-vlog-quick')!, 20)).toBe(19);
+    const strip = stripFrames(240);
+    expect(strip).toHaveLength(12);
+    expect([strip[0], strip[11]]).toEqual([10, 230]);
+    expect(Math.max(...stripFrames(5))).toBe(4);
   });
 });
