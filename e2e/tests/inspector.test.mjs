@@ -237,6 +237,23 @@ describe('the clip inspector', () => {
     assert.equal((await videoClip()).blend, 'normal');
   });
 
+  test('a click on the curve square adds a point on the curve as one step; the arrow keys move one', async () => {
+    await selectClip();
+    await inspector().getByRole('tab', { name: 'Look' }).click();
+    await inspector().getByRole('button', { name: 'Curves', exact: true }).click();
+    const square = inspector().getByRole('group', { name: 'Master curve' });
+    const box = await square.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.9);
+    const curves = () => videoClip().then((c) => c.effects.find((e) => e.type === 'curves'));
+    assert.equal((await curves()).params.master, '0,0 0.5,0.5 1,1');
+    await inspector().getByRole('slider', { name: 'Master point 3' }).press('ArrowDown');
+    assert.equal((await curves()).params.master, '0,0 0.5,0.5 1,0.99');
+    assert.equal(await inspector().getByRole('slider', { name: 'Master point 2' }).getAttribute('aria-valuetext'), '50% in, 50% out');
+    await undo();
+    await undo();
+    assert.equal(await curves(), undefined);
+  });
+
   test('a clip deleted while its inspector is open gives way to the sequence settings', async () => {
     await selectClip();
     await page.locator('.workspace-timeline').click({ position: { x: 5, y: 5 } }).catch(() => {});

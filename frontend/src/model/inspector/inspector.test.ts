@@ -9,6 +9,7 @@ import { curveFromShape, SPEED_PRESETS } from '../keyframes/speedCurve';
 import { effectByKey } from '../render/effectCatalogue';
 import type { EffectDefinition } from '../render/effects';
 import { CLIP_FIELDS, curvePreset, fitScale, resetTransform, speedChoices } from './clipTab';
+import { addCurvePoint, channelPoints, curveSamples, isStraight, keyCurvePoint, moveCurvePoint, pointText } from './curvePoints';
 import { clipTitle, commitNumber, shownTab, tabsOf } from './fields';
 import { maskSummary, moveEffect, paramText, paramValue, setGradeEffect, switchMask } from './look';
 import { chooseMove, moveLength, movesSummary, phaseRoom } from './moves';
@@ -197,5 +198,33 @@ describe('the Moves', () => {
     expect(moveLength(clip, 'in', '0', 30)?.in?.duration).toBe(1);
     expect(moveLength(clip, 'in', 'soon', 30)).toBeNull();
     expect(movesSummary(withOut.animations)).toBe('Going: Fade');
+  });
+});
+
+describe('the curve editor points', () => {
+  it('completes stored points with their ends and shows a straight default below two', () => {
+    expect(channelPoints('0.5,0.7')).toEqual([[0, 0], [1, 1]]);
+    expect(channelPoints('0.2,0.1 0.8,0.9')).toEqual([[0, 0.1], [0.2, 0.1], [0.8, 0.9], [1, 0.9]]);
+    expect(isStraight(channelPoints(undefined))).toBe(true);
+    expect(curveSamples(channelPoints(''))).toHaveLength(65);
+  });
+
+  it('adds on the present curve only between 0.01 and 0.99 and away from other points', () => {
+    const straight = channelPoints('');
+    expect(addCurvePoint(straight, 0.5)).toEqual([[0, 0], [0.5, 0.5], [1, 1]]);
+    expect(addCurvePoint(straight, 0.995)).toBeNull();
+    expect(addCurvePoint([[0, 0], [0.5, 0.5], [1, 1]], 0.505)).toBeNull();
+  });
+
+  it('keeps the ends at in 0 and 1, inner points 0.01 from neighbours, out inside 0..1, three decimals', () => {
+    const points = [[0, 0], [0.3, 0.3], [0.6, 0.6], [1, 1]] as const;
+    expect(moveCurvePoint(points, 0, 0.4, 0.2)[0]).toEqual([0, 0.2]);
+    expect(moveCurvePoint(points, 1, 0.9, 1.4)[1]).toEqual([0.59, 1]);
+    expect(keyCurvePoint(points, 2, 'ArrowDown', false)![2]).toEqual([0.6, 0.59]);
+    expect(keyCurvePoint(points, 2, 'ArrowLeft', false)).toBeNull();
+    expect(keyCurvePoint(points, 2, 'ArrowLeft', true)![2]).toEqual([0.59, 0.6]);
+    expect(keyCurvePoint(points, 0, 'Delete', false)).toBeNull();
+    expect(keyCurvePoint(points, 1, 'Backspace', false)).toHaveLength(3);
+    expect(pointText([0.255, 0.5])).toBe('26% in, 50% out');
   });
 });

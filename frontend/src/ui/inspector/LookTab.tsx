@@ -14,6 +14,7 @@ import { MASK_CATALOGUE, maskNumbers } from '../../model/render/masks';
 import { Button, Select, Switch } from '../kit';
 import type { ClipContext } from './Inspector';
 import { ParamControl, Section, Slider } from './controls';
+import { CurvesSection } from './CurvesSection';
 
 const GRADE_TITLES: Readonly<Record<string, { title: string; off: string }>> = {
   filter: { title: 'Filter', off: 'Take it off' },
@@ -38,7 +39,9 @@ export function LookTab({ context }: { context: ClipContext }) {
     <div className="inspector-look">
       {GRADE_TYPES.map((type) => {
         const definition = effectByKey(type);
-        return definition === null ? null : <GradeSection key={type} definition={definition} effects={clip.effects} setEffects={setEffects} />;
+        if (definition === null) return null;
+        if (type === 'curves') return <CurvesSection key={type} definition={definition} effects={clip.effects} setEffects={setEffects} />;
+        return <GradeSection key={type} definition={definition} effects={clip.effects} setEffects={setEffects} />;
       })}
       <Section title="Effects" summary={listSummary(others.map((e) => effectEntryName(e, effectByKey(e.type)?.name ?? e.type)), 2)} open={others.length > 0}>
         {others.length === 0 ? <p className="inspector-note">{EFFECTS_EMPTY}</p> : (
