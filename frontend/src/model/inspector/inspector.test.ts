@@ -11,6 +11,7 @@ import type { EffectDefinition } from '../render/effects';
 import { CLIP_FIELDS, curvePreset, fitScale, resetTransform, speedChoices } from './clipTab';
 import { addCurvePoint, channelPoints, curveSamples, isStraight, keyCurvePoint, moveCurvePoint, pointText } from './curvePoints';
 import { clipTitle, commitNumber, shownTab, tabsOf } from './fields';
+import { adjustGroups, chromaSummary, filterSummary, hslRanges, hslSummary } from './gradeSections';
 import { maskSummary, moveEffect, paramText, paramValue, setGradeEffect, switchMask } from './look';
 import { chooseMove, moveLength, movesSummary, phaseRoom } from './moves';
 import { aspectCommand, ASPECT_CHOICES, backgroundCommand, chosenAspect, formatLine } from './sequenceSettings';
@@ -226,5 +227,30 @@ describe('the curve editor points', () => {
     expect(keyCurvePoint(points, 0, 'Delete', false)).toBeNull();
     expect(keyCurvePoint(points, 1, 'Backspace', false)).toHaveLength(3);
     expect(pointText([0.255, 0.5])).toBe('26% in, 50% out');
+  });
+});
+
+describe('the grade sections', () => {
+  const num = (key: string, name: string) => ({ kind: 'number', key, name, min: -1, max: 1, step: 0.01, default: 0, unit: '%' }) as const;
+  const def = (key: string, params: EffectDefinition['params']): EffectDefinition => ({ ...grade(key), params });
+
+  it('groups Adjust by Light, Colour, Detail and Finish, leaving empty groups out', () => {
+    const adjust = def('adjust', [num('fade', 'Fade'), num('exposure', 'Exposure'), num('contrast', 'Contrast'), num('odd', 'Odd')]);
+    expect(adjustGroups(adjust).map((g) => [g.name, g.params.map((p) => p.key)])).toEqual([['Light', ['exposure', 'contrast']], ['Finish', ['fade']]]);
+  });
+
+  it('finds the HSL ranges and sums up those with a change', () => {
+    const hsl = def('hsl', ['red', 'green', 'blue', 'cyan'].flatMap((r) => ['hue', 'saturation', 'lightness'].map((p) => num(`${r}-${p}`, `${r[0].toUpperCase()}${r.slice(1)} ${p}`))));
+    expect(hslRanges(hsl).map((r) => r.name)).toEqual(['Red', 'Green', 'Blue', 'Cyan']);
+    const effect = { ...fx('fx-1', 'hsl'), params: { 'red-hue': 0.2, 'green-lightness': -0.1, 'blue-saturation': 0.5, 'cyan-hue': 0.1 } };
+    expect(hslSummary(hsl, effect)).toBe('Red, Green, Blue and 1 more');
+    expect(hslSummary(hsl, null)).toBe('None');
+  });
+
+  it('sums up a filter by look and strength, and a key by its colour', () => {
+    expect(filterSummary({ ...fx('fx-1', 'filter'), params: { look: 'warm', strength: 0.75 } }, (k) => k.toUpperCase())).toBe('WARM 75%');
+    const chroma = def('chroma-key', [{ kind: 'colour', key: 'key', name: 'Key', default: '#00b140' }]);
+    expect(chromaSummary(chroma, fx('fx-1', 'chroma-key'))).toBe('#00b140');
+    expect(chromaSummary(chroma, null)).toBe('Off');
   });
 });

@@ -28,6 +28,8 @@ export interface ClipContext {
   readonly rate: number;
   execute(command: EditCommand | null): boolean;
   setPlayhead(frame: number): void;
+  /** Shows a sequence in the preview in place of the document's, or the document's again with null. */
+  setPending(sequence: Sequence | null): void;
   readonly actions: TimelineActionSet;
 }
 
@@ -73,6 +75,7 @@ export function Inspector({ slots = {} }: { slots?: InspectorSlots }) {
     rate: sequence.fps.numerator / sequence.fps.denominator,
     execute: (command) => edits.execute(command),
     setPlayhead: (frame) => view.getState().setPlayhead(frame),
+    setPending: (sequence) => view.getState().setPending(sequence),
   };
   const tabs = tabsOf(clip);
   const tab = shownTab(remembered, tabs);

@@ -1,15 +1,16 @@
 // The Look tab: the grade effects, the clip's other effects in drawing order, the blend mode and the mask.
 
-import { useEffect, useState } from 'react';
-import { MASK_TYPES, type ClipEffect, type ClipMask, type MaskType } from '../../model/document/project';
+import { useEffect, useState, type ReactNode } from 'react';
+import { MASK_TYPES, type ClipEffect, type ClipMask, type MaskType, type ParamValue } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit/commands';
 import {
   EFFECTS_EMPTY, EFFECTS_LIST_LABEL, effectEntryName, enableEffect, FEATHER_MAX, featherText, GRADE_TYPES, isGrade, listSummary,
   MASK_NOTE, MASK_WORDS_LIMIT, maskSummary, moveEffect, paramValue, removeEffect, setEffectParam, setGradeEffect, switchMask,
 } from '../../model/inspector/look';
+import { adjustGroups, changedNames, chromaSummary, filterSummary, hslParams, hslRanges, hslSummary } from '../../model/inspector/gradeSections';
 import { BLEND_TABLE, blendModeInfo } from '../../model/render/blendModes';
 import { effectByKey } from '../../model/render/effectCatalogue';
-import type { EffectDefinition } from '../../model/render/effects';
+import type { EffectDefinition, EffectParam } from '../../model/render/effects';
 import { MASK_CATALOGUE, maskNumbers } from '../../model/render/masks';
 import { Button, Select, Switch } from '../kit';
 import type { ClipContext } from './Inspector';
@@ -24,12 +25,6 @@ const GRADE_TITLES: Readonly<Record<string, { title: string; off: string }>> = {
   'chroma-key': { title: 'Chroma key', off: 'Take the key off' },
 };
 
-const changedParams = (definition: EffectDefinition, effect: ClipEffect) =>
-  definition.params.filter((p) => {
-    const v = paramValue(p, effect.params[p.key]);
-    return typeof v === 'number' && p.kind === 'number' ? Math.abs(v - p.default) > 0.000001 : v !== p.default;
-  }).map((p) => p.name);
-
 export function LookTab({ context }: { context: ClipContext }) {
   const { clip, sequence, execute } = context;
   const setEffects = (effects: readonly ClipEffect[]): boolean =>
@@ -41,7 +36,7 @@ export function LookTab({ context }: { context: ClipContext }) {
         const definition = effectByKey(type);
         if (definition === null) return null;
         if (type === 'curves') return <CurvesSection key={type} definition={definition} effects={clip.effects} setEffects={setEffects} />;
-        return <GradeSection key={type} definition={definition} effects={clip.effects} setEffects={setEffects} />;
+        return <GradeSection key={type} definition={definition} effects={clip.effects} setEffects={setEffects} context={context} />;
       })}
       <Section title="Effects" summary={listSummary(others.map((e) => effectEntryName(e, effectByKey(e.type)?.name ?? e.type)), 2)} open={others.length > 0}>
         {others.length === 0 ? <p className="inspector-note">{EFFECTS_EMPTY}</p> : (
@@ -58,25 +53,99 @@ export function LookTab({ context }: { context: ClipContext }) {
   );
 }
 
-function GradeSection({ definition, effects, setEffects }: { definition: EffectDefinition; effects: readonly ClipEffect[]; setEffects: (e: readonly ClipEffect[]) => boolean }) {
+interface GradeProps {
+  readonly definition: EffectDefinition;
+  readonly effects: readonly ClipEffect[];
+  readonly setEffects: (e: readonly ClipEffect[]) => boolean;
+  readonly context: ClipContext;
+}
+
+function GradeSection({ definition, effects, setEffects, context }: GradeProps) {
   const effect = effects.find((e) => e.type === definition.key) ?? null;
   const titles = GRADE_TITLES[definition.key];
-  const summary = effect === null ? 'None' : listSummary(changedParams(definition, effect), 2, definition.name) + (effect.enabled ? '' : ' (off)');
+  const [range, setRange] = useState<string | null>(null);
+  const set = (key: string, value: ParamValue) => setEffects(setGradeEffect(effects, definition, { [key]: value }));
+  const control = (param: EffectParam) => <ParamControl key={param.key} param={param} stored={effect?.params[param.key]} onCommit={(v) => set(param.key, v)} />;
+  const kind = definition.key;
+  const summary = kind === 'hsl' ? hslSummary(definition, effect)
+    : kind === 'chroma-key' ? chromaSummary(definition, effect)
+    : kind === 'filter' ? filterSummary(effect, (key) => key)
+    : effect === null ? 'None' : listSummary(changedNames(definition, effect), 2, definition.name) + (effect.enabled ? '' : ' (off)');
+  let body: ReactNode;
+  if (kind === 'adjust') {
+    body = adjustGroups(definition).map((group) => (
+      <div key={group.name} role="group" aria-label={group.name} className="inspector-group-box">
+        <span className="inspector-group">{group.name}</span>
+        {group.params.map(control)}
+      </div>
+    ));
+  } else if (kind === 'hsl') {
+    const ranges = hslRanges(definition);
+    const chosen = range ?? ranges[0]?.key ?? null;
+    body = (
+      <>
+        <div role="group" aria-label="Colour ranges" className="inspector-swatches">
+          {ranges.map((r) => (
+            <button key={r.key} type="button" aria-pressed={r.key === chosen} aria-label={r.name} className={`swatch swatch-${r.key}`} onClick={() => setRange(r.key)} />
+          ))}
+        </div>
+        {chosen !== null && hslParams(definition, chosen).map(control)}
+      </>
+    );
+  } else if (kind === 'chroma-key') {
+    const key = definition.params.find((p) => p.kind === 'colour');
+    const colour = key === undefined ? '' : String(paramValue(key, effect?.params[key.key]));
+    body = (
+      <>
+        {key !== undefined && effect !== null && control(key)}
+        <ScreenPicker context={context} onPicked={(picked) => key !== undefined && set(key.key, picked)} />
+        {effect === null
+          ? <Button size="sm" variant="outline" onClick={() => setEffects(setGradeEffect(effects, definition, {}))}>{`Key out ${colour}`}</Button>
+          : definition.params.filter((p) => p !== key).map(control)}
+      </>
+    );
+  } else {
+    body = definition.params.map(control);
+  }
   return (
     <Section title={titles.title} summary={summary}>
-      {definition.params.map((param) => (
-        <ParamControl key={param.key} param={param} stored={effect?.params[param.key]}
-          onCommit={(value) => setEffects(setGradeEffect(effects, definition, { [param.key]: value }))} />
-      ))}
+      {body}
       {effect !== null && (
         <>
-          <Switch label="On" checked={effect.enabled} onCheckedChange={(on) => setEffects(enableEffect(effects, effect.id, on))} />
+          {kind !== 'adjust' && kind !== 'hsl' && <Switch label="On" checked={effect.enabled} onCheckedChange={(on) => setEffects(enableEffect(effects, effect.id, on))} />}
           <Button size="sm" variant="ghost" onClick={() => setEffects(removeEffect(effects, effect.id))}>{titles.off}</Button>
         </>
       )}
-      {definition.key === 'filter' && <p className="inspector-note">The Filters tab shows every look on a picture.</p>}
+      {kind === 'filter' && <p className="inspector-note">The Filters tab shows every look on a picture.</p>}
     </Section>
   );
+}
+
+interface EyeDropperLike {
+  open(): Promise<{ sRGBHex: string }>;
+}
+
+/** "Pick the key from the screen" where the webview offers a screen colour picker; the preview shows the clip without its key meanwhile. */
+function ScreenPicker({ context, onPicked }: { context: ClipContext; onPicked: (colour: string) => void }) {
+  const [picking, setPicking] = useState(false);
+  const Dropper = (globalThis as { EyeDropper?: new () => EyeDropperLike }).EyeDropper;
+  if (Dropper === undefined) return null;
+  const pick = async () => {
+    const { clip, sequence } = context;
+    const unkeyed = { ...clip, effects: clip.effects.filter((e) => e.type !== 'chroma-key') };
+    context.setPending({ ...sequence, tracks: sequence.tracks.map((t) => ({ ...t, clips: t.clips.map((c) => (c.id === clip.id ? unkeyed : c)) })) });
+    setPicking(true);
+    try {
+      const { sRGBHex } = await new Dropper().open();
+      onPicked(sRGBHex.toLowerCase());
+    } catch {
+      // the pick was cancelled
+    } finally {
+      context.setPending(null);
+      setPicking(false);
+    }
+  };
+  return <Button size="sm" variant="outline" disabled={picking} onClick={() => void pick()}>{picking ? 'Picking a colour…' : 'Pick the key from the screen'}</Button>;
 }
 
 interface EntryProps {
