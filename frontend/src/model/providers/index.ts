@@ -7,3 +7,5 @@ export * from './pricing';
 export * from './redact';
 export * from './replies';
 export * from './textPrices';
+export * from './mediaPrices';
+export * from './connections';

@@ -5,7 +5,7 @@ import { ipc } from '../ipc/client';
 import type { AnswerOf, ArgsOf } from '../ipc/commands';
 
 /** The commands of the network bridge and the key vault that the provider code calls. */
-export type ProviderCommand = 'net_cancel' | 'vault_has' | 'vault_set' | 'vault_delete';
+export type ProviderCommand = 'net_cancel' | 'vault_has' | 'vault_set' | 'vault_delete' | 'app_open_link';
 
 /** The IPC calls the bridge and vault clients make; the page's own client by default. */
 export interface BridgeIpc {

@@ -5,6 +5,7 @@ import { appLogger } from '../logging/logger';
 import { makeBridgeFetch } from './bridge';
 import { INTERACTIVE_LONGEST_WAIT_MS } from './broker';
 import { ProviderContext, type ProviderLogger } from './context';
+import { StockSearchStore } from './media/stock';
 import { CredentialManagerVault } from './vault';
 
 /** Writes provider events to the page log as "EVENT {details}". */
@@ -22,5 +23,6 @@ export function pageProviderContext(): ProviderContext {
     fetch: makeBridgeFetch(),
     logger: pageProviderLogger,
     longestWaitMs: INTERACTIVE_LONGEST_WAIT_MS,
+    stockStore: new StockSearchStore(),
   }));
 }

@@ -41,6 +41,7 @@ export interface Sent {
   method: string;
   headers: Record<string, string>;
   body: string;
+  form?: FormData;
 }
 
 export type Reply = { status?: number; headers?: Record<string, string>; body: string | Uint8Array };
@@ -55,6 +56,7 @@ export function recordedFetch(replies: (Reply | ((sent: Sent) => Reply))[]): { f
       headers: Object.fromEntries(new Headers(init.headers).entries()),
       body: typeof init.body === 'string' ? init.body : '',
     };
+    if (init.body instanceof FormData) request.form = init.body;
     sent.push(request);
     const next = replies.shift();
     if (!next) throw new Error('no recorded reply left');

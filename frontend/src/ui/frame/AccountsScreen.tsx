@@ -1,16 +1,30 @@
-// The accounts screen. Connecting provider accounts is not part of this build: it says so and
-// lists nothing as connected.
-import { Button, Dialog } from '../kit';
+// The header's Accounts dialog; its Test results live here, with the opener, while the program runs.
+import { useCallback, useState } from 'react';
+import type { TestWords } from '../../model/providers/testOutcome';
+import { appLogger } from '../../services/logging/logger';
+import { pageProviderContext } from '../../services/providers/pageContext';
+import { AccountsDialog } from '../accounts/AccountsDialog';
 
 export interface AccountsScreenProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
 }
 
-export const NO_ACCOUNTS = 'No provider account is connected. Connecting accounts is not part of this version of Durira.';
+const warn = (text: string) => {
+  appLogger()
+    .log('warn', text)
+    .catch(() => {});
+};
 
 export function AccountsScreen({ open, onOpenChange }: AccountsScreenProps) {
-  return (
-    <Dialog open={open} onOpenChange={onOpenChange} title="Accounts" description={NO_ACCOUNTS} footer={<Button variant="outline" onClick={() => onOpenChange(false)}>Close</Button>} />
-  );
+  const [results, setResults] = useState<ReadonlyMap<string, TestWords>>(new Map());
+  const onResult = useCallback((provider: string, result: TestWords | undefined) => {
+    setResults((was) => {
+      const next = new Map(was);
+      if (result) next.set(provider, result);
+      else next.delete(provider);
+      return next;
+    });
+  }, []);
+  return <AccountsDialog open={open} onOpenChange={onOpenChange} context={pageProviderContext()} results={results} onResult={onResult} log={warn} />;
 }

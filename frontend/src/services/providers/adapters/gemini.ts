@@ -2,6 +2,10 @@
 // response schema, and reading candidates with their block and finish reasons.
 
 import { providerDescriptor, type Capability, type ProviderDescriptor } from '../../../model/providers/catalogue';
+import type { Amounts } from '../../../model/providers/ceilings';
+import {
+  GEMINI_TRANSCRIPTION_PRICES, GEMINI_VOICE_PRICES, geminiPicturePrice, geminiTranscriptionUsage, geminiVoiceUsage,
+} from '../../../model/providers/mediaPrices';
 import { lookUpPrice, type PriceAnswer, type Usage } from '../../../model/providers/pricing';
 import { outputCap, STREAM_ABOVE, type Effort } from '../../../model/providers/replies';
 import { GEMINI_TEXT_PRICES } from '../../../model/providers/textPrices';
@@ -79,8 +83,12 @@ export class GeminiAdapter implements TextAdapter {
     return GEMINI_DEFAULT_MODELS[capability] ?? GEMINI_DEFAULT_MODELS.llm!;
   }
 
-  price(_capability: Capability, model: string, usage: Usage): PriceAnswer {
-    return lookUpPrice(GEMINI_TEXT_PRICES, model, usage, this.context.clock.now());
+  price(capability: Capability, model: string, usage: Usage): PriceAnswer {
+    const now = this.context.clock.now();
+    if (capability === 'image') return geminiPicturePrice(model, usage);
+    if (capability === 'tts') return lookUpPrice(GEMINI_VOICE_PRICES, model, geminiVoiceUsage(usage), now);
+    if (capability === 'asr') return lookUpPrice(GEMINI_TRANSCRIPTION_PRICES, model, geminiTranscriptionUsage(usage), now);
+    return lookUpPrice(GEMINI_TEXT_PRICES, model, usage, now);
   }
 
   buildBody(request: TextRequest, retry = false): Body {
@@ -107,11 +115,17 @@ export class GeminiAdapter implements TextAdapter {
   }
 
   /** Sends a generate-content body for any capability and reads its reply. */
-  async generate(model: string, capability: Capability, body: Body, signal?: AbortSignal): Promise<{ reading: GeminiReading; body: Body; sends: number }> {
+  async generate(
+    model: string,
+    capability: Capability,
+    body: Body,
+    signal?: AbortSignal,
+    amounts: Amounts = {},
+  ): Promise<{ reading: GeminiReading; body: Body; sends: number }> {
     const context = this.context;
     const key = await context.key(this.descriptor);
     const sent = await sendWithHints(context, 'gemini', model, body, HINTS, (current) =>
-      context.call(this.descriptor, capability, {}, signal, () =>
+      context.call(this.descriptor, capability, amounts, signal, () =>
         context.http.json<GeminiReply>('gemini', {
           url: `${GEMINI_BASE}${encodeURIComponent(model)}:generateContent`,
           method: 'POST',
