@@ -4,7 +4,7 @@
 // a deleted clip's inspector gives way; the aspect change and a whole template are one undo step each.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { appendFile, mkdir, readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -38,11 +38,16 @@ describe('the clip inspector', () => {
   let root;
   let sources;
   const answerDialog = (answer) => appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(answer) + '\n');
+  // Saves and reads the project file, waiting a while for the write (none comes when nothing changed).
   const saved = async () => {
+    const file = path.join(root, 'project.json');
+    const before = await stat(file).then((s) => s.mtimeMs, () => 0);
     await page.locator('.workspace-timeline').click({ position: { x: 5, y: 5 } }).catch(() => {});
     await page.keyboard.press('Control+s');
-    await page.waitForTimeout(400);
-    return JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
+    await waitFor(async () => (await stat(file).then((s) => s.mtimeMs, () => 0)) > before, { timeout: 2000, what: 'the saved project' })
+      .catch(() => {});
+    await page.waitForTimeout(150);
+    return JSON.parse(await readFile(file, 'utf8'));
   };
   const clips = async () => (await saved()).sequences[0].tracks.flatMap((t) => t.clips);
   const videoClip = async () => (await clips()).find((c) => c.stream === 'video');
