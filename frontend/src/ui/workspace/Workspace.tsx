@@ -1,9 +1,9 @@
 // The editor workspace: the library drawer, the preview, the inspector and the timeline in one
 // grid with three splitters, and the export dialog.
-import { SlidersHorizontal } from 'lucide';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { ExportDialog } from '../export/ExportDialog';
+import { Inspector } from '../inspector/Inspector';
 import { useEditor } from '../../services/project/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
@@ -12,7 +12,6 @@ import { Timeline } from '../timeline/Timeline';
 import { TimelineViewProvider } from '../timeline/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
-import { Placeholder } from './Placeholder';
 import { Splitters } from './Splitters';
 
 const px = (size: number | null) => (size === null ? null : `${size}px`);
@@ -75,7 +74,7 @@ export function Workspace() {
           <PreviewPanel />
         </section>
         <section className="workspace-inspector" aria-label="Inspector">
-          <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
+          <Inspector />
         </section>
         <section className="workspace-timeline" aria-label="Timeline">
           <Timeline />
