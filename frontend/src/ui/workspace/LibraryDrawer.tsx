@@ -6,6 +6,7 @@ import { StudioPanel } from '../studio/StudioPanel';
 import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
 import { MediaPanel } from '../media/MediaPanel';
 import { TransitionsPanel } from '../library/TransitionsPanel';
+import { BackgroundsPanel } from '../library/BackgroundsPanel';
 import { Placeholder } from './Placeholder';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
@@ -32,7 +33,8 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
           <h3 className="library-heading">{tab.name}</h3>
           {tab.name === 'Media' && <MediaPanel />}
           {tab.name === 'Transitions' && <TransitionsPanel />}
-          {!tab.studio && tab.name !== 'Media' && tab.name !== 'Transitions' && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
+          {tab.name === 'Backgrounds' && <BackgroundsPanel />}
+          {!tab.studio && !['Media', 'Transitions', 'Backgrounds'].includes(tab.name) && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
           {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
         </div>
       </Tabs>
