@@ -1,6 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { newSequence, newShapeClip, newTrack } from '../document/project';
+import type { EditCommand } from '../edit/commands';
 import { BACKGROUND_PRESETS, BACKGROUND_SHELVES, addBackgroundClip, backgroundEntries, backgroundPreset, isBackgroundEffect } from './backgrounds';
+
+type Step = { track?: { name: string }; index?: number; clip?: { start: number; duration: number; name: string; effects: unknown[] } };
+const steps = (command: EditCommand): Step[] => (command.type === 'batch' ? command.commands : [command]) as unknown as Step[];
 
 const ids = () => {
   let n = 0;
@@ -40,7 +44,7 @@ describe('the background catalogue', () => {
     });
     const added = addBackgroundClip(sequence, preset, 30.4, ids());
     expect(added.command).toMatchObject({ type: 'batch', label: 'Add Midnight aurora' });
-    const [track, clip] = (added.command as { commands: { track?: { name: string }; index?: number; clip?: { start: number; duration: number; name: string; effects: unknown[] } }[] }).commands;
+    const [track, clip] = steps(added.command);
     expect([track.track?.name, track.index]).toEqual(['Background', 1]);
     expect(clip.clip).toMatchObject({ start: 30, duration: 370, name: 'Midnight aurora', effects: [{ id: 'fx-1', type: 'bg-aurora', enabled: true }] });
 
@@ -51,6 +55,6 @@ describe('the background catalogue', () => {
     expect(reused.trackId).toBe('b');
     const taken = addBackgroundClip(withBackground, preset, 5, ids());
     expect(taken.trackId).not.toBe('b');
-    expect((taken.command as { commands: { track?: { name: string } }[] }).commands[0].track?.name).toBe('Background 2');
+    expect(steps(taken.command)[0].track?.name).toBe('Background 2');
   });
 });
