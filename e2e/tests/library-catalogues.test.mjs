@@ -60,6 +60,7 @@ describe('the library catalogues', () => {
     await list.waitFor();
     // A card's still is drawn by the card compositor: its canvas holds more than one colour.
     const card = list.getByRole('button', { name: 'Add Cross dissolve', exact: true });
+    await card.scrollIntoViewIfNeeded();
     await waitFor(() => card.locator('canvas').evaluate((c) => {
       const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       const colours = new Set();

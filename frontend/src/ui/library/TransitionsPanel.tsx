@@ -42,6 +42,15 @@ function useDrawer(): TransitionsDrawer | null {
   return drawer;
 }
 
+/** The nearest ancestor that scrolls: the margin counts from its visible area, not the window's. */
+function scroller(element: HTMLElement): HTMLElement | null {
+  for (let at = element.parentElement; at !== null; at = at.parentElement) {
+    const { overflowY } = getComputedStyle(at);
+    if (overflowY === 'auto' || overflowY === 'scroll') return at;
+  }
+  return null;
+}
+
 const reducedMotion = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 function drawBitmap(canvas: HTMLCanvasElement | null, bitmap: ImageBitmap | undefined): void {
@@ -64,7 +73,7 @@ function TransitionCard({ preset, drawer, favourite, onChoose }: { preset: Trans
     if (near || element === null) return;
     const observer = new IntersectionObserver((entries) => {
       if (entries.some((e) => e.isIntersecting)) setNear(true);
-    }, { rootMargin: '200px' });
+    }, { root: scroller(element), rootMargin: '200px' });
     observer.observe(element);
     return () => observer.disconnect();
   }, [near]);
