@@ -8,10 +8,9 @@ import { copyFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
-
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
+import { webGpuBrowser } from '../lib/webgpu.mjs';
 
 const renderScript = pageScript('renderEntry.ts');
 
@@ -259,21 +258,12 @@ describe('the compositor', () => {
   });
 });
 
-// WebGPU needs flags the program's window does not pass: Debian's Chromium with SwiftShader's Vulkan,
-// on a secure origin served by the test itself.
 describe('the compositor on WebGPU', () => {
-  let browser, context, page;
+  let browser, openPage, page;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--enable-unsafe-webgpu', '--enable-features=Vulkan', '--use-vulkan=swiftshader', '--use-webgpu-adapter=swiftshader'],
-    });
-    context = await browser.newContext();
-    await context.route('https://render.test/**', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>render</title>' }));
-    page = await context.newPage();
-    await page.goto('https://render.test/');
-    await page.evaluate(await renderScript);
+    ({ browser, openPage } = await webGpuBrowser());
+    page = await openPage(renderScript);
   });
 
   after(async () => browser?.close());
@@ -295,9 +285,7 @@ describe('the compositor on WebGPU', () => {
       return { described, centre: at(32, 18), corner: at(1, 1) };
     });
     // The programs are compiled on a device of their own, in a page of their own.
-    const other = await context.newPage();
-    await other.goto('https://render.test/');
-    await other.evaluate(await renderScript);
+    const other = await openPage(renderScript);
     const compiled = await other.evaluate(async () => {
       const { EFFECT_DEFINITIONS, wgslModule } = globalThis.__render;
       const adapter = await navigator.gpu.requestAdapter();

@@ -187,6 +187,28 @@ describe('exports', () => {
     assert.ok(Math.abs(after + 14) <= 0.5, `the export is ${after} LUFS`);
   });
 
+  test('a dissolve between two touching clips shows the half mix at its middle frame in the exported file', async () => {
+    // White, then blue with a 9-frame dissolve in at frame 30: frame 34 is the span's middle.
+    const shape = (id, start, fill, transitionIn) => ({
+      ...sequenceOf([['video', null, 'video']]).tracks[0].clips[0],
+      id, kind: 'shape', start, duration: 30, shape: 'rectangle', fill, transitionIn,
+    });
+    const sequence = sequenceOf([['video', null, 'video']], 60);
+    sequence.tracks[0].clips = [shape('white', 0, 'white', null), shape('blue', 30, 'blue', { type: 'cut-dissolve', duration: 9, params: {} })];
+    await answerDialog(path.join(out, 'dissolve.mp4'));
+    assert.equal(await runEngine(sequence, 'dissolve'), null);
+    // The middle pixel of frames 20, 34 and 50, as RGB.
+    const pixel = (frame) => {
+      const bytes = execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-i', path.join(out, 'dissolve.mp4'), '-vf', `select=eq(n\\,${frame}),crop=2:2:319:179,scale=1:1`,
+        '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
+      return [...bytes.subarray(0, 3)];
+    };
+    const close = (actual, expected, what) => assert.ok(actual.every((v, i) => Math.abs(v - expected[i]) <= 8), `${what}: ${actual} against ${expected}`);
+    close(pixel(20), [255, 255, 255], 'the outgoing clip');
+    close(pixel(34), [128, 200, 255], 'the middle of the dissolve');
+    close(pixel(50), [0, 144, 255], 'the incoming clip');
+  });
+
   test('a folder that vanishes mid-export fails the export and leaves no file under the name', async () => {
     const [picture] = [media.find((m) => m.path.includes('picture')).id];
     const gone = path.join(user.folders.base, 'gone');

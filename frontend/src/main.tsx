@@ -13,6 +13,7 @@ import './ui/styles/tokens.css';
 import './ui/styles/kit.css';
 import './ui/styles/app.css';
 import './ui/styles/timelineDialogs.css';
+import './ui/styles/library.css';
 
 const root = findRoot(document);
 

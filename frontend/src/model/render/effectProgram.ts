@@ -48,27 +48,19 @@ void main(void) {
 }
 `;
 
-/** The WGSL module of an effect (vertex and fragment); throws when the body cannot be rewritten. */
-export function wgslModule(definition: EffectDefinition): string {
-  const translated = toWgsl(`${SHADER_HELPERS}\n${definition.body}`);
-  return `struct GlobalFilterUniforms {
+/** The scene library's filter inputs, its picture bindings and the vertex stage every filter module shares. */
+export const WGSL_FILTER_GLOBALS = `struct GlobalFilterUniforms {
   uInputSize: vec4<f32>,
   uInputPixel: vec4<f32>,
   uInputClamp: vec4<f32>,
   uOutputFrame: vec4<f32>,
   uGlobalFrame: vec4<f32>,
   uOutputTexture: vec4<f32>,
-};
-struct EffectUniforms {
-${EFFECT_INPUTS.map((name) => `  ${name}: vec4<f32>,`).join('\n')}
-};
-@group(0) @binding(0) var<uniform> gfu: GlobalFilterUniforms;
+};`;
+export const WGSL_FILTER_BINDINGS = `@group(0) @binding(0) var<uniform> gfu: GlobalFilterUniforms;
 @group(0) @binding(1) var uTexture: texture_2d<f32>;
-@group(0) @binding(2) var uSampler: sampler;
-@group(1) @binding(0) var<uniform> effectUniforms: EffectUniforms;
-@group(1) @binding(1) var uData: texture_2d<f32>;
-@group(1) @binding(2) var uDataSampler: sampler;
-struct VSOutput {
+@group(0) @binding(2) var uSampler: sampler;`;
+export const WGSL_FILTER_VERTEX = `struct VSOutput {
   @builtin(position) position: vec4<f32>,
   @location(0) uv: vec2<f32>,
 };
@@ -78,10 +70,25 @@ fn mainVertex(@location(0) aPosition: vec2<f32>) -> VSOutput {
   position.x = position.x * (2.0 / gfu.uOutputTexture.x) - 1.0;
   position.y = position.y * (2.0 * gfu.uOutputTexture.z / gfu.uOutputTexture.y) - gfu.uOutputTexture.z;
   return VSOutput(vec4<f32>(position, 0.0, 1.0), aPosition * (gfu.uOutputFrame.zw * gfu.uInputSize.zw));
-}
-fn picture(at: vec2<f32>) -> vec4<f32> {
+}`;
+
+export const WGSL_PICTURE = `fn picture(at: vec2<f32>) -> vec4<f32> {
   return textureSampleLevel(uTexture, uSampler, clamp(at * gfu.uOutputFrame.zw * gfu.uInputSize.zw, gfu.uInputClamp.xy, gfu.uInputClamp.zw), 0.0);
-}
+}`;
+
+/** The WGSL module of an effect (vertex and fragment); throws when the body cannot be rewritten. */
+export function wgslModule(definition: EffectDefinition): string {
+  const translated = toWgsl(`${SHADER_HELPERS}\n${definition.body}`);
+  return `${WGSL_FILTER_GLOBALS}
+struct EffectUniforms {
+${EFFECT_INPUTS.map((name) => `  ${name}: vec4<f32>,`).join('\n')}
+};
+${WGSL_FILTER_BINDINGS}
+@group(1) @binding(0) var<uniform> effectUniforms: EffectUniforms;
+@group(1) @binding(1) var uData: texture_2d<f32>;
+@group(1) @binding(2) var uDataSampler: sampler;
+${WGSL_FILTER_VERTEX}
+${WGSL_PICTURE}
 fn dataAt(at: vec2<f32>) -> vec4<f32> {
   return textureSampleLevel(uData, uDataSampler, at, 0.0);
 }

@@ -6,6 +6,7 @@ import type { Quad } from '../../model/preview/canvas';
 import { libraryPlayerMedia, librarySoundOpener, type FrameSource, type PlayerMedia } from '../media/frameSources';
 import { MediaLibrary, type Picture } from '../media/mediaLibrary';
 import { Compositor } from '../render/compositor';
+import { CutPreparer } from './cutPreparer';
 import { preparePlanes } from '../render/videoPlanes';
 import { makeChainNode } from '../sound/soundChainNode';
 import { SoundEngine, type SoundFailure } from '../sound/soundEngine';
@@ -162,6 +163,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
   Object.defineProperty(canvas, 'duriraPreview', { value: hooks, enumerable: false, configurable: true });
   player.seek(0);
 
+  const cuts = new CutPreparer(compositor, (text) => options.onProblem?.(text));
   let destroyed = false;
   return {
     canvas,
@@ -186,11 +188,11 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
       viewport = { width, height };
       reresolve();
     },
-    // Transitions have no shader programs yet, so there is nothing to compile ahead.
-    prepareCuts: (_sequence: ResolvedSequence) => {},
+    prepareCuts: (sequence: ResolvedSequence) => cuts.prepare(sequence),
     destroy: () => {
       if (destroyed) return;
       destroyed = true;
+      cuts.stop();
       player.destroy();
       sound?.stop();
       void context?.close().catch(() => {});

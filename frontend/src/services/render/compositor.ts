@@ -15,6 +15,9 @@ import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
 import { makeNode, type Node, type Painter } from './nodes';
 import { preparePlanes } from './videoPlanes';
+import { CutView, prepareFamily } from './cutView';
+import { TransitionView } from './transitionView';
+import type { ShaderMix } from '../../model/catalogues/transitions';
 
 /** The key of the background picture among a frame's pictures. */
 export const BACKDROP = '\0backdrop';
@@ -45,17 +48,6 @@ export interface CompositorOptions {
 
 export type Pictures = ReadonlyMap<string, Picture>;
 
-/** The transition stage; it shows its layer as it is until transitions are drawn. */
-class TransitionView {
-  readonly display = new Container();
-  constructor(inner: Container) {
-    this.display.addChild(inner);
-  }
-  destroy(): void {
-    this.display.destroy({ children: false });
-  }
-}
-
 interface LayerSlot {
   readonly node: Node & Partial<Painter>;
   readonly effects: EffectChain;
@@ -76,14 +68,28 @@ interface DrawState {
   readonly pictures: Pictures;
   readonly context: DrawContext;
   readonly used: Set<string>;
+  readonly cutsUsed: Set<string>;
   readonly drawn: string[] | null;
 }
+
+interface PendingMix {
+  readonly view: CutView;
+  readonly mix: ShaderMix;
+  from: Container | null;
+  to: Container | null;
+}
+
+/** Cut views kept for the next transition once their own has ended. */
+const SPARE_CUT_VIEWS = 2;
 
 /** Layers that fill the frame repeat their edge pixels under blurs; the others keep transparent surroundings. */
 const fillsFrame = (kind: RenderLayer['kind']) => kind === 'media' || kind === 'compound' || kind === 'adjustment';
 
 export class Compositor {
   private readonly slots = new Map<string, LayerSlot>();
+  private readonly cutViews = new Map<string, CutView>();
+  private readonly spareCutViews: CutView[] = [];
+  private readonly preparedCuts = new Set<number>();
   private readonly stage = new Container();
   private readonly root = new Container();
   private readonly background = new BackgroundNode();
@@ -187,13 +193,19 @@ export class Compositor {
     this.background.update(background, this.frameSize, backdrop, this.renderer);
 
     const waits = new Set<Promise<void>>();
-    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), drawn: [] };
+    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [] };
     const list = this.drawLayers(layers, [this.background.display], state);
     for (const [id, slot] of this.slots) {
       if (!state.used.has(id)) {
         destroySlot(slot);
         this.slots.delete(id);
       }
+    }
+    for (const [key, view] of this.cutViews) {
+      if (state.cutsUsed.has(key)) continue;
+      this.cutViews.delete(key);
+      if (this.spareCutViews.length < SPARE_CUT_VIEWS) this.spareCutViews.push(view);
+      else view.destroy();
     }
     this.root.removeChildren();
     this.root.addChild(...list);
@@ -230,9 +242,23 @@ export class Compositor {
     }
   }
 
+  /** Compiles a shader transition family's programs ahead of its first frame. */
+  prepareCut(family: number): void {
+    if (this.preparedCuts.has(family)) return;
+    prepareFamily(this.renderer, family);
+    this.preparedCuts.add(family);
+  }
+
+  cutPrepared(family: number): boolean {
+    return this.preparedCuts.has(family);
+  }
+
   destroy(): void {
     for (const slot of this.slots.values()) destroySlot(slot);
     this.slots.clear();
+    for (const view of [...this.cutViews.values(), ...this.spareCutViews]) view.destroy();
+    this.cutViews.clear();
+    this.spareCutViews.length = 0;
     this.root.removeChildren();
     this.background.destroy();
     this.stage.destroy({ children: false });
@@ -253,6 +279,8 @@ export class Compositor {
 
   private drawLayers(layers: readonly RenderLayer[], displays: Container[], state: DrawState): Container[] {
     const size = this.frameSize;
+    const scale = { pixel: this.plan.pixelScale, global: this.plan.globalScale };
+    const pending = new Map<string, PendingMix>();
     for (const layer of layers) {
       state.used.add(layer.clipId);
       let slot = this.slots.get(layer.clipId);
@@ -271,12 +299,26 @@ export class Compositor {
         const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null });
         slot.node.paint?.(this.renderer, nested, size, this.plan.placed, this.plan.paintResolution);
       } else if (layer.kind === 'adjustment') {
+        this.paintMixes(pending, state);
         slot.node.paint?.(this.renderer, displays, size, this.plan.placed, this.plan.paintResolution);
       }
       const picture = state.pictures.get(layer.clipId) ?? null;
       if (!slot.node.update(layer, picture, size, state.context)) continue;
       if (!slot.mask.update(layer.mask, layer.wipe, state.context)) continue;
       slot.effects.update(layer.effects, layer.time, layer.local, this.plan.globalScale, fillsFrame(layer.kind));
+      slot.transition.update(layer.transition, size, scale, layer.local, fillsFrame(layer.kind));
+      if (layer.mix !== null) {
+        let entry = pending.get(layer.mix.key);
+        if (entry === undefined) {
+          entry = { view: this.cutView(layer.mix.key), mix: layer.mix, from: null, to: null };
+          pending.set(layer.mix.key, entry);
+          displays.push(entry.view.display);
+        }
+        entry[layer.mix.side] = slot.transition.display;
+        state.drawn?.push(layer.clipId);
+        continue;
+      }
+      if (slot.transition.display.parent !== slot.blend.display) slot.blend.display.addChild(slot.transition.display);
       slot.blend.update(layer.blend);
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
         && layer.transition === null && layer.blend === 'normal';
@@ -284,7 +326,26 @@ export class Compositor {
       displays.push(slot.blend.display);
       state.drawn?.push(layer.clipId);
     }
+    this.paintMixes(pending, state);
     return displays;
+  }
+
+  private cutView(key: string): CutView {
+    let view = this.cutViews.get(key);
+    if (view === undefined) {
+      view = this.spareCutViews.pop() ?? new CutView();
+      this.cutViews.set(key, view);
+    }
+    return view;
+  }
+
+  private paintMixes(pending: Map<string, PendingMix>, state: DrawState): void {
+    const scale = { pixel: this.plan.pixelScale, global: this.plan.globalScale };
+    for (const [key, entry] of pending) {
+      state.cutsUsed.add(key);
+      entry.view.update(this.renderer, this.frameSize, scale, this.plan.placed, { from: entry.from, to: entry.to }, entry.mix);
+    }
+    pending.clear();
   }
 
   private makeSlot(kind: RenderLayer['kind']): LayerSlot | null {

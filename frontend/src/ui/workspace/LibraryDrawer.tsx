@@ -1,10 +1,12 @@
 // The library drawer: a vertical strip of tabs that switches the left panel between the media
 // library, the studios and the catalogues. The studio panel stays alive once a studio tab opened.
-import { useState } from 'react';
+import { useState, type ReactElement } from 'react';
 import { Tabs, type TabItem } from '../kit';
 import { StudioPanel } from '../studio/StudioPanel';
 import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
 import { MediaPanel } from '../media/MediaPanel';
+import { TransitionsPanel } from '../library/TransitionsPanel';
+import { BackgroundsPanel } from '../library/BackgroundsPanel';
 import { Placeholder } from './Placeholder';
 import { TemplatesPanel } from '../templates/TemplatesPanel';
 
@@ -12,11 +14,20 @@ const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
 
 const ITEMS: readonly TabItem[] = LIBRARY_TABS.map((tab) => ({ value: slug(tab.name), label: tab.name, icon: tab.icon, group: tab.group }));
 
+// The panel each catalogue tab shows; a tab without one shows its placeholder.
+const PANELS: Readonly<Record<string, () => ReactElement>> = {
+  Media: MediaPanel,
+  Templates: TemplatesPanel,
+  Transitions: TransitionsPanel,
+  Backgrounds: BackgroundsPanel,
+};
+
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];
 
 export function LibraryDrawer({ startTab }: { startTab: string | null }) {
   const [selected, setSelected] = useState(() => slug(firstTab(startTab)));
   const tab = tabOf(selected);
+  const Panel = tab.studio ? undefined : PANELS[tab.name];
   const [studio, setStudio] = useState<StudioName | null>(tab.studio ?? null);
 
   const choose = (value: string) => {
@@ -30,9 +41,8 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
       <Tabs label="Library tabs" tabs={ITEMS} value={selected} onValueChange={choose} orientation="vertical">
         <div className="library-content">
           <h3 className="library-heading">{tab.name}</h3>
-          {tab.name === 'Media' && <MediaPanel />}
-          {tab.name === 'Templates' && <TemplatesPanel />}
-          {!tab.studio && tab.name !== 'Media' && tab.name !== 'Templates' && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
+          {Panel && <Panel />}
+          {!tab.studio && !Panel && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
           {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
         </div>
       </Tabs>
