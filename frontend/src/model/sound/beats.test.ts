@@ -78,7 +78,7 @@ describe('beat markers', () => {
     let n = 0;
     const command = beatMarkerCommand(newSequence('s').id, clip, [0, 60], 4, () => `new${++n}`);
     expect(command).toMatchObject({ type: 'batch', label: 'Mark the beats' });
-    const commands = (command as { commands: { type: string; markerId?: string; marker?: unknown }[] }).commands;
+    const commands = (command as unknown as { commands: { type: string; markerId?: string; marker?: unknown }[] }).commands;
     expect(commands.filter((c) => c.type === 'removeMarker').map((c) => c.markerId)).toEqual(['m1', 'm3']);
     expect(commands.filter((c) => c.type === 'addMarker').map((c) => c.marker)).toEqual([
       { id: 'new1', frame: 0, label: 'Bar', colour: 'info' },

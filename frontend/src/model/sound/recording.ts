@@ -8,6 +8,7 @@ export const RECORDER_PROCESSOR = 'durira-recorder';
 export const RECORD_EXPLANATION = 'Records at the playhead onto a free sound track. Use headphones, so the timeline\'s sound is not recorded too.';
 export const DEFAULT_MICROPHONE = "Windows' default microphone";
 export const NOTHING_RECORDED = 'Nothing was recorded.';
+export const MICROPHONE_LOST = 'The microphone went away, so the take ended there.';
 export const NOT_PLACED = 'The take is kept in Your sounds, but it could not go on the timeline.';
 export const cannotBegin = (error: string) => `The recording could not begin: ${error}.`;
 export const cannotKeep = (error: string) => `The recording could not be kept: ${error}.`;

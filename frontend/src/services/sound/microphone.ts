@@ -12,6 +12,8 @@ export interface Capture {
   /** Seconds of input latency the track reports, 0 when none. */
   readonly latency: number;
   onBlock(listener: (block: Float32Array) => void): void;
+  /** The microphone went away (unplugged, or taken by the system) while open. */
+  onEnded(listener: () => void): void;
   level(): number;
   stop(): Promise<void>;
   close(): void;
@@ -63,6 +65,7 @@ export async function openMicrophone(deviceId: string | null): Promise<Capture> 
     rate: context.sampleRate,
     latency: typeof settings?.latency === 'number' ? settings.latency : 0,
     onBlock: (listener) => listeners.push(listener),
+    onEnded: (listener) => stream.getAudioTracks().forEach((t) => t.addEventListener('ended', listener, { once: true })),
     level: () => {
       analyser.getFloatTimeDomainData(samples);
       let peak = 0;
