@@ -30,7 +30,7 @@ export class FavouritesStore {
   private choices: SoundChoices;
 
   constructor(private readonly storage: ChoiceStorage | null) {
-    let stored: Partial<Record<keyof SoundChoices, unknown>> = {};
+    let stored: Partial<Record<keyof SoundChoices, unknown>>;
     try {
       stored = JSON.parse(storage?.getItem(SOUNDS_KEY) ?? '{}') ?? {};
     } catch {

@@ -14,6 +14,7 @@ import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeas
 import { LibraryDrawer } from './LibraryDrawer';
 import { Placeholder } from './Placeholder';
 import { Splitters } from './Splitters';
+import { SelectedSoundTools } from '../inspector/SoundToolsMount';
 
 const px = (size: number | null) => (size === null ? null : `${size}px`);
 
@@ -76,6 +77,7 @@ export function Workspace() {
         </section>
         <section className="workspace-inspector" aria-label="Inspector">
           <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
+          <SelectedSoundTools />
         </section>
         <section className="workspace-timeline" aria-label="Timeline">
           <Timeline />
