@@ -43,7 +43,10 @@ interface Running {
 export function SoundTools({ clipId }: { clipId: string }) {
   const tools = useContext(SoundToolsContext);
   const edits = useTimelineEdits();
-  const found = useProject(() => findClip(clipId));
+  // The document and the current sequence are the same objects until an edit, so they redraw this exactly then.
+  useProject((s) => s?.project);
+  useProject((s) => s?.sequence);
+  const found = findClip(clipId);
   const [running, setRunning] = useState<Running | null>(null);
   const [result, setResult] = useState<string | null>(null);
   const [every, setEvery] = useState<1 | 4>(1);
