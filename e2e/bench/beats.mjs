@@ -13,6 +13,8 @@ import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const SECONDS = Number(process.env.BENCH_SECONDS ?? 300);
+const t0 = Date.now();
+const stage = (what) => console.error(`${what} at ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const user = await privateUser();
@@ -24,6 +26,7 @@ try {
     '-f', 'lavfi', '-i', `aevalsrc='0.9*sin(2*PI*(50+120*exp(-mod(t,60/124)*30))*mod(t,60/124))*exp(-mod(t,60/124)*12)+0.2*sin(2*PI*110*t)':s=44100:d=${SECONDS}`,
     '-f', 'lavfi', '-i', `anoisesrc=color=pink:sample_rate=44100:amplitude=0.1:duration=${SECONDS}:seed=5`,
     '-filter_complex', '[0][1]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo', '-c:a', 'aac', '-b:a', '192k', song]);
+  stage('song made');
   const reference = [];
   for (let run = 0; run < RUNS; run += 1) {
     const start = process.hrtime.bigint();
@@ -31,6 +34,7 @@ try {
     reference.push(Number(process.hrtime.bigint() - start) / 1e9);
   }
 
+  stage('reference timed');
   durira = await startDurira({ user });
   const page = durira.page;
   await page.goto(`${durira.origin}/no-editor-here`);

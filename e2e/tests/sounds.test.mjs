@@ -142,4 +142,21 @@ describe('the sound features', () => {
     assert.ok(sequence.tracks.some((t) => t.clips.some((c) => c.stream === 'audio' && c.start === 0 && Math.abs(c.duration - (samples / rate) * fps) <= 1)));
     assert.match(takes[0], /^Voice-over 1\b/);
   });
+
+  test('a sound-effect card dropped on a lane is kept, placed at the drop and selected', async () => {
+    await page.evaluate(() => {
+      const lanes = document.querySelector('.timeline-lanes');
+      const box = lanes.getBoundingClientRect();
+      const data = new DataTransfer();
+      data.setData('application/x-durira-sound', JSON.stringify({ effect: 'pop' }));
+      const at = { clientX: box.left + 200, clientY: box.top + 5, dataTransfer: data, bubbles: true, cancelable: true };
+      lanes.dispatchEvent(new DragEvent('dragover', at));
+      lanes.dispatchEvent(new DragEvent('drop', at));
+    });
+    await waitFor(async () => (await readdir(path.join(root, 'media'))).some((n) => n.startsWith('Pop')), { timeout: 30000, what: 'the dropped pop' });
+    await waitFor(async () => (await page.locator('.timeline-clip-selected').count()) === 1, { what: 'the dropped clip selected' });
+    const sequence = await saved();
+    const pop = sequence.tracks.flatMap((t) => t.clips).find((c) => c.duration === Math.max(1, Math.floor(0.15 * sequence.fps.numerator / sequence.fps.denominator)));
+    assert.ok(pop !== undefined && pop.start > 0, 'the pop clip at the drop frame');
+  });
 });
