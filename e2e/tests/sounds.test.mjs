@@ -156,7 +156,10 @@ describe('the sound features', () => {
     await waitFor(async () => (await readdir(path.join(root, 'media'))).some((n) => n.startsWith('Pop')), { timeout: 30000, what: 'the dropped pop' });
     await waitFor(async () => (await page.locator('.timeline-clip-selected').count()) === 1, { what: 'the dropped clip selected' });
     const sequence = await saved();
-    const pop = sequence.tracks.flatMap((t) => t.clips).find((c) => c.duration === Math.max(1, Math.floor(0.15 * sequence.fps.numerator / sequence.fps.denominator)));
-    assert.ok(pop !== undefined && pop.start > 0, 'the pop clip at the drop frame');
+    const document = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
+    const media = document.media.find((m) => m.path.startsWith('media/Pop'));
+    const pop = sequence.tracks.flatMap((t) => t.clips).find((c) => c.mediaId === media.id);
+    const zoom = 2;
+    assert.ok(Math.abs(pop.start - 200 / zoom) <= 1, `the pop starts at ${pop.start}`);
   });
 });
