@@ -35,7 +35,6 @@ function setting(options: { open?: () => Promise<Capture> } = {}) {
     stop: async () => {}, close: () => {},
   };
   const placed: number[] = [];
-  let recorder!: Recorder;
   const hooks: RecorderHooks = {
     session: () => session,
     open: options.open ?? (async () => capture),
@@ -49,7 +48,7 @@ function setting(options: { open?: () => Promise<Capture> } = {}) {
     },
   };
   let stopDuringCount = false;
-  recorder = new Recorder(hooks);
+  const recorder = new Recorder(hooks);
   return { recorder, files, placed, deliver: (b: Float32Array) => deliver(b), end: () => ended(), stopInCount: () => (stopDuringCount = true) };
 }
 
