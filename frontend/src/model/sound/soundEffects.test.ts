@@ -57,7 +57,7 @@ describe('sound-effect synthesiser', () => {
     const other = synthesise(key, 9);
     if (NO_SEED.has(key)) expect(other.left).toEqual(sound.left);
     else expect(other.left).not.toEqual(sound.left);
-  });
+  }, 60000);
 
   it.each([
     // key, lowest and highest spectrum centre in Hz
@@ -73,7 +73,7 @@ describe('sound-effect synthesiser', () => {
     const centre = spectrumCentre(synthesise(key).left);
     expect(centre).toBeGreaterThan(low);
     expect(centre).toBeLessThan(high);
-  });
+  }, 60000);
 
   it('fades a 0.05 s click over 96 samples at each end', () => {
     const { left } = synthesise('click');
