@@ -9,12 +9,13 @@ import { editorStore } from '../../services/project/editor';
 import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
+import { dropSoundCard } from '../sounds/dropSound';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
 import { DROP_REFUSALS } from './timelineDrops';
 import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from './TimelineDialogs';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineShortcuts, type ShortcutHooks } from './timelineShortcuts';
-import { useTimelineViewStore } from './TimelineView';
+import { timelineEdits, useTimelineViewStore } from './TimelineView';
 
 type Open =
   | { readonly kind: 'clip'; readonly id: string; readonly at: At }
@@ -86,6 +87,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       if (clip === undefined) view.getState().setStatus(DROP_REFUSALS.transitionOffClip, 'refusal');
       else actions.transition(clip.id, type, frame);
     },
+    dropSound: (card, trackId, frame) => void dropSoundCard(card, trackId, frame, view, timelineEdits(view)),
   }), [actions, view]);
 
   const shortcutHooks: ShortcutHooks = useMemo(() => ({

@@ -7,6 +7,7 @@ import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
 import { MediaPanel } from '../media/MediaPanel';
 import { TransitionsPanel } from '../library/TransitionsPanel';
 import { BackgroundsPanel } from '../library/BackgroundsPanel';
+import { SoundsPanel } from '../sounds/SoundsPanel';
 import { Placeholder } from './Placeholder';
 import { TemplatesPanel } from '../templates/TemplatesPanel';
 
@@ -20,6 +21,7 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Templates: TemplatesPanel,
   Transitions: TransitionsPanel,
   Backgrounds: BackgroundsPanel,
+  Audio: SoundsPanel,
 };
 
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { ExportDialog } from '../export/ExportDialog';
-import { Inspector } from '../inspector/Inspector';
+import { Inspector, type InspectorSlots } from '../inspector/Inspector';
 import { useEditor } from '../../services/project/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
@@ -13,6 +13,10 @@ import { TimelineViewProvider } from '../timeline/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
+import { SoundTools } from '../inspector/SoundTools';
+
+// What other parts of the editor put into the inspector.
+const INSPECTOR_SLOTS: InspectorSlots = { sound: (clip) => <SoundTools clipId={clip.id} /> };
 
 const px = (size: number | null) => (size === null ? null : `${size}px`);
 
@@ -74,7 +78,7 @@ export function Workspace() {
           <PreviewPanel />
         </section>
         <section className="workspace-inspector" aria-label="Inspector">
-          <Inspector />
+          <Inspector slots={INSPECTOR_SLOTS} />
         </section>
         <section className="workspace-timeline" aria-label="Timeline">
           <Timeline />

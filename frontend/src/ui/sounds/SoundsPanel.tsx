@@ -1,0 +1,28 @@
+// The Audio tab of the library drawer: synthesised sound effects, the project's own sounds, and the
+// microphone recorder.
+import { useState } from 'react';
+import { Tabs } from '../kit';
+import { RecordTab } from './RecordTab';
+import { SoundEffectsTab } from './SoundEffectsTab';
+import { YourSoundsTab } from './YourSoundsTab';
+
+type SoundsTab = 'effects' | 'yours' | 'record';
+
+const TABS = [
+  { value: 'effects', label: 'Sound effects' },
+  { value: 'yours', label: 'Your sounds' },
+  { value: 'record', label: 'Record' },
+] as const;
+
+export function SoundsPanel() {
+  const [tab, setTab] = useState<SoundsTab>('effects');
+  return (
+    <div className="sounds-panel">
+      <Tabs label="Audio" tabs={TABS} value={tab} onValueChange={setTab}>
+        {tab === 'effects' && <SoundEffectsTab />}
+        {tab === 'yours' && <YourSoundsTab />}
+        {tab === 'record' && <RecordTab />}
+      </Tabs>
+    </div>
+  );
+}
