@@ -1,10 +1,9 @@
 // Stylise effects.
 
 import type { EffectDefinition } from '../effects';
-import { choiceParam, colourParam, numberParam, packColour, packNumber, vec, ZERO } from '../effects';
+import { choiceParam, colourParam, numberParam, packColour, vec, ZERO } from '../effects';
 import { body, effect, SOBEL } from './kit';
 
-const n = (v: number | string | undefined) => packNumber(v);
 const ASPECTS: Readonly<Record<string, number>> = { 235: 2.35, 185: 1.85, square: 1, vertical: 9 / 16 };
 
 export const STYLISE: readonly EffectDefinition[] = [
