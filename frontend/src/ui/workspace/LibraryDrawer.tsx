@@ -5,6 +5,8 @@ import { Tabs, type TabItem } from '../kit';
 import { StudioPanel } from '../studio/StudioPanel';
 import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
 import { MediaPanel } from '../media/MediaPanel';
+import { EffectsPanel } from '../effects/EffectsPanel';
+import { FiltersPanel } from '../effects/FiltersPanel';
 import { Placeholder } from './Placeholder';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
@@ -30,7 +32,9 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
         <div className="library-content">
           <h3 className="library-heading">{tab.name}</h3>
           {tab.name === 'Media' && <MediaPanel />}
-          {!tab.studio && tab.name !== 'Media' && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
+          {tab.name === 'Effects' && <EffectsPanel />}
+          {tab.name === 'Filters' && <FiltersPanel />}
+          {!tab.studio && !['Media', 'Effects', 'Filters'].includes(tab.name) && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
           {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
         </div>
       </Tabs>
