@@ -4,6 +4,7 @@
 import type { BlendMode, ClipAnimation, ClipEffect, ClipMask, MediaRef } from '../../model/document/project';
 import { newMediaClip, newProject, newSequence, newShapeClip, newTrack } from '../../model/document/project';
 import { mediaLayers, renderPlan, resolveCompounds } from '../../model/plan';
+import { stillFrame, stripFrames } from '../../model/render/drawerFrames';
 import { Compositor } from './compositor';
 import type { Picture } from '../media/mediaLibrary';
 import { drawLake, drawPark } from './sampleScenes';
@@ -22,17 +23,6 @@ export interface DrawerLook {
 const STRIPS_KEPT = 6;
 const PARK: MediaRef = { id: 'park', path: 'park', kind: 'image', durationSeconds: null } as MediaRef;
 const LAKE: MediaRef = { id: 'lake', path: 'lake', kind: 'image', durationSeconds: null } as MediaRef;
-
-/** The frames a look shows: its still and its 12 hover frames. */
-export function stillFrame(look: DrawerLook): number {
-  const phase = look.animation?.phase;
-  return phase === 'in' ? 9 : phase === 'out' ? 31 : 6;
-}
-
-export function stripFrames(look: DrawerLook): number[] {
-  const phase = look.animation?.phase;
-  return Array.from({ length: 12 }, (_, i) => (phase === undefined ? 2 * i : Math.min(19, Math.round(((i + 0.5) * 20) / 12)) + (phase === 'out' ? 20 : 0)));
-}
 
 function sampleSequence(look: DrawerLook) {
   const animated = look.animation ?? null;
