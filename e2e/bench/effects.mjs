@@ -41,6 +41,7 @@ try {
   console.log(`effects on a 1920 × 1080 frame, WebGL2, median of ${FRAMES} frames, load average ${load()}`);
   const times = {};
   for (const type of ['none', ...CANDIDATES]) {
+    const started = Date.now();
     times[type] = await page.evaluate(async ({ type, frames }) => {
       const { documents: d, openFrames } = globalThis.__render;
       const effects = type === 'none' ? [] : [{ id: 'fx-1', type, enabled: true, params: type === 'adjust' ? { sharpen: 0.5, clarity: 0.5 } : {} }];
@@ -48,22 +49,33 @@ try {
       const sequence = d.newSequence('s', { width: 1920, height: 1080, tracks: [{ ...d.newTrack('t', 'video'), clips: [clip] }] });
       const media = [{ id: 'm-frame', path: 'media/frame.png', kind: 'image', durationSeconds: null }];
       const run = await openFrames(d.newProject('p', { media, sequences: [sequence] }), 's');
+      // Reading one pixel back waits until the device has drawn the frame.
       const gl = run.compositor.canvas.getContext('webgl2');
+      const pixel = new Uint8Array(4);
+      const settle = async () => {
+        const bound = gl.getParameter(gl.FRAMEBUFFER_BINDING);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, bound);
+      };
       const spent = [];
       try {
         await run.frames.draw(0);
-        gl.finish();
+        await settle();
         for (let f = 1; f <= frames; f += 1) {
           const start = performance.now();
           await run.frames.draw(f);
-          gl.finish();
+          await settle();
           spent.push(performance.now() - start);
         }
-        return { spent, renderer: run.compositor.describe() };
+        const image = await run.frames.pixels(frames);
+        const centre = [[480, 270], [960, 540], [1440, 810]].map(([x, y]) => Array.from(image.data.slice((y * 1920 + x) * 4, (y * 1920 + x) * 4 + 3)).join(' '));
+        return { spent, renderer: run.compositor.describe(), centre, problems: run.frames.takeProblems() };
       } finally {
         await run.close();
       }
     }, { type, frames: FRAMES });
+    console.log(`  ${type}: ${times[type].spent.map((v) => v.toFixed(0)).join(' ')} ms (${((Date.now() - started) / 1000).toFixed(0)} s with set-up), centre ${times[type].centre} ${times[type].problems.join(' ')}`);
   }
   const base = median(times.none.spent);
   console.log(`renderer ${JSON.stringify(times.none.renderer)}; the frame without an effect: ${base.toFixed(1)} ms`);

@@ -39,11 +39,15 @@ function hueOf(c: Rgb): number | null {
   return (((60 * h + 360) % 360) + 360) % 360;
 }
 
-/** The value at a hue, interpolated linearly round the circle between sorted points. */
-export function periodic(points: Points, hue: number): number {
-  if (points.length === 0) return 0;
+/** Periodic interpolation over hue as a function, the points sorted once. */
+function periodicOf(points: Points): (hue: number) => number {
   const sorted = [...points].sort((p, q) => p[0] - q[0]);
-  if (sorted.length === 1) return sorted[0][1];
+  if (sorted.length === 0) return () => 0;
+  if (sorted.length === 1) return () => sorted[0][1];
+  return (hue) => around(sorted, hue);
+}
+
+function around(sorted: Points, hue: number): number {
   for (let i = 0; i < sorted.length; i += 1) {
     const [h0, v0] = sorted[i];
     const [h1raw, v1] = sorted[(i + 1) % sorted.length];
@@ -218,16 +222,22 @@ const OPS: Readonly<Record<string, Maker>> = {
     const m = [r, g, b].flatMap((row) => (Array.isArray(row) ? [num(row[0]), num(row[1]), num(row[2])] : [0, 0, 0]));
     return (c) => applyMatrix(m, c);
   },
-  hueCurve: ([points]) => (c) => {
-    const h = hueOf(c);
-    if (h === null) return;
-    const shift = periodic(points as Points, h);
-    if (shift !== 0) applyMatrix(hueMatrix(shift), c);
+  hueCurve: ([points]) => {
+    const shiftAt = periodicOf(Array.isArray(points) ? (points as Points) : []);
+    return (c) => {
+      const h = hueOf(c);
+      if (h === null) return;
+      const shift = shiftAt(h);
+      if (shift !== 0) applyMatrix(hueMatrix(shift), c);
+    };
   },
-  satByHue: ([points]) => towardLuma((c) => {
-    const h = hueOf(c);
-    return h === null ? 1 : periodic(points as Points, h);
-  }),
+  satByHue: ([points]) => {
+    const factorAt = periodicOf(Array.isArray(points) ? (points as Points) : []);
+    return towardLuma((c) => {
+      const h = hueOf(c);
+      return h === null ? 1 : factorAt(h);
+    });
+  },
   satByLuma: ([low, high]) => towardLuma((_, l) => num(low) + (num(high) - num(low)) * clamp(l)),
 };
 
