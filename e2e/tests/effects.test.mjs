@@ -61,6 +61,21 @@ describe('effects drawn by the compositor', () => {
     await user?.remove();
   });
 
+  test('every effect draws through the scene library\'s own program path', async () => {
+    // One frame a clip: a white shape over the blue-grey background with one effect; its middle never
+    // shows the bare background (a program the library cannot initialise leaves the clip out).
+    const keys = await page.evaluate(() => globalThis.__render.EFFECT_DEFINITIONS.map((d) => d.key));
+    const { frames } = await page.evaluate(async ({ keys }) => {
+      const { documents: d, sampleFrames } = globalThis.__render;
+      const clips = keys.map((type, i) => d.newShapeClip({ id: `with-${type}`, fill: 'white', start: i, duration: 1, values: { scale: [0.5, 0.5] }, effects: [{ id: 'fx-1', type, enabled: true, params: {} }] }));
+      const sequence = d.newSequence('s', { width: 160, height: 90, background: { kind: 'colour', colour: '#204060' }, tracks: [{ ...d.newTrack('t', 'video'), clips }] });
+      return sampleFrames(d.newProject('p', { sequences: [sequence] }), 's', keys.map((_, i) => i), [[80, 45]]);
+    }, { keys });
+    assert.equal(frames.length, 97);
+    const bare = keys.filter((_, i) => frames[i].colours[0].join(' ') === '32 64 96 255' || frames[i].problems.length > 0);
+    assert.deepEqual(bare, []);
+  });
+
   test('split screen "Two across" shows the middle half twice; "Three by three" the whole picture nine times', async () => {
     const across = await draw({ tracks: bands([fx('split-screen', { layout: '2' })]), points: [[40, 45], [120, 45], [200, 45], [280, 45], [40, 135], [280, 135]] });
     [TOP[1], TOP[2], TOP[1], TOP[2], BOTTOM[1], BOTTOM[2]].forEach((want, i) => near(across.frames[0].colours[i], [...want, 255], 2, `two across, point ${i + 1}`));

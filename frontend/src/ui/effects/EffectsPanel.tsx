@@ -4,9 +4,9 @@ import { useMemo, useState } from 'react';
 import { EFFECT_PICKS, matchesSearch, PICKER_CATEGORIES, withPick, type Pick } from '../../model/render/picks';
 import { FavouritesStore } from '../../services/favouritesStore';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
-import { Chip, ChipRow, Input } from '../kit';
 import { useTimelineEdits, useTimelineView } from '../timeline/TimelineView';
 import { PickerCard } from './PickerCard';
+import { PickerLayout } from './PickerLayout';
 import { editTargets } from './pickerEdits';
 import { useDrawer, useFavourites } from './useDrawer';
 import './pickers.css';
@@ -38,26 +38,14 @@ export function EffectsPanel() {
   );
   const picksOf = (keys: readonly string[]) => keys.map((k) => EFFECT_PICKS.find((p) => p.key === k)!).filter((p) => shown.includes(p));
   const sections = [
-    { name: 'Favourites', picks: picksOf(favourites.favourites) },
-    { name: 'Used lately', picks: picksOf(favourites.recent) },
-    ...PICKER_CATEGORIES.map((name) => ({ name, picks: shown.filter((p) => p.category === name) })),
-  ].filter((s) => s.picks.length > 0);
-
+    { name: 'Favourites', cards: picksOf(favourites.favourites).map(card) },
+    { name: 'Used lately', cards: picksOf(favourites.recent).map(card) },
+    ...PICKER_CATEGORIES.map((name) => ({ name, cards: shown.filter((p) => p.category === name).map(card) })),
+  ];
   return (
-    <div className="picker-panel" aria-label="Effects">
-      <Input type="search" placeholder="Search effects and looks" aria-label="Search effects and looks" value={query} onChange={(e) => setQuery(e.target.value)} />
-      <ChipRow legend="Effect categories">
-        <Chip selected={category === null} onClick={() => setCategory(null)}>All</Chip>
-        {PICKER_CATEGORIES.map((c) => <Chip key={c} selected={category === c} onClick={() => setCategory(c)}>{c}</Chip>)}
-      </ChipRow>
-      {notice !== null && <p className="picker-notice" role="status">{notice}</p>}
-      {sections.length === 0 && <p className="picker-notice">Nothing matches “{query}”.</p>}
-      {sections.map((s) => (
-        <section key={s.name} className="picker-section" aria-label={s.name}>
-          <h4 className="picker-heading">{s.name}</h4>
-          <div className="picker-grid">{s.picks.map(card)}</div>
-        </section>
-      ))}
-    </div>
+    <PickerLayout
+      label="Effects" searchLabel="Search effects and looks" query={query} onQuery={setQuery}
+      groups={PICKER_CATEGORIES} group={category} onGroup={setCategory} notice={notice} sections={sections}
+    />
   );
 }

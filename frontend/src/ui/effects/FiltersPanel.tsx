@@ -7,9 +7,9 @@ import { effectTargets, FILTER_CARDS, matchesSearch, type FilterCard } from '../
 import { FavouritesStore } from '../../services/favouritesStore';
 import { useProject } from '../../services/project/editor';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
-import { Chip, ChipRow, Input } from '../kit';
 import { useTimelineEdits, useTimelineView } from '../timeline/TimelineView';
 import { PickerCard } from './PickerCard';
+import { PickerLayout } from './PickerLayout';
 import { editTargets } from './pickerEdits';
 import { useDrawer, useFavourites } from './useDrawer';
 import './pickers.css';
@@ -19,6 +19,7 @@ const PLAIN: DrawerLook = { effects: [] };
 const known = new Set(FILTER_CARDS.map((c) => c.key));
 export const filterFavourites = new FavouritesStore('durira:filters', (id) => known.has(id));
 const NO_FILTER = 'none';
+const SHELF_NAMES = FILTER_SHELVES.map((s) => s.name);
 
 export function FiltersPanel() {
   const drawer = useDrawer();
@@ -48,28 +49,15 @@ export function FiltersPanel() {
   );
   const cardsOf = (keys: readonly string[]) => keys.map((k) => FILTER_CARDS.find((c) => c.key === k)!).filter((c) => shown.includes(c));
   const sections = [
-    { name: 'Favourites', cards: cardsOf(favourites.favourites) },
-    { name: 'Used lately', cards: cardsOf(favourites.recent) },
-    ...FILTER_SHELVES.map((s) => ({ name: s.name, cards: shown.filter((c) => c.shelf === s.name) })),
-  ].filter((s) => s.cards.length > 0);
-
+    { name: 'Favourites', cards: cardsOf(favourites.favourites).map(card) },
+    { name: 'Used lately', cards: cardsOf(favourites.recent).map(card) },
+    ...FILTER_SHELVES.map((s) => ({ name: s.name, cards: shown.filter((c) => c.shelf === s.name).map(card) })),
+  ];
   return (
-    <div className="picker-panel" aria-label="Filters">
-      <Input type="search" placeholder="Search filters" aria-label="Search filters" value={query} onChange={(e) => setQuery(e.target.value)} />
-      <ChipRow legend="Filter shelves">
-        <Chip selected={shelf === null} onClick={() => setShelf(null)}>All</Chip>
-        {FILTER_SHELVES.map((s) => <Chip key={s.name} selected={shelf === s.name} onClick={() => setShelf(s.name)}>{s.name}</Chip>)}
-      </ChipRow>
-      {notice !== null && <p className="picker-notice" role="status">{notice}</p>}
-      <div className="picker-grid">
-        <PickerCard id={NO_FILTER} name="No filter" look={PLAIN} moves={false} drawer={drawer} chosen={worn === null} favourite={false} onChoose={takeOff} />
-      </div>
-      {sections.map((s) => (
-        <section key={s.name} className="picker-section" aria-label={s.name}>
-          <h4 className="picker-heading">{s.name}</h4>
-          <div className="picker-grid">{s.cards.map(card)}</div>
-        </section>
-      ))}
-    </div>
+    <PickerLayout
+      label="Filters" searchLabel="Search filters" query={query} onQuery={setQuery}
+      groups={SHELF_NAMES} group={shelf} onGroup={setShelf} notice={notice} sections={sections}
+      lead={<PickerCard id={NO_FILTER} name="No filter" look={PLAIN} moves={false} drawer={drawer} chosen={worn === null} favourite={false} onChoose={takeOff} />}
+    />
   );
 }

@@ -95,10 +95,14 @@ const ADD_LIGHT = `vec4 withLight(vec4 base, vec4 light) {
 }
 `;
 
-// Light gathered from the bright taps of a disc (brightness above the threshold, normalised).
+// Light gathered from the bright taps of a disc (brightness above the threshold, normalised), at
+// most 24 taps: loops run to a constant count.
 const GATHER = `${DISC}vec4 gathered(vec2 uv, int taps, float r, float threshold, float aspect) {
   vec4 total = vec4(0.0);
-  for (int i = 0; i < taps; i++) {
+  for (int i = 0; i < 24; i++) {
+    if (i >= taps) {
+      break;
+    }
     vec4 tap = picture(uv + discTap(i, taps, r, aspect));
     float over = max(0.0, lumaOf(tap.rgb) - threshold) / max(0.0001, 1.0 - threshold);
     total += tap * over;
