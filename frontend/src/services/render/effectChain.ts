@@ -8,6 +8,7 @@ import { effectByKey } from '../../model/render/effectCatalogue';
 import { checkValues, packNumber, type CheckedValues, type EffectDefinition } from '../../model/render/effects';
 import { bandsTable, curvesTable } from '../../model/render/toneCurves';
 import { EffectFilter } from './effectFilter';
+import { filterTable } from './lutTextures';
 
 export const unknownEffect = (type: string): string => `An effect of the unknown type "${type}" is left out.`;
 export const unpreparedEffect = (name: string, reason: string): string => `The effect "${name}" could not be prepared (${reason}), so it is left out.`;
@@ -42,7 +43,7 @@ export class EffectChain {
     private readonly content: Container,
     inner: Container,
     private readonly problem: (text: string) => void,
-    private readonly lut: LutSource = () => null,
+    private readonly lut: LutSource = filterTable,
   ) {
     this.display.addChild(inner);
   }
@@ -74,8 +75,14 @@ export class EffectChain {
   private read(effects: readonly ClipEffect[]): void {
     this.list = effects;
     const known: { effect: ClipEffect; definition: EffectDefinition }[] = [];
+    let filtered = false;
     for (const effect of effects) {
       if (!effect.enabled) continue;
+      // A clip wears one colour filter: a second one in a hand-edited file is left out.
+      if (effect.type === 'filter') {
+        if (filtered) continue;
+        filtered = true;
+      }
       const definition = effectByKey(effect.type);
       if (definition === null) this.problem(unknownEffect(effect.type));
       else known.push({ effect, definition });

@@ -8,6 +8,8 @@ import { MediaPanel } from '../media/MediaPanel';
 import { TransitionsPanel } from '../library/TransitionsPanel';
 import { BackgroundsPanel } from '../library/BackgroundsPanel';
 import { SoundsPanel } from '../sounds/SoundsPanel';
+import { EffectsPanel } from '../effects/EffectsPanel';
+import { FiltersPanel } from '../effects/FiltersPanel';
 import { Placeholder } from './Placeholder';
 import { TemplatesPanel } from '../templates/TemplatesPanel';
 
@@ -22,6 +24,8 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Transitions: TransitionsPanel,
   Backgrounds: BackgroundsPanel,
   Audio: SoundsPanel,
+  Effects: EffectsPanel,
+  Filters: FiltersPanel,
 };
 
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];
