@@ -51,7 +51,7 @@ after(async () => {
   if (folders) await removeFolders(folders);
 });
 
-test('a full run writes the report, the exported clip and the log, and exits by its checks', { timeout: 3_600_000 }, async () => {
+test('a full run writes the report, the exported clip and the log, and exits by its checks', { timeout: 3_600_000 }, async (t) => {
   // The machine may be slow and shared: the watchdog gets an hour instead of its default 15 minutes.
   const out = inWork('results/run1.json');
   const { code, stderr } = await spike(['--clip', inWork('clip.mp4'), '--out', out, '--label', 'e2e', '--timeout-seconds', '3600']);
@@ -69,6 +69,8 @@ test('a full run writes the report, the exported clip and the log, and exits by 
   assert.equal(report.host, 'durira');
   assert.match(report.webview, /^\d+\./);
   assert.equal(report.error, undefined);
+  t.diagnostic(`preview ${report.preview.fps} fps (paint ${report.preview.paintHz} Hz, render median ${report.preview.renderMsMedian} ms), `
+    + `export ${report.export.speed}x real time in ${report.export.wallSeconds} s, peak working set ${report.memory.peak_working_set_bytes} B`);
 
   // Every check passed (so ok), whatever the budgets say about this machine.
   assert.deepEqual(report.checks.map((c) => [c.id, c.pass]),
