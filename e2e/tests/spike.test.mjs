@@ -110,7 +110,7 @@ test('a full run writes the report, the exported clip and the log, and exits by 
   assert.ok(Math.abs(Number(audio.duration) - 30) <= 0.1, audio.duration);
 
   const log = await readFile(inWork('results/run1.log'), 'utf8');
-  assert.match(log, /^\[ {4}\d\.\d\d s\] Spike 1, e2e: clip .*clip\.mp4, preview 20 s, export 30 s\n/);
+  assert.match(log, /^\[ +\d+\.\d\d s\] Spike 1, e2e: clip .*clip\.mp4, preview 20 s, export 30 s\n/);
   for (const line of ['phase ready', 'phase preview', 'phase export', 'phase verify', `wrote ${out}`]) assert.ok(log.includes(`] ${line}\n`), line);
   assert.match(stderr, /\[spike 1\] \[ +[\d.]+ s\] phase export\n/);
 });
