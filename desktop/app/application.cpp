@@ -16,6 +16,7 @@
 #include "desktop/app/allocator.h"
 #include "desktop/app/app.h"
 #include "desktop/app/context.h"
+#include "desktop/app/harness.h"
 #include "desktop/app/setup.h"
 #include "desktop/app/shell_commands.h"
 #include "desktop/host/port_store.h"
@@ -179,14 +180,21 @@ int run(int argc, char** argv) {
     return 2;
   }
   if (*harness) {
-    auto clip = spikes::open_spike_clip(**harness);
-    if (!clip) {
-      print_line(clip.error());
+    auto state = spikes::open_spike_state(std::move(**harness));
+    if (!state) {
+      print_line(state.error());
       return 2;
     }
-    // Nothing beside --out is created or truncated by a build that cannot run the harness.
-    print_line("the performance harness is not part of this build of Durira");
-    return 1;
+    if (!has_display()) {
+      print_line(kNoDisplay);
+      return 1;
+    }
+    auto context = context_on_large_stack();
+    if (!context) {
+      print_line("the generated application context failed during creation: " + context.error());
+      return kFailedToBuild;
+    }
+    return run_harness(std::move(*state), *context);
   }
   return run_editor();
 }

@@ -1,9 +1,21 @@
-// The measuring page, started instead of the editor when the harness asks for it.
+// The measuring page, started instead of the editor when the harness asks for it: every run ends by
+// handing a result in, a failed one with its message and stack.
 
-export const NOT_BUILT = 'The measuring page is not part of this build.';
+import { failureMessage } from '../model/spike/spikeRules';
+import { chooseHost, type SpikeHost } from './spikeHost';
+import { runSpike } from './spikeRun';
 
-export function bootSpike(root: HTMLElement): void {
-  const note = document.createElement('p');
-  note.textContent = NOT_BUILT;
-  root.replaceChildren(note);
+export async function bootSpike(root: HTMLElement): Promise<void> {
+  const host: SpikeHost = chooseHost(window);
+  root.replaceChildren();
+  root.className = 'spike-page';
+  let result: unknown;
+  try {
+    result = await runSpike(host, root);
+  } catch (error) {
+    const message = failureMessage(error);
+    host.log(`failed: ${message}`);
+    result = { spike: 1, ok: false, error: message, stack: error instanceof Error ? (error.stack ?? null) : null };
+  }
+  await host.finish(result);
 }
