@@ -50,6 +50,9 @@ describe('the sound features', () => {
     await page.locator('.timeline-clip').first().waitFor();
   });
 
+  // The sound tools sit in the inspector's Sound tab.
+  const soundTab = () => page.getByRole('region', { name: 'Inspector', exact: true }).getByRole('tab', { name: 'Sound', exact: true }).click();
+
   after(async () => {
     await durira?.close().catch(() => {});
     await user.remove();
@@ -57,6 +60,7 @@ describe('the sound features', () => {
 
   test('the beats of a 120 BPM click track are marked every half second', async () => {
     await page.locator('.timeline-clip').first().click();
+    await soundTab();
     await page.getByRole('button', { name: 'Mark the beats' }).click();
     await waitFor(async () => (await page.locator('.sound-tool-result').count()) > 0, { timeout: 60000, what: 'the beats' });
     assert.match(await result(), /^Marked \d+ beats at 120 BPM\.$/);
@@ -100,6 +104,7 @@ describe('the sound features', () => {
   test('"Duck under the voice" lowers the clicks under the whoosh with volume keyframes', async () => {
     const clicks = page.locator('.timeline-clip').first();
     await clicks.click();
+    await soundTab();
     await page.getByRole('button', { name: 'Duck under the voice' }).click();
     await waitFor(async () => /^Ducked|^Nothing/.test((await result()) ?? ''), { timeout: 60000, what: 'the ducking' });
     assert.match(await result(), /^Ducked under the other sounds, down to −\d+\.\d dB at most\.$/);
