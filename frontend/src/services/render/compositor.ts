@@ -7,6 +7,7 @@ import { Container, Point, autoDetectRenderer, type Renderer, type WebGLRenderer
 import type { SequenceBackground } from '../../model/document/project';
 import { mediaLayers, type RenderLayer } from '../../model/plan/renderPlan';
 import { FIXED_SIZE, canvasPlan, type CanvasPlan, type FrameSize, type OutputFrame } from '../../model/render/resolution';
+import { documentFonts, type FontService } from '../fonts/registerFonts';
 import type { Picture } from '../media/mediaLibrary';
 import { BackgroundNode } from './backgroundNode';
 import { BlendStage } from './blendStage';
@@ -23,15 +24,7 @@ export const WEBGL_LOST = 'the WebGL context was taken back';
 export const GPU_ENDED = 'its GPU process ended';
 export const TITLES_NOT_DRAWN = 'Titles and captions are not drawn in this version of Durira, so their clips show nothing.';
 
-export interface FontService {
-  ready(font: string, text: string): boolean;
-  load(font: string, text: string): Promise<unknown>;
-}
-
-const documentFonts: FontService = {
-  ready: (font, text) => document.fonts.check(font, text),
-  load: (font, text) => document.fonts.load(font, text),
-};
+export type { FontService };
 
 export interface CompositorOptions {
   readonly width: number;
