@@ -256,3 +256,27 @@ export const pickerFamily = (family: string) => `${quoted(family)}, sans-serif`;
 export function fontString(style: { italic: boolean; weight: number; font: string }, px: number, text: string): string {
   return `${style.italic ? 'italic ' : ''}${Math.round(style.weight)} ${px}px ${familyStack(style.font, text)}`;
 }
+
+/**
+ * The Windows families as this Linux machine stands them in: the family's own face when present,
+ * else a metric-compatible or close face from Debian's fonts-urw-base35 and fonts-dejavu
+ * (local names: full name, then PostScript name), regular and bold.
+ */
+export const SYSTEM_STAND_INS: readonly { family: string; regular: readonly string[]; bold: readonly string[] }[] = (() => {
+  const dejavu = { regular: ['DejaVu Sans', 'DejaVuSans'], bold: ['DejaVu Sans Bold', 'DejaVuSans-Bold'] };
+  const row = (family: string, regular: readonly string[], bold: readonly string[]) => ({
+    family, regular: [family, ...regular], bold: [`${family} Bold`, ...bold],
+  });
+  return [
+    row('Segoe UI', dejavu.regular, dejavu.bold),
+    row('Arial', ['Nimbus Sans Regular', 'NimbusSans-Regular'], ['Nimbus Sans Bold', 'NimbusSans-Bold']),
+    row('Calibri', dejavu.regular, dejavu.bold),
+    row('Georgia', ['DejaVu Serif', 'DejaVuSerif'], ['DejaVu Serif Bold', 'DejaVuSerif-Bold']),
+    row('Impact', ['DejaVu Sans Condensed Bold', 'DejaVuSansCondensed-Bold'], ['DejaVu Sans Condensed Bold', 'DejaVuSansCondensed-Bold']),
+    row('Times New Roman', ['Nimbus Roman Regular', 'NimbusRoman-Regular'], ['Nimbus Roman Bold', 'NimbusRoman-Bold']),
+    row('Trebuchet MS', dejavu.regular, dejavu.bold),
+    row('Verdana', dejavu.regular, dejavu.bold),
+    row('Comic Sans MS', ['URW Gothic Book', 'URWGothic-Book'], ['URW Gothic Demi', 'URWGothic-Demi']),
+    row('Consolas', ['DejaVu Sans Mono', 'DejaVuSansMono'], ['DejaVu Sans Mono Bold', 'DejaVuSansMono-Bold']),
+  ];
+})();

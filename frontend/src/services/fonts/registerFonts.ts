@@ -3,7 +3,7 @@
 // service the compositor and the look cards wait through.
 
 import { FONT_FILES } from './fontFiles';
-import { FONT_FACE_ENTRIES, LATIN_EXT_RANGE, LATIN_RANGE, SCRIPT_FACES, SUBSET_ENTRIES, type FaceStyle } from './fontRegistry';
+import { FONT_FACE_ENTRIES, LATIN_EXT_RANGE, LATIN_RANGE, SCRIPT_FACES, SUBSET_ENTRIES, SYSTEM_STAND_INS, type FaceStyle } from './fontRegistry';
 
 export interface FaceSpec {
   readonly family: string;
@@ -46,6 +46,11 @@ export function registerFonts(doc: Document = document): number {
     });
     doc.fonts.add(face);
     added += 1;
+  }
+  const local = (names: readonly string[]) => names.map((n) => `local(${JSON.stringify(n)})`).join(', ');
+  for (const stand of SYSTEM_STAND_INS) {
+    doc.fonts.add(new FontFace(stand.family, local(stand.regular), { weight: '400' }));
+    doc.fonts.add(new FontFace(stand.family, local(stand.bold), { weight: '700' }));
   }
   return added;
 }

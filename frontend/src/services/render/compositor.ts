@@ -6,7 +6,7 @@ import 'pixi.js/unsafe-eval';
 import { Container, Point, autoDetectRenderer, type Renderer, type WebGLRenderer, type WebGPURenderer } from 'pixi.js';
 import type { SequenceBackground } from '../../model/document/project';
 import { mediaLayers, type RenderLayer } from '../../model/plan/renderPlan';
-import { FIXED_SIZE, canvasPlan, type CanvasPlan, type FrameSize, type OutputFrame } from '../../model/render/resolution';
+import { FIXED_SIZE, canvasPlan, textResolution, type CanvasPlan, type FrameSize, type OutputFrame } from '../../model/render/resolution';
 import { documentFonts, type FontService } from '../fonts/registerFonts';
 import type { Picture } from '../media/mediaLibrary';
 import { BackgroundNode } from './backgroundNode';
@@ -15,6 +15,7 @@ import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './d
 import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
 import { makeNode, type Node, type Painter } from './nodes';
+import { TextNode } from './textNode';
 import { preparePlanes } from './videoPlanes';
 
 /** The key of the background picture among a frame's pictures. */
@@ -22,7 +23,7 @@ export const BACKDROP = '\0backdrop';
 export const NO_SNAPSHOT_CANVAS = 'no 2D canvas to read the frame into';
 export const WEBGL_LOST = 'the WebGL context was taken back';
 export const GPU_ENDED = 'its GPU process ended';
-export const TITLES_NOT_DRAWN = 'Titles and captions are not drawn in this version of Durira, so their clips show nothing.';
+export const CAPTIONS_NOT_DRAWN = 'Captions are not drawn in this version of Durira, so their clips show nothing.';
 
 export type { FontService };
 
@@ -281,9 +282,9 @@ export class Compositor {
   }
 
   private makeSlot(kind: RenderLayer['kind']): LayerSlot | null {
-    const node = makeNode(kind);
+    const node = kind === 'text' ? new TextNode(textResolution(this.options.output)) : makeNode(kind);
     if (node === null) {
-      if (kind === 'text' || kind === 'caption') this.report(TITLES_NOT_DRAWN);
+      if (kind === 'caption') this.report(CAPTIONS_NOT_DRAWN);
       return null;
     }
     const problem = (text: string) => this.report(text);
