@@ -3,7 +3,7 @@ import { newSequence, newTextClip, newTrack, DEFAULT_TEXT_STYLE } from '../docum
 import { addTextLook, applyLookChanges, fitAnimations, lookAnimations } from './applyLook';
 import { catalogueLook } from './textLooks';
 import {
-  readTextLooks, saveTemplate, shelfLooks, suggestedLabel, textLooksStore, EMPTY_TEXT_LOOKS, TEXT_STORE_KEY, type KeyValueStorage,
+  readTextLooks, shelfLooks, suggestedLabel, textLooksStore, EMPTY_TEXT_LOOKS, TEXT_STORE_KEY, type KeyValueStorage,
 } from './looksStore';
 
 const template = (i: number) => ({ key: `mine:${i}`, label: `T${i}`, sample: 'Hi', style: { ...DEFAULT_TEXT_STYLE, preset: `mine:${i}` }, animations: {} });
@@ -78,7 +78,7 @@ describe('applying looks', () => {
     let n = 0;
     const added = addTextLook(sequence, catalogueLook('lower-third')!, 10, null, () => `id${n++}`);
     expect(added.command).toMatchObject({ type: 'batch', label: 'Add text' });
-    const insert = (added.command as { commands: { type: string; clip?: { start: number; duration: number; text: string; keyframes: unknown } }[] }).commands[1]!;
+    const insert = (added.command as unknown as { commands: { type: string; clip?: { start: number; duration: number; text: string; keyframes: unknown } }[] }).commands[1]!;
     expect(insert.clip).toMatchObject({ start: 10, duration: 90, text: 'Alex Morgan', keyframes: { position: [{ frame: 0, value: [-0.25, 0.32] }] } });
   });
 });

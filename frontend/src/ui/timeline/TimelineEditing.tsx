@@ -9,6 +9,7 @@ import { editorStore } from '../../services/project/editor';
 import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
+import { dropTextLook } from '../text/TextPanel';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
 import { DROP_REFUSALS } from './timelineDrops';
 import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from './TimelineDialogs';
@@ -86,6 +87,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       if (clip === undefined) view.getState().setStatus(DROP_REFUSALS.transitionOffClip, 'refusal');
       else actions.transition(clip.id, type, frame);
     },
+    dropText: (preset, trackId, frame) => void dropTextLook(session(), view, preset, trackId, frame),
   }), [actions, view]);
 
   const shortcutHooks: ShortcutHooks = useMemo(() => ({

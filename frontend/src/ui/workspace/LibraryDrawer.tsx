@@ -6,6 +6,7 @@ import { StudioPanel } from '../studio/StudioPanel';
 import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
 import { MediaPanel } from '../media/MediaPanel';
 import { Placeholder } from './Placeholder';
+import { TextPanel } from '../text/TextPanel';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
 
@@ -30,7 +31,8 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
         <div className="library-content">
           <h3 className="library-heading">{tab.name}</h3>
           {tab.name === 'Media' && <MediaPanel />}
-          {!tab.studio && tab.name !== 'Media' && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
+          {tab.name === 'Text' && <TextPanel />}
+          {!tab.studio && tab.name !== 'Media' && tab.name !== 'Text' && <Placeholder title={tab.name} what={tab.what ?? tab.name} icon={tab.icon} />}
           {studio !== null && <StudioPanel shown={tab.studio !== undefined} studio={tab.studio ?? studio} />}
         </div>
       </Tabs>
