@@ -13,6 +13,7 @@ import { TimelineViewProvider } from '../timeline/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { Placeholder } from './Placeholder';
+import { SelectedTextInspector } from '../inspector/SelectedTextInspector';
 import { Splitters } from './Splitters';
 
 const px = (size: number | null) => (size === null ? null : `${size}px`);
@@ -75,7 +76,9 @@ export function Workspace() {
           <PreviewPanel />
         </section>
         <section className="workspace-inspector" aria-label="Inspector">
-          <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
+          <SelectedTextInspector>
+            <Placeholder title="Inspector" what="The clip inspector" icon={SlidersHorizontal} />
+          </SelectedTextInspector>
         </section>
         <section className="workspace-timeline" aria-label="Timeline">
           <Timeline />
