@@ -16,6 +16,7 @@ import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
 import { makeNode, type Node, type Painter } from './nodes';
 import { TextNode } from './textNode';
+import { CaptionNode } from './captionNode';
 import { preparePlanes } from './videoPlanes';
 
 /** The key of the background picture among a frame's pictures. */
@@ -282,7 +283,8 @@ export class Compositor {
   }
 
   private makeSlot(kind: RenderLayer['kind']): LayerSlot | null {
-    const node = kind === 'text' ? new TextNode(textResolution(this.options.output)) : makeNode(kind);
+    const node = kind === 'text' ? new TextNode(textResolution(this.options.output))
+      : kind === 'caption' ? new CaptionNode(textResolution(this.options.output)) : makeNode(kind);
     if (node === null) {
       if (kind === 'caption') this.report(CAPTIONS_NOT_DRAWN);
       return null;
