@@ -152,6 +152,9 @@ describe('captions', () => {
 
     const clean = gallery.getByRole('button', { name: 'Use Clean', exact: true });
     const canvas = clean.locator('canvas');
+    // Samples are made only near the view.
+    assert.equal(await cards.nth(143).locator('canvas').getAttribute('data-drawn'), 'no');
+    await clean.scrollIntoViewIfNeeded();
     await page.waitForFunction(() => document.querySelector('canvas[data-style="trend-clean"]')?.dataset.drawn === 'yes');
     const still = await canvas.evaluate((c) => c.toDataURL());
     await clean.hover();
