@@ -25,15 +25,15 @@ try {
     const look = catalogueLook('kin-rise');
     const animations = { in: { type: 'rise-letters', duration: 18, params: {} }, out: { type: 'fade', duration: 18, params: {} }, loop: { type: 'wave', duration: 36, params: {} } };
     const ours = [];
-    for (let i = 0; i < 5; i += 1) ours.push((await benchTitle(words, { ...look.style, size: 64 }, animations, 90, 90)).median);
+    for (let i = 0; i < 3; i += 1) ours.push((await benchTitle(words, { ...look.style, size: 64 }, animations, 90, 60)).median);
     // The bare reference: the words in the same font, one fillText and strokeText a line.
     const canvas = new OffscreenCanvas(1920, 1080);
     const g = canvas.getContext('2d');
     const lines = words.match(/(\S+\s*){1,10}/g);
     const bare = [];
-    for (let run = 0; run < 5; run += 1) {
+    for (let run = 0; run < 3; run += 1) {
       const times = [];
-      for (let i = 0; i < 90; i += 1) {
+      for (let i = 0; i < 60; i += 1) {
         const start = performance.now();
         g.clearRect(0, 0, 1920, 1080);
         g.font = '800 64px "Montserrat"';
@@ -42,21 +42,18 @@ try {
         g.getImageData(0, 0, 1, 1);
         times.push(performance.now() - start);
       }
-      bare.push(times.sort((a, b) => a - b)[45]);
+      bare.push(times.sort((a, b) => a - b)[30]);
     }
     return { ours, bare };
   }, WORDS);
+  console.error('title frames measured');
 
   const shelf = [];
   for (let run = 0; run < RUNS; run += 1) {
     await page.reload();
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    if (run === 0) {
-      await page.getByRole('textbox', { name: 'Name' }).fill('Bench');
-      await page.getByRole('button', { name: 'Create', exact: true }).click();
-    } else {
-      await page.getByRole('button', { name: /Bench/ }).first().click();
-    }
+    await page.getByRole('textbox', { name: 'Name' }).fill(`Bench ${run + 1}`);
+    await page.getByRole('button', { name: 'Create', exact: true }).click();
     await page.getByText('No media yet').waitFor();
     const start = Date.now();
     await page.getByRole('tab', { name: 'Text', exact: true }).click();

@@ -116,12 +116,18 @@ class Painter {
     g.lineJoin = 'round';
   }
 
-  /** Paints one group: straight onto the target when nothing needs the copy, else through the scratch canvas. */
+  /**
+   * Paints one group: straight onto the target at the group's opacity when it has no blur (pieces
+   * of a group do not overlap, so that equals copying them at once), else through the scratch canvas.
+   */
   copy(opacity: number, blur: number, paint: (g: Context2D) => void, needsScratch = false): void {
     if (opacity <= 0) return;
     const t = this.target;
-    if (opacity >= 1 && blur <= 0 && !needsScratch) {
+    if (blur <= 0 && !needsScratch) {
+      t.save();
+      t.globalAlpha = Math.min(1, opacity);
       paint(t);
+      t.restore();
       return;
     }
     const s = this.scratch;
