@@ -1,13 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { playingTextAnimations } from '../catalogues/textAnimations';
 import { DEFAULT_TEXT_STYLE } from '../document/project';
-import { applyCase, breakLines, graphemes, layOut, type TextMeasurer } from './layout';
+import { applyCase, breakLines, layOut, type TextMeasurer } from './layout';
 import { lookedPieces, margins, pieceUnit, wholeMove } from './pieces';
 
-// Every grapheme cluster 10 pixels wide; ascent 8, descent 2.
+// Every code point 10 pixels wide; ascent 8, descent 2.
+const width = (t: string) => [...t].length * 10;
 const measurer: TextMeasurer = {
-  advance: (t) => graphemes(t).length * 10,
-  ink: (t) => ({ left: 0, right: graphemes(t).length * 10, ascent: 8, descent: 2 }),
+  advance: width,
+  ink: (t) => ({ left: 0, right: width(t), ascent: 8, descent: 2 }),
   ascent: 8,
   descent: 2,
 };
@@ -29,7 +30,8 @@ describe('line breaking', () => {
   it.each([
     ['words wrap at the width', 'aaa bbb ccc', 75, ['aaa bbb', 'ccc']],
     ['a word longer than the width is cut between clusters', 'abcdefghij', 40, ['abcd', 'efgh', 'ij']],
-    ['an emoji with a skin tone stays whole', '👍🏽👍🏽👍🏽', 25, ['👍🏽👍🏽', '👍🏽']],
+    ['an emoji with a skin tone stays whole', '👍🏽👍🏽👍🏽', 50, ['👍🏽👍🏽', '👍🏽']],
+    ['a cluster wider than the line still is not split', '👍🏽👍🏽', 15, ['👍🏽', '👍🏽']],
     ['two line feeds give an empty middle line', 'one\n\ntwo', 1000, ['one', '', 'two']],
     ['trailing spaces are dropped', 'hi   ', 1000, ['hi']],
     ['a too-narrow width still takes one cluster a line', 'ab', 1, ['a', 'b']],

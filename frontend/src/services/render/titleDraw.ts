@@ -116,25 +116,55 @@ class Painter {
     g.lineJoin = 'round';
   }
 
-  /** Paints one group: straight onto the target when nothing needs the copy, else through the scratch canvas. */
-  copy(opacity: number, blur: number, paint: (g: Context2D) => void, needsScratch = false): void {
+  /**
+   * Paints one group: straight onto the target at the group's opacity when it has no blur (pieces
+   * of a group do not overlap, so that equals copying them at once), else through the scratch canvas.
+   */
+  copy(opacity: number, blur: number, paint: (g: Context2D) => void, needsScratch = false, area: [number, number, number, number] | null = null): void {
     if (opacity <= 0) return;
     const t = this.target;
-    if (opacity >= 1 && blur <= 0 && !needsScratch) {
+    if (blur <= 0 && !needsScratch) {
+      t.save();
+      t.globalAlpha = Math.min(1, opacity);
       paint(t);
+      t.restore();
       return;
     }
     const s = this.scratch;
+    const [x, y, w, h] = area ?? [0, 0, this.width, this.height];
     s.setTransform(1, 0, 0, 1, 0, 0);
-    s.clearRect(0, 0, this.width, this.height);
+    s.clearRect(x, y, w, h);
     this.place(s);
     paint(s);
     t.save();
     t.setTransform(1, 0, 0, 1, 0, 0);
     t.globalAlpha = Math.min(1, opacity);
     if (blur > 0) t.filter = `blur(${blur}px)`;
-    t.drawImage(s.canvas, 0, 0);
+    t.drawImage(s.canvas, x, y, w, h, x, y, w, h);
     t.restore();
+  }
+
+  /**
+   * The device rectangle a group's drawing stays in: its pieces' boxes widened by the room the
+   * title keeps around its block; the whole canvas when a piece moves further than that.
+   */
+  area(items: readonly Shown[], blur: number): [number, number, number, number] | null {
+    const { px, scale: S, origin } = this.d;
+    const room = 2 * px;
+    if (items.some((i) => i.piece.looks.some(({ look }) => Math.abs(look.x) > 1 || Math.abs(look.y) > 1 || look.rotation !== 0 || look.scaleX > 1.5 || look.scaleY > 1.5))) return null;
+    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+    for (const { piece } of items) {
+      x0 = Math.min(x0, piece.box.x);
+      y0 = Math.min(y0, piece.box.y);
+      x1 = Math.max(x1, piece.box.x + piece.box.width);
+      y1 = Math.max(y1, piece.box.y + piece.box.height);
+    }
+    const pad = room * S + 3 * blur;
+    const left = Math.max(0, Math.floor((x0 + origin.x) * S - pad));
+    const top = Math.max(0, Math.floor((y0 + origin.y) * S - pad));
+    const right = Math.min(this.width, Math.ceil((x1 + origin.x) * S + pad));
+    const bottom = Math.min(this.height, Math.ceil((y1 + origin.y) * S + pad));
+    return right > left && bottom > top ? [left, top, right - left, bottom - top] : null;
   }
 
   run(): void {
@@ -179,7 +209,7 @@ class Painter {
           g.fillStyle = rgb;
           g.strokeStyle = rgb;
           for (const s of group.items) text(g, s, shadow.x * px, shadow.y * px, h > 0 ? 2 * h * px : 0, visibleFill);
-        });
+        }, false, Math.abs(shadow.x) + Math.abs(shadow.y) + h > 1 ? null : this.area(group.items, group.blur));
       }
     }
 
@@ -191,7 +221,7 @@ class Painter {
         g.fillStyle = glowColour;
         g.strokeStyle = glowColour;
         for (const s of group.items) text(g, s, 0, 0, 2 * (h * px + 0.35 * r), visibleFill);
-      });
+      }, false, h + 0.35 * r / px > 1 ? null : this.area(group.items, group.blur));
     }
 
     for (const stroke of style.strokes) {
