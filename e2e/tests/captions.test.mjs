@@ -49,7 +49,8 @@ describe('captions', () => {
     // Frame 12 (0.4 s): "word" is spoken.
     const planned = await call('plannedCard', { words: WORDS }, 0.4);
     assert.deepEqual(planned.lines, [[0, 1, 2, 3]]);
-    assert.equal(planned.fontSize, Math.round(Math.trunc(720 * 0.045) * (1.43 / 1.562 < 1 ? 1 : 1.43 / 1.562)));
+    // Inter's line box is below the reference one, so the size stays 0.045 of the height.
+    assert.equal(planned.fontSize, Math.trunc(720 * 0.045));
     assert.ok(Math.abs(planned.bounds.y + planned.bounds.height - (720 - planned.marginV)) < 0.4 * planned.fontSize, JSON.stringify(planned.bounds));
     const [shown] = await call('drawCaptions', { words: WORDS }, [12]);
     assert.deepEqual(shown.drawn, ['caption']);

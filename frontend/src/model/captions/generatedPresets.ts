@@ -181,7 +181,10 @@ function generate(): CaptionPreset[] {
     const nFonts = Math.min(15, Math.max(7, ...cells.values()));
     const fonts = Array.from({ length: nFonts }, (_, k) => CAPTION_FONTS[(pi * 11 + k * 3) % CAPTION_FONTS.length]!);
     // The toxic palette's first outlined font is Bungee, one word per card, boxed and fading.
-    if (p.key === 'toxic') fonts.splice(fonts.indexOf('Bungee') >= 0 ? fonts.indexOf('Bungee') : 0, 1), fonts.unshift('Bungee');
+    if (p.key === 'toxic') {
+      fonts.splice(Math.max(0, fonts.indexOf('Bungee')), 1);
+      fonts.unshift('Bungee');
+    }
     let t = 0;
     for (const [treatment, count] of cells) {
       for (let k = 0; k < count; k += 1) {

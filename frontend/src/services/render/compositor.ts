@@ -24,7 +24,6 @@ export const BACKDROP = '\0backdrop';
 export const NO_SNAPSHOT_CANVAS = 'no 2D canvas to read the frame into';
 export const WEBGL_LOST = 'the WebGL context was taken back';
 export const GPU_ENDED = 'its GPU process ended';
-export const CAPTIONS_NOT_DRAWN = 'Captions are not drawn in this version of Durira, so their clips show nothing.';
 
 export type { FontService };
 
@@ -285,10 +284,7 @@ export class Compositor {
   private makeSlot(kind: RenderLayer['kind']): LayerSlot | null {
     const node = kind === 'text' ? new TextNode(textResolution(this.options.output))
       : kind === 'caption' ? new CaptionNode(textResolution(this.options.output)) : makeNode(kind);
-    if (node === null) {
-      if (kind === 'caption') this.report(CAPTIONS_NOT_DRAWN);
-      return null;
-    }
+    if (node === null) return null;
     const problem = (text: string) => this.report(text);
     const holder = new Container();
     holder.addChild(node.display);
