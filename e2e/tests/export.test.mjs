@@ -209,6 +209,32 @@ describe('exports', () => {
     close(pixel(50), [0, 144, 255], 'the incoming clip');
   });
 
+  test('an exported title shows in the file: white letters in the middle, black corners', async () => {
+    const sequence = {
+      ...sequenceOf([]),
+      tracks: [{
+        id: 'text-track', kind: 'text', name: 'Text', locked: false, hidden: false, muted: false,
+        clips: [{
+          ...sequenceOf([['video', 'none', 'video']]).tracks[0].clips[0], id: 'title', kind: 'text', text: 'TITLE',
+          style: {
+            preset: 'plain', font: 'Anton', weight: 400, italic: false, underline: false, size: 300, align: 'center', case: 'none', letterSpacing: 0,
+            lineHeight: null, fill: { kind: 'solid', colour: '#ffffff' }, strokes: [], shadows: [], glow: null, background: null,
+          },
+        }],
+      }],
+    };
+    for (const key of ['mediaId', 'stream', 'sourceIn', 'speed', 'curve', 'keepPitch', 'reversed', 'freeze']) delete sequence.tracks[0].clips[0][key];
+    await answerDialog(path.join(out, 'title.mp4'));
+    assert.equal(await runEngine(sequence, 'title'), null);
+    const frame = execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-ss', '1', '-i', path.join(out, 'title.mp4'), '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'gray', '-'], { maxBuffer: 1 << 24 });
+    const at = (x, y) => frame[y * 640 + x];
+    let bright = 0;
+    for (let y = 120; y < 240; y += 1) for (let x = 160; x < 480; x += 1) if (at(x, y) > 200) bright += 1;
+    // Anton capitals 100 pixels high across the middle cover a good part of that band.
+    assert.ok(bright > 4000, `${bright} bright pixels in the middle`);
+    assert.deepEqual([at(5, 5), at(634, 5), at(5, 354), at(634, 354)].map((v) => v < 30), [true, true, true, true]);
+  });
+
   test('a folder that vanishes mid-export fails the export and leaves no file under the name', async () => {
     const [picture] = [media.find((m) => m.path.includes('picture')).id];
     const gone = path.join(user.folders.base, 'gone');

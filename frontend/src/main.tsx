@@ -6,6 +6,7 @@ import { installErrorCapture } from './services/logging/errorCapture';
 import { appLogger } from './services/logging/logger';
 import { applyDensity } from './services/preferences/preferences';
 import { applyTheme } from './services/preferences/theme';
+import { registerFonts } from './services/fonts/registerFonts';
 import { projectHost } from './services/project/editor';
 import { installBrowserGuard } from './services/shortcuts/targets';
 import { Frame } from './ui/frame/Frame';
@@ -24,6 +25,7 @@ if (wantsSpike(window)) {
   installErrorCapture(window, appLogger());
   applyDensity(document.documentElement);
   applyTheme(document.documentElement);
+  registerFonts(document);
   createRoot(root).render(
     <StrictMode>
       <Frame host={projectHost} />

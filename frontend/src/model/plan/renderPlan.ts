@@ -64,6 +64,7 @@ export type RenderLayer = LayerBase & (
   | {
     readonly kind: 'caption'; readonly text: string; readonly preset: string; readonly size: CaptionClip['size'];
     readonly placement: CaptionClip['placement']; readonly words: CaptionClip['words']; readonly fps: number; readonly style: CaptionClip['style'];
+    readonly duration: number;
   }
   | { readonly kind: 'generator'; readonly cacheKey: string; readonly scene: GeneratorClip['scene'] }
   | { readonly kind: 'adjustment' }
@@ -175,7 +176,7 @@ function layerOf(ctx: PlanContext, clip: ResolvedClip, frame: number, edge: Edge
     case 'caption':
       return {
         ...base_, kind: 'caption', text: clip.text, preset: clip.preset, size: clip.size, placement: clip.placement,
-        words: clip.words, fps: ctx.fps, style: clip.style,
+        words: clip.words, fps: ctx.fps, style: clip.style, duration: clip.duration,
       };
     case 'generator':
       return { ...base_, kind: 'generator', cacheKey: clip.cacheKey, scene: clip.scene };

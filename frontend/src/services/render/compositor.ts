@@ -6,7 +6,8 @@ import 'pixi.js/unsafe-eval';
 import { Container, Point, autoDetectRenderer, type Renderer, type WebGLRenderer, type WebGPURenderer } from 'pixi.js';
 import type { SequenceBackground } from '../../model/document/project';
 import { mediaLayers, type RenderLayer } from '../../model/plan/renderPlan';
-import { FIXED_SIZE, canvasPlan, type CanvasPlan, type FrameSize, type OutputFrame } from '../../model/render/resolution';
+import { FIXED_SIZE, canvasPlan, textResolution, type CanvasPlan, type FrameSize, type OutputFrame } from '../../model/render/resolution';
+import { documentFonts, type FontService } from '../fonts/registerFonts';
 import type { Picture } from '../media/mediaLibrary';
 import { BackgroundNode } from './backgroundNode';
 import { BlendStage } from './blendStage';
@@ -14,6 +15,8 @@ import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './d
 import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
 import { makeNode, type Node, type Painter } from './nodes';
+import { TextNode } from './textNode';
+import { CaptionNode } from './captionNode';
 import { preparePlanes } from './videoPlanes';
 import { CutView, prepareFamily } from './cutView';
 import { TransitionView } from './transitionView';
@@ -24,17 +27,8 @@ export const BACKDROP = '\0backdrop';
 export const NO_SNAPSHOT_CANVAS = 'no 2D canvas to read the frame into';
 export const WEBGL_LOST = 'the WebGL context was taken back';
 export const GPU_ENDED = 'its GPU process ended';
-export const TITLES_NOT_DRAWN = 'Titles and captions are not drawn in this version of Durira, so their clips show nothing.';
 
-export interface FontService {
-  ready(font: string, text: string): boolean;
-  load(font: string, text: string): Promise<unknown>;
-}
-
-const documentFonts: FontService = {
-  ready: (font, text) => document.fonts.check(font, text),
-  load: (font, text) => document.fonts.load(font, text),
-};
+export type { FontService };
 
 export interface CompositorOptions {
   readonly width: number;
@@ -349,11 +343,9 @@ export class Compositor {
   }
 
   private makeSlot(kind: RenderLayer['kind']): LayerSlot | null {
-    const node = makeNode(kind);
-    if (node === null) {
-      if (kind === 'text' || kind === 'caption') this.report(TITLES_NOT_DRAWN);
-      return null;
-    }
+    const node = kind === 'text' ? new TextNode(textResolution(this.options.output))
+      : kind === 'caption' ? new CaptionNode(textResolution(this.options.output)) : makeNode(kind);
+    if (node === null) return null;
     const problem = (text: string) => this.report(text);
     const holder = new Container();
     holder.addChild(node.display);

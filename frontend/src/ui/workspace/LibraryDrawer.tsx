@@ -12,6 +12,7 @@ import { EffectsPanel } from '../effects/EffectsPanel';
 import { FiltersPanel } from '../effects/FiltersPanel';
 import { Placeholder } from './Placeholder';
 import { TemplatesPanel } from '../templates/TemplatesPanel';
+import { TextPanel } from '../text/TextPanel';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
 
@@ -26,6 +27,7 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Audio: SoundsPanel,
   Effects: EffectsPanel,
   Filters: FiltersPanel,
+  Text: TextPanel,
 };
 
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];

@@ -14,9 +14,13 @@ import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeas
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
 import { SoundTools } from '../inspector/SoundTools';
+import { TextInspector } from '../inspector/TextInspector';
 
 // What other parts of the editor put into the inspector.
-const INSPECTOR_SLOTS: InspectorSlots = { sound: (clip) => <SoundTools clipId={clip.id} /> };
+const INSPECTOR_SLOTS: InspectorSlots = {
+  text: (clip) => <TextInspector key={clip.id} clipId={clip.id} />,
+  sound: (clip) => <SoundTools clipId={clip.id} />,
+};
 
 const px = (size: number | null) => (size === null ? null : `${size}px`);
 

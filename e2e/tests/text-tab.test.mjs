@@ -1,0 +1,76 @@
+// The Text tab and the text inspector in the real program: a look card adds a text clip at the
+// playhead and selects it, the shelves filter and star looks, and the inspector's Size field commits
+// rounded, clamped sizes as one edit each and restores the old size for an entry that is no number.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+
+describe('the Text tab and the text inspector', () => {
+  let user, durira, page;
+  // The inspector's text holds the words (summaries may be cut short on screen).
+  const shows = (text) => waitFor(() => page.evaluate((t) => document.querySelector('section[aria-label="Inspector"]').textContent.includes(t), text), { what: text });
+
+  before(async () => {
+    user = await privateUser();
+    durira = await startDurira({ user });
+    page = durira.page;
+    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
+    await page.getByRole('textbox', { name: 'Name' }).fill('Titles');
+    await page.getByRole('button', { name: 'Create', exact: true }).click();
+    await page.getByText('No media yet').waitFor();
+    await page.getByRole('tab', { name: 'Text', exact: true }).click();
+  });
+
+  after(async () => {
+    await durira?.close().catch(() => {});
+    await user?.remove();
+  });
+
+  test('the shelves show the looks, 72 at a time, drawn once their fonts are in', async () => {
+    await page.getByRole('list', { name: 'Basic text looks' }).waitFor();
+    await waitFor(() => page.evaluate(() => document.querySelector('canvas[data-look="plain"]')?.dataset.drawn === 'yes'), { what: 'the Plain card drawn' });
+    assert.equal(await page.locator('.text-look-card').count(), 72);
+    await page.getByRole('button', { name: 'Show more (1516 left)' }).click();
+    assert.equal(await page.locator('.text-look-card').count(), 144);
+    await page.getByRole('textbox', { name: 'Search text looks' }).fill('neon pink');
+    assert.ok(await page.getByRole('button', { name: 'Add Pink text' }).count() >= 1);
+    await page.getByRole('textbox', { name: 'Search text looks' }).fill('zzzz');
+    await page.getByText('No text look matches that.').waitFor();
+    await page.getByRole('textbox', { name: 'Search text looks' }).fill('');
+    await page.getByRole('button', { name: 'Plain: add to favourites' }).click();
+    await page.getByRole('button', { name: /^Favourites/ }).click();
+    assert.equal(await page.locator('.text-look-card').count(), 1);
+    await page.getByRole('button', { name: /^All/ }).click();
+  });
+
+  test('a card adds its text clip, which the inspector edits; the Size field clamps', async () => {
+    await page.getByRole('button', { name: 'Add Plain text' }).first().click();
+    const words = page.getByRole('textbox', { name: 'Words' });
+    await words.waitFor();
+    assert.equal(await words.inputValue(), 'Your text here');
+    const style = page.getByRole('region', { name: 'Style' });
+    await style.getByRole('button', { name: 'Change' }).first().click();
+    const font = page.getByRole('region', { name: 'Font' });
+    await font.getByRole('button', { name: 'Change' }).click();
+    const size = font.getByRole('textbox', { name: 'Size' });
+    assert.equal(await size.inputValue(), '96');
+    await size.fill('7');
+    await size.press('Enter');
+    await waitFor(async () => (await size.inputValue()) === '8', { what: 'the size clamped to 8' });
+    await shows('Montserrat · Bold · 8 px · Centre');
+    await size.fill('abc');
+    await size.press('Enter');
+    assert.equal(await size.inputValue(), '8');
+    await size.fill('123.6');
+    await size.press('Enter');
+    await shows('Montserrat · Bold · 124 px · Centre');
+    // Each commit was one edit: one undo goes back to 8.
+    await size.evaluate((element) => element.blur());
+    await page.keyboard.press('Control+z');
+    await shows('Montserrat · Bold · 8 px · Centre');
+    await words.fill('Hello there');
+    await words.press('Control+Enter');
+    await shows('Plain · Montserrat Bold · 8 px');
+  });
+});
