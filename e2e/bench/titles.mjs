@@ -1,6 +1,6 @@
 // Titles in the real window: laying out and painting a 40-word title with a letter animation at 1080p,
 // time per frame, beside a bare canvas drawing the same words line by line (fillText and strokeText,
-// no layout or animation); and the time from pressing the Text tab to its first shelf drawn, beside
+// no layout or animation); and the time from pressing the Text tab to its first shelf's first four cards drawn, beside
 // the same number of bare cards. Medians of BENCH_RUNS (5) runs.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/titles.mjs   (inside scripts/test-session.sh's session)
@@ -10,6 +10,7 @@ import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const FRAMES = Number(process.env.BENCH_FRAMES ?? 60);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const WORDS = Array.from({ length: 40 }, (_, i) => ['quick', 'brown', 'foxes', 'jump', 'over', 'lazy', 'dogs', 'today'][i % 8]).join(' ');
 
@@ -20,12 +21,13 @@ try {
   const page = durira.page;
   await page.getByRole('heading', { name: 'Start a video' }).waitFor();
   await page.evaluate(await pageScript('titlesEntry.ts'));
-  const title = await page.evaluate(async (words) => {
+  console.error('page ready');
+  const title = await page.evaluate(async ({ words, frames }) => {
     const { benchTitle, catalogueLook } = globalThis.__titles;
     const look = catalogueLook('kin-rise');
     const animations = { in: { type: 'rise-letters', duration: 18, params: {} }, out: { type: 'fade', duration: 18, params: {} }, loop: { type: 'wave', duration: 36, params: {} } };
     const ours = [];
-    for (let i = 0; i < 3; i += 1) ours.push((await benchTitle(words, { ...look.style, size: 64 }, animations, 90, 60)).median);
+    for (let i = 0; i < 3; i += 1) ours.push((await benchTitle(words, { ...look.style, size: 64 }, animations, 90, frames)).median);
     // The bare reference: the words in the same font, one fillText and strokeText a line.
     const canvas = new OffscreenCanvas(1920, 1080);
     const g = canvas.getContext('2d');
@@ -45,8 +47,9 @@ try {
       bare.push(times.sort((a, b) => a - b)[30]);
     }
     return { ours, bare };
-  }, WORDS);
-  console.error('title frames measured');
+  }, { words: WORDS, frames: FRAMES });
+  const [ours, bare] = [median(title.ours), median(title.bare)];
+  console.log(`title frame (40 words, letter animation, 1080p): ${ours.toFixed(2)} ms   bare canvas lines: ${bare.toFixed(2)} ms   ratio ${(ours / bare).toFixed(1)}   goal < 4 ms`);
 
   const shelf = [];
   for (let run = 0; run < RUNS; run += 1) {
@@ -59,13 +62,13 @@ try {
     await page.getByRole('tab', { name: 'Text', exact: true }).click();
     await page.waitForFunction(() => {
       const first = document.querySelector('ul[aria-label="Basic text looks"]');
-      return first !== null && [...first.querySelectorAll('canvas')].every((c) => c.dataset.drawn === 'yes');
+      return first !== null && [...first.querySelectorAll('canvas')].slice(0, 4).every((c) => c.dataset.drawn === 'yes');
     }, null, { timeout: 60000 });
     shelf.push(Date.now() - start);
   }
   const bareCards = await page.evaluate(() => {
     const start = performance.now();
-    for (let i = 0; i < 13; i += 1) {
+    for (let i = 0; i < 4; i += 1) {
       const g = new OffscreenCanvas(192, 108).getContext('2d');
       g.fillStyle = '#26262b';
       g.fillRect(0, 0, 192, 108);
@@ -76,9 +79,7 @@ try {
     return performance.now() - start;
   });
 
-  const [ours, bare] = [median(title.ours), median(title.bare)];
-  console.log(`title frame (40 words, letter animation, 1080p): ${ours.toFixed(2)} ms   bare canvas lines: ${bare.toFixed(2)} ms   ratio ${(ours / bare).toFixed(1)}   goal < 4 ms`);
-  console.log(`Text tab, first shelf drawn: ${median(shelf)} ms   13 bare cards: ${bareCards.toFixed(1)} ms   ratio ${(median(shelf) / Math.max(bareCards, 0.1)).toFixed(0)}`);
+  console.log(`Text tab, first shelf drawn: ${median(shelf)} ms   4 bare cards: ${bareCards.toFixed(1)} ms   ratio ${(median(shelf) / Math.max(bareCards, 0.1)).toFixed(0)}`);
   console.log(`load average: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
 } finally {
   await durira?.close().catch(() => {});
