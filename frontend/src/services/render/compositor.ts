@@ -77,6 +77,8 @@ interface DrawState {
   readonly context: DrawContext;
   readonly used: Set<string>;
   readonly drawn: string[] | null;
+  /** Whether a layer drawn straight onto the canvas blends with a filter that reads the pixels beneath. */
+  advanced: boolean;
 }
 
 /** Layers that fill the frame repeat their edge pixels under blurs; the others keep transparent surroundings. */
@@ -187,7 +189,7 @@ export class Compositor {
     this.background.update(background, this.frameSize, backdrop, this.renderer);
 
     const waits = new Set<Promise<void>>();
-    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), drawn: [] };
+    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), drawn: [], advanced: false };
     const list = this.drawLayers(layers, [this.background.display], state);
     for (const [id, slot] of this.slots) {
       if (!state.used.has(id)) {
@@ -198,7 +200,10 @@ export class Compositor {
     this.root.removeChildren();
     this.root.addChild(...list);
     this.drawn = state.drawn ?? [];
+    this.useBackBuffer(state.advanced);
+    this.background.drawsBlack = false;
     this.renderer.render({ container: this.stage });
+    this.background.drawsBlack = true;
     this.waiting = waits.size === 0 ? null : Promise.all(waits);
     return performance.now() - start;
   }
@@ -239,6 +244,16 @@ export class Compositor {
     this.renderer.destroy({ removeView: false });
   }
 
+  /**
+   * WebGL draws the frame through a texture of its own only when a blend filter must read what lies
+   * beneath: otherwise straight onto the canvas, saving a copy of the whole frame. The library turns such
+   * filters off while the flag is down, so paints into textures (which never use the copy) raise it.
+   */
+  private useBackBuffer(needed: boolean): void {
+    const backBuffer = (this.renderer as Partial<WebGLRenderer>).backBuffer;
+    if (backBuffer !== undefined) backBuffer.useBackBuffer = needed;
+  }
+
   private placeRoot(): void {
     const { root } = this.plan;
     this.root.position.set(root.x, root.y);
@@ -267,6 +282,7 @@ export class Compositor {
         slot = made;
         this.slots.set(layer.clipId, slot);
       }
+      if (layer.kind === 'compound' || layer.kind === 'adjustment') this.useBackBuffer(true);
       if (layer.kind === 'compound') {
         const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null });
         slot.node.paint?.(this.renderer, nested, size, this.plan.placed, this.plan.paintResolution);
@@ -278,6 +294,7 @@ export class Compositor {
       if (!slot.mask.update(layer.mask, layer.wipe, state.context)) continue;
       slot.effects.update(layer.effects, layer.time, layer.local, this.plan.globalScale, fillsFrame(layer.kind));
       slot.blend.update(layer.blend);
+      if (slot.blend.readsBeneath) state.advanced = true;
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
         && layer.transition === null && layer.blend === 'normal';
       if (covers) displays.length = 0;
