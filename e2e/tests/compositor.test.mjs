@@ -67,6 +67,52 @@ const BLENDS = {
   luminosity: (b, s) => setLum(b, lum(s)),
 };
 
+// Draws one 64 × 36 I420 frame (a ramp across, chroma changing down) over the whole frame twice: through
+// Chromium's own upload of the frame, and through its planes copied out and turned into colour by our
+// program. Answers the largest channel difference and whether the planes were taken.
+async function planesAgainstUpload() {
+  const { Compositor, planesReady } = globalThis.__render;
+  const width = 64;
+  const height = 36;
+  const bytes = new Uint8Array((width * height * 3) / 2);
+  for (let y = 0; y < height; y += 1) for (let x = 0; x < width; x += 1) bytes[y * width + x] = 16 + Math.round((x / (width - 1)) * 219);
+  for (let y = 0; y < height / 2; y += 1) {
+    for (let x = 0; x < width / 2; x += 1) {
+      bytes[width * height + y * (width / 2) + x] = 64 + y * 7;
+      bytes[(width * height * 5) / 4 + y * (width / 2) + x] = 192 - y * 7;
+    }
+  }
+  const colorSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
+  const layer = {
+    clipId: 'video', trackId: 't', kind: 'media', mediaId: 'm', local: 0, time: 0, mask: null, blend: 'normal', wipe: null,
+    transition: null, mix: null, effects: [], transform: { x: 0, y: 0, scaleX: 1, scaleY: 1, rotation: 0, opacity: 1, crop: [0, 0, 0, 0] },
+  };
+  const drawn = async (prepared) => {
+    const frame = new VideoFrame(bytes, { format: 'I420', codedWidth: width, codedHeight: height, timestamp: 0, colorSpace });
+    const compositor = await Compositor.create({ width, height });
+    try {
+      const pictures = new Map([['video', { source: frame, width, height, rotation: 0, flip: false, release: () => {} }]]);
+      if (prepared) await compositor.prepare(pictures);
+      const planes = planesReady(frame);
+      compositor.render([layer], pictures, { kind: 'colour', colour: '#000000' });
+      return { planes, renderer: compositor.describe().renderer, data: Array.from((await compositor.snapshot()).data) };
+    } finally {
+      compositor.destroy();
+      frame.close();
+    }
+  };
+  const general = await drawn(false);
+  const fast = await drawn(true);
+  const difference = fast.data.reduce((most, v, i) => Math.max(most, Math.abs(v - general.data[i])), 0);
+  return { difference, renderer: fast.renderer, planes: [general.planes, fast.planes], ramp: [fast.data[18 * width * 4], fast.data[(18 * width + width - 1) * 4]] };
+}
+
+function assertPlanesMatch(result) {
+  assert.deepEqual(result.planes, [false, true], 'only the prepared frame goes through its planes');
+  assert.ok(result.ramp[1] - result.ramp[0] > 200, `the ramp shows: ${JSON.stringify(result.ramp)}`);
+  assert.ok(result.difference <= 3, `planes drawn by our program differ from the frame's own upload by ${result.difference}`);
+}
+
 describe('the compositor', () => {
   let user, durira, page;
 
@@ -213,6 +259,12 @@ describe('the compositor', () => {
     near(frame.colours[2], [0xff - 0x20, 0xff - 0x40, 0xff - 0x60, 255], 1, 'the background beneath is inverted');
   });
 
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL)', async () => {
+    const result = await page.evaluate(planesAgainstUpload);
+    assert.equal(result.renderer, 'webgl');
+    assertPlanesMatch(result);
+  });
+
   test('every effect program compiles in WebGL2', async () => {
     const failures = await page.evaluate(() => {
       const { EFFECT_DEFINITIONS, glFragment } = globalThis.__render;
@@ -277,6 +329,12 @@ describe('the compositor on WebGPU', () => {
   });
 
   after(async () => browser?.close());
+
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGPU)', async () => {
+    const result = await page.evaluate(planesAgainstUpload);
+    assert.equal(result.renderer, 'webgpu');
+    assertPlanesMatch(result);
+  });
 
   test('every effect program compiles in WGSL, and a frame draws with WebGPU', async () => {
     const result = await page.evaluate(async () => {
