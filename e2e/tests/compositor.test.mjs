@@ -67,10 +67,11 @@ const BLENDS = {
   luminosity: (b, s) => setLum(b, lum(s)),
 };
 
-// Draws one 64 × 36 I420 frame (a ramp across, chroma changing down) over the whole frame twice: through
+// Draws one 64 × 36 I420 frame (a ramp across, chroma changing down) at the given scale, twice: through
 // Chromium's own upload of the frame, and through its planes copied out and turned into colour by our
-// program. Answers the largest channel difference and whether the planes were taken.
-async function planesAgainstUpload() {
+// program (at half density when shown at half size). Answers the largest channel difference and whether
+// the planes were taken.
+async function planesAgainstUpload(scale) {
   const { Compositor, planesReady } = globalThis.__render;
   const width = 64;
   const height = 36;
@@ -85,7 +86,7 @@ async function planesAgainstUpload() {
   const colorSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
   const layer = {
     clipId: 'video', trackId: 't', kind: 'media', mediaId: 'm', local: 0, time: 0, mask: null, blend: 'normal', wipe: null,
-    transition: null, mix: null, effects: [], transform: { x: 0, y: 0, scaleX: 1, scaleY: 1, rotation: 0, opacity: 1, crop: [0, 0, 0, 0] },
+    transition: null, mix: null, effects: [], transform: { x: 0, y: 0, scaleX: scale, scaleY: scale, rotation: 0, opacity: 1, crop: [0, 0, 0, 0] },
   };
   const drawn = async (prepared) => {
     const frame = new VideoFrame(bytes, { format: 'I420', codedWidth: width, codedHeight: height, timestamp: 0, colorSpace });
@@ -104,13 +105,14 @@ async function planesAgainstUpload() {
   const general = await drawn(false);
   const fast = await drawn(true);
   const difference = fast.data.reduce((most, v, i) => Math.max(most, Math.abs(v - general.data[i])), 0);
-  return { difference, renderer: fast.renderer, planes: [general.planes, fast.planes], ramp: [fast.data[18 * width * 4], fast.data[(18 * width + width - 1) * 4]] };
+  const left = Math.ceil((width * (1 - scale)) / 2);
+  return { difference, renderer: fast.renderer, planes: [general.planes, fast.planes], ramp: [fast.data[(18 * width + left) * 4], fast.data[(18 * width + width - 1 - left) * 4]] };
 }
 
 function assertPlanesMatch(result) {
   assert.deepEqual(result.planes, [false, true], 'only the prepared frame goes through its planes');
-  assert.ok(result.ramp[1] - result.ramp[0] > 200, `the ramp shows: ${JSON.stringify(result.ramp)}`);
-  assert.ok(result.difference <= 3, `planes drawn by our program differ from the frame's own upload by ${result.difference}`);
+  assert.ok(result.ramp[1] - result.ramp[0] > 190, `the ramp shows: ${JSON.stringify(result.ramp)}`);
+  assert.ok(result.difference <= 4, `planes drawn by our program differ from the frame's own upload by ${result.difference}`);
 }
 
 describe('the compositor', () => {
@@ -259,10 +261,12 @@ describe('the compositor', () => {
     near(frame.colours[2], [0xff - 0x20, 0xff - 0x40, 0xff - 0x60, 255], 1, 'the background beneath is inverted');
   });
 
-  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL)', async () => {
-    const result = await page.evaluate(planesAgainstUpload);
-    assert.equal(result.renderer, 'webgl');
-    assertPlanesMatch(result);
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL), whole and at half size', async () => {
+    for (const scale of [1, 0.5]) {
+      const result = await page.evaluate(planesAgainstUpload, scale);
+      assert.equal(result.renderer, 'webgl');
+      assertPlanesMatch(result);
+    }
   });
 
   test('every effect program compiles in WebGL2', async () => {
@@ -330,10 +334,12 @@ describe('the compositor on WebGPU', () => {
 
   after(async () => browser?.close());
 
-  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGPU)', async () => {
-    const result = await page.evaluate(planesAgainstUpload);
-    assert.equal(result.renderer, 'webgpu');
-    assertPlanesMatch(result);
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGPU), whole and at half size', async () => {
+    for (const scale of [1, 0.5]) {
+      const result = await page.evaluate(planesAgainstUpload, scale);
+      assert.equal(result.renderer, 'webgpu');
+      assertPlanesMatch(result);
+    }
   });
 
   test('every effect program compiles in WGSL, and a frame draws with WebGPU', async () => {

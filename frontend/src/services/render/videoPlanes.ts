@@ -148,7 +148,8 @@ export class PlaneConverter {
   private readonly rows: Record<'uRed' | 'uGreen' | 'uBlue', Float32Array>;
   readonly target: RenderTexture;
 
-  constructor(readonly width: number, readonly height: number) {
+  /** `density`: device pixels of the RGB texture per picture pixel (see `planeDensity`). */
+  constructor(readonly width: number, readonly height: number, readonly density = 1) {
     programs ??= {
       gl: GlProgram.from({ vertex: GL_VERTEX, fragment: GL_FRAGMENT, name: 'durira-yuv', preferredFragmentPrecision: 'highp' }),
       gpu: GpuProgram.from({ name: 'durira-yuv', vertex: { source: WGSL, entryPoint: 'mainVertex' }, fragment: { source: WGSL, entryPoint: 'mainFragment' } }),
@@ -173,7 +174,7 @@ export class PlaneConverter {
       indices: new Uint32Array([0, 1, 2, 0, 2, 3]),
     });
     this.mesh = new Mesh({ geometry, shader });
-    this.target = RenderTexture.create({ width, height, resolution: 1 });
+    this.target = RenderTexture.create({ width, height, resolution: density });
   }
 
   /** Draws the frame's planes into the target, when they were prepared; false otherwise. */
