@@ -217,6 +217,27 @@ describe('the compositor', () => {
     assert.deepEqual(cut.map((v) => v > 250), [false, false, false, true, true, true], `cut out: ${cut}`);
   });
 
+  test('a masked still drawn again from its kept texture looks as it did when drawn whole', async () => {
+    // Frame 0 draws the masked layers whole; from frame 1 they are kept in a texture and drawn from it.
+    const points = [];
+    for (let y = 4; y < 180; y += 11) for (let x = 4; x < 320; x += 13) points.push([x, y]);
+    const { frames } = await draw({
+      media: MEDIA,
+      frames: [0, 1, 2, 3],
+      points,
+      tracks: [
+        [clip('shape', 'disc', { fill: 'white', values: { scale: [0.5, 0.5] }, mask: { type: 'circle', params: { size: 0.6 }, feather: 0, inverted: false } })],
+        [clip('media', 'still', { mediaId: 'm-quads', values: { scale: [0.8, 0.8], position: [0.1, 0] }, mask: { type: 'star', params: { size: 0.9 }, feather: 200, inverted: false } })],
+        [clip('media', 'video', { mediaId: 'm-video' })],
+      ],
+    });
+    assert.deepEqual(frames.map((f) => f.drawn), Array(4).fill(['video', 'still', 'disc']));
+    for (const later of frames.slice(2)) {
+      const off = later.colours.map((c, i) => Math.max(...c.map((v, k) => Math.abs(v - frames[0].colours[i][k])))).reduce((a, b) => Math.max(a, b), 0);
+      assert.ok(off <= 2, `a kept frame differs from the first by ${off}`);
+    }
+  });
+
   test('each blend mode gives its formula\'s colour over what lies beneath', async () => {
     const modes = Object.keys(BLENDS);
     const back = [0x40, 0x80, 0xc0];

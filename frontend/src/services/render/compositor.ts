@@ -81,6 +81,24 @@ interface DrawState {
   advanced: boolean;
 }
 
+const sourceIds = new WeakMap<object, number>();
+let nextSourceId = 1;
+
+/** What a layer's pixels depend on while they stay the same from frame to frame (a still or a shape without effects), else null. */
+function stillKey(layer: RenderLayer, picture: Picture | null, size: FrameSize): string | null {
+  if (layer.effects.length > 0 || layer.transition !== null || layer.mix !== null) return null;
+  const common = [size.width, size.height, layer.transform, layer.mask, layer.wipe];
+  if (layer.kind === 'shape') return JSON.stringify([layer.shape, layer.fill, ...common]);
+  if (layer.kind !== 'media' || picture === null || typeof picture.source !== 'object') return null;
+  if (typeof VideoFrame !== 'undefined' && picture.source instanceof VideoFrame) return null;
+  let id = sourceIds.get(picture.source);
+  if (id === undefined) {
+    id = nextSourceId++;
+    sourceIds.set(picture.source, id);
+  }
+  return JSON.stringify([id, picture.width, picture.height, picture.rotation, picture.flip, ...common]);
+}
+
 /** Layers that fill the frame repeat their edge pixels under blurs; the others keep transparent surroundings. */
 const fillsFrame = (kind: RenderLayer['kind']) => kind === 'media' || kind === 'compound' || kind === 'adjustment';
 
@@ -293,6 +311,7 @@ export class Compositor {
       if (!slot.node.update(layer, picture, size, state.context)) continue;
       if (!slot.mask.update(layer.mask, layer.wipe, state.context)) continue;
       slot.effects.update(layer.effects, layer.time, layer.local, this.plan.globalScale, fillsFrame(layer.kind));
+      slot.mask.keep(stillKey(layer, picture, size), this.plan.pixelScale);
       slot.blend.update(layer.blend);
       if (slot.blend.readsBeneath) state.advanced = true;
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
