@@ -121,9 +121,10 @@ const plane = (width: number, height: number) =>
   new BufferImageSource({ resource: new Uint8Array(width * height), width, height, format: 'r8unorm', scaleMode: 'linear', alphaMode: 'no-premultiply-alpha' });
 
 /**
- * WebGL: each plane is specified anew with texImage2D, which the software device takes several times
- * faster than the scene library's sub-image updates. The planes are bound through the library so its
- * record of bound textures stays right.
+ * WebGL: the planes are written into the textures' existing storage with texSubImage2D; the scene library
+ * allocates that storage at the plane's size when a texture is first bound. Specifying it anew each frame
+ * (texImage2D) makes ANGLE remake the image on the software device, tens of milliseconds a 1080p plane. The
+ * planes are bound through the library so its record of bound textures stays right.
  */
 function uploadPlanes(renderer: WebGLRenderer, pieces: readonly [BufferImageSource, Uint8Array][]): void {
   const gl = renderer.gl;
@@ -133,7 +134,7 @@ function uploadPlanes(renderer: WebGLRenderer, pieces: readonly [BufferImageSour
   gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
   for (const [source, data] of pieces) {
     renderer.texture.bind(source, 0);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.R8, source.width, source.height, 0, gl.RED, gl.UNSIGNED_BYTE, data);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, source.width, source.height, gl.RED, gl.UNSIGNED_BYTE, data);
   }
   gl.pixelStorei(gl.UNPACK_ALIGNMENT, alignment);
   gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
