@@ -13,7 +13,6 @@ export const realExportEngine = exportEngine({
       render: (layers, pictures, background) => {
         compositor.render(layers, pictures, background);
       },
-      prepare: (pictures) => compositor.prepare(pictures),
       whenReady: () => compositor.whenReady(),
       takeProblems: () => compositor.takeProblems(),
       destroy: () => compositor.destroy(),
