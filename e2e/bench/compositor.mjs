@@ -1,7 +1,7 @@
 // The export compositor in the real window against the ffmpeg CLI's filter graph on the same
 // composition: 300 frames of a 1920 × 1080 sequence with three layers (1080p H.264 video, a picture with
 // a circle mask, a frame-filling shape in overlay blend). Ours: each frame's pictures decoded in order,
-// drawn and taken as the VideoFrame an encoder would get; theirs: ffmpeg decoding, overlaying, masking
+// drawn and taken as the VideoFrame the export hands its encoder; theirs: ffmpeg decoding, overlaying, masking
 // and blending to raw RGBA frames. Medians of BENCH_RUNS (3) runs.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/compositor.mjs   (inside scripts/test-session.sh's session)
@@ -54,7 +54,7 @@ try {
   let last = null;
   for (let run = 0; run < RUNS; run += 1) {
     last = await page.evaluate(async (frames) => {
-      const { documents: d, openFrames } = globalThis.__render;
+      const { documents: d, openFrames, FrameGrabber } = globalThis.__render;
       const clip = { start: 0, duration: frames };
       const sequence = d.newSequence('s', {
         tracks: [
@@ -73,11 +73,15 @@ try {
       const output = { width: 1920, height: 1080, x: 0, y: 0, scaleX: 1, scaleY: 1 };
       const { compositor, frames: drawer, close } = await openFrames(project, 's', { output });
       const drawing = [];
+      const grabber = new FrameGrabber(compositor.canvas);
+      let taking = 0;
       const start = performance.now();
       for (let p = 0; p < frames; p += 1) {
         drawing.push(await drawer.draw(p));
-        const frame = new VideoFrame(compositor.canvas, { timestamp: Math.round((p * 1e6) / 30) });
+        const took = performance.now();
+        const frame = grabber.read(Math.round((p * 1e6) / 30), Math.round(1e6 / 30));
         frame.close();
+        taking += performance.now() - took;
       }
       const seconds = (performance.now() - start) / 1000;
       const problems = drawer.takeProblems();
@@ -85,14 +89,14 @@ try {
       const described = compositor.describe();
       await close();
       drawing.sort((a, b) => a - b);
-      return { fps: frames / seconds, drawMs: drawing[Math.floor(drawing.length / 2)], problems, drawn, described };
+      return { fps: frames / seconds, drawMs: drawing[Math.floor(drawing.length / 2)], takeMs: taking / frames, problems, drawn, described };
     }, FRAMES);
     if (last.problems.length > 0 || last.drawn.length !== 3) throw new Error(`the composition did not draw: ${JSON.stringify(last)}`);
     ours.push(last);
   }
   const a = median(ours.map((r) => r.fps));
   const b = median(reference);
-  console.log(`export compositor (${last.described.renderer}): ${a.toFixed(1)} frames/s over ${FRAMES} frames of 1920x1080 (decode + draw + VideoFrame); draw alone ${median(ours.map((r) => r.drawMs)).toFixed(1)} ms a frame`);
+  console.log(`export compositor (${last.described.renderer}): ${a.toFixed(1)} frames/s over ${FRAMES} frames of 1920x1080 (decode + draw + VideoFrame); draw calls ${median(ours.map((r) => r.drawMs)).toFixed(1)} ms a frame, taking the frame (where the device's work lands) ${median(ours.map((r) => r.takeMs)).toFixed(1)} ms`);
   console.log(`ffmpeg overlay + alphamerge + blend to raw RGBA: ${b.toFixed(1)} frames/s`);
   console.log(`ratio (ours / ffmpeg): ${(a / b).toFixed(2)}; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 } finally {

@@ -66,6 +66,54 @@ const BLENDS = {
   luminosity: (b, s) => setLum(b, lum(s)),
 };
 
+// Draws one 64 × 36 I420 frame (a ramp across, chroma changing down) at the given scale, twice: through
+// Chromium's own upload of the frame, and through its planes copied out and turned into colour by our
+// program (at half density when shown at half size). Answers the largest channel difference and whether
+// the planes were taken.
+async function planesAgainstUpload(scale) {
+  const { Compositor, planesReady } = globalThis.__render;
+  const width = 64;
+  const height = 36;
+  const bytes = new Uint8Array((width * height * 3) / 2);
+  for (let y = 0; y < height; y += 1) for (let x = 0; x < width; x += 1) bytes[y * width + x] = 16 + Math.round((x / (width - 1)) * 219);
+  for (let y = 0; y < height / 2; y += 1) {
+    for (let x = 0; x < width / 2; x += 1) {
+      bytes[width * height + y * (width / 2) + x] = 64 + y * 7;
+      bytes[(width * height * 5) / 4 + y * (width / 2) + x] = 192 - y * 7;
+    }
+  }
+  const colorSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
+  const layer = {
+    clipId: 'video', trackId: 't', kind: 'media', mediaId: 'm', local: 0, time: 0, mask: null, blend: 'normal', wipe: null,
+    transition: null, mix: null, effects: [], transform: { x: 0, y: 0, scaleX: scale, scaleY: scale, rotation: 0, opacity: 1, crop: [0, 0, 0, 0] },
+  };
+  const drawn = async (prepared) => {
+    const frame = new VideoFrame(bytes, { format: 'I420', codedWidth: width, codedHeight: height, timestamp: 0, colorSpace });
+    const compositor = await Compositor.create({ width, height });
+    try {
+      const pictures = new Map([['video', { source: frame, width, height, rotation: 0, flip: false, release: () => {} }]]);
+      if (prepared) await compositor.prepare(pictures);
+      const planes = planesReady(frame);
+      compositor.render([layer], pictures, { kind: 'colour', colour: '#000000' });
+      return { planes, renderer: compositor.describe().renderer, data: Array.from((await compositor.snapshot()).data) };
+    } finally {
+      compositor.destroy();
+      frame.close();
+    }
+  };
+  const general = await drawn(false);
+  const fast = await drawn(true);
+  const difference = fast.data.reduce((most, v, i) => Math.max(most, Math.abs(v - general.data[i])), 0);
+  const left = Math.ceil((width * (1 - scale)) / 2);
+  return { difference, renderer: fast.renderer, planes: [general.planes, fast.planes], ramp: [fast.data[(18 * width + left) * 4], fast.data[(18 * width + width - 1 - left) * 4]] };
+}
+
+function assertPlanesMatch(result) {
+  assert.deepEqual(result.planes, [false, true], 'only the prepared frame goes through its planes');
+  assert.ok(result.ramp[1] - result.ramp[0] > 190, `the ramp shows: ${JSON.stringify(result.ramp)}`);
+  assert.ok(result.difference <= 4, `planes drawn by our program differ from the frame's own upload by ${result.difference}`);
+}
+
 describe('the compositor', () => {
   let user, durira, page;
 
@@ -168,6 +216,27 @@ describe('the compositor', () => {
     assert.deepEqual(cut.map((v) => v > 250), [false, false, false, true, true, true], `cut out: ${cut}`);
   });
 
+  test('a masked still drawn again from its kept texture looks as it did when drawn whole', async () => {
+    // Frame 0 draws the masked layers whole; from frame 1 they are kept in a texture and drawn from it.
+    const points = [];
+    for (let y = 4; y < 180; y += 11) for (let x = 4; x < 320; x += 13) points.push([x, y]);
+    const { frames } = await draw({
+      media: MEDIA,
+      frames: [0, 1, 2, 3],
+      points,
+      tracks: [
+        [clip('shape', 'disc', { fill: 'white', values: { scale: [0.5, 0.5] }, mask: { type: 'circle', params: { size: 0.6 }, feather: 0, inverted: false } })],
+        [clip('media', 'still', { mediaId: 'm-quads', values: { scale: [0.8, 0.8], position: [0.1, 0] }, mask: { type: 'star', params: { size: 0.9 }, feather: 200, inverted: false } })],
+        [clip('media', 'video', { mediaId: 'm-video' })],
+      ],
+    });
+    assert.deepEqual(frames.map((f) => f.drawn), Array(4).fill(['video', 'still', 'disc']));
+    for (const later of frames.slice(2)) {
+      const off = later.colours.map((c, i) => Math.max(...c.map((v, k) => Math.abs(v - frames[0].colours[i][k])))).reduce((a, b) => Math.max(a, b), 0);
+      assert.ok(off <= 2, `a kept frame differs from the first by ${off}`);
+    }
+  });
+
   test('each blend mode gives its formula\'s colour over what lies beneath', async () => {
     const modes = Object.keys(BLENDS);
     const back = [0x40, 0x80, 0xc0];
@@ -210,6 +279,14 @@ describe('the compositor', () => {
     near(frame.colours[0], [0x00, 0x90, 0xff, 255], 1, 'the shape above is left as it is');
     near(frame.colours[1], [0, 0, 0, 255], 1, 'the white shape beneath is inverted');
     near(frame.colours[2], [0xff - 0x20, 0xff - 0x40, 0xff - 0x60, 255], 1, 'the background beneath is inverted');
+  });
+
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL), whole and at half size', async () => {
+    for (const scale of [1, 0.5]) {
+      const result = await page.evaluate(planesAgainstUpload, scale);
+      assert.equal(result.renderer, 'webgl');
+      assertPlanesMatch(result);
+    }
   });
 
   test('every effect program compiles in WebGL2', async () => {
@@ -267,6 +344,14 @@ describe('the compositor on WebGPU', () => {
   });
 
   after(async () => browser?.close());
+
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGPU), whole and at half size', async () => {
+    for (const scale of [1, 0.5]) {
+      const result = await page.evaluate(planesAgainstUpload, scale);
+      assert.equal(result.renderer, 'webgpu');
+      assertPlanesMatch(result);
+    }
+  });
 
   test('every effect program compiles in WGSL, and a frame draws with WebGPU', async () => {
     const result = await page.evaluate(async () => {

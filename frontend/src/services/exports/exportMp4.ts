@@ -1,12 +1,15 @@
 // The encoders and the muxer of an export: H.264 from the renderer's canvas and AAC from the mix, muxed into MP4
 // with the index reserved at the start, streamed in 4 MiB chunks at their byte positions.
 
-import { AudioSample, AudioSampleSource, CanvasSource, Mp4OutputFormat, Output, StreamTarget, canEncodeAudio, canEncodeVideo, type StreamTargetChunk } from 'mediabunny';
+import {
+  AudioSample, AudioSampleSource, Mp4OutputFormat, Output, StreamTarget, VideoSample, VideoSampleSource, canEncodeAudio, canEncodeVideo, type StreamTargetChunk,
+} from 'mediabunny';
 import { registerAacEncoder } from '@mediabunny/aac-encoder';
 import {
   AAC_FRAME_SAMPLES, EXPORT_CHANNELS, EXPORT_CHUNK_BYTES, EXPORT_SAMPLE_RATE, KEY_FRAME_SECONDS, hasSound, outputSize, videoBitrate, type ExportPreset,
 } from '../../model/export/presets';
 import { sequenceEnd } from '../../model/plan';
+import { FrameGrabber } from '../render/frameGrabber';
 import { renderExport, type ExportTimings, type RenderExportOptions } from './renderExport';
 
 /** The export cannot be made on this computer or drive; the message says why. */
@@ -79,7 +82,8 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
     target: new StreamTarget(stream, { chunked: true, chunkSize: EXPORT_CHUNK_BYTES }),
   });
   let videoCodec: string | null = null;
-  const video = new CanvasSource(renderer.canvas, {
+  const grabber = new FrameGrabber(renderer.canvas);
+  const video = new VideoSampleSource({
     codec: 'avc',
     bitrate,
     keyFrameInterval: KEY_FRAME_SECONDS,
@@ -103,7 +107,14 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
       withSound,
       sampleRate: EXPORT_SAMPLE_RATE,
       encoders: {
-        addFrame: (t, d) => video.add(t, d),
+        addFrame: async (t, d) => {
+          const sample = new VideoSample(grabber.read(Math.round(t * 1e6), Math.round(d * 1e6)), { timestamp: t, duration: d });
+          try {
+            await video.add(sample);
+          } finally {
+            sample.close();
+          }
+        },
         addSound: async (buffer, t) => {
           for (const sample of AudioSample.fromAudioBuffer(buffer, t)) {
             try {

@@ -179,6 +179,24 @@ describe('Player playing', () => {
     expect(player.stats().layers).toEqual([]);
   });
 
+  it('draws a paint only when its frame or pictures differ from the last drawn', async () => {
+    const still = newMediaClip({ id: 's', start: 0, duration: 90, mediaId: 'still' });
+    const { player, h, drawn, until } = playerWith([still]);
+    player.play();
+    await until(() => player.state === 'playing');
+    for (let i = 0; i < 3; i += 1) await h.tick(1 / 30);
+    expect(labelOf(drawn[drawn.length - 1].get('s'))).toBe('still');
+    const before = drawn.length;
+    const frame = player.frame;
+    // animation frames faster than the sequence's: the second lands on the same frame
+    await h.tick(0.001);
+    expect(player.frame).toBe(frame);
+    expect(drawn.length).toBe(before);
+    await h.tick(1 / 30);
+    expect(player.frame).toBeGreaterThan(frame);
+    expect(drawn.length).toBe(before + 1);
+  });
+
   it('counts the older of two frames decoded between paints as dropped', async () => {
     const { player, h, until } = playerWith([video('a', 0, 300)]);
     player.play();

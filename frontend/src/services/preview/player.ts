@@ -128,6 +128,8 @@ export class Player {
   private gaps: number[] = [];
   private renders: number[] = [];
   private paints = 0;
+  /** The frame and picture keys of the last paint that drew; a paint that would draw the same again does not. */
+  private paintedKey: string | null = null;
   private syncMs = 0;
   private playStart: number | null = null;
   private playStop: number | null = null;
@@ -338,6 +340,7 @@ export class Player {
   }
 
   private draw(layers: readonly RenderLayer[]): void {
+    this.paintedKey = null;
     const pictures = new Map<string, Picture>();
     for (const [clipId, shown] of this.shown) pictures.set(clipId, shown.picture);
     const background = this.sequence.background;
@@ -494,8 +497,12 @@ export class Player {
       }
     }
     this.forgetShown(present);
-    this.draw(layers);
-    this.paints += 1;
+    const key = `${frame}|${[...this.shown.values()].map((shown) => shown.key).join('|')}`;
+    if (key !== this.paintedKey) {
+      this.draw(layers);
+      this.paintedKey = key;
+      this.paints += 1;
+    }
     const painted = cue.startTime + (frame - cue.startFrame) / (fps * cue.rate);
     this.syncMs = Math.max(this.syncMs, Math.abs(target - painted) * 1000);
     this.options.onPaint?.(frame, target);

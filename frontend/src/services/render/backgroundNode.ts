@@ -12,6 +12,7 @@ import { FrameUploader } from './frameUploader';
 
 export class BackgroundNode {
   readonly display = new Container();
+  private readonly black = new Graphics();
   private readonly fill = new Graphics();
   private readonly sprite = new Sprite();
   private readonly uploader = new FrameUploader();
@@ -19,7 +20,7 @@ export class BackgroundNode {
   private fillKey = '';
 
   constructor() {
-    this.display.addChild(this.fill, this.sprite);
+    this.display.addChild(this.black, this.fill, this.sprite);
     this.sprite.visible = false;
   }
 
@@ -28,8 +29,10 @@ export class BackgroundNode {
     const key = `${colour.rgb}|${colour.alpha}|${size.width}|${size.height}`;
     if (key !== this.fillKey) {
       this.fillKey = key;
-      this.fill.clear().rect(0, 0, size.width, size.height).fill(0x000000);
-      if (colour.alpha > 0 && colour.rgb !== 0) this.fill.rect(0, 0, size.width, size.height).fill({ color: colour.rgb, alpha: colour.alpha });
+      this.black.clear().rect(0, 0, size.width, size.height).fill(0x000000);
+      this.fill.clear();
+      this.fill.visible = colour.alpha > 0 && colour.rgb !== 0;
+      if (this.fill.visible) this.fill.rect(0, 0, size.width, size.height).fill({ color: colour.rgb, alpha: colour.alpha });
     }
     const placement = picture === null || background === null || background.kind === 'colour'
       ? null
@@ -58,6 +61,15 @@ export class BackgroundNode {
       this.blur.destroy();
       this.blur = null;
     }
+  }
+
+  /**
+   * Whether the black under everything is drawn. The canvas is cleared to opaque black before each frame,
+   * so drawing it again there costs a pass over the frame for nothing; textures that paint the
+   * background (adjustment layers) are cleared to transparent and need it.
+   */
+  set drawsBlack(draws: boolean) {
+    this.black.visible = draws;
   }
 
   destroy(): void {

@@ -64,6 +64,26 @@ interface DrawState {
   readonly used: Set<string>;
   readonly cutsUsed: Set<string>;
   readonly drawn: string[] | null;
+  /** Whether a layer drawn straight onto the canvas blends with a filter that reads the pixels beneath. */
+  advanced: boolean;
+}
+
+const sourceIds = new WeakMap<object, number>();
+let nextSourceId = 1;
+
+/** What a layer's pixels depend on while they stay the same from frame to frame (a still or a shape without effects), else null. */
+function stillKey(layer: RenderLayer, picture: Picture | null, size: FrameSize): string | null {
+  if (layer.effects.length > 0 || layer.transition !== null || layer.mix !== null) return null;
+  const common = [size.width, size.height, layer.transform, layer.mask, layer.wipe];
+  if (layer.kind === 'shape') return JSON.stringify([layer.shape, layer.fill, ...common]);
+  if (layer.kind !== 'media' || picture === null || typeof picture.source !== 'object') return null;
+  if (typeof VideoFrame !== 'undefined' && picture.source instanceof VideoFrame) return null;
+  let id = sourceIds.get(picture.source);
+  if (id === undefined) {
+    id = nextSourceId++;
+    sourceIds.set(picture.source, id);
+  }
+  return JSON.stringify([id, picture.width, picture.height, picture.rotation, picture.flip, ...common]);
 }
 
 interface PendingMix {
@@ -187,7 +207,7 @@ export class Compositor {
     this.background.update(background, this.frameSize, backdrop, this.renderer);
 
     const waits = new Set<Promise<void>>();
-    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [] };
+    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [], advanced: false };
     const list = this.drawLayers(layers, [this.background.display], state);
     for (const [id, slot] of this.slots) {
       if (!state.used.has(id)) {
@@ -204,7 +224,10 @@ export class Compositor {
     this.root.removeChildren();
     this.root.addChild(...list);
     this.drawn = state.drawn ?? [];
+    this.useBackBuffer(state.advanced);
+    this.background.drawsBlack = false;
     this.renderer.render({ container: this.stage });
+    this.background.drawsBlack = true;
     this.waiting = waits.size === 0 ? null : Promise.all(waits);
     return performance.now() - start;
   }
@@ -259,6 +282,16 @@ export class Compositor {
     this.renderer.destroy({ removeView: false });
   }
 
+  /**
+   * WebGL draws the frame through a texture of its own only when a blend filter must read what lies
+   * beneath: otherwise straight onto the canvas, saving a copy of the whole frame. The library turns such
+   * filters off while the flag is down, so paints into textures (which never use the copy) raise it.
+   */
+  private useBackBuffer(needed: boolean): void {
+    const backBuffer = (this.renderer as Partial<WebGLRenderer>).backBuffer;
+    if (backBuffer !== undefined) backBuffer.useBackBuffer = needed;
+  }
+
   private placeRoot(): void {
     const { root } = this.plan;
     this.root.position.set(root.x, root.y);
@@ -289,6 +322,7 @@ export class Compositor {
         slot = made;
         this.slots.set(layer.clipId, slot);
       }
+      if (layer.kind === 'compound' || layer.kind === 'adjustment') this.useBackBuffer(true);
       if (layer.kind === 'compound') {
         const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null });
         slot.node.paint?.(this.renderer, nested, size, this.plan.placed, this.plan.paintResolution);
@@ -300,6 +334,7 @@ export class Compositor {
       if (!slot.node.update(layer, picture, size, state.context)) continue;
       if (!slot.mask.update(layer.mask, layer.wipe, state.context)) continue;
       slot.effects.update(layer.effects, layer.time, layer.local, this.plan.globalScale, fillsFrame(layer.kind));
+      slot.mask.keep(stillKey(layer, picture, size), this.plan.pixelScale);
       slot.transition.update(layer.transition, size, scale, layer.local, fillsFrame(layer.kind));
       if (layer.mix !== null) {
         let entry = pending.get(layer.mix.key);
@@ -314,6 +349,7 @@ export class Compositor {
       }
       if (slot.transition.display.parent !== slot.blend.display) slot.blend.display.addChild(slot.transition.display);
       slot.blend.update(layer.blend);
+      if (slot.blend.readsBeneath) state.advanced = true;
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
         && layer.transition === null && layer.blend === 'normal';
       if (covers) displays.length = 0;

@@ -3,6 +3,7 @@
 
 import { ImageSource, Rectangle, Texture, type Renderer, type TextureSource } from 'pixi.js';
 import type { Picture } from '../media/mediaLibrary';
+import { planeDensity } from '../../model/render/yuv';
 import { PlaneConverter, planesReady } from './videoPlanes';
 
 export class FrameUploader {
@@ -11,9 +12,12 @@ export class FrameUploader {
   private texture: Texture | null = null;
   private frameKey = '';
 
-  /** The picture's texture showing the visible rectangle (picture pixels). */
-  upload(picture: Picture, visible: { x: number; y: number; width: number; height: number }, renderer: Renderer): Texture {
-    const source = this.converted(picture, renderer) ?? this.sourceFor(picture);
+  /**
+   * The picture's texture showing the visible rectangle (picture pixels); `shown` is the device pixels
+   * it is drawn at per picture pixel, which bounds how densely a video frame's colour is made.
+   */
+  upload(picture: Picture, visible: { x: number; y: number; width: number; height: number }, renderer: Renderer, shown = 1): Texture {
+    const source = this.converted(picture, renderer, planeDensity(shown)) ?? this.sourceFor(picture);
     const key = `${source.uid}|${visible.x},${visible.y},${visible.width},${visible.height}`;
     if (this.texture === null || key !== this.frameKey) {
       this.texture?.destroy(false);
@@ -33,13 +37,14 @@ export class FrameUploader {
   }
 
   /** The RGB texture of a video frame whose planes were prepared, drawn by the plane converter. */
-  private converted(picture: Picture, renderer: Renderer): TextureSource | null {
+  private converted(picture: Picture, renderer: Renderer, density: number): TextureSource | null {
     if (typeof VideoFrame === 'undefined' || !(picture.source instanceof VideoFrame) || !planesReady(picture.source)) return null;
-    if (this.converter !== null && (this.converter.width !== picture.width || this.converter.height !== picture.height)) {
-      this.converter.destroy();
+    const converter = this.converter;
+    if (converter !== null && (converter.width !== picture.width || converter.height !== picture.height || converter.density !== density)) {
+      converter.destroy();
       this.converter = null;
     }
-    this.converter ??= new PlaneConverter(picture.width, picture.height);
+    this.converter ??= new PlaneConverter(picture.width, picture.height, density);
     return this.converter.convert(picture.source, renderer) ? this.converter.target.source : null;
   }
 

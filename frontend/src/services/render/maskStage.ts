@@ -51,6 +51,8 @@ function drawMask(g: Canvas2D, mask: ClipMask, W: number, H: number): void {
 
 export class MaskStage {
   readonly display = new Container();
+  /** The layer isolated with its mask; drawn into a texture kept from frame to frame while nothing in it changes. */
+  private readonly masked = new Container();
   private readonly holder = new Container();
   private readonly isolate = new AlphaFilter({ alpha: 1, resolution: 'inherit' });
   private readonly wipeShape = new Graphics();
@@ -59,9 +61,27 @@ export class MaskStage {
   private source: ImageSource | null = null;
   private drawnKey = '';
   private isolated = false;
+  private stillKey: string | null = null;
+  private cached = false;
 
   constructor(private readonly chain: Container, private readonly node: Container) {
-    this.display.addChild(chain, this.holder);
+    this.masked.addChild(chain, this.holder);
+    this.display.addChild(this.masked);
+  }
+
+  /**
+   * `key` names everything the layer's pixels depend on when they stay the same from frame to frame (a still
+   * picture or a shape, without effects), else null. A masked layer costs three passes over its bounds (the
+   * layer and the mask into a texture, then that texture), so from the second frame with the same key the
+   * result is kept in a texture at `resolution` device pixels a sequence pixel and drawn in one.
+   */
+  keep(key: string | null, resolution: number): void {
+    const full = key === null || !this.isolated ? null : `${key}|${this.drawnKey}|${resolution}`;
+    const same = full !== null && full === this.stillKey;
+    this.stillKey = full;
+    if (same && !this.cached) this.masked.cacheAsTexture({ resolution, antialias: true });
+    else if (!same && this.cached) this.masked.cacheAsTexture(false);
+    this.cached = same;
   }
 
   update(mask: ClipMask | null, wipe: Reveal | null, context: DrawContext): boolean {
@@ -95,6 +115,8 @@ export class MaskStage {
     this.chain.mask = null;
     this.wipeShape.destroy();
     this.isolate.destroy();
+    if (this.cached) this.masked.cacheAsTexture(false);
+    this.masked.destroy({ children: false });
     this.display.destroy({ children: false });
     this.holder.destroy({ children: false });
   }
@@ -126,13 +148,13 @@ export class MaskStage {
     sprite.height = h;
     if (sprite.parent !== this.holder) this.holder.addChildAt(sprite, 0);
     if (!this.isolated) {
-      this.display.filters = [this.isolate];
+      this.masked.filters = [this.isolate];
       this.isolated = true;
     }
   }
 
   private dropMask(): void {
-    if (this.isolated) this.display.filters = null;
+    if (this.isolated) this.masked.filters = null;
     this.isolated = false;
     this.releaseCanvas();
   }

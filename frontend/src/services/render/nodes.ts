@@ -46,7 +46,8 @@ export class MediaNode implements Node {
 
   update(layer: RenderLayer, picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
     if (picture === null) return false;
-    return placeSprite(this.display, size, picture, layer.transform, (p) => this.uploader.upload(picture, p.visible, context.renderer));
+    return placeSprite(this.display, size, picture, layer.transform, (p) =>
+      this.uploader.upload(picture, p.visible, context.renderer, Math.max(Math.abs(p.scale.x), Math.abs(p.scale.y)) * context.pixelScale));
   }
 
   destroy(): void {

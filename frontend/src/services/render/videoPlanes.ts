@@ -3,9 +3,8 @@
 // frame before drawing (`preparePlanes`, asynchronous) and used by the frame uploader while it draws.
 
 import {
-  BufferImageSource, Filter, GlProgram, GpuProgram, RenderTexture, Sprite, Texture, UniformGroup, type Renderer, type WebGLRenderer,
+  BufferImageSource, GlProgram, GpuProgram, Mesh, MeshGeometry, RenderTexture, Shader, UniformGroup, type Renderer, type WebGLRenderer,
 } from 'pixi.js';
-import { GL_VERTEX } from '../../model/render/effectProgram';
 import { planesFit, yuvRows } from '../../model/render/yuv';
 
 interface Planes {
@@ -46,64 +45,75 @@ export function planesReady(frame: VideoFrame): boolean {
   return copied.has(frame);
 }
 
-const GL_FRAGMENT = `in vec2 vTextureCoord;
+// One pass straight into the RGB texture: a quad of the frame's size whose fragments read the three planes.
+const GL_VERTEX = `in vec2 aPosition;
+in vec2 aUV;
+out vec2 vUV;
+uniform mat3 uProjectionMatrix;
+uniform mat3 uWorldTransformMatrix;
+uniform mat3 uTransformMatrix;
+void main() {
+  mat3 mvp = uProjectionMatrix * uWorldTransformMatrix * uTransformMatrix;
+  gl_Position = vec4((mvp * vec3(aPosition, 1.0)).xy, 0.0, 1.0);
+  vUV = aUV;
+}
+`;
+
+const GL_FRAGMENT = `in vec2 vUV;
 out vec4 finalColor;
-uniform sampler2D uTexture;
+uniform sampler2D uY;
 uniform sampler2D uU;
 uniform sampler2D uV;
-uniform vec4 uInputSize;
-uniform vec4 uOutputFrame;
 uniform vec4 uRed;
 uniform vec4 uGreen;
 uniform vec4 uBlue;
 void main() {
-  vec2 uv = vTextureCoord / (uOutputFrame.zw * uInputSize.zw);
-  vec4 yuv = vec4(texture(uTexture, vTextureCoord).r, texture(uU, uv).r, texture(uV, uv).r, 1.0);
+  vec4 yuv = vec4(texture(uY, vUV).r, texture(uU, vUV).r, texture(uV, vUV).r, 1.0);
   finalColor = vec4(clamp(vec3(dot(uRed, yuv), dot(uGreen, yuv), dot(uBlue, yuv)), 0.0, 1.0), 1.0);
 }
 `;
 
-const WGSL = `struct GlobalFilterUniforms {
-  uInputSize: vec4<f32>,
-  uInputPixel: vec4<f32>,
-  uInputClamp: vec4<f32>,
-  uOutputFrame: vec4<f32>,
-  uGlobalFrame: vec4<f32>,
-  uOutputTexture: vec4<f32>,
+const WGSL = `struct GlobalUniforms {
+  uProjectionMatrix: mat3x3<f32>,
+  uWorldTransformMatrix: mat3x3<f32>,
+  uWorldColorAlpha: vec4<f32>,
+  uResolution: vec2<f32>,
+};
+struct LocalUniforms {
+  uTransformMatrix: mat3x3<f32>,
+  uColor: vec4<f32>,
+  uRound: f32,
 };
 struct YuvUniforms {
   uRed: vec4<f32>,
   uGreen: vec4<f32>,
   uBlue: vec4<f32>,
 };
-@group(0) @binding(0) var<uniform> gfu: GlobalFilterUniforms;
-@group(0) @binding(1) var uTexture: texture_2d<f32>;
-@group(0) @binding(2) var uSampler: sampler;
-@group(1) @binding(0) var<uniform> yuvUniforms: YuvUniforms;
-@group(1) @binding(1) var uU: texture_2d<f32>;
-@group(1) @binding(2) var uUSampler: sampler;
-@group(1) @binding(3) var uV: texture_2d<f32>;
-@group(1) @binding(4) var uVSampler: sampler;
+@group(0) @binding(0) var<uniform> globalUniforms: GlobalUniforms;
+@group(1) @binding(0) var<uniform> localUniforms: LocalUniforms;
+@group(2) @binding(0) var<uniform> yuvUniforms: YuvUniforms;
+@group(2) @binding(1) var uY: texture_2d<f32>;
+@group(2) @binding(2) var uYSampler: sampler;
+@group(2) @binding(3) var uU: texture_2d<f32>;
+@group(2) @binding(4) var uUSampler: sampler;
+@group(2) @binding(5) var uV: texture_2d<f32>;
+@group(2) @binding(6) var uVSampler: sampler;
 struct VSOutput {
   @builtin(position) position: vec4<f32>,
   @location(0) uv: vec2<f32>,
 };
 @vertex
-fn mainVertex(@location(0) aPosition: vec2<f32>) -> VSOutput {
-  var position = aPosition * gfu.uOutputFrame.zw + gfu.uOutputFrame.xy;
-  position.x = position.x * (2.0 / gfu.uOutputTexture.x) - 1.0;
-  position.y = position.y * (2.0 * gfu.uOutputTexture.z / gfu.uOutputTexture.y) - gfu.uOutputTexture.z;
-  return VSOutput(vec4<f32>(position, 0.0, 1.0), aPosition * (gfu.uOutputFrame.zw * gfu.uInputSize.zw));
+fn mainVertex(@location(0) aPosition: vec2<f32>, @location(1) aUV: vec2<f32>) -> VSOutput {
+  let mvp = globalUniforms.uProjectionMatrix * globalUniforms.uWorldTransformMatrix * localUniforms.uTransformMatrix;
+  return VSOutput(vec4<f32>((mvp * vec3<f32>(aPosition, 1.0)).xy, 0.0, 1.0), aUV);
 }
 @fragment
-fn mainFragment(@location(0) coord: vec2<f32>) -> @location(0) vec4<f32> {
-  let uv = coord / (gfu.uOutputFrame.zw * gfu.uInputSize.zw);
-  let yuv = vec4<f32>(textureSampleLevel(uTexture, uSampler, coord, 0.0).r, textureSampleLevel(uU, uUSampler, uv, 0.0).r, textureSampleLevel(uV, uVSampler, uv, 0.0).r, 1.0);
+fn mainFragment(@location(0) uv: vec2<f32>) -> @location(0) vec4<f32> {
+  let yuv = vec4<f32>(textureSampleLevel(uY, uYSampler, uv, 0.0).r, textureSampleLevel(uU, uUSampler, uv, 0.0).r, textureSampleLevel(uV, uVSampler, uv, 0.0).r, 1.0);
   let u = yuvUniforms;
   return vec4<f32>(clamp(vec3<f32>(dot(u.uRed, yuv), dot(u.uGreen, yuv), dot(u.uBlue, yuv)), vec3<f32>(0.0), vec3<f32>(1.0)), 1.0);
 }
 `;
-
 
 let programs: { gl: GlProgram; gpu: GpuProgram } | null = null;
 
@@ -111,9 +121,10 @@ const plane = (width: number, height: number) =>
   new BufferImageSource({ resource: new Uint8Array(width * height), width, height, format: 'r8unorm', scaleMode: 'linear', alphaMode: 'no-premultiply-alpha' });
 
 /**
- * WebGL: each plane is specified anew with texImage2D, which the software device takes several times
- * faster than the scene library's sub-image updates. The planes are bound through the library so its
- * record of bound textures stays right.
+ * WebGL: the planes are written into the textures' existing storage with texSubImage2D; the scene library
+ * allocates that storage at the plane's size when a texture is first bound. Specifying it anew each frame
+ * (texImage2D) makes ANGLE remake the image on the software device, tens of milliseconds a 1080p plane. The
+ * planes are bound through the library so its record of bound textures stays right.
  */
 function uploadPlanes(renderer: WebGLRenderer, pieces: readonly [BufferImageSource, Uint8Array][]): void {
   const gl = renderer.gl;
@@ -123,7 +134,7 @@ function uploadPlanes(renderer: WebGLRenderer, pieces: readonly [BufferImageSour
   gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
   for (const [source, data] of pieces) {
     renderer.texture.bind(source, 0);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.R8, source.width, source.height, 0, gl.RED, gl.UNSIGNED_BYTE, data);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, source.width, source.height, gl.RED, gl.UNSIGNED_BYTE, data);
   }
   gl.pixelStorei(gl.UNPACK_ALIGNMENT, alignment);
   gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
@@ -134,12 +145,12 @@ export class PlaneConverter {
   private readonly y: BufferImageSource;
   private readonly u: BufferImageSource;
   private readonly v: BufferImageSource;
-  private readonly sprite: Sprite;
-  private readonly filter: Filter;
+  private readonly mesh: Mesh<MeshGeometry, Shader>;
   private readonly rows: Record<'uRed' | 'uGreen' | 'uBlue', Float32Array>;
   readonly target: RenderTexture;
 
-  constructor(readonly width: number, readonly height: number) {
+  /** `density`: device pixels of the RGB texture per picture pixel (see `planeDensity`). */
+  constructor(readonly width: number, readonly height: number, readonly density = 1) {
     programs ??= {
       gl: GlProgram.from({ vertex: GL_VERTEX, fragment: GL_FRAGMENT, name: 'durira-yuv', preferredFragmentPrecision: 'highp' }),
       gpu: GpuProgram.from({ name: 'durira-yuv', vertex: { source: WGSL, entryPoint: 'mainVertex' }, fragment: { source: WGSL, entryPoint: 'mainFragment' } }),
@@ -153,15 +164,18 @@ export class PlaneConverter {
       uBlue: { value: new Float32Array(4), type: 'vec4<f32>' },
     });
     this.rows = uniforms.uniforms as unknown as PlaneConverter['rows'];
-    this.filter = new Filter({
+    const shader = new Shader({
       glProgram: programs.gl,
       gpuProgram: programs.gpu,
-      resolution: 1,
-      resources: { yuvUniforms: uniforms, uU: this.u, uUSampler: this.u.style, uV: this.v, uVSampler: this.v.style },
+      resources: { yuvUniforms: uniforms, uY: this.y, uYSampler: this.y.style, uU: this.u, uUSampler: this.u.style, uV: this.v, uVSampler: this.v.style },
     });
-    this.sprite = new Sprite(new Texture({ source: this.y }));
-    this.sprite.filters = [this.filter];
-    this.target = RenderTexture.create({ width, height, resolution: 1 });
+    const geometry = new MeshGeometry({
+      positions: new Float32Array([0, 0, width, 0, width, height, 0, height]),
+      uvs: new Float32Array([0, 0, 1, 0, 1, 1, 0, 1]),
+      indices: new Uint32Array([0, 1, 2, 0, 2, 3]),
+    });
+    this.mesh = new Mesh({ geometry, shader });
+    this.target = RenderTexture.create({ width, height, resolution: density });
   }
 
   /** Draws the frame's planes into the target, when they were prepared; false otherwise. */
@@ -187,14 +201,16 @@ export class PlaneConverter {
     this.rows.uRed.set(planes.rows[0]);
     this.rows.uGreen.set(planes.rows[1]);
     this.rows.uBlue.set(planes.rows[2]);
-    renderer.render({ container: this.sprite, target: this.target, clear: true });
+    renderer.render({ container: this.mesh, target: this.target, clear: false });
     if (spare.length < 4) spare.push(bytes);
     return true;
   }
 
   destroy(): void {
-    this.sprite.destroy({ texture: true, textureSource: true });
-    this.filter.destroy();
+    this.mesh.geometry.destroy();
+    this.mesh.shader?.destroy();
+    this.mesh.destroy();
+    this.y.destroy();
     this.u.destroy();
     this.v.destroy();
     this.target.destroy(true);
