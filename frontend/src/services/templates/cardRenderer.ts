@@ -3,6 +3,7 @@
 
 import { renderPlan, mediaLayers, resolveCompounds } from '../../model/plan/renderPlan';
 import type { Sequence } from '../../model/document/project';
+import { catalogueTemplateLooks } from '../../model/inspector/templateLooks';
 import { CARD_HEIGHT, CARD_WIDTH, sampleSequence, stillFrame, stripFrames, STRIPS_KEPT } from '../../model/inspector/templateCards';
 import type { Template } from '../../model/inspector/templateCatalogue';
 import type { Picture } from '../media/mediaLibrary';
@@ -120,7 +121,7 @@ export class CardRenderer {
   private sample(template: Template) {
     let made = this.sequences.get(template.key);
     if (made === undefined) {
-      made = sampleSequence(template);
+      made = sampleSequence(template, catalogueTemplateLooks(30));
       this.sequences.set(template.key, made);
     }
     return made;

@@ -3,6 +3,7 @@
 
 import { useState } from 'react';
 import { buildTemplate, type TemplateMedia } from '../../model/inspector/buildTemplate';
+import { catalogueTemplateLooks } from '../../model/inspector/templateLooks';
 import { mediaName } from '../../model/inspector/fields';
 import {
   NO_PROJECT_MEDIA, NONE_LEFT, pickedLine, TEMPLATE_REFUSED, templateAdded, templateDescription, type Template,
@@ -42,10 +43,10 @@ export function TemplateDialog({ template, onClose, onAdded, onMessage }: Props)
     });
     if (chosen.length === 0) return onMessage(NONE_LEFT);
     const sequence = session.sequence;
-    const built = buildTemplate(sequence, template, { media: chosen, title, subtitle, end }, { frame: view.getState().playhead, newId });
+    const rate = sequence.fps.numerator / sequence.fps.denominator;
+    const built = buildTemplate(sequence, template, { media: chosen, title, subtitle, end }, { frame: view.getState().playhead, newId }, catalogueTemplateLooks(rate));
     if (!edits.execute(built.command)) return onMessage(TEMPLATE_REFUSED);
     view.getState().select([built.clipIds[0]]);
-    const rate = sequence.fps.numerator / sequence.fps.denominator;
     onAdded(templateAdded(template.name, timecode(built.start, rate), timecode(built.end, rate)));
   };
 
