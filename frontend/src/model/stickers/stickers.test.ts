@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { newMediaClip, newSequence, newTrack, type MediaRef, type Track } from '../document/project';
 import { placeStickerCommand } from './placeSticker';
 import {
-  readIconFileName, readStickerChoices, readStickerPayload, searchStickers, shelfStickers, stickerFileName, storedStickers, type StickerEntry,
+  readIconFileName, readStickerChoices, readStickerPayload, searchStickers, shelfStickers, sizedStickerSvg, stickerFileName, storedStickers, type StickerEntry,
 } from './stickers';
 
 const e = (id: string, name: string, words: string[], more: Partial<StickerEntry> = {}): StickerEntry => ({ id, name, shelf: 'people', words, ...more });
@@ -116,5 +116,24 @@ describe('placing a sticker', () => {
     expect(placed.command).toMatchObject({
       commands: [{ type: 'addTrack', index: 1, track: { kind: 'video', name: 'Video 2' } }, { type: 'insertClip', trackId: placed.trackId, clip: { start: 0 } }],
     });
+  });
+});
+
+describe('sizing a sticker picture', () => {
+  const icon = '<svg xmlns="http://www.w3.org/2000/svg" width="24" height=\'24\' viewBox="0 0 24 24" stroke="currentColor"><path stroke="currentColor" d="M1 1"/></svg>';
+
+  it('replaces the opening tag size and colours an icon', () => {
+    expect(sizedStickerSvg(icon, 2160, '#FF000080')).toBe(
+      '<svg width="2160" height="2160" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" stroke="#ff000080"><path stroke="#ff000080" d="M1 1"/></svg>',
+    );
+    expect(sizedStickerSvg('<svg viewBox="0 0 72 72"><rect width="5" height="5"/></svg>', 2160, null)).toBe('<svg width="2160" height="2160" viewBox="0 0 72 72"><rect width="5" height="5"/></svg>');
+  });
+
+  it.each<[number, string | null, string]>([
+    [0, null, 'a sticker cannot be 0 pixels'],
+    [10.5, null, 'a sticker cannot be 10.5 pixels'],
+    [2160, 'red', 'red is not a colour an icon can be drawn in'],
+  ])('refuses size %s with colour %s', (size, colour, message) => {
+    expect(() => sizedStickerSvg(icon, size, colour)).toThrow(message);
   });
 });

@@ -141,3 +141,18 @@ export function readIconFileName(displayName: string): { name: string; colour: s
   const match = ICON_FILE.exec(displayName);
   return match === null ? null : { name: match[1], colour: match[2] };
 }
+
+export const STICKER_SIZE = 2160;
+export const BAD_STICKER_SIZE = (size: number) => `a sticker cannot be ${size} pixels`;
+export const BAD_ICON_COLOUR = (colour: string) => `${colour} is not a colour an icon can be drawn in`;
+
+/** The SVG text to draw: its opening tag sized to `size`, and for a coloured icon every currentColor replaced. */
+export function sizedStickerSvg(svg: string, size: number, colour: string | null): string {
+  if (!Number.isInteger(size) || size < 1) throw new RangeError(BAD_STICKER_SIZE(size));
+  if (colour !== null && !isIconColour(colour)) throw new RangeError(BAD_ICON_COLOUR(colour));
+  const open = /<svg\b[^>]*>/.exec(svg);
+  if (open === null) return svg;
+  const tag = open[0].replace(/\s(width|height)\s*=\s*("[^"]*"|'[^']*')/g, '').replace(/^<svg\b/, `<svg width="${size}" height="${size}"`);
+  const sized = svg.slice(0, open.index) + tag + svg.slice(open.index + open[0].length);
+  return colour === null ? sized : sized.replaceAll('currentColor', colour.toLowerCase());
+}

@@ -10,6 +10,7 @@ import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
 import { dropSoundCard } from '../sounds/dropSound';
+import { dropStickerCard } from '../stickers/stickerActions';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
 import { DROP_REFUSALS } from './timelineDrops';
 import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from './TimelineDialogs';
@@ -88,6 +89,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       else actions.transition(clip.id, type, frame);
     },
     dropSound: (card, trackId, frame) => void dropSoundCard(card, trackId, frame, view, timelineEdits(view)),
+    dropSticker: (card, trackId, frame) => void dropStickerCard(card, trackId, frame, view, timelineEdits(view)),
   }), [actions, view]);
 
   const shortcutHooks: ShortcutHooks = useMemo(() => ({
