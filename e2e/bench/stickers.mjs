@@ -1,7 +1,7 @@
-// How long the Stickers tab takes to open in the real window, index load included (the first open after
-// start), against a bare fetch + Base64 + gunzip + JSON.parse of the same index pack in the same page; then
-// the index's size as shipped, as JSON, and the page's heap growth once it is loaded. Medians of BENCH_RUNS
-// (3) runs, each on a fresh start.
+// How long the sticker index takes to build at start in the real window, against a bare fetch + Base64 +
+// gunzip + JSON.parse of the same index pack in the same page; how long the Stickers tab then takes to open
+// (the first open after start, to the first card drawn); the index's size as shipped and as JSON, and the
+// page's heap growth when the tab opened. Medians of BENCH_RUNS (3) runs, each on a fresh start.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/stickers.mjs   (inside scripts/test-session.sh's session)
 import { loadavg } from 'node:os';
@@ -14,6 +14,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const opens = [];
 const bare = [];
 const heaps = [];
+const builds = [];
 let sizes = null;
 for (let run = 0; run < RUNS; run += 1) {
   const user = await privateUser();
@@ -25,6 +26,7 @@ for (let run = 0; run < RUNS; run += 1) {
     await page.getByRole('button', { name: 'Create', exact: true }).click();
     await page.getByRole('tab', { name: 'Stickers' }).waitFor();
     await page.waitForTimeout(1000);
+    builds.push(await page.evaluate(() => performance.getEntriesByName('durira:sticker-index')[0]?.duration ?? NaN));
     const heapBefore = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
     const start = await page.evaluate(() => performance.now());
     await page.getByRole('tab', { name: 'Stickers' }).click();
@@ -49,8 +51,9 @@ for (let run = 0; run < RUNS; run += 1) {
 
 const ours = median(opens);
 const theirs = median(bare);
-console.log(`Stickers tab open, first after start (index load and first card drawn): median ${ours.toFixed(1)} ms (goal: under 300 ms)`);
+console.log(`index built at start (fetch, Base64, gunzip, JSON.parse, while the page is idle): median ${median(builds).toFixed(1)} ms`);
+console.log(`Stickers tab open, first after start (to the first card drawn): median ${ours.toFixed(1)} ms (goal: under 300 ms)`);
 console.log(`bare fetch + Base64 + gunzip + JSON.parse of the index pack: median ${theirs.toFixed(1)} ms`);
-console.log(`ratio ours / bare: ${(ours / theirs).toFixed(2)}`);
+console.log(`ratio index build / bare: ${(median(builds) / theirs).toFixed(2)}`);
 console.log(`index: ${sizes.stickers} stickers, ${(sizes.text / 1024).toFixed(0)} KiB as Base64 text, ${(sizes.gzip / 1024).toFixed(0)} KiB gzip, ${(sizes.json / 1024).toFixed(0)} KiB JSON; heap growth when the tab opened: median ${(median(heaps) / 1048576).toFixed(1)} MiB`);
 console.log(`runs: ${opens.map((v) => v.toFixed(0)).join(', ')} ms; load average ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);

@@ -13,6 +13,8 @@ export const NO_PACK = (name: string) => `there is no sticker pack ${name}`;
 export const EMPTY_PACK = 'the sticker pack is empty';
 export const NO_PICTURE = (name: string) => `there is no picture for ${name}`;
 
+export const INDEX_MEASURE = 'durira:sticker-index';
+
 export const fetchPack: PackFetch = async (name) => {
   const response = await fetch(`/assets/stickers/${name}.txt`);
   if (!response.ok) throw new Error(`the sticker pack ${name} could not be read (${response.status})`);
@@ -57,7 +59,10 @@ export class StickerPacks {
     const pack = name as PackName;
     let loading = this.loads.get(pack);
     if (loading === undefined) {
+      const started = performance.now();
       loading = this.fetchText(pack).then(decodePack);
+      // The benchmark reads how long the index took to build.
+      if (pack === 'index') void loading.then(() => performance.measure(INDEX_MEASURE, { start: started, end: performance.now() }), () => undefined);
       loading.catch(() => {
         if (this.loads.get(pack) === loading) this.loads.delete(pack);
       });

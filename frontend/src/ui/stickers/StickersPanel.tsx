@@ -19,6 +19,34 @@ const PAGE = 120;
 const SHELF_CHOICES = ['Favourites', 'Recent'] as const;
 const EMPTY = { Favourites: 'Star a sticker to keep it here.', Recent: 'The stickers you use will show here.', search: 'No sticker matches that.' };
 
+// The index is built once the page is idle after start, so the tab opens without waiting for it.
+if (typeof requestIdleCallback === 'function') requestIdleCallback(() => void stickerPacks.index().catch(() => undefined));
+
+/** One observer for every card: a card draws its picture once it comes within 300 pixels of the view. */
+const nearWatchers = new Map<Element, () => void>();
+let nearObserver: IntersectionObserver | null = null;
+
+function watchNear(card: Element, onNear: () => void): () => void {
+  if (typeof IntersectionObserver === 'undefined') {
+    onNear();
+    return () => undefined;
+  }
+  nearObserver ??= new IntersectionObserver((seen) => {
+    for (const entry of seen) {
+      if (!entry.isIntersecting) continue;
+      nearWatchers.get(entry.target)?.();
+      nearWatchers.delete(entry.target);
+      nearObserver?.unobserve(entry.target);
+    }
+  }, { rootMargin: '300px' });
+  nearWatchers.set(card, onNear);
+  nearObserver.observe(card);
+  return () => {
+    nearWatchers.delete(card);
+    nearObserver?.unobserve(card);
+  };
+}
+
 const storage = () => (typeof localStorage === 'undefined' ? null : localStorage);
 
 function storedChoices(): StickerChoices {
@@ -174,15 +202,7 @@ function StickerCard({ sticker, colour, starred, disabled, onAdd, onStar }: Card
   const icon = isIconId(sticker.id);
   useEffect(() => {
     const card = ref.current;
-    if (card === null || typeof IntersectionObserver === 'undefined') return setNear(true);
-    const watch = new IntersectionObserver((seen) => {
-      if (seen.some((s) => s.isIntersecting)) {
-        setNear(true);
-        watch.disconnect();
-      }
-    }, { rootMargin: '300px' });
-    watch.observe(card);
-    return () => watch.disconnect();
+    return card === null ? undefined : watchNear(card, () => setNear(true));
   }, []);
   useEffect(() => {
     if (!near) return;
