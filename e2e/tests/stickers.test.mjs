@@ -1,6 +1,6 @@
 // The Stickers tab in the real program: the packs load and search, a sticker becomes a 2160 × 2160 PNG in
-// media/ and a clip at scale 0.2 above all pictures in one undo step; drops with a bad payload are ignored
-// and a coloured icon dropped on a lane keeps its colour in its file name.
+// media/ and a clip at scale 0.2 above all pictures in one undo step; drops with a bad payload are ignored;
+// a coloured icon dropped on a lane keeps its colour in its file name and is drawn again in another.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFile, mkdir, readdir, readFile } from 'node:fs/promises';
@@ -94,7 +94,7 @@ describe('stickers', () => {
     assert.deepEqual(undone.sequences[0].tracks.map((t) => t.name), before.sequences[0].tracks.map((t) => t.name));
   });
 
-  test('drops with a malformed payload or colour are ignored; a coloured icon keeps its colour in its file name', async () => {
+  test('drops with a malformed payload or colour are ignored; a coloured icon keeps its colour in its file name and takes another', async () => {
     const count = async () => (await readdir(path.join(root, 'media'))).length;
     const files = await count();
     const clips = (await saved()).sequences[0].tracks.flatMap((t) => t.clips).length;
@@ -113,5 +113,16 @@ describe('stickers', () => {
     const clip = document.sequences[0].tracks.flatMap((t) => t.clips).find((c) => c.mediaId === media.id);
     assert.deepEqual(clip.values.scale, [0.2, 0.2]);
     assert.ok(Math.abs(clip.start - 300 / 2) <= 1, `the icon starts at ${clip.start}`);
+
+    // The dropped icon is the chosen clip: the tab offers to draw it again in the colour field's colour.
+    await waitFor(async () => (await page.locator('.timeline-clip-selected').count()) === 1, { what: 'the icon selected' });
+    await page.getByRole('textbox', { name: 'Icon colour' }).fill('#00cc66');
+    await page.getByRole('button', { name: 'Make the chosen a arrow down icon this colour' }).click();
+    await waitFor(async () => (await page.locator('.library-status').textContent()) === 'The a arrow down icon is now #00cc66.', { timeout: 30000, what: 'the recolour' });
+    const recoloured = await saved();
+    const green = recoloured.media.find((m) => m.path.includes('a arrow down icon #00cc66'));
+    assert.ok(green, recoloured.media.map((m) => m.path).join(', '));
+    const moved = recoloured.sequences[0].tracks.flatMap((t) => t.clips).find((c) => c.id === clip.id);
+    assert.deepEqual([moved.mediaId, moved.start, moved.values.scale], [green.id, clip.start, [0.2, 0.2]]);
   });
 });
