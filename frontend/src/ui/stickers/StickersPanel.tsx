@@ -100,7 +100,7 @@ function StickerShelves({ index }: { index: StickerIndex }) {
   const shown = useMemo(() => {
     if (query.trim() !== '') return searchStickers(query, index.stickers);
     if (shelf === 'Favourites') return withTone(storedStickers(stored.favourites, index.stickers), choices.tone, index.stickers);
-    if (shelf === 'Recent') return storedStickers(stored.recent, index.stickers);
+    if (shelf === 'Recent') return withTone(storedStickers(stored.recent, index.stickers), choices.tone, index.stickers);
     return shelfStickers(shelf as StickerEntry['shelf'], choices.tone, index.stickers);
   }, [index, query, shelf, stored, choices.tone]);
   useEffect(() => setLimit(PAGE), [query, shelf]);
