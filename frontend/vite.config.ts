@@ -1,8 +1,10 @@
 import { defineConfig } from 'vitest/config';
+import { stickerPacksPlugin } from './scripts/stickerPacks.mjs';
 
 // The page is served by the program itself from its embedded files; no inline scripts or styles.
 export default defineConfig({
   base: '/',
+  plugins: [stickerPacksPlugin()],
   build: {
     target: 'es2022',
     assetsInlineLimit: 0,

@@ -15,6 +15,7 @@ import './ui/styles/kit.css';
 import './ui/styles/app.css';
 import './ui/styles/timelineDialogs.css';
 import './ui/styles/library.css';
+import './ui/styles/stickers.css';
 
 const root = findRoot(document);
 

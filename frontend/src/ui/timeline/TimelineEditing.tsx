@@ -11,6 +11,7 @@ import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } fr
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
 import { dropSoundCard } from '../sounds/dropSound';
 import { dropTextLook } from '../text/TextPanel';
+import { dropStickerCard } from '../stickers/stickerActions';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
 import { DROP_REFUSALS } from './timelineDrops';
 import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from './TimelineDialogs';
@@ -90,6 +91,7 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
     },
     dropSound: (card, trackId, frame) => void dropSoundCard(card, trackId, frame, view, timelineEdits(view)),
     dropText: (preset, trackId, frame) => void dropTextLook(session(), view, preset, trackId, frame),
+    dropSticker: (card, trackId, frame) => void dropStickerCard(card, trackId, frame, view, timelineEdits(view)),
   }), [actions, view]);
 
   const shortcutHooks: ShortcutHooks = useMemo(() => ({

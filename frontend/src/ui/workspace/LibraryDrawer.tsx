@@ -8,6 +8,7 @@ import { MediaPanel } from '../media/MediaPanel';
 import { TransitionsPanel } from '../library/TransitionsPanel';
 import { BackgroundsPanel } from '../library/BackgroundsPanel';
 import { SoundsPanel } from '../sounds/SoundsPanel';
+import { StickersPanel } from '../stickers/StickersPanel';
 import { EffectsPanel } from '../effects/EffectsPanel';
 import { FiltersPanel } from '../effects/FiltersPanel';
 import { Placeholder } from './Placeholder';
@@ -25,6 +26,7 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Transitions: TransitionsPanel,
   Backgrounds: BackgroundsPanel,
   Audio: SoundsPanel,
+  Stickers: StickersPanel,
   Effects: EffectsPanel,
   Filters: FiltersPanel,
   Text: TextPanel,
