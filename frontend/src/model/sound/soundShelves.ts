@@ -1,70 +1,17 @@
-// What the Sound effects tab lists: favourites and recent effects kept in local storage, the shelf
-// choice, the search, and the drag payload of sound cards.
+// What the Sound effects tab lists: the shelf choice, the search over favourites, recent effects or a
+// shelf, and the drag payload of sound cards.
 
 import { SHELVES, SOUND_EFFECTS, soundEffect, type SoundEffect } from './soundEffects';
 
 export const SOUNDS_KEY = 'durira:sounds';
 export const SOUND_DRAG_TYPE = 'application/x-durira-sound';
-export const MAX_FAVOURITES = 500;
-export const MAX_RECENT = 12;
-
 export interface SoundChoices {
   readonly favourites: readonly string[];
   readonly recent: readonly string[];
 }
 
-export interface ChoiceStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
-
-function cleanList(value: unknown, limit: number): string[] {
-  if (!Array.isArray(value)) return [];
-  const seen = new Set<string>();
-  for (const entry of value) if (typeof entry === 'string' && soundEffect(entry) !== undefined) seen.add(entry);
-  return [...seen].slice(0, limit);
-}
-
-/** Favourite and recent effects in local storage; every change is written back at once. */
-export class FavouritesStore {
-  private choices: SoundChoices;
-
-  constructor(private readonly storage: ChoiceStorage | null) {
-    let stored: Partial<Record<keyof SoundChoices, unknown>>;
-    try {
-      stored = JSON.parse(storage?.getItem(SOUNDS_KEY) ?? '{}') ?? {};
-    } catch {
-      stored = {};
-    }
-    this.choices = { favourites: cleanList(stored.favourites, MAX_FAVOURITES), recent: cleanList(stored.recent, MAX_RECENT) };
-  }
-
-  get value(): SoundChoices {
-    return this.choices;
-  }
-
-  isFavourite(key: string): boolean {
-    return this.choices.favourites.includes(key);
-  }
-
-  toggleFavourite(key: string): void {
-    const { favourites } = this.choices;
-    this.write({ ...this.choices, favourites: favourites.includes(key) ? favourites.filter((k) => k !== key) : [...favourites, key].slice(0, MAX_FAVOURITES) });
-  }
-
-  used(key: string): void {
-    this.write({ ...this.choices, recent: [key, ...this.choices.recent.filter((k) => k !== key)].slice(0, MAX_RECENT) });
-  }
-
-  private write(choices: SoundChoices): void {
-    this.choices = choices;
-    try {
-      this.storage?.setItem(SOUNDS_KEY, JSON.stringify(choices));
-    } catch {
-      // a failing write is ignored
-    }
-  }
-}
+/** Whether a stored key names one of the sound effects. */
+export const isSoundEffectKey = (key: string): boolean => soundEffect(key) !== undefined;
 
 export type ShelfChoice = 'All' | 'Favourites' | 'Recent' | (typeof SHELVES)[number];
 export const SHELF_CHOICES: readonly ShelfChoice[] = ['All', 'Favourites', 'Recent', ...SHELVES];

@@ -3,7 +3,8 @@
 import { Plus, Star } from 'lucide';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { PEAK_COUNT, type SoundEffect } from '../../model/sound/soundEffects';
-import { FavouritesStore, SHELF_CHOICES, SOUND_DRAG_TYPE, emptyShelfText, shownEffects, type ShelfChoice } from '../../model/sound/soundShelves';
+import { SHELF_CHOICES, SOUND_DRAG_TYPE, emptyShelfText, shownEffects, type ShelfChoice } from '../../model/sound/soundShelves';
+import { soundFavourites } from './soundFavourites';
 import { keepMadeWav } from '../../services/media/madeMedia';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
 import { editorStore, useProject } from '../../services/project/editor';
@@ -12,11 +13,9 @@ import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView
 import { placeSound } from './placeAtPlayhead';
 import { EffectPreview } from './effectPreview';
 
-const storage = () => (typeof localStorage === 'undefined' ? null : localStorage);
-
 export function SoundEffectsTab() {
-  const [favourites] = useState(() => new FavouritesStore(storage()));
-  const [choices, setChoices] = useState(favourites.value);
+  const [favourites] = useState(soundFavourites);
+  const [choices, setChoices] = useState(favourites.current);
   const [shelf, setShelf] = useState<ShelfChoice>('All');
   const [query, setQuery] = useState('');
   const [status, setStatus] = useState<string | null>(null);
@@ -47,7 +46,7 @@ export function SoundEffectsTab() {
         return;
       }
       favourites.used(effect.key);
-      setChoices(favourites.value);
+      setChoices(favourites.current);
       setStatus(`Added ${effect.name} at ${placed.at}.`);
     } catch (error) {
       setStatus(`${effect.name} could not be added: ${error instanceof Error ? error.message : String(error)}.`);
@@ -58,7 +57,7 @@ export function SoundEffectsTab() {
 
   const star = (effect: SoundEffect) => {
     favourites.toggleFavourite(effect.key);
-    setChoices(favourites.value);
+    setChoices(favourites.current);
   };
 
   return (

@@ -1,13 +1,14 @@
 // A sound card dropped on a lane: an effect is kept as a WAV first; then the clip goes at the drop frame,
 // preferring the drop's track, and becomes the selection.
 import { soundEffect } from '../../model/sound/soundEffects';
-import { FavouritesStore, readSoundPayload } from '../../model/sound/soundShelves';
+import { readSoundPayload } from '../../model/sound/soundShelves';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { keepMadeWav } from '../../services/media/madeMedia';
 import { editorStore } from '../../services/project/editor';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
 import type { TimelineEdits } from '../timeline/TimelineView';
 import { placeSound } from './placeAtPlayhead';
+import { soundFavourites } from './soundFavourites';
 
 export async function dropSoundCard(card: string, trackId: string, frame: number, view: TimelineViewStore, edits: TimelineEdits): Promise<void> {
   const payload = readSoundPayload(card);
@@ -33,7 +34,7 @@ export async function dropSoundCard(card: string, trackId: string, frame: number
     }
     const placed = placeSound(session, edits, media, frame, { trackId });
     if (placed === null) return;
-    new FavouritesStore(typeof localStorage === 'undefined' ? null : localStorage).used(effect.key);
+    soundFavourites().used(effect.key);
     view.getState().setStatus(null);
     view.getState().select([placed.clipId]);
   } catch (error) {
