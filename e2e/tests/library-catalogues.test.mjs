@@ -96,9 +96,21 @@ describe('the library catalogues', () => {
 
   test('a background from the Backgrounds tab lands as a shape clip on a Background track of its own', async () => {
     await page.getByRole('tab', { name: 'Backgrounds' }).click();
-    await page.getByRole('textbox', { name: 'Search backgrounds' }).fill('aurora midnight');
-    await page.getByRole('list', { name: 'All backgrounds' }).getByRole('button', { name: 'Add Midnight aurora' }).click();
-    await waitFor(async () => (await page.locator('.library-status').textContent()) === 'Added Midnight aurora as a background.', { what: 'the status' });
+    await page.getByRole('searchbox', { name: 'Search backgrounds' }).fill('aurora midnight');
+    const light = page.getByRole('region', { name: 'Light' });
+    // The card shows the preset drawn on a grey rectangle, not a blank canvas.
+    await waitFor(() => light.locator('canvas.picker-thumb').first().evaluate((c) => {
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) lit += 1;
+      return lit > (c.width * c.height) / 2;
+    }), { timeout: 60000, what: 'the drawn card' });
+    await light.getByRole('button', { name: 'Midnight aurora: add to favourites' }).click();
+    await light.getByRole('button', { name: 'Midnight aurora', exact: true }).click();
+    await waitFor(async () => (await page.locator('.picker-notice[role="status"]').textContent()) === 'Added Midnight aurora as a background.', { what: 'the status' });
+    const marks = JSON.parse(await page.evaluate(() => localStorage.getItem('durira:backgrounds')));
+    assert.deepEqual(marks, { favourites: ['bg-aurora-midnight'], recent: ['bg-aurora-midnight'] });
+    assert.equal(await page.getByRole('region', { name: 'Favourites' }).getByRole('button', { name: 'Midnight aurora', exact: true }).count(), 1);
     await page.keyboard.press('Control+s');
     await page.waitForTimeout(500);
     const { tracks } = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8')).sequences[0];

@@ -1,64 +1,67 @@
-// The Backgrounds tab: the ready-made backgrounds on their shelves, with search; a card's click adds
-// its background from the playhead as a shape clip on a background track, in one undo step.
-import { useState } from 'react';
-import { BACKGROUND_SHELVES, addBackgroundClip, backgroundEntries, type BackgroundPreset } from '../../model/library/backgrounds';
+// The Backgrounds tab: the ready-made backgrounds on their shelves as picker cards (each preset's effects
+// drawn on a grey rectangle), with favourites, the ones used lately and a search; a card's click adds its
+// background from the playhead as a shape clip on a background track, in one undo step.
+import { useMemo, useState } from 'react';
+import { BACKGROUND_SHELVES, addBackgroundClip, backgroundEntries, backgroundPreset, presetEffects, type BackgroundPreset } from '../../model/library/backgrounds';
+import { FavouritesStore } from '../../services/favouritesStore';
 import { useProject } from '../../services/project/editor';
 import { newId } from '../../services/project/ids';
-import { Button, Input } from '../kit';
+import type { DrawerLook } from '../../services/render/effectsDrawer';
+import { PickerCard } from '../effects/PickerCard';
+import { PickerLayout } from '../effects/PickerLayout';
+import { useDrawer, useFavourites } from '../effects/useDrawer';
 import { useTimelineViewStore } from '../timeline/TimelineView';
+import '../effects/pickers.css';
 
-const SHELVES = ['All', ...BACKGROUND_SHELVES];
+export const backgroundFavourites = new FavouritesStore('durira:backgrounds', (key) => backgroundPreset(key) !== null);
 
-/** The card's swatch: the palette's colours as a gradient, or the solid colour. */
-const swatch = (preset: BackgroundPreset) => {
-  const { base, one, two } = preset.params;
-  return one === undefined ? base : `linear-gradient(135deg, ${base} 0%, ${one} 55%, ${two ?? one} 100%)`;
+const looks = new Map<string, DrawerLook>();
+const lookOf = (preset: BackgroundPreset): DrawerLook => {
+  let look = looks.get(preset.key);
+  if (look === undefined) {
+    look = { effects: presetEffects(preset), canvas: true };
+    looks.set(preset.key, look);
+  }
+  return look;
 };
 
 export function BackgroundsPanel() {
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
-  const [shelf, setShelf] = useState('All');
+  const drawer = useDrawer();
+  const favourites = useFavourites(backgroundFavourites);
+  const [shelf, setShelf] = useState<string | null>(null);
   const [query, setQuery] = useState('');
-  const [status, setStatus] = useState<string | null>(null);
-  const shown = backgroundEntries(shelf, query);
+  const [notice, setNotice] = useState<string | null>(null);
+  const shown = useMemo(() => backgroundEntries(shelf ?? 'All', query), [shelf, query]);
 
   const add = (preset: BackgroundPreset) => {
     if (session === null) return;
     const added = addBackgroundClip(session.sequence, preset, view.getState().playhead, newId);
     try {
       session.history.execute(added.command);
-      setStatus(`Added ${preset.name} as a background.`);
+      backgroundFavourites.used(preset.key);
+      setNotice(`Added ${preset.name} as a background.`);
     } catch {
-      setStatus(null);
+      setNotice(null);
     }
   };
-
+  const card = (preset: BackgroundPreset) => (
+    <PickerCard
+      key={preset.key} id={preset.key} name={preset.name} look={lookOf(preset)} moves={preset.moves} drawer={drawer}
+      favourite={favourites.favourites.includes(preset.key)} onChoose={() => add(preset)} onFavourite={() => backgroundFavourites.toggleFavourite(preset.key)}
+    />
+  );
+  const presetsOf = (keys: readonly string[]) => keys.flatMap((k) => shown.filter((p) => p.key === k));
+  const sections = [
+    { name: 'Favourites', cards: presetsOf(favourites.favourites).map(card) },
+    { name: 'Used lately', cards: presetsOf(favourites.recent).map(card) },
+    ...BACKGROUND_SHELVES.map((name) => ({ name, cards: shown.filter((p) => p.shelf === name).map(card) })),
+  ];
   return (
-    <div className="catalogue-panel">
-      <Input aria-label="Search backgrounds" placeholder="Search: gradient, stars, pastel…" value={query} onChange={(e) => setQuery(e.currentTarget.value)} />
-      <div className="library-shelves" role="group" aria-label="Background shelves">
-        {SHELVES.map((name) => (
-          <Button key={name} size="sm" variant={name === shelf ? 'primary' : 'ghost'} aria-pressed={name === shelf} onClick={() => setShelf(name)}>
-            {name}
-          </Button>
-        ))}
-      </div>
-      {status !== null && <p className="library-status" role="status">{status}</p>}
-      {shown.length === 0
-        ? <p className="library-empty">No background matches that.</p>
-        : (
-          <ul className="catalogue-cards" aria-label={`${shelf} backgrounds`}>
-            {shown.map((preset) => (
-              <li key={preset.key} data-background={preset.key}>
-                <button type="button" className="transition-card-button" aria-label={`Add ${preset.name}`} disabled={session === null} onClick={() => add(preset)}>
-                  <span className="background-swatch" style={{ background: swatch(preset) }} />
-                  <span className="transition-card-name">{preset.name}</span>
-                </button>
-              </li>
-            ))}
-          </ul>
-        )}
-    </div>
+    <PickerLayout
+      label="Backgrounds" searchLabel="Search backgrounds" query={query} onQuery={setQuery}
+      groups={BACKGROUND_SHELVES} group={shelf} onGroup={setShelf} notice={session === null ? null : notice} sections={sections}
+    />
   );
 }
