@@ -17,6 +17,8 @@ describe('a crafted project folder', () => {
     user = await privateUser();
     durira = await startDurira({ user });
     page = durira.page;
+    // The first page load can take a while on a busy machine.
+    await page.getByRole('heading', { name: 'Start a video' }).waitFor({ timeout: 90000 });
     await page.getByRole('button', { name: 'Create', exact: true }).click();
     await page.getByRole('region', { name: 'Library' }).waitFor();
   });
