@@ -46,8 +46,20 @@ function shownText(piece: LookedPiece, frame: number): string {
   return hash2(piece.letter, 41) < s ? SCRAMBLE[Math.floor(hash2(piece.letter, 43 + Math.floor(frame / 2)) * 39)]! : piece.text;
 }
 
-/** Runs a drawing of one piece inside its looks' clips and moves, about each look's box centre. */
-function withPiece(g: Context2D, piece: LookedPiece, px: number, draw: () => void): void {
+const clipped = (piece: LookedPiece) => piece.looks.some(({ look }) => look.masked || look.clipLeft > 0 || look.clipRight < 1 || look.clipTop > 0 || look.clipBottom < 1);
+const slides = (piece: LookedPiece) => piece.looks.every(({ look }) => look.rotation === 0 && look.skew === 0 && look.scaleX === 1 && look.scaleY === 1);
+
+/**
+ * Runs a drawing of one piece inside its looks' clips and moves, about each look's box centre; a
+ * piece that only slides is drawn at its offset, without a saved state and a transform.
+ */
+function withPiece(g: Context2D, piece: LookedPiece, px: number, draw: (dx: number, dy: number) => void): void {
+  if (slides(piece) && !clipped(piece)) {
+    let [dx, dy] = [0, 0];
+    for (const { look } of piece.looks) [dx, dy] = [dx + look.x * px, dy + look.y * px];
+    draw(dx, dy);
+    return;
+  }
   g.save();
   for (const { look, box } of piece.looks) {
     if (look.masked || look.clipLeft > 0 || look.clipRight < 1 || look.clipTop > 0 || look.clipBottom < 1) {
@@ -65,11 +77,9 @@ function withPiece(g: Context2D, piece: LookedPiece, px: number, draw: () => voi
     g.scale(look.scaleX === 0 ? 0.000001 : look.scaleX, look.scaleY === 0 ? 0.000001 : look.scaleY);
     g.translate(-cx, -cy);
   }
-  draw();
+  draw(0, 0);
   g.restore();
 }
-
-const clipped = (piece: LookedPiece) => piece.looks.some(({ look }) => look.masked || look.clipLeft > 0 || look.clipRight < 1 || look.clipTop > 0 || look.clipBottom < 1);
 
 /** The colour a blurred group may be cast as a shadow in: when each piece is one unclipped shape (a clip must cut before the blur). */
 const shadowable = (items: readonly Shown[], colour: string, shapes: number): string | null =>
@@ -214,12 +224,12 @@ class Painter {
     const visibleFill = fillVisible(style.fill);
     const blurOf = (extra: number, p: LookedPiece) => (extra + p.combined.blur * px) * S;
     const text = (g: Context2D, s: Shown, dx: number, dy: number, strokeWidth: number, fill: boolean) => {
-      withPiece(g, s.piece, px, () => {
+      withPiece(g, s.piece, px, (mx, my) => {
         if (strokeWidth > 0) {
           g.lineWidth = strokeWidth;
-          g.strokeText(s.text, s.piece.x + dx, s.piece.baseline + dy);
+          g.strokeText(s.text, s.piece.x + dx + mx, s.piece.baseline + dy + my);
         }
-        if (fill) g.fillText(s.text, s.piece.x + dx, s.piece.baseline + dy);
+        if (fill) g.fillText(s.text, s.piece.x + dx + mx, s.piece.baseline + dy + my);
       });
     };
 
@@ -230,7 +240,7 @@ class Painter {
         g.fillStyle = HIGHLIGHT;
         for (const s of group.items) {
           const box = s.piece.box;
-          withPiece(g, s.piece, px, () => g.fillRect(box.x - 0.08 * px, box.y + 0.15 * box.height, (box.width + 0.16 * px) * s.piece.combined.highlight, 0.8 * box.height));
+          withPiece(g, s.piece, px, (mx, my) => g.fillRect(box.x - 0.08 * px + mx, box.y + 0.15 * box.height + my, (box.width + 0.16 * px) * s.piece.combined.highlight, 0.8 * box.height));
         }
       });
     }
@@ -281,7 +291,7 @@ class Painter {
         for (const s of group.items) {
           if (visibleFill) text(g, s, 0, 0, 0, true);
           const box = s.piece.box;
-          if (style.underline) withPiece(g, s.piece, px, () => g.fillRect(box.x, s.piece.baseline + 0.1 * px, box.width, bar));
+          if (style.underline) withPiece(g, s.piece, px, (mx, my) => g.fillRect(box.x + mx, s.piece.baseline + 0.1 * px + my, box.width, bar));
           const u = s.piece.combined.underline;
           if (u >= 0 && !underlined.has(s.piece.line)) {
             underlined.add(s.piece.line);
