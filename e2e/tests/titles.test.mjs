@@ -68,6 +68,26 @@ describe('titles', () => {
     assert.ok(Math.abs(shadowed.box[0] - plain.box[0]) <= 1, 'nothing moves left');
   });
 
+  test('blurred layers cast as canvas shadows match the blur-filtered copies they replace', async () => {
+    const rise = { in: { type: 'rise-letters', duration: 18, params: {} }, loop: { type: 'wave', duration: 36, params: {} } };
+    const cases = [
+      ['a soft shadow under staggered rising letters', { font: 'Montserrat', weight: 800, size: 110, strokes: [], shadows: [{ colour: '#000000bf', x: 0, y: 0, blur: 0.1 }] }, rise, [5, 12, 30], 1.5],
+      ['an offset coloured shadow', { font: 'Anton', weight: 400, size: 140, strokes: [], shadows: [{ colour: '#ff0000cc', x: 0.06, y: 0.06, blur: 0.08 }] }, {}, [0], 1.5],
+      ['outlined letters blurring in', { font: 'Roboto', weight: 700, size: 120, strokes: [{ colour: '#00ff00', width: 0.05 }] }, { in: { type: 'blur-letters', duration: 20, params: {} } }, [4, 10], 1.5],
+      ['a box blurring in', { font: 'Inter', weight: 700, size: 100, strokes: [], background: { colour: '#3050ffcc', shape: 'box', padX: 0.3, padY: 0.15, radius: 0.1 } }, { in: { type: 'blur-in', duration: 20, params: {} } }, [4], 4],
+    ];
+    for (const [name, style, animations, frames, meanBound] of cases) {
+      const results = await page.evaluate((clip) => globalThis.__titles.shadowPaths(clip, clip.frames), { text: 'Shadows fall softly here', style, animations, duration: 60, frames });
+      for (const { frame, max, mean, inked } of results) {
+        assert.ok(inked > 2000, `${name}, frame ${frame}: ${inked} pixels inked`);
+        // Where the blurred edges of two pieces of one group overlap, shadows cast one by one add
+        // a·b less than the group's blur does (at most a quarter, where both are a half); a large
+        // blurred box differs more on average, the filter's blur being the rougher one there.
+        assert.ok(max <= 64 && mean <= meanBound, `${name}, frame ${frame}: largest difference ${max}, mean ${mean.toFixed(3)}`);
+      }
+    }
+  });
+
   test('a typewriter shows letters at the frames the catalogue says, and rising letters start low', async () => {
     // Five letters over 10 frames, one after another: letter i shows once (t + 1) / 10 > i / 5.
     const typed = await draw({ text: 'MMMMM', style: { font: 'Roboto', weight: 700, size: 150, strokes: [] }, animations: { in: { type: 'typewriter', duration: 10, params: {} } } }, [0, 2, 4, 20]);

@@ -1,6 +1,7 @@
 // Paints a laid-out title on a 2D canvas: background, highlight, shadows, glow, outlines, fill,
 // underlines, the shine band and the caret, each layer drawn once per group of pieces that share
-// an opacity and a blur, through a scratch canvas where the group's copy needs one.
+// an opacity and a blur: blurred groups of plain shapes as the canvas's shadow of them, others
+// through a scratch canvas where the group's copy needs one.
 
 import type { Paint, TextStyle } from '../../model/document/project';
 import { hash2 } from '../../model/catalogues';
@@ -45,8 +46,20 @@ function shownText(piece: LookedPiece, frame: number): string {
   return hash2(piece.letter, 41) < s ? SCRAMBLE[Math.floor(hash2(piece.letter, 43 + Math.floor(frame / 2)) * 39)]! : piece.text;
 }
 
-/** Runs a drawing of one piece inside its looks' clips and moves, about each look's box centre. */
-function withPiece(g: Context2D, piece: LookedPiece, px: number, draw: () => void): void {
+const clipped = (piece: LookedPiece) => piece.looks.some(({ look }) => look.masked || look.clipLeft > 0 || look.clipRight < 1 || look.clipTop > 0 || look.clipBottom < 1);
+const slides = (piece: LookedPiece) => piece.looks.every(({ look }) => look.rotation === 0 && look.skew === 0 && look.scaleX === 1 && look.scaleY === 1);
+
+/**
+ * Runs a drawing of one piece inside its looks' clips and moves, about each look's box centre; a
+ * piece that only slides is drawn at its offset, without a saved state and a transform.
+ */
+function withPiece(g: Context2D, piece: LookedPiece, px: number, draw: (dx: number, dy: number) => void): void {
+  if (slides(piece) && !clipped(piece)) {
+    let [dx, dy] = [0, 0];
+    for (const { look } of piece.looks) [dx, dy] = [dx + look.x * px, dy + look.y * px];
+    draw(dx, dy);
+    return;
+  }
   g.save();
   for (const { look, box } of piece.looks) {
     if (look.masked || look.clipLeft > 0 || look.clipRight < 1 || look.clipTop > 0 || look.clipBottom < 1) {
@@ -64,9 +77,13 @@ function withPiece(g: Context2D, piece: LookedPiece, px: number, draw: () => voi
     g.scale(look.scaleX === 0 ? 0.000001 : look.scaleX, look.scaleY === 0 ? 0.000001 : look.scaleY);
     g.translate(-cx, -cy);
   }
-  draw();
+  draw(0, 0);
   g.restore();
 }
+
+/** The colour a blurred group may be cast as a shadow in: when each piece is one unclipped shape (a clip must cut before the blur). */
+const shadowable = (items: readonly Shown[], colour: string, shapes: number): string | null =>
+  (shapes <= 1 && !items.some((s) => clipped(s.piece)) ? colour : null);
 
 function groupBy(shown: readonly Shown[], key: (s: Shown) => [number, number] | null): { opacity: number; blur: number; items: Shown[] }[] {
   const groups = new Map<string, { opacity: number; blur: number; items: Shown[] }>();
@@ -101,7 +118,7 @@ class Painter {
   private readonly width: number;
   private readonly height: number;
 
-  constructor(private readonly target: Context2D, private readonly scratch: Context2D, private readonly d: TitleDrawing) {
+  constructor(private readonly target: Context2D, private readonly scratch: Context2D, private readonly d: TitleDrawing, private readonly shadows: boolean) {
     this.width = target.canvas.width;
     this.height = target.canvas.height;
   }
@@ -120,7 +137,8 @@ class Painter {
    * Paints one group: straight onto the target at the group's opacity when it has no blur (pieces
    * of a group do not overlap, so that equals copying them at once), else through the scratch canvas.
    */
-  copy(opacity: number, blur: number, paint: (g: Context2D) => void, needsScratch = false, area: [number, number, number, number] | null = null): void {
+  copy(opacity: number, blur: number, paint: (g: Context2D) => void, needsScratch = false, area: [number, number, number, number] | null = null,
+    shadowColour: string | null = null): void {
     if (opacity <= 0) return;
     const t = this.target;
     if (blur <= 0 && !needsScratch) {
@@ -128,6 +146,10 @@ class Painter {
       t.globalAlpha = Math.min(1, opacity);
       paint(t);
       t.restore();
+      return;
+    }
+    if (shadowColour !== null && !needsScratch && this.shadows) {
+      this.castShadow(opacity, blur, paint, shadowColour);
       return;
     }
     const s = this.scratch;
@@ -141,6 +163,27 @@ class Painter {
     t.globalAlpha = Math.min(1, opacity);
     if (blur > 0) t.filter = `blur(${blur}px)`;
     t.drawImage(s.canvas, x, y, w, h, x, y, w, h);
+    t.restore();
+  }
+
+  /**
+   * Paints a blurred group as the canvas's own shadow of its drawing, with the shapes themselves
+   * moved off the canvas: no scratch copy and no filtered layer the size of the canvas, which cost
+   * tens of milliseconds each in software. A shadow blur of 2b is a Gaussian of deviation b, as
+   * blur(b) is; it is used only where each piece is one opaque shape of one colour.
+   */
+  private castShadow(opacity: number, blur: number, paint: (g: Context2D) => void, colour: string): void {
+    const t = this.target;
+    const { scale: S, origin } = this.d;
+    const away = 2 * (this.width + this.height) + 4 * blur + 1000;
+    t.save();
+    t.setTransform(S, 0, 0, S, origin.x * S - away, origin.y * S);
+    t.globalAlpha = Math.min(1, opacity);
+    t.shadowColor = colour;
+    t.shadowBlur = 2 * blur;
+    t.shadowOffsetX = away;
+    t.shadowOffsetY = 0;
+    paint(t);
     t.restore();
   }
 
@@ -181,12 +224,12 @@ class Painter {
     const visibleFill = fillVisible(style.fill);
     const blurOf = (extra: number, p: LookedPiece) => (extra + p.combined.blur * px) * S;
     const text = (g: Context2D, s: Shown, dx: number, dy: number, strokeWidth: number, fill: boolean) => {
-      withPiece(g, s.piece, px, () => {
+      withPiece(g, s.piece, px, (mx, my) => {
         if (strokeWidth > 0) {
           g.lineWidth = strokeWidth;
-          g.strokeText(s.text, s.piece.x + dx, s.piece.baseline + dy);
+          g.strokeText(s.text, s.piece.x + dx + mx, s.piece.baseline + dy + my);
         }
-        if (fill) g.fillText(s.text, s.piece.x + dx, s.piece.baseline + dy);
+        if (fill) g.fillText(s.text, s.piece.x + dx + mx, s.piece.baseline + dy + my);
       });
     };
 
@@ -197,7 +240,7 @@ class Painter {
         g.fillStyle = HIGHLIGHT;
         for (const s of group.items) {
           const box = s.piece.box;
-          withPiece(g, s.piece, px, () => g.fillRect(box.x - 0.08 * px, box.y + 0.15 * box.height, (box.width + 0.16 * px) * s.piece.combined.highlight, 0.8 * box.height));
+          withPiece(g, s.piece, px, (mx, my) => g.fillRect(box.x - 0.08 * px + mx, box.y + 0.15 * box.height + my, (box.width + 0.16 * px) * s.piece.combined.highlight, 0.8 * box.height));
         }
       });
     }
@@ -209,7 +252,8 @@ class Painter {
           g.fillStyle = rgb;
           g.strokeStyle = rgb;
           for (const s of group.items) text(g, s, shadow.x * px, shadow.y * px, h > 0 ? 2 * h * px : 0, visibleFill);
-        }, false, Math.abs(shadow.x) + Math.abs(shadow.y) + h > 1 ? null : this.area(group.items, group.blur));
+        }, false, Math.abs(shadow.x) + Math.abs(shadow.y) + h > 1 ? null : this.area(group.items, group.blur),
+        shadowable(group.items, rgb, (h > 0 ? 1 : 0) + (visibleFill ? 1 : 0)));
       }
     }
 
@@ -221,7 +265,7 @@ class Painter {
         g.fillStyle = glowColour;
         g.strokeStyle = glowColour;
         for (const s of group.items) text(g, s, 0, 0, 2 * (h * px + 0.35 * r), visibleFill);
-      }, false, h + 0.35 * r / px > 1 ? null : this.area(group.items, group.blur));
+      }, false, h + 0.35 * r / px > 1 ? null : this.area(group.items, group.blur), shadowable(group.items, glowColour, visibleFill ? 2 : 1));
     }
 
     for (const stroke of style.strokes) {
@@ -231,10 +275,12 @@ class Painter {
         this.copy(group.opacity, group.blur, (g) => {
           g.strokeStyle = rgb;
           for (const s of group.items) text(g, s, 0, 0, 2 * stroke.width * px, false);
-        });
+        }, false, null, shadowable(group.items, rgb, 1));
       }
     }
 
+    const plainFill = style.fill.kind === 'solid' ? style.fill.colour : null;
+    const underlines = (items: readonly Shown[]) => style.underline || items.some((s) => s.piece.combined.underline >= 0);
     for (const group of groupBy(shown, (s) => [s.piece.combined.opacity, blurOf(0, s.piece)])) {
       const sweep = group.items[0]!.piece.combined.sweep;
       this.copy(group.opacity, group.blur, (g) => {
@@ -245,7 +291,7 @@ class Painter {
         for (const s of group.items) {
           if (visibleFill) text(g, s, 0, 0, 0, true);
           const box = s.piece.box;
-          if (style.underline) withPiece(g, s.piece, px, () => g.fillRect(box.x, s.piece.baseline + 0.1 * px, box.width, bar));
+          if (style.underline) withPiece(g, s.piece, px, (mx, my) => g.fillRect(box.x + mx, s.piece.baseline + 0.1 * px + my, box.width, bar));
           const u = s.piece.combined.underline;
           if (u >= 0 && !underlined.has(s.piece.line)) {
             underlined.add(s.piece.line);
@@ -254,7 +300,7 @@ class Painter {
           }
         }
         if (sweep > -1) this.sweep(g, sweep);
-      }, sweep > -1);
+      }, sweep > -1, null, plainFill === null || !visibleFill ? null : shadowable(group.items, plainFill, underlines(group.items) ? 2 : 1));
     }
 
     this.caret(shown);
@@ -279,7 +325,7 @@ class Painter {
       g.beginPath();
       for (const b of boxes) g.roundRect(b.x - padX, b.y - padY, b.width + 2 * padX, b.height + 2 * padY, bg.radius * px);
       g.fill();
-    });
+    }, false, null, rgb);
   }
 
   private sweep(g: Context2D, sweep: number): void {
@@ -308,7 +354,11 @@ class Painter {
   }
 }
 
-/** Clears the target and paints the title; the scratch canvas must be the target's size. */
-export function drawTitle(target: Context2D, scratch: Context2D, drawing: TitleDrawing): void {
-  new Painter(target, scratch, drawing).run();
+/**
+ * Clears the target and paints the title; the scratch canvas must be the target's size. Without
+ * shadows every blurred group goes through the scratch canvas and a blur filter (the slow path the
+ * shadows are compared with).
+ */
+export function drawTitle(target: Context2D, scratch: Context2D, drawing: TitleDrawing, shadows = true): void {
+  new Painter(target, scratch, drawing, shadows).run();
 }
