@@ -176,7 +176,7 @@ describe('the clip inspector', () => {
   });
 
   test('an effect parameter is one undo step that shows in the preview', async () => {
-    // The effect comes from the project file itself: the Effects tab that adds one is another part.
+    // The effect comes from the project file itself: adding one through the Effects tab has tests of its own.
     await saved();
     await page.getByRole('button', { name: 'Close project' }).click();
     const file = path.join(root, 'project.json');
