@@ -3,6 +3,7 @@
 
 import type { ProviderError } from '../providers/errors';
 import { waitWords } from '../providers/testOutcome';
+import { durationText } from '../sound/recording';
 
 /** Trimmed, a capital first letter and a full stop unless it ends a sentence already. */
 export function sentence(text: string): string {
@@ -13,13 +14,6 @@ export function sentence(text: string): string {
   return /[.!?]$/.test(out) ? out : `${out}.`;
 }
 
-/** Minutes and two-digit seconds, hours first from an hour on, from rounded seconds. */
-export function soundDuration(seconds: number): string {
-  const total = Math.max(0, Math.round(seconds));
-  const two = (n: number) => String(n).padStart(2, '0');
-  const [h, m, s] = [Math.floor(total / 3600), Math.floor((total % 3600) / 60), total % 60];
-  return h > 0 ? `${h}:${two(m)}:${two(s)}` : `${m}:${two(s)}`;
-}
 
 export function packSize(bytes: number): string {
   if (bytes < 1000000) return `${Math.max(1, Math.round(bytes / 1000))} KB`;
@@ -41,7 +35,7 @@ export const AUTO_WORDS = {
   selectionSilent: 'The selected clips have no sound to caption.',
   sequenceSilent: 'The sequence has no sound to caption.',
   soundLine: (seconds: number, local: boolean) =>
-    `${soundDuration(seconds)} of sound will be ${local ? 'heard on this computer' : 'sent'}. Silences of two seconds or more are left out.`,
+    `${durationText(seconds)} of sound will be ${local ? 'heard on this computer' : 'sent'}. Silences of two seconds or more are left out.`,
   lookingForAccounts: 'Looking for your accounts…',
   accountsFailed: (error: string) => `Durira could not ask the system keyring which accounts are connected: ${error}`,
   noAccounts: "No account that makes captions is connected. Groq's free tier makes them free, with no card needed.",
@@ -57,7 +51,7 @@ export const AUTO_WORDS = {
   downloadStopped: 'The download was stopped. What it had is kept, and it goes on from there next time.',
   downloadFailed: (pack: string, error: string) => sentence(`${pack.charAt(0).toUpperCase()}${pack.slice(1)} could not be downloaded: ${error}`),
   preparing: 'Preparing the sound',
-  recognising: (heard: number, total: number) => `Recognising the speech: ${soundDuration(heard)} of ${soundDuration(total)} done`,
+  recognising: (heard: number, total: number) => `Recognising the speech: ${durationText(heard)} of ${durationText(total)} done`,
 };
 
 export interface Progress {
@@ -76,7 +70,7 @@ export function progressText(progress: Progress | null): { text: string; percent
 }
 
 export function addedText(words: number, seconds: number): string {
-  return `Added captions: ${words.toLocaleString('en-US')} word${words === 1 ? '' : 's'} from ${soundDuration(seconds)} of sound.`;
+  return `Added captions: ${words.toLocaleString('en-US')} word${words === 1 ? '' : 's'} from ${durationText(seconds)} of sound.`;
 }
 
 const SPEECH_TEXTS: Readonly<Record<string, string>> = {

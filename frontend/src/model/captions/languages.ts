@@ -93,7 +93,7 @@ export function rememberCaptionLanguage(store: TextStore, root: string, code: st
 
 /** The translation's target language: a code of the table, anything else reads as "es". */
 export function rememberedTranslateLanguage(store: TextStore): string {
-  let code: string | null = null;
+  let code: string | null;
   try {
     code = store.getItem(TRANSLATE_LANGUAGE_KEY);
   } catch {

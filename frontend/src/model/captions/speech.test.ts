@@ -1,9 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { alignWords, placeRecognised } from './alignWords';
 import {
   CAPTION_LANGUAGES, captionLanguage, rememberCaptionLanguage, rememberedCaptionLanguage, rememberedTranslateLanguage, rememberTranslateLanguage,
   type TextStore,
 } from './languages';
+import { placeRecognised } from './recognisedParts';
 import { captionSoundPlan, cutParts, partWav, readPartWav, type FrameSpan, type PlanSegment } from './soundParts';
 
 const fps30 = { numerator: 30, denominator: 1 };
@@ -153,27 +153,8 @@ describe('the part WAV', () => {
   });
 });
 
-describe('aligning recognised text with timed words', () => {
+describe('recognised parts', () => {
   const w = (text: string, start: number, end: number) => ({ text, start, end });
-  test.each([
-    ['punctuation and capitals come from the text, times from the words', 'Hello, world!', [w('hello', 0, 0.5), w('world', 0.6, 1)],
-      [w('Hello,', 0, 0.5), w('world!', 0.6, 1)]],
-    ['a timed word without a token is kept as heard', 'Hello world', [w('hello', 0, 0.5), w('big', 0.5, 0.6), w('world', 0.6, 1)],
-      [w('Hello', 0, 0.5), w('big', 0.5, 0.6), w('world', 0.6, 1)]],
-    ['tokens without words share the gap before the next word', 'Hello dear old world', [w('hello', 0, 0.5), w('world', 1.5, 2)],
-      [w('Hello', 0, 0.5), w('dear', 0.5, 1), w('old', 1, 1.5), w('world', 1.5, 2)]],
-    ['a different word keeps the token\'s punctuation', '"Colour," she said', [w('color', 0, 0.4), w('she', 0.5, 0.6), w('said', 0.7, 0.9)],
-      [w('"color,"', 0, 0.4), w('she', 0.5, 0.6), w('said', 0.7, 0.9)]],
-    ['a lone dash is glued to the word before it', 'yes — no', [w('yes', 0, 0.2), w('no', 0.4, 0.6)], [w('yes—', 0, 0.2), w('no', 0.4, 0.6)]],
-    ['punctuation at the very start prefixes the next word', '¿ qué', [w('qué', 0.1, 0.3)], [w('¿qué', 0.1, 0.3)]],
-    ['at the beginning waiting tokens sit at the next word\'s start', 'Oh well', [w('well', 1, 2)], [w('Oh', 1, 1), w('well', 1, 2)]],
-    ['tokens left at the end sit at the last word\'s end', 'stop now please', [w('stop', 0, 0.5)],
-      [w('stop', 0, 0.5), w('now', 0.5, 0.5), w('please', 0.5, 0.5)]],
-    ['empty timed words are dropped and accents fold', 'Café', [w(' ', 0, 0.1), w('cafe', 0.2, 0.5)], [w('Café', 0.2, 0.5)]],
-  ])('%s', (_name, text, words, expected) => {
-    expect(alignWords(text, words)).toEqual(expected);
-  });
-
   test('parts move by their offsets, times below 0 count as 0, and the words never go back in time', () => {
     const placed = placeRecognised([
       { offset: 10, text: 'one two', words: [w('one', -0.2, 0.5), w('two', 0.6, 0.4)] },

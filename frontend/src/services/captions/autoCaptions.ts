@@ -2,7 +2,8 @@
 // text aligned with its timed words, all of it in sequence seconds.
 
 import type { Fps } from '../../model/document/project';
-import { placeRecognised, type RecognisedPart, type TimedWord } from '../../model/captions/alignWords';
+import type { SecondsWord } from '../../model/captions/captionClips';
+import { placeRecognised, type RecognisedPart } from '../../model/captions/recognisedParts';
 import { NO_SOUND, noTimes, type Progress } from '../../model/captions/autoCaptionTexts';
 import type { CaptionSoundPlan } from '../../model/captions/soundParts';
 import type { SoundEntry } from '../../model/plan/mediaPlan';
@@ -26,7 +27,7 @@ export interface AutoCaptionsRun {
 }
 
 export interface HeardSound {
-  readonly words: TimedWord[];
+  readonly words: SecondsWord[];
   readonly seconds: number;
 }
 

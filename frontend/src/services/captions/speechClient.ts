@@ -7,7 +7,7 @@ import type { Fps, MediaRef } from '../../model/document/project';
 import type { SoundEntry } from '../../model/plan/mediaPlan';
 import { captionLanguage } from '../../model/captions/languages';
 import { cutParts, sampleOfFrame, SPEECH_RATE, type FrameSpan, type SoundPart } from '../../model/captions/soundParts';
-import type { TimedWord } from '../../model/captions/alignWords';
+import type { SecondsWord } from '../../model/captions/captionClips';
 import { PROVIDERS, type Connection } from '../../model/providers/catalogue';
 import { Channel, invoke as nativeInvoke, invokeRaw as nativeInvokeRaw } from '../ipc/client';
 import type { DownloadProgress } from '../ipc/commands';
@@ -36,7 +36,7 @@ const GROQ_LANGUAGES_MODEL = 'whisper-large-v3';
 
 export interface Heard {
   readonly text: string;
-  readonly words: readonly TimedWord[];
+  readonly words: readonly SecondsWord[];
 }
 
 export interface PartsRequest {

@@ -8,22 +8,21 @@ import { captionLanguage, CAPTION_LANGUAGES, rememberCaptionLanguage, remembered
 import { presetByKey } from '../../model/captions/presets';
 import { captionsFailureText } from '../../services/captions/failures';
 import { hearSound } from '../../services/captions/autoCaptions';
-import { placeTimedWords } from '../../model/captions/timedCaptions';
+import { placeTimedWords, SPOKEN_STYLE } from '../../model/captions/captionClips';
 import { LOCAL_ACCOUNT, useCaptionsService, type CaptionAccount } from '../../services/captions/speechClient';
-import { useProject } from '../../services/project/editor';
-import { newId } from '../../services/project/ids';
+
+import { editorStore, useProject } from '../../services/project/editor';
 import type { PackStatus } from '../../services/voice/localVoice';
 import { AccountsScreen } from '../frame/AccountsScreen';
 import { Button, Dialog, Progress as ProgressBar, Select } from '../kit';
+import { createTimelineActions } from '../timeline/actions';
 import { useTimelineViewStore } from '../timeline/TimelineView';
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { soundPlanOf } from '../../services/captions/soundPlanOf';
 
-export const DEFAULT_CAPTION_STYLE = 'trend-clean';
-
 // The account and style choices last while the page lives.
 let lastAccount: string | null = null;
-let lastStyle = DEFAULT_CAPTION_STYLE;
+let lastStyle = SPOKEN_STYLE;
 
 type Asked<T> = { state: 'asking' } | { state: 'failed'; error: string } | { state: 'known'; value: T };
 
@@ -146,9 +145,11 @@ function OpenAutoCaptions({ onOpenChange, onReport }: Omit<Props, 'open'>) {
         media: session.media, lookup: (id) => session.project.media.find((m) => m.id === id),
       });
       if (heard.words.length === 0) return setSaid({ text: NO_SPEECH, failure: false });
+      const ctx = createTimelineActions({ view, session: () => editorStore.getState().session }).context();
+      if (ctx === null) return;
       let placed;
       try {
-        placed = placeTimedWords(session.sequence, heard.words, { preset: style, label: 'Auto captions', newId });
+        placed = placeTimedWords(ctx, heard.words, { preset: style, label: 'Auto captions' });
       } catch (error) {
         return setSaid({ text: sentence(errorText(error)), failure: true });
       }
@@ -157,7 +158,7 @@ function OpenAutoCaptions({ onOpenChange, onReport }: Omit<Props, 'open'>) {
       } catch {
         return setSaid({ text: NOT_PLACED, failure: true });
       }
-      view.getState().select([placed.clipId]);
+      view.getState().select(placed.select ?? []);
       onReport(addedText(heard.words.length, heard.seconds));
       onOpenChange(false);
     } catch (error) {

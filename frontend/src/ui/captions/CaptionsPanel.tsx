@@ -1,12 +1,13 @@
 // The Captions tab of the library drawer: automatic captions, importing a subtitle file and
 // translating, with one status line for all three; then the style gallery and the transcript.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { readPartWav } from '../../model/captions/soundParts';
 import { captionsService } from '../../services/captions/speechClient';
 import { soundPlanOf } from '../../services/captions/soundPlanOf';
-import { editorStore } from '../../services/project/editor';
-import { useProject } from '../../services/project/editor';
+import { createSubtitleFiles, importSubtitleFile } from '../../services/captions/subtitleFiles';
+import { editorStore, useProject } from '../../services/project/editor';
 import { Button, Tabs } from '../kit';
+import { createTimelineActions } from '../timeline/actions';
 import { useTimelineViewStore } from '../timeline/TimelineView';
 import { AutoCaptionsDialog } from './AutoCaptionsDialog';
 import { CaptionStylesTab } from './CaptionStylesTab';
@@ -74,4 +75,23 @@ export function CaptionsPanel() {
       <TranslateCaptionsDialog open={translateOpen} onOpenChange={setTranslateOpen} onReport={setStatus} />
     </div>
   );
+}
+
+/** "Import SRT or VTT": a subtitle file's cues as one caption clip; the result goes to the status line. */
+function ImportSubtitlesButton({ onReport }: { onReport: (text: string) => void }) {
+  const view = useTimelineViewStore();
+  const open = useProject((s) => s !== null);
+  const [busy, setBusy] = useState(false);
+  const actions = useMemo(() => createTimelineActions({ view, session: () => editorStore.getState().session }), [view]);
+  const files = useMemo(() => createSubtitleFiles(), []);
+  const choose = async () => {
+    setBusy(true);
+    try {
+      const said = await importSubtitleFile(files, actions);
+      if (said !== null) onReport(said);
+    } finally {
+      setBusy(false);
+    }
+  };
+  return <Button variant="outline" disabled={!open || busy} onClick={() => void choose()}>Import SRT or VTT</Button>;
 }
