@@ -5,7 +5,7 @@ import type { SoundEntry } from '../../model/plan/mediaPlan';
 import { SpeechFailure } from '../voice/localVoice';
 import { CaptionRunError, hearSound } from './autoCaptions';
 import { captionsFailureText } from './failures';
-import { LOCAL_ACCOUNT, speechCommands, type CaptionsService, type Heard } from './speechClient';
+import { createCaptionsService, LOCAL_ACCOUNT, LOCAL_COST, speechCommands, type CaptionsService, type Heard } from './speechClient';
 import { translateCards } from './translate';
 
 const fps = { numerator: 30, denominator: 1 };
@@ -131,5 +131,29 @@ describe('translating cards', () => {
     await expect(translateCards({ adapter: adapter as never, cards: many, languageName: 'French', signal: controller.signal }))
       .rejects.toThrow('The translation was stopped.');
     expect(adapter.complete).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('caption accounts', () => {
+  const commands = (runtime: boolean | Error) => ({
+    ...speechCommands(vi.fn() as never, vi.fn() as never),
+    status: async () => {
+      if (runtime instanceof Error) throw runtime;
+      return { runtime, bytes: 10, held: 0, ready: false };
+    },
+  });
+  const contextWith = (keys: string[]) => () => ({ vault: { has: async (account: string) => keys.includes(account) } }) as never;
+
+  test.each([
+    ['the runtime and a Groq key', true, ['groq', 'gemini'], ['local', 'groq']],
+    ['no runtime, an OpenAI key', false, ['openai'], ['openai']],
+    ['a failing status counts as no runtime', new Error('no answer'), [], []],
+  ])('%s', async (_name, runtime, keys, ids) => {
+    const service = createCaptionsService(contextWith(keys), commands(runtime));
+    expect((await service.accounts()).map((a) => a.id)).toEqual(ids);
+  });
+
+  test('the local account is free', () => {
+    expect(createCaptionsService(contextWith([]), commands(true)).cost(LOCAL_ACCOUNT, 60, 1, 'en')).toBe(LOCAL_COST);
   });
 });

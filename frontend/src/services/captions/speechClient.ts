@@ -113,7 +113,10 @@ export function speechCommands(invoke: Invoke = nativeInvoke, invokeRaw: InvokeR
 }
 
 /** A provider that hears speech and whose default model returns word timings. */
-const timedProviders = () => PROVIDERS.filter((p) => p.capabilities.includes('asr') && (TRANSCRIPTION_PROFILES[p.id]?.wordTimingModels ?? []).includes(TRANSCRIPTION_PROFILES[p.id].defaultModel));
+const timedProviders = () => PROVIDERS.filter((p) => {
+  const profile = TRANSCRIPTION_PROFILES[p.id];
+  return p.capabilities.includes('asr') && profile !== undefined && profile.wordTimingModels.includes(profile.defaultModel);
+});
 
 const modelFor = (provider: string, language: string) => (provider === 'groq' && language !== 'en' ? GROQ_LANGUAGES_MODEL : undefined);
 
