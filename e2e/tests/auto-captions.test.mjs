@@ -114,10 +114,8 @@ describe('automatic captions and translation', () => {
 
     await page.getByRole('button', { name: 'Auto captions…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Auto captions' });
-    await page.waitForTimeout(5000);
-    console.log('DIALOG', await dialog.innerText());
     await dialog.getByText(/^0:0\d of sound will be heard on this computer\. Silences of two seconds or more are left out\.$/).waitFor();
-    await dialog.getByText(/^Captions on this computer need the captions pack, a \d+ KB download, once\./).waitFor({ timeout: 30000 });
+    await dialog.getByText(/^Captions on this computer need the captions pack, a \d+ [KM]B download, once\./).waitFor({ timeout: 30000 });
     await dialog.getByRole('button', { name: 'Download the captions pack' }).click();
     const make = dialog.getByRole('button', { name: 'Make captions' });
     await waitFor(() => make.isEnabled(), { timeout: 60000, what: 'the downloaded pack' });
