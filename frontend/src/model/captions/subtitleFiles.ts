@@ -37,13 +37,14 @@ export function importedCaptions(ctx: BuildContext, file: OpenedFile): Imported 
   const read = readSubtitles(file.text);
   const words: SecondsWord[] = [];
   let reach = 0;
-  for (const cue of read.cues) {
+  // Cues may come out of order or overlap: they go in by start, each keeping its words together,
+  // and the timing rules move an overlapping cue's words after the ones before.
+  const cues = [...read.cues].sort((a, b) => a.start - b.start || a.end - b.end);
+  for (const cue of cues) {
     reach = Math.max(reach, cue.end / 1000);
     for (const w of cueWords(cue)) if (w.text.trim() !== '') words.push({ text: w.text.trim(), start: w.start / 1000, end: w.end / 1000 });
   }
   if (words.length === 0) throw new CaptionEditError(NO_WORDS_IN_FILE);
-  // Cues may come out of order or overlap; their words go in by time.
-  words.sort((a, b) => a.start - b.start || a.end - b.end);
   const edit = placeTimedWords(ctx, words, { preset: SPOKEN_STYLE, label: IMPORT_LABEL, reach });
   const skipped = read.skipped.length === 0 ? '' : `, and ${plural(read.skipped.length, 'block')} it could not read left out`;
   return { edit, message: `${file.fileName}: ${plural(read.cues.length, 'caption')} imported${skipped}.` };

@@ -167,6 +167,14 @@ describe('subtitle files and the timeline', () => {
     expect(imported.edit.select).toEqual([clip.id]);
   });
 
+  test('overlapping cues keep their words together, each cue after the one that starts before it', () => {
+    const text = 'WEBVTT\n\n00:02.000 --> 00:04.000\nx y\n\n00:01.000 --> 00:03.000\na b c\n';
+    const edit = importedCaptions(contextOf(captionProject([])), { fileName: 'o.vtt', text }).edit;
+    const clip = (run(captionProject([]), edit.command).sequences[0]!.tracks[0]!.clips[0] as CaptionClip);
+    expect(clip.text).toBe('a b c x y');
+    clip.words.forEach((w, i) => expect(w.start).toBeGreaterThanOrEqual(clip.words[i - 1]?.end ?? 0));
+  });
+
   test('a file without words is refused', () => {
     expect(() => importedCaptions(contextOf(captionProject([])), { fileName: 'x.vtt', text: 'WEBVTT\n\n00:01.000 --> 00:02.000\n<b></b>\n' }))
       .toThrow('the file has no words to caption');
