@@ -1,6 +1,7 @@
 // The Captions tab of the library drawer: automatic captions, importing a subtitle file and
 // translating, with one status line for all three; then the style gallery and the transcript.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { hasCaptionClip } from '../../model/captions/captionClips';
 import { readPartWav } from '../../model/captions/soundParts';
 import { captionsService } from '../../services/captions/speechClient';
 import { soundPlanOf } from '../../services/captions/soundPlanOf';
@@ -11,7 +12,7 @@ import { createTimelineActions } from '../timeline/actions';
 import { useTimelineViewStore } from '../timeline/TimelineView';
 import { AutoCaptionsDialog } from './AutoCaptionsDialog';
 import { CaptionStylesTab } from './CaptionStylesTab';
-import { TranslateCaptionsDialog, captionTracksWithWords } from './TranslateCaptionsDialog';
+import { TranslateCaptionsDialog } from './TranslateCaptionsDialog';
 import { TranscriptTab } from './TranscriptTab';
 import './captionsPanel.css';
 
@@ -32,7 +33,7 @@ export function CaptionsPanel() {
   const [autoOpen, setAutoOpen] = useState(false);
   const [translateOpen, setTranslateOpen] = useState(false);
   const autoButton = useRef<HTMLButtonElement>(null);
-  const hasCaptions = sequence !== null && captionTracksWithWords(sequence).length > 0;
+  const hasCaptions = sequence !== null && hasCaptionClip(sequence);
 
   // Cuts the sound as a run would and reports what each part's WAV holds.
   useEffect(() => {
