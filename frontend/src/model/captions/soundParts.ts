@@ -2,6 +2,7 @@
 // recognition: each cut at the quietest frame shortly before the part's limit.
 
 import type { Fps } from '../document/project';
+import { readWav, writeWav } from '../sound/wav';
 
 export const SPEECH_RATE = 16000;
 /** A provider gets parts of at most ten minutes. */
@@ -189,32 +190,15 @@ export async function* cutParts(spans: readonly FrameSpan[], fps: Fps, open: (sp
   }
 }
 
-const WAV_HEADER = 44;
-
 /** 16-bit mono PCM WAV of the samples, each clamped to −1…1. */
 export function partWav(samples: Float32Array, rate: number): Uint8Array {
-  const bytes = new Uint8Array(WAV_HEADER + 2 * samples.length);
-  const view = new DataView(bytes.buffer);
-  const text = (at: number, word: string) => [...word].forEach((c, i) => view.setUint8(at + i, c.charCodeAt(0)));
-  const data = 2 * samples.length;
-  text(0, 'RIFF');
-  view.setUint32(4, 36 + data, true);
-  text(8, 'WAVE');
-  text(12, 'fmt ');
-  view.setUint32(16, 16, true);
-  view.setUint16(20, 1, true);
-  view.setUint16(22, 1, true);
-  view.setUint32(24, rate, true);
-  view.setUint32(28, rate * 2, true);
-  view.setUint16(32, 2, true);
-  view.setUint16(34, 16, true);
-  text(36, 'data');
-  view.setUint32(40, data, true);
+  const pcm = new Uint8Array(2 * samples.length);
+  const view = new DataView(pcm.buffer);
   for (let i = 0; i < samples.length; i += 1) {
     const s = Math.max(-1, Math.min(1, samples[i]));
-    view.setInt16(WAV_HEADER + 2 * i, Math.round(s < 0 ? s * 32768 : s * 32767), true);
+    view.setInt16(2 * i, Math.round(s < 0 ? s * 32768 : s * 32767), true);
   }
-  return bytes;
+  return writeWav(pcm, rate);
 }
 
 export interface WavFacts {
@@ -227,14 +211,17 @@ export interface WavFacts {
 
 /** What a part's WAV holds, read back from its header and samples. */
 export function readPartWav(wav: Uint8Array): WavFacts {
-  const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
-  const count = Math.floor(Math.min(view.getUint32(40, true), wav.length - WAV_HEADER) / 2);
+  const read = readWav(wav);
+  const pcm = read?.pcm ?? new Uint8Array(0);
+  const view = new DataView(pcm.buffer, pcm.byteOffset, pcm.byteLength);
+  const count = Math.floor(pcm.length / 2);
   let sum = 0;
   let peak = 0;
   for (let i = 0; i < count; i += 1) {
-    const v = view.getInt16(WAV_HEADER + 2 * i, true) / 32768;
+    const v = view.getInt16(2 * i, true) / 32768;
     sum += v * v;
     peak = Math.max(peak, Math.abs(v));
   }
-  return { sampleRate: view.getUint32(24, true), channels: view.getUint16(22, true), bytes: wav.length, rms: count > 0 ? Math.sqrt(sum / count) : 0, peak };
+  const channels = wav.length >= 24 ? new DataView(wav.buffer, wav.byteOffset, wav.byteLength).getUint16(22, true) : 0;
+  return { sampleRate: read?.sampleRate ?? 0, channels, bytes: wav.length, rms: count > 0 ? Math.sqrt(sum / count) : 0, peak };
 }

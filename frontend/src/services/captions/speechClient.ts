@@ -9,6 +9,7 @@ import { captionLanguage } from '../../model/captions/languages';
 import { cutParts, sampleOfFrame, SPEECH_RATE, type FrameSpan, type SoundPart } from '../../model/captions/soundParts';
 import type { SecondsWord } from '../../model/captions/captionClips';
 import { PROVIDERS, type Connection } from '../../model/providers/catalogue';
+import { withCancel } from '../ipc/cancel';
 import { Channel, invoke as nativeInvoke, invokeRaw as nativeInvokeRaw } from '../ipc/client';
 import type { DownloadProgress } from '../ipc/commands';
 import { librarySoundOpener } from '../media/frameSources';
@@ -63,26 +64,6 @@ export interface CaptionsService {
 type Invoke = typeof nativeInvoke;
 type InvokeRaw = typeof nativeInvokeRaw;
 
-/** Rejects with the abort's reason as soon as the signal fires, else settles as the call does. */
-export function raced<T>(call: Promise<T>, signal?: AbortSignal): Promise<T> {
-  if (!signal) return call;
-  if (signal.aborted) return Promise.reject(signal.reason);
-  return new Promise<T>((resolve, reject) => {
-    const onAbort = () => reject(signal.reason);
-    signal.addEventListener('abort', onAbort, { once: true });
-    call.then(
-      (value) => {
-        signal.removeEventListener('abort', onAbort);
-        resolve(value);
-      },
-      (reason) => {
-        signal.removeEventListener('abort', onAbort);
-        reject(reason);
-      },
-    );
-  });
-}
-
 /** The speech commands for caption packs. */
 export function speechCommands(invoke: Invoke = nativeInvoke, invokeRaw: InvokeRaw = nativeInvokeRaw) {
   const failing = <T>(call: Promise<T>): Promise<T> =>
@@ -107,7 +88,7 @@ export function speechCommands(invoke: Invoke = nativeInvoke, invokeRaw: InvokeR
       }
     },
     recognise: (wav: Uint8Array, signal: AbortSignal | undefined, pack: string, language: string): Promise<Heard> =>
-      raced(failing(invokeRaw('speech_recognise', wav, { headers: { 'x-durira-pack': pack, 'x-durira-language': language } })), signal),
+      withCancel({ signal, rejectOnAbort: true, call: () => failing(invokeRaw('speech_recognise', wav, { headers: { 'x-durira-pack': pack, 'x-durira-language': language } })) }),
     end: () => failing(invoke('speech_end')).then(() => undefined),
   };
 }
