@@ -18,6 +18,7 @@ import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from '.
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineShortcuts, type ShortcutHooks } from './timelineShortcuts';
 import { timelineEdits, useTimelineViewStore } from './TimelineView';
+import { TranslateCaptionsDialog } from '../captions/TranslateCaptionsDialog';
 
 type Open =
   | { readonly kind: 'clip'; readonly id: string; readonly at: At }
@@ -55,12 +56,14 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
   const actions: TimelineActionSet = useMemo(() => createTimelineActions({ view, session }), [view]);
   const [open, setOpen] = useState<Open | null>(null);
   const [small, setSmall] = useState<Small | null>(null);
+  const [translating, setTranslating] = useState<readonly string[] | null>(null);
 
   const hooks: MenuHooks = useMemo(() => ({
     renameClip: (clipId) => setSmall({ kind: 'rename', clipId }),
     otherSpeed: (clipId) => setSmall({ kind: 'speed', clipId }),
     renameTrack: (trackId) => setSmall({ kind: 'track', trackId }),
     showInMedia,
+    translateCaptions: setTranslating,
     properties: () => focusOn(document.querySelector<HTMLElement>('section[aria-label="Inspector"]')),
     setSize: (trackId: string, size: TrackSize) => useTimelinePreferences.getState().setSize(trackId, size),
     sizeOf: (trackId: string) => useTimelinePreferences.getState().sizes[trackId] ?? 'medium',
@@ -150,6 +153,8 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       {children}
       {open !== null && <OpenMenu open={open} actions={actions} hooks={hooks} onClose={() => setOpen(null)} />}
       {small !== null && <SmallDialog small={small} actions={actions} onClose={() => setSmall(null)} />}
+      <TranslateCaptionsDialog open={translating !== null} clipIds={translating} onOpenChange={() => setTranslating(null)}
+        onReport={(text) => view.getState().setStatus(text, 'note')} />
     </TimelineActionsContext.Provider>
   );
 }
