@@ -7,6 +7,7 @@ import { CaptionRunError, hearSound } from './autoCaptions';
 import { captionsFailureText } from './failures';
 import { createCaptionsService, LOCAL_ACCOUNT, LOCAL_COST, speechCommands, type CaptionsService, type Heard } from './speechClient';
 import { translateCards } from './translate';
+import { json, mediaSetup } from '../providers/media/testSetup';
 
 const fps = { numerator: 30, denominator: 1 };
 const part = (from: number, to: number): SoundPart => ({ from, to, seconds: (to - from) / 30, wav: new Uint8Array(44) });
@@ -155,5 +156,20 @@ describe('caption accounts', () => {
 
   test('the local account is free', () => {
     expect(createCaptionsService(contextWith([]), commands(true)).cost(LOCAL_ACCOUNT, 60, 1, 'en')).toBe(LOCAL_COST);
+  });
+});
+
+describe('recognition through a provider', () => {
+  test('Groq gets the part as a numbered WAV file, with whisper-large-v3 for a language other than English', async () => {
+    const reply = () => json({ text: 'Hola.', duration: 2, words: [{ word: 'Hola.', start: 0.1, end: 0.6 }], segments: [] });
+    const { context, sent } = mediaSetup([reply(), reply()]);
+    const service = createCaptionsService(() => context, speechCommands(vi.fn() as never, vi.fn() as never));
+    const heard = await service.recognise('groq', part(0, 60), 2, undefined, 'es');
+    expect(heard).toEqual({ text: 'Hola.', words: [{ text: 'Hola.', start: 0.1, end: 0.6 }] });
+    const form = sent[0].form!;
+    expect([(form.get('file') as File).name, (form.get('file') as File).type, form.get('model'), form.get('language')])
+      .toEqual(['durira-captions-3.wav', 'audio/wav', 'whisper-large-v3', 'es']);
+    await service.recognise('groq', part(0, 60), 0, undefined, 'en');
+    expect(sent[1].form!.get('model')).toBe('whisper-large-v3-turbo');
   });
 });
