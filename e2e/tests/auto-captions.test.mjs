@@ -169,4 +169,16 @@ describe('automatic captions and translation', () => {
     assert.deepEqual(added.clips[0].words.map((w) => w.text), ['hola', '4', 'mundo']);
     assert.equal(added.clips[0].words.at(-1).end, original.duration);
   });
+
+  test('the clip menu\'s "Translate caption…" opens the translation for that caption alone', async () => {
+    const sequence = await saved();
+    const clip = sequence.tracks[0].clips[0];
+    await page.locator(`[data-clip-id="${clip.id}"]`).click();
+    await page.locator(`[data-clip-id="${clip.id}"]`).click({ button: 'right' });
+    await page.getByRole('menu').last().locator('[role^="menuitem"]', { hasText: 'Translate caption…' }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'Translate captions' });
+    await dialog.getByText('1 caption to translate.').waitFor();
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    assert.equal(await dialog.count(), 0);
+  });
 });
