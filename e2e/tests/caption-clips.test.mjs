@@ -100,6 +100,20 @@ describe('caption clips, the transcript and subtitle files', () => {
     assert.equal((await captionClips()).length, 1);
   });
 
+  test('find and replace rewrites every match as one undo step', async () => {
+    const find = panel().getByRole('group', { name: 'Find and replace' });
+    await find.getByRole('textbox', { name: 'Find' }).fill('OVERLAPPING');
+    await find.getByText('1 match', { exact: true }).waitFor();
+    const replacement = find.getByRole('textbox', { name: 'Replace with' });
+    await replacement.fill('Crossing');
+    await replacement.press('Enter');
+    await find.getByText('1 replaced.').waitFor();
+    await waitFor(async () => (await texts())[0].endsWith('Crossing words.'), { what: 'the replaced word' });
+    await undo();
+    assert.ok((await texts())[0].endsWith('Overlapping words.'));
+    await find.getByRole('textbox', { name: 'Find' }).fill('');
+  });
+
   test('the caption inspector changes this caption or all on its track', async () => {
     const field = transcript().getByRole('textbox', { name: 'Words at 0:02.5' });
     await field.click();
