@@ -144,6 +144,30 @@ describe('caption clips, the transcript and subtitle files', () => {
     assert.equal(first.words.at(-1).end, first.duration);
   });
 
+  test('an override and its reset, and a style from the gallery, are one undo step each', async () => {
+    await transcript().getByRole('link', { name: 'Go to 0:01.0' }).click();
+    await inspector().getByRole('group', { name: 'Changes', exact: true }).getByRole('button', { name: 'This caption' }).click();
+    const reset = inspector().getByRole('button', { name: 'Reset to the style' });
+    assert.equal(await reset.isDisabled(), true);
+    await inspector().getByRole('group', { name: 'Case', exact: true }).getByRole('button', { name: 'ABC', exact: true }).click();
+    await waitFor(async () => (await captionClips())[0].style.case === 'upper', { what: 'the case override' });
+    await reset.click();
+    await waitFor(async () => (await captionClips())[0].style.case === null, { what: 'the reset' });
+    await undo();
+    assert.equal((await captionClips())[0].style.case, 'upper');
+
+    await inspector().getByRole('region', { name: 'Style', exact: true }).getByRole('button', { name: 'Change' }).click();
+    await inspector().getByRole('textbox', { name: 'Search caption styles' }).fill('karaoke');
+    await inspector().getByRole('button', { name: /^Use Karaoke/ }).first().click();
+    await waitFor(async () => (await captionClips())[0].preset !== 'trend-clean', { what: 'the chosen style' });
+    const [chosen, other] = await captionClips();
+    assert.match(chosen.preset, /karaoke/);
+    assert.equal(chosen.style.case, null);
+    assert.equal(other.preset, 'trend-clean');
+    await undo();
+    assert.equal((await captionClips())[0].preset, 'trend-clean');
+  });
+
   test('the export dialog saves SRT and VTT files that ffmpeg reads as subtitles', async () => {
     await page.keyboard.press('Control+e');
     const dialog = page.getByRole('dialog', { name: 'Export' });
