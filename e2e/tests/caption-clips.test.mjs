@@ -100,6 +100,20 @@ describe('caption clips, the transcript and subtitle files', () => {
     assert.equal((await captionClips()).length, 1);
   });
 
+  test('find and replace rewrites every match as one undo step', async () => {
+    const find = panel().getByRole('group', { name: 'Find and replace' });
+    await find.getByRole('textbox', { name: 'Find' }).fill('OVERLAPPING');
+    await find.getByText('1 match', { exact: true }).waitFor();
+    const replacement = find.getByRole('textbox', { name: 'Replace with' });
+    await replacement.fill('Crossing');
+    await replacement.press('Enter');
+    await find.getByText('1 replaced.').waitFor();
+    await waitFor(async () => (await texts())[0].endsWith('Crossing words.'), { what: 'the replaced word' });
+    await undo();
+    assert.ok((await texts())[0].endsWith('Overlapping words.'));
+    await find.getByRole('textbox', { name: 'Find' }).fill('');
+  });
+
   test('the caption inspector changes this caption or all on its track', async () => {
     const field = transcript().getByRole('textbox', { name: 'Words at 0:02.5' });
     await field.click();
@@ -128,6 +142,30 @@ describe('caption clips, the transcript and subtitle files', () => {
     const first = (await captionClips())[0];
     assert.equal(first.text, 'Hi everyone at once.');
     assert.equal(first.words.at(-1).end, first.duration);
+  });
+
+  test('an override and its reset, and a style from the gallery, are one undo step each', async () => {
+    await transcript().getByRole('link', { name: 'Go to 0:01.0' }).click();
+    await inspector().getByRole('group', { name: 'Changes', exact: true }).getByRole('button', { name: 'This caption' }).click();
+    const reset = inspector().getByRole('button', { name: 'Reset to the style' });
+    assert.equal(await reset.isDisabled(), true);
+    await inspector().getByRole('group', { name: 'Case', exact: true }).getByRole('button', { name: 'ABC', exact: true }).click();
+    await waitFor(async () => (await captionClips())[0].style.case === 'upper', { what: 'the case override' });
+    await reset.click();
+    await waitFor(async () => (await captionClips())[0].style.case === null, { what: 'the reset' });
+    await undo();
+    assert.equal((await captionClips())[0].style.case, 'upper');
+
+    await inspector().getByRole('region', { name: 'Style', exact: true }).getByRole('button', { name: 'Change' }).click();
+    await inspector().getByRole('textbox', { name: 'Search caption styles' }).fill('karaoke');
+    await inspector().getByRole('button', { name: /^Use Karaoke/ }).first().click();
+    await waitFor(async () => (await captionClips())[0].preset !== 'trend-clean', { what: 'the chosen style' });
+    const [chosen, other] = await captionClips();
+    assert.match(chosen.preset, /karaoke/);
+    assert.equal(chosen.style.case, null);
+    assert.equal(other.preset, 'trend-clean');
+    await undo();
+    assert.equal((await captionClips())[0].preset, 'trend-clean');
   });
 
   test('the export dialog saves SRT and VTT files that ffmpeg reads as subtitles', async () => {

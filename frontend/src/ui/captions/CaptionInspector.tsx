@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { captionTextChange, failureSentence } from '../../model/captions/captionClips';
 import {
-  CAPTION_WORDS_HINT, CASE_CHOICES, DEFAULT_WORDS_PER_CARD, LINE_CHOICES, NO_SHADOW, PLACEMENT_CHOICES, SHADOW_CHOICES, SIZE_CHOICES,
+  A_SHADOW, CAPTION_WORDS_HINT, CASE_CHOICES, DEFAULT_WORDS_PER_CARD, LINE_CHOICES, NO_SHADOW, PLACEMENT_CHOICES, SHADOW_CHOICES, SIZE_CHOICES,
   STYLES_OWN, THIS_CAPTION, USE_THE_STYLES, allOnTrack, animationChoices, boxChoices, canReset, captionsInScope, colourNames,
   effectChoices, faceSummary, outlineSummary, sectionCleared, sectionSet, styleDefaults, trackCaptions, type OverrideSection,
 } from '../../model/captions/captionInspector';
@@ -39,8 +39,16 @@ export function CaptionInspector({ clipId }: { clipId: string }) {
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
   const [wholeTrack, setWholeTrack] = useState(false);
-  const setPending = (pending: Sequence | null) => view.getState().setPending(pending);
-  useEffect(() => () => view.getState().setPending(null), [view]);
+  // Only a style this inspector is trying is taken back when it goes; a timeline drag's preview is not its own.
+  const trying = useRef(false);
+  const setPending = (pending: Sequence | null) => {
+    if (pending === null && !trying.current) return;
+    trying.current = pending !== null;
+    view.getState().setPending(pending);
+  };
+  useEffect(() => () => {
+    if (trying.current) view.getState().setPending(null);
+  }, [view]);
   if (found === null || session === null) return null;
   const { clip, sequence } = found;
   const onTrack = trackCaptions(sequence, clipId).length;
@@ -186,7 +194,7 @@ function Overrides({ clip, look }: { clip: CaptionClip; look: (fields: Partial<C
   const width = s.outlineWidth ?? d.outlineWidth;
   const outlineColour = s.outlineColour ?? d.outlineColour;
   const box = boxChoices(d.background);
-  const layerValue = (v: string | null) => (v === null || v === NO_SHADOW || v === '#000000b3' ? v : '#000000b3');
+  const layerValue = (v: string | null) => (v === null || v === NO_SHADOW || v === A_SHADOW ? v : A_SHADOW);
   return (
     <>
       <Section title="Face" summary={faceSummary(s, d)}>
