@@ -7,12 +7,13 @@ import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { appendFile, copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import https from 'node:https';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { binary } from '../lib/durira.mjs';
-import { answerJson as answer, closeServer, listenLocal, readBody } from '../lib/local-servers.mjs';
+import { answerJson as answer, closeServer, listenLocal, makeTestCertificate, readBody } from '../lib/local-servers.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
@@ -48,6 +49,9 @@ describe('automatic captions and translation', () => {
   let speech;
   const ollamaSeen = [];
   const ollama = ollamaServer(ollamaSeen);
+  let groq;
+  const groqAnswers = [];
+  const groqSeen = [];
 
   const saved = async () => {
     await page.keyboard.press('Control+s');
@@ -84,7 +88,20 @@ describe('automatic captions and translation', () => {
     await run('/usr/bin/sox', [path.join(folder, 'gap.wav'), phrase, speech]);
 
     await listenLocal(ollama, 11434);
-    durira = await startDurira({ user, env: { DURIRA_TEST_SPEECH_PACKS: packsFile, DURIRA_TEST_SPEECH_CA: service.file('tls.pem') } });
+    // Groq's transcription endpoint, answering in its verbose JSON with what the test puts in groqAnswers.
+    const certificate = makeTestCertificate(folder, ['api.groq.com']);
+    groq = https.createServer({ key: certificate.key, cert: certificate.cert }, async (request, response) => {
+      groqSeen.push({ url: request.url, type: request.headers['content-type'], body: await readBody(request) });
+      answer(response, 200, groqAnswers.shift());
+    });
+    const groqPort = await listenLocal(groq, 0);
+    durira = await startDurira({
+      user,
+      env: {
+        DURIRA_TEST_SPEECH_PACKS: packsFile, DURIRA_TEST_SPEECH_CA: service.file('tls.pem'), DURIRA_TEST_CA_FILE: certificate.ca,
+        DURIRA_TEST_CONNECT_TO: `api.groq.com:443:127.0.0.1:${groqPort}`,
+      },
+    });
     page = durira.page;
     await page.getByRole('heading', { name: 'Start a video' }).waitFor({ timeout: 90000 });
     await page.getByRole('textbox', { name: 'Name' }).fill('Spoken');
@@ -102,6 +119,7 @@ describe('automatic captions and translation', () => {
   after(async () => {
     await durira?.close().catch(() => {});
     await closeServer(ollama);
+    if (groq) await closeServer(groq);
     await service?.stop();
     await user?.remove();
   });
@@ -180,5 +198,28 @@ describe('automatic captions and translation', () => {
     await dialog.getByText('1 caption to translate.').waitFor();
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     assert.equal(await dialog.count(), 0);
+  });
+
+  test('a Groq account hears the sound too; an answer without word times places nothing and says so', async () => {
+    assert.equal((await durira.call('vault_set', { account: 'groq', secret: 'gsk_test_key_for_captions' })).value, null);
+    const verbose = (words) => ({ text: 'Hello there, friend.', language: 'english', duration: 9, segments: [], words });
+    groqAnswers.push(verbose([]), verbose([{ word: 'Hello', start: 0.6, end: 0.9 }, { word: 'there', start: 1.0, end: 1.3 }, { word: 'friend', start: 1.4, end: 1.9 }]));
+    await page.getByRole('button', { name: 'Auto captions…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Auto captions' });
+    await dialog.getByRole('combobox', { name: 'Account' }).click();
+    await page.getByRole('option', { name: /^Groq/ }).click();
+    await dialog.getByText(/of sound will be sent\./).waitFor();
+    await dialog.getByRole('button', { name: 'Make captions' }).click();
+    await dialog.getByText('Groq sent the words without their times, so Durira could not place them.').waitFor({ timeout: 60000 });
+    const before = (await saved()).tracks.flatMap((t) => t.clips).length;
+    await dialog.getByRole('button', { name: 'Make captions' }).click();
+    await waitFor(async () => /^Added captions: 3 words/.test((await status()) ?? ''), { timeout: 60000, what: 'the Groq captions' });
+    assert.equal(groqSeen.length, 2);
+    assert.equal(groqSeen[0].url, '/openai/v1/audio/transcriptions');
+    assert.match(groqSeen[0].type, /^multipart\/form-data/);
+    assert.match(groqSeen[0].body, /filename="durira-captions-1\.wav"/);
+    const clips = (await saved()).tracks.flatMap((t) => t.clips);
+    assert.equal(clips.length, before + 1);
+    assert.ok(clips.some((c) => c.kind === 'caption' && c.text === 'Hello there, friend.'), JSON.stringify(clips.map((c) => c.text)));
   });
 });
