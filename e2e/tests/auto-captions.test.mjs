@@ -1,7 +1,8 @@
 // Automatic captions and caption translation in the real program: the captions pack downloaded from a
 // local HTTPS server through the dialog, the sequence's speech heard by the real speech worker on the
 // stand-in models, the words placed as one trend-clean caption clip; then its captions translated by
-// a local Ollama stand-in that leaves one caption out, on a new track above the hidden source.
+// a local Ollama stand-in that leaves one caption out, on a new track above the hidden source; and a Groq
+// account over a local stand-in of its transcription endpoint, once without word times.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
