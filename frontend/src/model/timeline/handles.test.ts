@@ -27,7 +27,7 @@ describe('volume drags', () => {
   it('sets the plain volume, or a keyframe when the clip has volume keyframes', () => {
     const plain = newMediaClip({ id: 's', start: 0, duration: 100, mediaId: 'm', stream: 'audio' });
     expect(volumeCommand('main', plain, 10, 0.5)).toMatchObject({ type: 'updateClip', clipId: 's' });
-    const keyed: MediaClip = { ...plain, keyframes: { volume: [{ frame: 0, value: [1], easing: { kind: 'linear' } }] } as MediaClip['keyframes'] };
+    const keyed: MediaClip = { ...plain, keyframes: { volume: [{ frame: 0, value: [1], easing: { type: 'linear' } }] } };
     expect(volumeCommand('main', keyed, 10, 0.5)).toMatchObject({ type: 'addKeyframe', property: 'volume', keyframe: { frame: 10, value: [0.5] } });
     expect(volumeCommand('main', plain, 10, 1)).toBeNull();
   });
