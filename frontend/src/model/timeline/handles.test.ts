@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { newMediaClip, type MediaClip, type ProjectDocument } from '../document/project';
+import { newMediaClip, type CompoundClip, type MediaClip, type ProjectDocument } from '../document/project';
 import { applyEdit } from '../edit';
 import { editProject } from '../edit/fixtures/editProject';
 import { curveFromShape, curveMean, SPEED_PRESETS } from '../keyframes/speedCurve';
 import { clipLabel } from './clipText';
+import { compoundStrips } from './compoundStrips';
 import { draggedGain, fadeCommand, fadeLength, fadeNote, volumeCommand, volumeDragStatus } from './handles';
 import { sourceRoom } from './limits';
 
@@ -106,5 +107,16 @@ describe('a curved clip\'s source room', () => {
       clipLabel(curved(false, shape).sequences[0].tracks[0].clips.find((c) => c.id === 'b')!, [], 30, () => '');
     expect(label([...hero.shape])).toMatch(/, on the Hero speed curve$/);
     expect(label([{ at: 0, speed: 2 }, { at: 1, speed: 0.5 }])).toMatch(/, on the custom speed curve$/);
+  });
+});
+
+describe('a compound clip\'s filmstrips', () => {
+  it('shows the inner picture clips in the part it shows, at their outer places, lowest track first', () => {
+    const doc = editProject();
+    const cc = doc.sequences[0].tracks[0].clips.find((c) => c.id === 'cc') as CompoundClip;
+    // It shows inner frames 5 to 45 from frame 300: i1 (0–20) and i2 (20–60), not the sound i1s.
+    expect(compoundStrips(doc, cc).map((s) => [s.clip.id, s.start])).toEqual([['i1', 295], ['i2', 315]]);
+    expect(compoundStrips(doc, { ...cc, sourceIn: 25 }).map((s) => s.clip.id)).toEqual(['i2']);
+    expect(compoundStrips(doc, { ...cc, sequenceId: 'gone' })).toEqual([]);
   });
 });

@@ -1,0 +1,128 @@
+// The handles on the timeline's clips, in the real program with real imported media: dragging a
+// sound clip's volume line and its fade handle, and a keyframe diamond; each drag is one undo step
+// and changes the document as it says in the status line.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFile, mkdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+
+const LANE = 48;
+
+describe('the timeline clip handles', () => {
+  let user;
+  let durira;
+  let sources;
+  let root;
+  let page;
+  const status = () => page.locator('.timeline-status').textContent();
+  const saved = async () => {
+    await page.keyboard.press('Control+s');
+    await page.waitForTimeout(500);
+    return JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
+  };
+  const savedClip = async (stream) => (await saved()).sequences[0].tracks.flatMap((t) => t.clips).find((c) => c.stream === stream);
+  const block = (stream) => page.locator(`.timeline-lane[data-track-id$="${stream === 'video' ? 'video-1' : 'audio-1'}"] .timeline-clip`).first();
+  // Presses at a point, moves there by dx and dy in four steps, and releases.
+  const dragFrom = async (x, y, dx, dy) => {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let step = 1; step <= 4; step += 1) await page.mouse.move(x + (dx * step) / 4, y + (dy * step) / 4);
+    await page.mouse.up();
+  };
+  const centre = async (locator) => {
+    const box = await locator.boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+
+  before(async () => {
+    user = await privateUser();
+    sources = path.join(user.folders.base, 'sources');
+    await mkdir(sources);
+    execFileSync('ffmpeg', [
+      '-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
+      '-t', '2.5', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', path.join(sources, 'clip.mp4'),
+    ]);
+    const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', path.join(sources, 'clip.mp4')], { encoding: 'utf8' })).streams;
+    assert.deepEqual(streams.map((s) => s.codec_type), ['video', 'audio']);
+    durira = await startDurira({ user });
+    page = durira.page;
+    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
+    await page.getByRole('textbox', { name: 'Name' }).fill('Handles');
+    await page.getByRole('button', { name: 'Create', exact: true }).click();
+    root = path.join(user.videos, 'Durira Projects', 'Handles');
+    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([path.join(sources, 'clip.mp4')]) + '\n');
+    await page.getByRole('button', { name: 'Import' }).first().click();
+    const add = page.getByRole('button', { name: 'Add clip.mp4 to the timeline' });
+    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
+    await add.click();
+    await block('audio').waitFor();
+  });
+
+  after(async () => {
+    await durira?.close().catch(() => {});
+    await user.remove();
+  });
+
+  test('dragging a sound clip\'s volume line sets its volume in one undo step', async () => {
+    const box = await block('audio').boundingBox();
+    // At unity the line is 0.8 of the way up its 30 pixels below the name strip: 21 pixels into the lane.
+    const lineY = box.y - 1 + 21;
+    await dragFrom(box.x + box.width / 2, lineY, 0, 6);
+    assert.equal(await status(), 'Volume −12.0 dB.');
+    const clip = await savedClip('audio');
+    assert.ok(Math.abs(clip.values.volume[0] - 10 ** (-12 / 20)) < 1e-9, JSON.stringify(clip.values));
+    assert.equal((await savedClip('video')).values.volume, undefined);
+
+    // The lowered line, dragged back up, snaps to unity.
+    await dragFrom(box.x + box.width / 2, lineY + 6, 0, -6);
+    assert.equal((await savedClip('audio')).values.volume?.[0] ?? 1, 1);
+    await page.keyboard.press('Control+z');
+    assert.ok(Math.abs((await savedClip('audio')).values.volume[0] - 10 ** (-12 / 20)) < 1e-9);
+    await page.keyboard.press('Control+z');
+    assert.equal((await savedClip('audio')).values.volume?.[0] ?? 1, 1);
+  });
+
+  test('dragging a fade handle makes a fade of that length; back to its edge removes it', async () => {
+    const handle = block('audio').locator('.timeline-fade-handle[data-fade="in"]');
+    const [x, y] = await centre(handle);
+    // 30 pixels at 2 pixels a frame: a 15-frame fade, half a second at 30 frames a second.
+    await dragFrom(x, y, 30, 0);
+    assert.equal(await status(), 'Fade in: 0.5 s.');
+    assert.deepEqual((await savedClip('audio')).transitionIn, { type: 'fade', duration: 15, params: {} });
+    assert.equal((await savedClip('video')).transitionIn, null);
+
+    const [x2, y2] = await centre(handle);
+    await dragFrom(x2, y2, -60, 0);
+    assert.equal(await status(), 'No fade in.');
+    assert.equal((await savedClip('audio')).transitionIn, null);
+    await page.keyboard.press('Control+z');
+    assert.equal((await savedClip('audio')).transitionIn.duration, 15);
+    await page.keyboard.press('Control+z');
+    assert.equal((await savedClip('audio')).transitionIn, null);
+  });
+
+  test('dragging a keyframe diamond moves the keyframes at its frame, and the playhead and the choice follow', async () => {
+    const video = block('video');
+    const box = await video.boundingBox();
+    // The playhead to frame 20, on the clip, which is then selected; the inspector keys a position there.
+    await page.getByRole('button', { name: 'Go to a time' }).click();
+    await page.getByRole('textbox', { name: 'Go to a time' }).fill('0:00:20');
+    await page.getByRole('textbox', { name: 'Go to a time' }).press('Enter');
+    await video.click({ position: { x: 20 * 2 + 1, y: 30 } });
+    await page.getByRole('button', { name: 'Add a position keyframe at the playhead' }).click();
+    const diamond = video.locator('.timeline-keyframe[data-keyframe="20"]');
+    await diamond.waitFor();
+    const [x, y] = await centre(diamond);
+    await dragFrom(x, y, 20, 0);
+    await video.locator('.timeline-keyframe[data-keyframe="30"]').waitFor();
+    const frames = (await savedClip('video')).keyframes.position.map((k) => k.frame);
+    assert.deepEqual(frames, [30]);
+    assert.match(await page.getByRole('button', { name: 'Go to a time' }).textContent(), /^00:01:00 \//);
+
+    await page.keyboard.press('Control+z');
+    assert.deepEqual((await savedClip('video')).keyframes.position.map((k) => k.frame), [20]);
+  });
+});
