@@ -122,7 +122,71 @@ describe('the timeline clip handles', () => {
     assert.deepEqual(frames, [30]);
     assert.match(await page.getByRole('button', { name: 'Go to a time' }).textContent(), /^00:01:00 \//);
 
+    // The moved keyframe is still the chosen one: Delete takes it away, not the clip.
+    await page.keyboard.press('Delete');
+    await video.locator('.timeline-keyframe').first().waitFor({ state: 'detached' });
+    assert.equal((await savedClip('video')).keyframes.position, undefined);
+    await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
     assert.deepEqual((await savedClip('video')).keyframes.position.map((k) => k.frame), [20]);
+  });
+
+  test('a transition dropped on a clip is marked as used; the chosen marker draws its line across the lanes', async () => {
+    const box = await page.locator('.timeline-lanes').boundingBox();
+    await page.evaluate(({ x, y }) => {
+      const lanes = document.querySelector('.timeline-lanes');
+      const transfer = new DataTransfer();
+      transfer.setData('application/x-durira-transition', 'dissolve');
+      const at = { clientX: x, clientY: y, dataTransfer: transfer, bubbles: true, cancelable: true };
+      lanes.dispatchEvent(new DragEvent('dragover', at));
+      lanes.dispatchEvent(new DragEvent('drop', at));
+    }, { x: box.x + 60 * 2, y: box.y + LANE / 2 });
+    assert.equal((await savedClip('video')).transitionOut.type, 'dissolve');
+    const marks = JSON.parse(await page.evaluate(() => localStorage.getItem('durira:transitions')));
+    assert.equal(marks.recent[0], 'dissolve');
+
+    await page.locator('.timeline-lanes').click({ position: { x: 200 * 2, y: LANE / 2 } });
+    await page.keyboard.press('m');
+    const line = page.locator('.timeline-marker-line');
+    await line.waitFor();
+    const drawn = await line.boundingBox();
+    // At the playhead, still on the keyframe's frame 30.
+    assert.equal(Math.round(drawn.x - box.x), 30 * 2);
+    assert.ok(drawn.height >= 2 * LANE, `${drawn.height}`);
+    // A press on a clip clears the choice, and the line goes with it.
+    await block('video').click({ position: { x: 5 * 2, y: 30 } });
+    await line.waitFor({ state: 'detached' });
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+z');
+    assert.equal((await savedClip('video')).transitionOut, null);
+  });
+
+  test('a compound clip shows its icon and the filmstrip of the video inside it', async () => {
+    const video = block('video');
+    await video.click({ position: { x: 40 * 2, y: 30 } });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.keyboard.press('Alt+g');
+    const compound = page.locator('.timeline-clip-compound');
+    await compound.waitFor();
+    await compound.locator('.timeline-clip-badge[title="Compound clip"]').waitFor();
+    // The lane canvas has drawn frames over nearly all of the compound clip's content area.
+    const share = () => page.evaluate(() => {
+      const canvas = document.querySelector('.timeline-canvas');
+      const clip = document.querySelector('.timeline-clip-compound').getBoundingClientRect();
+      const area = canvas.getBoundingClientRect();
+      const ratio = canvas.width / area.width;
+      const [x, y] = [Math.round((clip.left - area.left + 3) * ratio), Math.round((clip.top - area.top + 17) * ratio)];
+      const [w, h] = [Math.round((clip.width - 6) * ratio), Math.round((clip.height - 21) * ratio)];
+      const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+      let drawn = 0;
+      for (let i = 3; i < data.length; i += 4) if (data[i] > 0) drawn += 1;
+      return drawn / (w * h);
+    });
+    await waitFor(async () => (await share()) > 0.9, { timeout: 60000, what: 'the filmstrip inside the compound clip' });
+    // The preview draws the compound clip too, before its inside has a picture, without failing.
+    assert.deepEqual(errors, []);
+    await page.keyboard.press('Control+z');
+    await block('video').waitFor();
   });
 });
