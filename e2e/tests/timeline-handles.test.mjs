@@ -106,7 +106,6 @@ describe('the timeline clip handles', () => {
 
   test('dragging a keyframe diamond moves the keyframes at its frame, and the playhead and the choice follow', async () => {
     const video = block('video');
-    const box = await video.boundingBox();
     // The playhead to frame 20, on the clip, which is then selected; the inspector keys a position there.
     await page.getByRole('button', { name: 'Go to a time' }).click();
     await page.getByRole('textbox', { name: 'Go to a time' }).fill('0:00:20');
