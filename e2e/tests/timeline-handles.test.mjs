@@ -32,6 +32,16 @@ describe('the timeline clip handles', () => {
     for (let step = 1; step <= 4; step += 1) await page.mouse.move(x + (dx * step) / 4, y + (dy * step) / 4);
     await page.mouse.up();
   };
+  // A drop of the type and data at a frame on a lane (0 video, 1 sound, counted from the top).
+  const drop = (type, data, frame, lane) => page.evaluate(({ type, data, frame, lane, height }) => {
+    const lanes = document.querySelector('.timeline-lanes');
+    const box = lanes.getBoundingClientRect();
+    const transfer = new DataTransfer();
+    transfer.setData(type, data);
+    const at = { clientX: box.left + frame * 2, clientY: box.top + lane * height + height / 2, dataTransfer: transfer, bubbles: true, cancelable: true };
+    lanes.dispatchEvent(new DragEvent('dragover', at));
+    lanes.dispatchEvent(new DragEvent('drop', at));
+  }, { type, data, frame, lane, height: LANE });
   const centre = async (locator) => {
     const box = await locator.boundingBox();
     return [box.x + box.width / 2, box.y + box.height / 2];
@@ -132,14 +142,7 @@ describe('the timeline clip handles', () => {
 
   test('a transition dropped on a clip is marked as used; the chosen marker draws its line across the lanes', async () => {
     const box = await page.locator('.timeline-lanes').boundingBox();
-    await page.evaluate(({ x, y }) => {
-      const lanes = document.querySelector('.timeline-lanes');
-      const transfer = new DataTransfer();
-      transfer.setData('application/x-durira-transition', 'dissolve');
-      const at = { clientX: x, clientY: y, dataTransfer: transfer, bubbles: true, cancelable: true };
-      lanes.dispatchEvent(new DragEvent('dragover', at));
-      lanes.dispatchEvent(new DragEvent('drop', at));
-    }, { x: box.x + 60 * 2, y: box.y + LANE / 2 });
+    await drop('application/x-durira-transition', 'dissolve', 60, 0);
     assert.equal((await savedClip('video')).transitionOut.type, 'dissolve');
     const marks = JSON.parse(await page.evaluate(() => localStorage.getItem('durira:transitions')));
     assert.equal(marks.recent[0], 'dissolve');
@@ -158,6 +161,23 @@ describe('the timeline clip handles', () => {
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
     assert.equal((await savedClip('video')).transitionOut, null);
+  });
+
+  test('a text look dropped on a lane adds its text clip there, selected, and marks the look used; an unknown look is refused', async () => {
+    await page.getByRole('tab', { name: 'Text', exact: true }).click();
+    const key = await page.locator('canvas[data-look]').first().getAttribute('data-look');
+    await drop('application/x-durira-text', key, 100, 0);
+    const text = page.locator('.timeline-clip-text');
+    await text.waitFor();
+    assert.equal(await text.getAttribute('aria-pressed'), 'true');
+    const clips = (await saved()).sequences[0].tracks.flatMap((t) => t.clips).filter((c) => c.kind === 'text');
+    assert.deepEqual(clips.map((c) => [c.start, c.style.preset]), [[100, key]]);
+    assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('durira:text'))).recent[0], key);
+
+    await drop('application/x-durira-text', 'no-such-look', 200, 0);
+    assert.equal(await status(), 'That is not a text look this version knows, so nothing was added.');
+    await page.keyboard.press('Control+z');
+    await text.waitFor({ state: 'detached' });
   });
 
   test('a compound clip shows its icon and the filmstrip of the video inside it', async () => {

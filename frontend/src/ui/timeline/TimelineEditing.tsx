@@ -11,7 +11,9 @@ import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
 import { dropSoundCard } from '../sounds/dropSound';
+import { findLook } from '../../model/titles/looksStore';
 import { dropTextLook } from '../text/TextPanel';
+import { textLooks } from '../text/textLooks';
 import { dropStickerCard } from '../stickers/stickerActions';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
 import { DROP_REFUSALS } from './timelineDrops';
@@ -91,7 +93,10 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       else if (actions.transition(clip.id, type, frame)) transitionMarks.used(type);
     },
     dropSound: (card, trackId, frame) => void dropSoundCard(card, trackId, frame, view, timelineEdits(view)),
-    dropText: (preset, trackId, frame) => void dropTextLook(session(), view, preset, trackId, frame),
+    dropText: (preset, trackId, frame) => {
+      if (findLook(textLooks.get(), preset) === null) view.getState().setStatus(DROP_REFUSALS.notTextLook, 'refusal');
+      else dropTextLook(session(), view, preset, trackId, frame);
+    },
     dropSticker: (card, trackId, frame) => void dropStickerCard(card, trackId, frame, view, timelineEdits(view)),
   }), [actions, view]);
 

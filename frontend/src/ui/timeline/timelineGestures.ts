@@ -234,6 +234,9 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     const v = view.getState();
     const p = point(event);
     const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
+    // With the default prevented the press moves no focus itself: a tab or field focused elsewhere would keep the keys.
+    if (element !== null) element.focus({ preventScroll: true });
+    else if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
     let drag: Drag | null = null;
     if (element !== null) {
       const clipId = element.dataset.clipId!;
