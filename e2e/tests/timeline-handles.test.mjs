@@ -80,6 +80,8 @@ describe('the timeline clip handles', () => {
     const box = await block('audio').boundingBox();
     // At unity the line is 0.8 of the way up its 30 pixels below the name strip: 21 pixels into the lane.
     const lineY = box.y - 1 + 21;
+    await page.mouse.move(box.x + box.width / 2, lineY);
+    assert.equal(await page.locator('.timeline-lanes').evaluate((lanes) => lanes.style.cursor), 'ns-resize');
     await dragFrom(box.x + box.width / 2, lineY, 0, 6);
     assert.equal(await status(), 'Volume −12.0 dB.');
     const clip = await savedClip('audio');

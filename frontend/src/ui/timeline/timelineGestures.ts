@@ -285,11 +285,21 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     event.currentTarget.setPointerCapture(event.pointerId);
   };
 
+  /** Over a sound clip's volume line the pointer shows that it drags up and down. */
+  const showLineCursor = (element: HTMLElement | null, event: PointerEvent<HTMLDivElement>) => {
+    const v = view.getState();
+    const clip = element?.classList.contains('timeline-clip-sound') ? allClips(state.current.sequence).find((c) => c.id === element.dataset.clipId) : undefined;
+    const onLine = clip !== undefined && hover.current?.zone === 'body' && !event.altKey &&
+      handleDragAt(event.target as Element, element!, clip, { clientX: event.clientX, clientY: event.clientY, inBody: true }, 0, 0, v.playhead, v.zoom)?.kind === 'volume';
+    event.currentTarget.style.cursor = onLine ? 'ns-resize' : '';
+  };
+
   const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
     const g = live.current;
     if (g === null) {
       const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
       hover.current = element === null ? null : { clipId: element.dataset.clipId!, zone: zoneOf(element, event.clientX) };
+      showLineCursor(element, event);
       view.getState().setHint(hover.current !== null && event.altKey ? hintFor(hover.current.clipId, hover.current.zone, event.shiftKey) : null);
       return;
     }
