@@ -4,7 +4,7 @@
 import { Gauge, Layers } from 'lucide';
 import type { Clip, MediaClip, Sequence } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit';
-import { curvePreset } from '../../model/inspector/clipTab';
+import { presetOfCurve } from '../../model/keyframes/speedCurve';
 import { localFrame } from '../../model/timeline/builders';
 import { volumeAt } from '../../model/timeline/drawing';
 import {
@@ -107,7 +107,7 @@ export function afterHandle(drag: HandleDrag, work: HandleWork, sequence: Sequen
 /** The fade handles of a sound clip, the compound icon and the speed-curve badge, inside a block. */
 export function ClipHandles({ clip, zoom, width, height }: { clip: Clip; zoom: number; width: number; height: number }) {
   const fades = showsLine(clip, width, height);
-  const preset = clip.kind === 'media' && clip.curve !== null ? curvePreset(clip)?.name ?? 'Custom' : null;
+  const preset = clip.kind === 'media' && clip.curve !== null ? presetOfCurve(clip.curve, clip.duration)?.name ?? 'Custom' : null;
   if (!fades && clip.kind !== 'compound' && preset === null) return null;
   const at = (length: number) => Math.min(width - HANDLE, Math.max(0, frameX(length, zoom) - HANDLE / 2));
   return (
