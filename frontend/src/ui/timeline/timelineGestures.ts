@@ -217,9 +217,11 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     v.setSlipReadout(null);
     onMovePreview(null);
     setMarquee(null);
-    if (g === null || !commit || Math.abs(g.dx) < DRAG_THRESHOLD || g.drag.kind === 'marquee') return;
-    const command = g.command;
-    if (command === null) return;
+    // The gain shown while dragging the volume line goes with a drag that edits nothing.
+    const editing = g !== null && commit && Math.abs(g.dx) >= DRAG_THRESHOLD && g.drag.kind !== 'marquee' && g.command !== null;
+    if (g?.handle?.during !== undefined && !editing) v.setStatus(null);
+    if (g === null || !editing) return;
+    const command = g.command!;
     if ('refusal' in command) v.setStatus(command.refusal, 'refusal');
     else if (edits.execute(command) && g.handle !== undefined && (g.drag.kind === 'keyframes' || g.drag.kind === 'volume' || g.drag.kind === 'fade')) {
       afterHandle(g.drag, g.handle, state.current.sequence, view);
