@@ -5,7 +5,7 @@ import { Star } from 'lucide';
 import { useEffect, useRef, useState } from 'react';
 import type { DrawerLook, EffectsDrawer } from '../../services/render/effectsDrawer';
 import { cx } from '../kit/cx';
-import { Icon } from '../kit';
+import { Icon, useDrawWhenNear } from '../kit';
 
 export interface PickerCardProps {
   readonly id: string;
@@ -30,18 +30,8 @@ function paint(canvas: HTMLCanvasElement | null, frame: ImageBitmap | undefined)
 export function PickerCard({ id, name, look, moves, drawer, favourite, chosen, onChoose, onFavourite }: PickerCardProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const card = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(false);
+  const near = useDrawWhenNear(card);
   const [playing, setPlaying] = useState(false);
-
-  useEffect(() => {
-    const element = card.current;
-    if (element === null) return;
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) setNear(true);
-    }, { rootMargin: '200px' });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
 
   useEffect(() => {
     if (!near || drawer === null) return;
