@@ -67,6 +67,11 @@ describe('the Text tab and the text inspector', () => {
     const words = page.getByRole('textbox', { name: 'Words' });
     await words.waitFor();
     assert.equal(await words.inputValue(), 'Your text here');
+    // In the narrow inspector the "Read aloud…" button keeps clear of the Words label, by 4 pixels or more.
+    const [label, button] = await Promise.all([page.locator('.text-words label').boundingBox(), page.getByRole('button', { name: 'Read aloud…' }).boundingBox()]);
+    const gap = 4;
+    const apart = label.x + label.width + gap <= button.x || label.y + label.height + gap <= button.y;
+    assert.ok(apart, `label ${JSON.stringify(label)} button ${JSON.stringify(button)}`);
     const style = page.getByRole('region', { name: 'Style' });
     await style.getByRole('button', { name: 'Change' }).first().click();
     const font = page.getByRole('region', { name: 'Font' });

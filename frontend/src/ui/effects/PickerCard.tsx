@@ -32,12 +32,16 @@ export function PickerCard({ id, name, look, moves, drawer, favourite, chosen, o
   const card = useRef<HTMLDivElement>(null);
   const near = useDrawWhenNear(card);
   const [playing, setPlaying] = useState(false);
+  const [drawn, setDrawn] = useState(false);
 
   useEffect(() => {
     if (!near || drawer === null) return;
     let live = true;
     drawer.still(look).then((frame) => {
-      if (live) paint(canvas.current, frame);
+      if (live) {
+        paint(canvas.current, frame);
+        setDrawn(true);
+      }
       frame.close();
     }, () => {});
     return () => {
@@ -69,7 +73,7 @@ export function PickerCard({ id, name, look, moves, drawer, favourite, chosen, o
   return (
     <div ref={card} className={cx('picker-card', chosen && 'is-chosen')} onMouseEnter={() => setPlaying(true)} onMouseLeave={() => setPlaying(false)}>
       <button type="button" className="picker-card-choose" onClick={onChoose} onFocus={() => setPlaying(true)} onBlur={() => setPlaying(false)} aria-pressed={chosen}>
-        <canvas ref={canvas} width={160} height={90} className="picker-thumb" aria-hidden="true" />
+        <canvas ref={canvas} width={160} height={90} className="picker-thumb" aria-hidden="true" data-drawn={drawn ? 'yes' : 'no'} />
         <span className="picker-name">{name}</span>
       </button>
       {onFavourite !== undefined && <button
