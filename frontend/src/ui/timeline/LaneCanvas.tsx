@@ -1,7 +1,8 @@
 // Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that stays over
 // the view: redrawn on scrolling, on zooming, and when the media cache has new frames or peaks.
 import { useEffect, useRef } from 'react';
-import type { MediaClip, MediaRef, Sequence } from '../../model/document/project';
+import type { CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence } from '../../model/document/project';
+import { compoundStrips } from '../../model/timeline/compoundStrips';
 import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
 import { frameX } from '../../model/timeline/scale';
 import { mediaCache, useProject } from '../../services/project/editor';
@@ -65,6 +66,10 @@ export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
           const clip = clips[c];
           const x = frameX(clip.start, zoom);
           if (x > to) break;
+          if (clip.kind === 'compound' && filmstrips && cache !== null) {
+            const box = { x: x - s, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+            drawCompound(g, cache, session, project, clip, box, zoom, rate, from, to, dragging);
+          }
           if (clip.kind !== 'media') continue;
           const media = project.media.find((m) => m.id === clip.mediaId);
           if (media === undefined) continue;
@@ -132,6 +137,25 @@ function drawFilmstrip(
   for (const tile of tiles) {
     const frame = cache.frame(media.path, tile.ms);
     if (frame !== undefined) g.drawImage(frame, box.x + tile.index * tileWidth, box.y, tileWidth, box.h);
+  }
+  g.restore();
+}
+
+/** The filmstrips of the picture clips a compound clip shows, at their places inside it. */
+function drawCompound(
+  g: CanvasRenderingContext2D, cache: MediaCache, session: EditorProject, project: ProjectDocument, clip: CompoundClip, box: Box,
+  zoom: number, rate: number, from: number, to: number, dragging: boolean,
+) {
+  g.save();
+  g.beginPath();
+  g.rect(box.x + 1, box.y, box.w - 2, box.h);
+  g.clip();
+  for (const strip of compoundStrips(project, clip)) {
+    const media = project.media.find((m) => m.id === strip.clip.mediaId);
+    if (media === undefined) continue;
+    const x = frameX(strip.start, zoom);
+    const inner = { x: box.x + x - frameX(clip.start, zoom), y: box.y, w: Math.max(2, frameX(strip.clip.duration, zoom)), h: box.h };
+    drawFilmstrip(g, cache, session, media, strip.clip, inner, zoom, rate, from - x, to - x, dragging);
   }
   g.restore();
 }
