@@ -5,6 +5,7 @@ import { AudioBufferSink, type EncodedPacket, type VideoSample, type WrappedAudi
 import type { Fps, MediaClip, MediaRef } from '../../model/document/project';
 import { firstFrameShowing, pictureTime } from '../../model/keyframes/sourceTime';
 import type { MediaLibrary, OpenVideo, Picture } from './mediaLibrary';
+import { isPcmFormat, pcmBuffers } from './pcmSound';
 
 export const NOT_IN_PROJECT = "this clip's media is not in the project";
 
@@ -212,7 +213,9 @@ export function librarySoundOpener(library: MediaLibrary, lookup: MediaLookup): 
       file.release();
       return null;
     }
-    const sink = new AudioBufferSink(audio);
-    return { origin: file.value.origin, buffers: (from, to) => sink.buffers(Math.max(0, from), to), release: file.release };
+    // PCM is read straight from its packets; other codecs go through the decoder.
+    const sink = isPcmFormat(audio.codec) ? null : new AudioBufferSink(audio);
+    const buffers = (from: number, to: number) => (sink === null ? pcmBuffers(audio, Math.max(0, from), to) : sink.buffers(Math.max(0, from), to));
+    return { origin: file.value.origin, buffers, release: file.release };
   };
 }

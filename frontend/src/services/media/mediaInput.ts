@@ -28,10 +28,12 @@ interface Block {
  * Serves the container library's many small reads from fewer larger ones: each call to the native side is a round
  * trip, so a read that follows on from a block asks for twice that block's length, up to `LARGEST_BLOCK`, and the
  * block after it is asked for while the current one is read from; a read elsewhere starts again at `FIRST_BLOCK`.
- * At most `KEPT_BLOCKS` blocks are held, and a block is let go once reads have moved on to the one after it.
+ * Blocks are held up to `KEPT_BYTES`, the least recently read let go first, so a file read again (a clip of a
+ * sound used twice) comes from memory when it fits.
  */
 export class ReadAhead {
-  static readonly KEPT_BLOCKS = 3;
+  static readonly KEPT_BYTES = 16 << 20;
+  /** Least recently read first. */
   private blocks: Block[] = [];
 
   constructor(
@@ -41,14 +43,21 @@ export class ReadAhead {
   ) {}
 
   async read(start: number, end: number): Promise<Uint8Array> {
-    const block = this.blocks.find((b) => start >= b.start && end <= b.end);
-    if (block !== undefined) {
-      const bytes = await block.bytes.catch(() => null);
-      if (bytes !== null && end - block.start <= bytes.length) {
-        this.used(block, end);
-        return bytes.slice(start - block.start, end - block.start);
+    const parts = this.covering(start, end);
+    if (parts !== null) {
+      const held = await Promise.all(parts.map((b) => b.bytes.catch(() => null)));
+      const whole = (b: Block, i: number) => held[i] !== null && Math.min(end, b.end) - b.start <= held[i].length;
+      if (parts.every(whole)) {
+        parts.forEach((b) => this.used(b, Math.min(end, b.end)));
+        if (parts.length === 1) return held[0]!.slice(start - parts[0].start, end - parts[0].start);
+        const out = new Uint8Array(end - start);
+        parts.forEach((b, i) => {
+          const from = Math.max(start, b.start);
+          out.set(held[i]!.subarray(from - b.start, Math.min(end, b.end) - b.start), from - start);
+        });
+        return out;
       }
-      this.blocks = this.blocks.filter((b) => b !== block);
+      this.blocks = this.blocks.filter((b) => !parts.some((p, i) => p === b && !whole(p, i)));
     }
     // No block holds the range: this read's failure is the answer.
     const before = this.blocks.find((b) => start >= b.start && start <= b.end + b.asked);
@@ -60,13 +69,26 @@ export class ReadAhead {
     return bytes.slice(0, end - start);
   }
 
+  /** The held blocks that together hold [start, end), one after the other; null when there are none such. */
+  private covering(start: number, end: number): Block[] | null {
+    const parts: Block[] = [];
+    for (let at = start; at < end; ) {
+      const block = this.blocks.find((b) => at >= b.start && at < b.end);
+      if (block === undefined) return null;
+      parts.push(block);
+      at = block.end;
+    }
+    return parts.length === 0 ? null : parts;
+  }
+
   dispose(): void {
     this.blocks = [];
   }
 
-  /** Lets go of the block before this one, and asks for the block after it once reads pass its middle. */
+  /** Marks the block as read last, and asks for the block after it once reads pass its middle. */
   private used(block: Block, end: number): void {
-    this.blocks = this.blocks.filter((b) => b.end !== block.start);
+    const at = this.blocks.indexOf(block);
+    if (at >= 0 && at !== this.blocks.length - 1) this.blocks.push(...this.blocks.splice(at, 1));
     if (end < block.start + (block.end - block.start) / 2 || block.end >= this.size) return;
     if (this.blocks.some((b) => b.start === block.end)) return;
     this.fetch(block.end, block.end + Math.min(LARGEST_BLOCK, block.asked * 2), Math.min(LARGEST_BLOCK, block.asked * 2));
@@ -78,7 +100,11 @@ export class ReadAhead {
     bytes.catch(() => {});
     const block = { start, end: stop, asked, bytes };
     this.blocks.push(block);
-    if (this.blocks.length > ReadAhead.KEPT_BLOCKS) this.blocks.shift();
+    let held = this.blocks.reduce((sum, b) => sum + (b.end - b.start), 0);
+    while (held > ReadAhead.KEPT_BYTES && this.blocks.length > 1) {
+      const oldest = this.blocks.shift()!;
+      held -= oldest.end - oldest.start;
+    }
     return block;
   }
 }
