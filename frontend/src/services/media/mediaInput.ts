@@ -9,10 +9,29 @@ const MAX_READ = 32 << 20;
 export const FIRST_BLOCK = 256 << 10;
 export const LARGEST_BLOCK = 4 << 20;
 
+/** Native reads the inputs have under way at once: more at a time come through slower in all than one by one. */
+export const READS_AT_ONCE = 2;
+let reading = 0;
+const queued: (() => void)[] = [];
+
+/** Runs the read when one of the places is free; a finished read hands its place to the next in line. */
+async function inTurn<T>(read: () => Promise<T>): Promise<T> {
+  if (reading < READS_AT_ONCE) reading += 1;
+  else await new Promise<void>((go) => queued.push(go));
+  try {
+    return await read();
+  } finally {
+    const next = queued.shift();
+    if (next === undefined) reading -= 1;
+    else next();
+  }
+}
+
 async function readRange(reader: MediaReader, path: string, start: number, end: number): Promise<Uint8Array> {
-  if (end - start <= MAX_READ) return reader.read(path, start, end);
+  const piece = (from: number, to: number) => inTurn(() => reader.read(path, from, to));
+  if (end - start <= MAX_READ) return piece(start, end);
   const out = new Uint8Array(end - start);
-  for (let at = start; at < end; at += MAX_READ) out.set(await reader.read(path, at, Math.min(end, at + MAX_READ)), at - start);
+  for (let at = start; at < end; at += MAX_READ) out.set(await piece(at, Math.min(end, at + MAX_READ)), at - start);
   return out;
 }
 
@@ -22,6 +41,8 @@ interface Block {
   /** The length this block was asked for; the block after it asks for twice as much. */
   readonly asked: number;
   readonly bytes: Promise<Uint8Array>;
+  /** The bytes once they are in. */
+  ready: Uint8Array | null;
 }
 
 /**
@@ -43,6 +64,12 @@ export class ReadAhead {
   ) {}
 
   async read(start: number, end: number): Promise<Uint8Array> {
+    const last = this.blocks[this.blocks.length - 1];
+    // Most reads follow on inside the block read last.
+    if (last !== undefined && last.ready !== null && start >= last.start && end - last.start <= last.ready.length) {
+      this.used(last, end);
+      return last.ready.slice(start - last.start, end - last.start);
+    }
     const parts = this.covering(start, end);
     if (parts !== null) {
       const held = await Promise.all(parts.map((b) => b.bytes.catch(() => null)));
@@ -97,8 +124,8 @@ export class ReadAhead {
   private fetch(start: number, end: number, asked: number): Block {
     const stop = Math.min(end, this.size);
     const bytes = readRange(this.reader, this.path, start, stop);
-    bytes.catch(() => {});
-    const block = { start, end: stop, asked, bytes };
+    const block: Block = { start, end: stop, asked, bytes, ready: null };
+    bytes.then((got) => (block.ready = got), () => {});
     this.blocks.push(block);
     let held = this.blocks.reduce((sum, b) => sum + (b.end - b.start), 0);
     while (held > ReadAhead.KEPT_BYTES && this.blocks.length > 1) {
@@ -120,7 +147,7 @@ export function openInput(reader: MediaReader, path: string): Input {
     },
     read: (start, end) => (reads === null ? readRange(reader, path, start, end) : reads.read(start, end)),
     dispose: () => reads?.dispose(),
-    prefetchProfile: 'fileSystem',
+    prefetchProfile: 'none',
   });
   return new Input({ formats: ALL_FORMATS, source });
 }

@@ -1,7 +1,8 @@
 import { ALL_FORMATS, BufferSource, Input } from 'mediabunny';
 import { describe, expect, it } from 'vitest';
 import { pcmBytes, wavHeader } from './madeMedia';
-import { PCM_BUFFER_SECONDS, deinterleave, pcmBuffers, type PcmFormat } from './pcmSound';
+import { PCM_BUFFER_SECONDS, SpareBuffers, deinterleave, pcmBuffers, type PcmFormat } from './pcmSound';
+import type { WrappedAudioBuffer } from 'mediabunny';
 
 /** A plain stand-in for the page's audio buffer. */
 const makeBuffer = (channels: number, length: number, sampleRate: number) => {
@@ -49,7 +50,7 @@ describe('reading a PCM track', () => {
     const channels = [ramp(3 * rate + 1234, 0.8, 0), ramp(3 * rate + 1234, 0.5, 1)];
     const input = new Input({ formats: ALL_FORMATS, source: new BufferSource(wav(channels, rate, bits)) });
     const track = (await input.getPrimaryAudioTrack())!;
-    const buffers = [];
+    const buffers: WrappedAudioBuffer[] = [];
     for await (const b of pcmBuffers(track, 0, Infinity, makeBuffer)) buffers.push(b);
     let at = 0;
     for (const { buffer, timestamp, duration } of buffers) {
@@ -70,7 +71,7 @@ describe('reading a PCM track', () => {
     const channels = [ramp(4 * rate, 0.5, 0)];
     const input = new Input({ formats: ALL_FORMATS, source: new BufferSource(wav(channels, rate, 16)) });
     const track = (await input.getPrimaryAudioTrack())!;
-    const buffers = [];
+    const buffers: WrappedAudioBuffer[] = [];
     for await (const b of pcmBuffers(track, 1.3, 2.1, makeBuffer)) buffers.push(b);
     const first = buffers[0];
     const last = buffers[buffers.length - 1];
@@ -85,5 +86,20 @@ describe('reading a PCM track', () => {
   it('refuses a track that is not PCM it reads', async () => {
     const track = { codec: 'aac' } as never;
     await expect(pcmBuffers(track, 0, 1, makeBuffer).next()).rejects.toThrow('aac is not a PCM format read here');
+  });
+});
+
+describe('spare buffers', () => {
+  it('hands a buffer given back out again only at its shape, and holds the last few', () => {
+    const spare = new SpareBuffers(makeBuffer);
+    const a = spare.make(2, 100, 48000);
+    spare.keep(a);
+    expect(spare.make(2, 99, 48000)).not.toBe(a);
+    expect(spare.make(1, 100, 48000)).not.toBe(a);
+    expect(spare.make(2, 100, 48000)).toBe(a);
+    expect(spare.make(2, 100, 48000)).not.toBe(a);
+    spare.keep(a);
+    for (let i = 0; i < SpareBuffers.KEPT; i++) spare.keep(makeBuffer(1, 5, 8000));
+    expect(spare.make(2, 100, 48000)).not.toBe(a);
   });
 });

@@ -19,6 +19,28 @@ export type AudioBufferMaker = (channels: number, length: number, sampleRate: nu
 const newAudioBuffer: AudioBufferMaker = (numberOfChannels, length, sampleRate) => new AudioBuffer({ numberOfChannels, length, sampleRate });
 
 /**
+ * Buffers given back to be filled again: a fresh audio buffer's memory costs more to make and first write than
+ * the samples cost to convert. Holds the last `SpareBuffers.KEPT`; a buffer is reused only at the same shape.
+ */
+export class SpareBuffers {
+  static readonly KEPT = 4;
+  private readonly kept: AudioBuffer[] = [];
+
+  constructor(private readonly fresh: AudioBufferMaker = newAudioBuffer) {}
+
+  readonly make: AudioBufferMaker = (channels, length, sampleRate) => {
+    const at = this.kept.findIndex((b) => b.numberOfChannels === channels && b.length === length && b.sampleRate === sampleRate);
+    return at < 0 ? this.fresh(channels, length, sampleRate) : this.kept.splice(at, 1)[0];
+  };
+
+  readonly keep = (buffer: AudioBuffer): void => {
+    if (this.kept.includes(buffer)) return;
+    if (this.kept.length >= SpareBuffers.KEPT) this.kept.shift();
+    this.kept.push(buffer);
+  };
+}
+
+/**
  * Writes the interleaved little-endian samples of `bytes` into the planar channels from frame `at`, as floats
  * in [-1, 1): integers divided by their full scale, as a decoder gives them.
  */

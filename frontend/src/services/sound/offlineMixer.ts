@@ -104,6 +104,8 @@ export class OfflineMixer {
   /** Sample arrays of finished windows, by length, for the next windows to reuse. */
   private readonly spare = new Map<number, Float32Array<ArrayBuffer>[]>();
   private lent: Float32Array<ArrayBuffer>[] = [];
+  /** Buffers handed to a context to play, which are never given back to their source. */
+  private readonly played = new WeakSet<AudioBuffer>();
 
   constructor(
     readonly segments: readonly SoundEntry[],
@@ -231,11 +233,16 @@ export class OfflineMixer {
         return;
       }
       const placed = placeChunk(chunk, { from: segment.from, to: segment.to, clip }, voice.source.origin, window.cue, window.cue.startFrame);
-      if (placed !== null && placed.when < end && !this.copy(lane, chunk.buffer, placed, window)) this.play(lane, chunk.buffer, placed, window);
+      if (placed !== null && placed.when < end && !this.copy(lane, chunk.buffer, placed, window)) {
+        this.play(lane, chunk.buffer, placed, window);
+        this.played.add(chunk.buffer);
+      }
       if (chunkSpan(chunk, clip, voice.source.origin, this.fps).end > window.to) {
         voice.carry = chunk;
         return;
       }
+      // Copied out whole: the source may fill it again.
+      if (!this.played.has(chunk.buffer)) voice.source.recycle?.(chunk.buffer);
     }
   }
 
