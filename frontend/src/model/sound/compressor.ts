@@ -53,7 +53,11 @@ export class Compressor {
   private readonly detectFrom: number;
   private readonly attackCoeff: number;
   private readonly releaseCoeff: number;
+  /** The knee's cubic in t, highest power first. */
+  private readonly cubic: readonly [number, number, number, number];
   private slope = 0;
+  /** The gains of the last block processed, kept for the next. */
+  private scratch = new Float32Array(0);
 
   constructor(
     readonly settings: CompressorSettings,
@@ -68,6 +72,11 @@ export class Compressor {
     this.detectFrom = settings.detection === 'rms' ? from * from : from;
     this.attackCoeff = Math.min(1, 1 / ((settings.attack * sampleRate) / 4000));
     this.releaseCoeff = Math.min(1, 1 / ((settings.release * sampleRate) / 4000));
+    const y0 = this.kneeStart;
+    const y1 = this.compressedKneeStop;
+    const m0 = this.kneeStop - this.kneeStart;
+    const m1 = m0 / ratio;
+    this.cubic = [2 * y0 + m0 - 2 * y1 + m1, -3 * y0 - 2 * m0 + 3 * y1 - m1, m0, y0];
   }
 
   /** The gain for a detector value. */
@@ -77,31 +86,30 @@ export class Compressor {
     const i = detection === 'rms' ? Math.log(v) / 2 : Math.log(v);
     let o = (i - this.thres) / ratio + this.thres;
     if (knee > 1 && i < this.kneeStop) {
-      const y0 = this.kneeStart;
-      const y1 = this.compressedKneeStop;
-      const s = this.kneeStop - this.kneeStart;
-      const t = (i - this.kneeStart) / s;
-      const m0 = s;
-      const m1 = s / ratio;
-      o = (2 * y0 + m0 - 2 * y1 + m1) * t ** 3 + (-3 * y0 - 2 * m0 + 3 * y1 - m1) * t ** 2 + m0 * t + y0;
+      const t = (i - this.kneeStart) / (this.kneeStop - this.kneeStart);
+      const [c3, c2, c1, c0] = this.cubic;
+      o = ((c3 * t + c2) * t + c1) * t + c0;
     }
     return Math.exp(o - i);
   }
 
   /** One gain per sample of [start, end), moving the detector over the channels at the given level. */
   gains(channels: readonly Float32Array[], start: number, end: number, level: number, out = new Float32Array(end - start)): Float32Array {
-    const { link, detection } = this.settings;
+    const average = this.settings.link === 'average';
+    const rms = this.settings.detection === 'rms';
+    const { attackCoeff, releaseCoeff } = this;
     const count = channels.length;
+    const first = count > 0 ? channels[0] : null;
     let slope = this.slope;
     for (let k = start; k < end; k += 1) {
-      let lv = count > 0 ? Math.abs(channels[0][k] * level) : 0;
+      let lv = first === null ? 0 : Math.abs(first[k] * level);
       for (let c = 1; c < count; c += 1) {
         const x = Math.abs(channels[c][k] * level);
-        lv = link === 'average' ? lv + x : Math.max(lv, x);
+        lv = average ? lv + x : Math.max(lv, x);
       }
-      if (link === 'average' && count > 0) lv /= count;
-      if (detection === 'rms') lv *= lv;
-      slope += (lv - slope) * (lv > slope ? this.attackCoeff : this.releaseCoeff);
+      if (average && count > 0) lv /= count;
+      if (rms) lv *= lv;
+      slope += (lv - slope) * (lv > slope ? attackCoeff : releaseCoeff);
       out[k - start] = this.gainOf(slope);
     }
     this.slope = slope;
@@ -111,7 +119,8 @@ export class Compressor {
   /** Compresses the channels in place over [start, end), driven by a side signal when given. */
   process(channels: Float32Array[], start: number, end: number, side?: readonly Float32Array[]): void {
     const { levelIn, levelSc, makeup, mix } = this.settings;
-    const gains = side ? this.gains(side, start, end, levelSc) : this.gains(channels, start, end, levelIn);
+    if (this.scratch.length < end - start) this.scratch = new Float32Array(end - start);
+    const gains = side ? this.gains(side, start, end, levelSc, this.scratch) : this.gains(channels, start, end, levelIn, this.scratch);
     for (const data of channels) {
       for (let k = start; k < end; k += 1) data[k] = data[k] * levelIn * (gains[k - start] * makeup * mix + (1 - mix));
     }

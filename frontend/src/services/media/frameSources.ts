@@ -5,6 +5,7 @@ import { AudioBufferSink, type EncodedPacket, type VideoSample, type WrappedAudi
 import type { Fps, MediaClip, MediaRef } from '../../model/document/project';
 import { firstFrameShowing, pictureTime } from '../../model/keyframes/sourceTime';
 import type { MediaLibrary, OpenVideo, Picture } from './mediaLibrary';
+import { SpareBuffers, isPcmFormat, pcmBuffers } from './pcmSound';
 
 export const NOT_IN_PROJECT = "this clip's media is not in the project";
 
@@ -198,6 +199,7 @@ export interface SoundSegment {
   readonly origin: number;
   buffers(from: number, to: number): AsyncGenerator<WrappedAudioBuffer, void>;
   release(): void;
+  recycle?(buffer: AudioBuffer): void;
 }
 
 export type SoundOpener = (clip: MediaClip) => Promise<SoundSegment | null>;
@@ -212,7 +214,13 @@ export function librarySoundOpener(library: MediaLibrary, lookup: MediaLookup): 
       file.release();
       return null;
     }
-    const sink = new AudioBufferSink(audio);
-    return { origin: file.value.origin, buffers: (from, to) => sink.buffers(Math.max(0, from), to), release: file.release };
+    const origin = file.value.origin;
+    if (!isPcmFormat(audio.codec)) {
+      const sink = new AudioBufferSink(audio);
+      return { origin, buffers: (from, to) => sink.buffers(Math.max(0, from), to), release: file.release };
+    }
+    // PCM is read straight from its packets, into buffers given back by a mixer when it can.
+    const spare = new SpareBuffers();
+    return { origin, buffers: (from, to) => pcmBuffers(audio, Math.max(0, from), to, spare.make), release: file.release, recycle: spare.keep };
   };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FIRST_BLOCK, LARGEST_BLOCK, ReadAhead } from './mediaInput';
+import { FIRST_BLOCK, LARGEST_BLOCK, READS_AT_ONCE, ReadAhead } from './mediaInput';
 
 function fileReader(size: number) {
   const bytes = new Uint8Array(size);
@@ -60,4 +60,37 @@ describe('reading ahead', () => {
     const ahead = new ReadAhead(file.reader, 'media/a.mp4', 5000);
     await expect(ahead.read(900, 1200)).rejects.toThrow('could not read media/a.mp4: the file is shorter than it was a moment ago');
   });
+
+  it('reads a file that fits again from memory, and a read across two blocks from both', async () => {
+    const size = 10 << 20;
+    const file = fileReader(size);
+    const ahead = new ReadAhead(file.reader, 'media/a.wav', size);
+    for (let pass = 0; pass < 2; pass++) {
+      for (let at = 0; at < size; at += 65536) expect(Buffer.from(await ahead.read(at, Math.min(size, at + 65536))).equals(Buffer.from(file.bytes.buffer, at, Math.min(65536, size - at)))).toBe(true);
+    }
+    const once = file.reads.length;
+    expect(file.reads.reduce((sum, [s, e]) => sum + Math.min(e, size) - s, 0)).toBe(size);
+    const across = FIRST_BLOCK - 100;
+    expect(await ahead.read(across, across + 300)).toEqual(file.bytes.slice(across, across + 300));
+    expect(file.reads.length).toBe(once);
+  });
+
+  it('has at most two native reads under way at once, however many inputs read', async () => {
+    let running = 0;
+    let most = 0;
+    const reader = {
+      size: async () => 1 << 20,
+      read: async (_path: string, start: number, end: number) => {
+        most = Math.max(most, ++running);
+        await new Promise((go) => setTimeout(go, 2));
+        running--;
+        return new Uint8Array(end - start);
+      },
+    };
+    const inputs = Array.from({ length: 6 }, (_, i) => new ReadAhead(reader, `media/${i}.wav`, 1 << 20));
+    const got = await Promise.all(inputs.map((ahead) => ahead.read(0, 1000)));
+    expect(got.map((bytes) => bytes.length)).toEqual(Array(6).fill(1000));
+    expect(most).toBe(READS_AT_ONCE);
+  });
 });
+

@@ -9,10 +9,29 @@ const MAX_READ = 32 << 20;
 export const FIRST_BLOCK = 256 << 10;
 export const LARGEST_BLOCK = 4 << 20;
 
+/** Native reads the inputs have under way at once: more at a time come through slower in all than one by one. */
+export const READS_AT_ONCE = 2;
+let reading = 0;
+const queued: (() => void)[] = [];
+
+/** Runs the read when one of the places is free; a finished read hands its place to the next in line. */
+async function inTurn<T>(read: () => Promise<T>): Promise<T> {
+  if (reading < READS_AT_ONCE) reading += 1;
+  else await new Promise<void>((go) => queued.push(go));
+  try {
+    return await read();
+  } finally {
+    const next = queued.shift();
+    if (next === undefined) reading -= 1;
+    else next();
+  }
+}
+
 async function readRange(reader: MediaReader, path: string, start: number, end: number): Promise<Uint8Array> {
-  if (end - start <= MAX_READ) return reader.read(path, start, end);
+  const piece = (from: number, to: number) => inTurn(() => reader.read(path, from, to));
+  if (end - start <= MAX_READ) return piece(start, end);
   const out = new Uint8Array(end - start);
-  for (let at = start; at < end; at += MAX_READ) out.set(await reader.read(path, at, Math.min(end, at + MAX_READ)), at - start);
+  for (let at = start; at < end; at += MAX_READ) out.set(await piece(at, Math.min(end, at + MAX_READ)), at - start);
   return out;
 }
 
@@ -22,16 +41,20 @@ interface Block {
   /** The length this block was asked for; the block after it asks for twice as much. */
   readonly asked: number;
   readonly bytes: Promise<Uint8Array>;
+  /** The bytes once they are in. */
+  ready: Uint8Array | null;
 }
 
 /**
  * Serves the container library's many small reads from fewer larger ones: each call to the native side is a round
  * trip, so a read that follows on from a block asks for twice that block's length, up to `LARGEST_BLOCK`, and the
  * block after it is asked for while the current one is read from; a read elsewhere starts again at `FIRST_BLOCK`.
- * At most `KEPT_BLOCKS` blocks are held, and a block is let go once reads have moved on to the one after it.
+ * Blocks are held up to `KEPT_BYTES`, the least recently read let go first, so a file read again (a clip of a
+ * sound used twice) comes from memory when it fits.
  */
 export class ReadAhead {
-  static readonly KEPT_BLOCKS = 3;
+  static readonly KEPT_BYTES = 16 << 20;
+  /** Least recently read first. */
   private blocks: Block[] = [];
 
   constructor(
@@ -41,14 +64,27 @@ export class ReadAhead {
   ) {}
 
   async read(start: number, end: number): Promise<Uint8Array> {
-    const block = this.blocks.find((b) => start >= b.start && end <= b.end);
-    if (block !== undefined) {
-      const bytes = await block.bytes.catch(() => null);
-      if (bytes !== null && end - block.start <= bytes.length) {
-        this.used(block, end);
-        return bytes.slice(start - block.start, end - block.start);
+    const last = this.blocks[this.blocks.length - 1];
+    // Most reads follow on inside the block read last.
+    if (last !== undefined && last.ready !== null && start >= last.start && end - last.start <= last.ready.length) {
+      this.used(last, end);
+      return last.ready.slice(start - last.start, end - last.start);
+    }
+    const parts = this.covering(start, end);
+    if (parts !== null) {
+      const held = await Promise.all(parts.map((b) => b.bytes.catch(() => null)));
+      const whole = (b: Block, i: number) => held[i] !== null && Math.min(end, b.end) - b.start <= held[i].length;
+      if (parts.every(whole)) {
+        parts.forEach((b) => this.used(b, Math.min(end, b.end)));
+        if (parts.length === 1) return held[0]!.slice(start - parts[0].start, end - parts[0].start);
+        const out = new Uint8Array(end - start);
+        parts.forEach((b, i) => {
+          const from = Math.max(start, b.start);
+          out.set(held[i]!.subarray(from - b.start, Math.min(end, b.end) - b.start), from - start);
+        });
+        return out;
       }
-      this.blocks = this.blocks.filter((b) => b !== block);
+      this.blocks = this.blocks.filter((b) => !parts.some((p, i) => p === b && !whole(p, i)));
     }
     // No block holds the range: this read's failure is the answer.
     const before = this.blocks.find((b) => start >= b.start && start <= b.end + b.asked);
@@ -60,13 +96,26 @@ export class ReadAhead {
     return bytes.slice(0, end - start);
   }
 
+  /** The held blocks that together hold [start, end), one after the other; null when there are none such. */
+  private covering(start: number, end: number): Block[] | null {
+    const parts: Block[] = [];
+    for (let at = start; at < end; ) {
+      const block = this.blocks.find((b) => at >= b.start && at < b.end);
+      if (block === undefined) return null;
+      parts.push(block);
+      at = block.end;
+    }
+    return parts.length === 0 ? null : parts;
+  }
+
   dispose(): void {
     this.blocks = [];
   }
 
-  /** Lets go of the block before this one, and asks for the block after it once reads pass its middle. */
+  /** Marks the block as read last, and asks for the block after it once reads pass its middle. */
   private used(block: Block, end: number): void {
-    this.blocks = this.blocks.filter((b) => b.end !== block.start);
+    const at = this.blocks.indexOf(block);
+    if (at >= 0 && at !== this.blocks.length - 1) this.blocks.push(...this.blocks.splice(at, 1));
     if (end < block.start + (block.end - block.start) / 2 || block.end >= this.size) return;
     if (this.blocks.some((b) => b.start === block.end)) return;
     this.fetch(block.end, block.end + Math.min(LARGEST_BLOCK, block.asked * 2), Math.min(LARGEST_BLOCK, block.asked * 2));
@@ -75,10 +124,14 @@ export class ReadAhead {
   private fetch(start: number, end: number, asked: number): Block {
     const stop = Math.min(end, this.size);
     const bytes = readRange(this.reader, this.path, start, stop);
-    bytes.catch(() => {});
-    const block = { start, end: stop, asked, bytes };
+    const block: Block = { start, end: stop, asked, bytes, ready: null };
+    bytes.then((got) => (block.ready = got), () => {});
     this.blocks.push(block);
-    if (this.blocks.length > ReadAhead.KEPT_BLOCKS) this.blocks.shift();
+    let held = this.blocks.reduce((sum, b) => sum + (b.end - b.start), 0);
+    while (held > ReadAhead.KEPT_BYTES && this.blocks.length > 1) {
+      const oldest = this.blocks.shift()!;
+      held -= oldest.end - oldest.start;
+    }
     return block;
   }
 }
@@ -94,7 +147,7 @@ export function openInput(reader: MediaReader, path: string): Input {
     },
     read: (start, end) => (reads === null ? readRange(reader, path, start, end) : reads.read(start, end)),
     dispose: () => reads?.dispose(),
-    prefetchProfile: 'fileSystem',
+    prefetchProfile: 'none',
   });
   return new Input({ formats: ALL_FORMATS, source });
 }

@@ -14,6 +14,8 @@ export interface SoundSource<B extends SoundBuffer = AudioBuffer> {
   readonly origin: number;
   buffers(from: number, to: number): AsyncIterable<DecodedChunk<B>>;
   release(): void;
+  /** Takes back a buffer it handed out that nothing reads any more, to fill again. */
+  recycle?(buffer: B): void;
 }
 
 export interface ChunkReader<B extends SoundBuffer = AudioBuffer> {

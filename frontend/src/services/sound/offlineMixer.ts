@@ -101,6 +101,11 @@ export class OfflineMixer {
   private readonly unity: boolean;
   private next: number | null = null;
   private closed = false;
+  /** Sample arrays of finished windows, by length, for the next windows to reuse. */
+  private readonly spare = new Map<number, Float32Array<ArrayBuffer>[]>();
+  private lent: Float32Array<ArrayBuffer>[] = [];
+  /** Buffers handed to a context to play, which are never given back to their source. */
+  private readonly played = new WeakSet<AudioBuffer>();
 
   constructor(
     readonly segments: readonly SoundEntry[],
@@ -153,7 +158,7 @@ export class OfflineMixer {
     const out = Array.from({ length: this.channels }, (_, c) => mix.getChannelData(c));
     for (const lane of lanes) {
       const { segment, voice } = lane;
-      const curve = () => (this.unity ? null : automation(gainPoints(segment, from, to), cue, length, rate));
+      const curve = () => (this.unity ? null : automation(gainPoints(segment, from, to), cue, length, rate, this.borrow(length)));
       if (voice.chain === null) {
         if (lane.copied !== null) addInto(out, lane.copied, curve(), 0, length);
         continue;
@@ -167,6 +172,7 @@ export class OfflineMixer {
       addInto(out, channels, curve(), low, high);
     }
 
+    this.giveBack();
     for (const segment of this.segments) if (segment.to <= to) await this.finish(segment.clipId);
     return mix;
   }
@@ -227,11 +233,16 @@ export class OfflineMixer {
         return;
       }
       const placed = placeChunk(chunk, { from: segment.from, to: segment.to, clip }, voice.source.origin, window.cue, window.cue.startFrame);
-      if (placed !== null && placed.when < end && !this.copy(lane, chunk.buffer, placed, window)) this.play(lane, chunk.buffer, placed, window);
+      if (placed !== null && placed.when < end && !this.copy(lane, chunk.buffer, placed, window)) {
+        this.play(lane, chunk.buffer, placed, window);
+        this.played.add(chunk.buffer);
+      }
       if (chunkSpan(chunk, clip, voice.source.origin, this.fps).end > window.to) {
         voice.carry = chunk;
         return;
       }
+      // Copied out whole: the source may fill it again.
+      if (!this.played.has(chunk.buffer)) voice.source.recycle?.(chunk.buffer);
     }
   }
 
@@ -288,7 +299,24 @@ export class OfflineMixer {
   }
 
   private silence(length: number): Float32Array[] {
-    return Array.from({ length: this.channels }, () => new Float32Array(length));
+    return Array.from({ length: this.channels }, () => this.borrow(length).fill(0));
+  }
+
+  /** A sample array of this length for the window being rendered, its samples left as they were. */
+  private borrow(length: number): Float32Array<ArrayBuffer> {
+    const array = this.spare.get(length)?.pop() ?? new Float32Array(length);
+    this.lent.push(array);
+    return array;
+  }
+
+  /** Takes back every array lent for the window. */
+  private giveBack(): void {
+    for (const array of this.lent) {
+      const list = this.spare.get(array.length);
+      if (list === undefined) this.spare.set(array.length, [array]);
+      else list.push(array);
+    }
+    this.lent = [];
   }
 
   private async finish(clipId: string): Promise<void> {
