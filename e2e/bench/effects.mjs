@@ -14,7 +14,8 @@ import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const FRAMES = Number(process.env.BENCH_FRAMES ?? 7);
 // The effects with the most taps per pixel, and a cheap one for scale.
-const CANDIDATES = (process.env.BENCH_EFFECTS ?? 'lens-blur bloom oil-paint glow zoom-blur motion-blur spin-blur sun-rays tilt-shift neon-edges adjust soft-focus halation blur invert').split(' ');
+const CANDIDATES = (process.env.BENCH_EFFECTS ?? 'lens-blur bloom oil-paint glow zoom-blur motion-blur spin-blur sun-rays tilt-shift neon-edges adjust soft-focus halation blur invert').split(' ').filter((k) => k !== '');
+const LUT_RUNS = Number(process.env.BENCH_LUT_RUNS ?? 3);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
 
@@ -86,33 +87,42 @@ try {
   const ours = rows.find((r) => r.type === 'blur');
   console.log(`ffmpeg CLI gblur (sigma 20) on the same picture: ${ffmpegBlur.toFixed(1)} ms a frame; our blur ${ours ? (ours.ms).toFixed(1) : '-'} ms; ratio ours / ffmpeg ${ours ? (ours.ms / ffmpegBlur).toFixed(2) : '-'}`);
 
-  const bake = await page.evaluate(() => {
-    const { COLOUR_FILTERS, bakeLut } = globalThis.__filters;
-    const each = [];
-    for (const filter of COLOUR_FILTERS) {
-      const start = performance.now();
-      bakeLut(filter.steps, 33);
-      each.push({ key: filter.key, ms: performance.now() - start });
-    }
-    const fills = [];
-    for (let i = 0; i < 50; i += 1) {
-      const start = performance.now();
-      const data = new Uint8Array(33 * 33 * 33 * 4);
-      for (let j = 0; j < data.length; j += 4) {
-        data[j] = j & 255;
-        data[j + 1] = (j >> 8) & 255;
-        data[j + 2] = (j >> 16) & 255;
-        data[j + 3] = 255;
+  // A fresh page each run, so that the first tables are baked by code the script engine has not run yet.
+  const filters = await pageScript('effectsEntry.ts');
+  for (let run = 0; run < LUT_RUNS; run += 1) {
+    await page.goto(`${durira.origin}/no-editor-here`);
+    await page.evaluate(filters);
+    const bake = await page.evaluate(() => {
+      const { COLOUR_FILTERS, bakeLut } = globalThis.__filters;
+      const pass = () => COLOUR_FILTERS.map((filter) => {
+        const start = performance.now();
+        bakeLut(filter.steps, 33);
+        return { key: filter.key, ms: performance.now() - start };
+      });
+      const cold = pass();
+      const warm = pass();
+      const fills = [];
+      for (let i = 0; i < 50; i += 1) {
+        const start = performance.now();
+        const data = new Uint8Array(33 * 33 * 33 * 4);
+        for (let j = 0; j < data.length; j += 4) {
+          data[j] = j & 255;
+          data[j + 1] = (j >> 8) & 255;
+          data[j + 2] = (j >> 16) & 255;
+          data[j + 3] = 255;
+        }
+        fills.push(performance.now() - start);
       }
-      fills.push(performance.now() - start);
+      return { cold, warm, fills };
+    });
+    const fill = median(bake.fills);
+    for (const [name, each] of [['cold (first bake of each in a fresh page)', bake.cold], ['warm (each again)', bake.warm]]) {
+      const ms = each.map((e) => e.ms);
+      const slowest = [...each].sort((a, b) => b.ms - a.ms).slice(0, 3);
+      console.log(`LUT bake (33³) of ${ms.length} filters, ${name}, load average ${load()}: median ${median(ms).toFixed(2)} ms, max ${Math.max(...ms).toFixed(2)} ms (${slowest.map((s) => `${s.key} ${s.ms.toFixed(1)}`).join(', ')}); first five ${ms.slice(0, 5).map((v) => v.toFixed(1)).join(' ')}; over 20 ms: ${ms.filter((v) => v > 20).length}; ratio median / fill ${(median(ms) / fill).toFixed(1)}`);
     }
-    return { each, fills };
-  });
-  const ms = bake.each.map((e) => e.ms);
-  const slowest = [...bake.each].sort((a, b) => b.ms - a.ms).slice(0, 3);
-  const fill = median(bake.fills);
-  console.log(`LUT bake (33³) of ${ms.length} filters, load average ${load()}: median ${median(ms).toFixed(2)} ms, max ${Math.max(...ms).toFixed(2)} ms (${slowest.map((s) => `${s.key} ${s.ms.toFixed(1)}`).join(', ')}); over 20 ms: ${ms.filter((v) => v > 20).length}`);
-  console.log(`filling a 33³ table without a chain: ${fill.toFixed(2)} ms; ratio bake / fill ${(median(ms) / fill).toFixed(1)}`);
+    console.log(`filling a 33³ table without a chain: ${fill.toFixed(2)} ms`);
+  }
 } finally {
   await durira?.close().catch(() => {});
   await user.remove();

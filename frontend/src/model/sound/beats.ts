@@ -65,30 +65,45 @@ export function onsetEnvelope(samples: Float32Array, rate = BEAT_RATE): Float64A
   const frames = Math.floor(samples.length / HOP) + 1;
   const re = new Float64Array(FFT_SIZE);
   const im = new Float64Array(FFT_SIZE);
-  const power = new Float64Array(FFT_SIZE / 2 + 1);
+  const powers = [new Float64Array(FFT_SIZE / 2 + 1), new Float64Array(FFT_SIZE / 2 + 1)];
   let previous = new Float64Array(MEL_BANDS);
   let levels = new Float64Array(MEL_BANDS);
   const envelope = new Float64Array(frames);
-  for (let j = 0; j < frames; j++) {
+  const windowed = (j: number, into: Float64Array) => {
     const start = j * HOP - FFT_SIZE / 2;
     for (let i = 0; i < FFT_SIZE; i++) {
       const at = start + i;
-      re[i] = at >= 0 && at < samples.length ? samples[at] * window[i] : 0;
-      im[i] = 0;
+      into[i] = j < frames && at >= 0 && at < samples.length ? samples[at] * window[i] : 0;
     }
+  };
+  // Two frames a transform, one as the real part and one as the imaginary: both inputs are real, so
+  // each spectrum is the even or odd part of the one transform.
+  for (let j = 0; j < frames; j += 2) {
+    windowed(j, re);
+    windowed(j + 1, im);
     fft.transform(re, im);
-    for (let k = 0; k < power.length; k++) power[k] = re[k] * re[k] + im[k] * im[k];
-    bands.forEach((band, t) => {
-      let energy = 0;
-      for (let k = 0; k < band.weights.length; k++) energy += band.weights[k] * power[band.first + k];
-      levels[t] = Math.log(1 + 1000 * energy);
-    });
-    if (j > 0) {
-      let sum = 0;
-      for (let t = 0; t < MEL_BANDS; t++) sum += Math.max(0, levels[t] - previous[t]);
-      envelope[j] = sum / MEL_BANDS;
+    const [a, b] = powers;
+    for (let k = 0; k <= FFT_SIZE / 2; k++) {
+      const m = (FFT_SIZE - k) % FFT_SIZE;
+      const [ar, ai] = [re[k] + re[m], im[k] - im[m]];
+      const [br, bi] = [im[k] + im[m], re[m] - re[k]];
+      a[k] = 0.25 * (ar * ar + ai * ai);
+      b[k] = 0.25 * (br * br + bi * bi);
     }
-    [previous, levels] = [levels, previous];
+    for (let f = j; f < Math.min(frames, j + 2); f++) {
+      const power = powers[f - j];
+      bands.forEach((band, t) => {
+        let energy = 0;
+        for (let k = 0; k < band.weights.length; k++) energy += band.weights[k] * power[band.first + k];
+        levels[t] = Math.log(1 + 1000 * energy);
+      });
+      if (f > 0) {
+        let sum = 0;
+        for (let t = 0; t < MEL_BANDS; t++) sum += Math.max(0, levels[t] - previous[t]);
+        envelope[f] = sum / MEL_BANDS;
+      }
+      [previous, levels] = [levels, previous];
+    }
   }
   const mean = envelope.reduce((s, x) => s + x, 0) / frames;
   const deviation = Math.sqrt(envelope.reduce((s, x) => s + (x - mean) ** 2, 0) / frames);

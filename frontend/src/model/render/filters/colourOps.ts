@@ -1,14 +1,20 @@
-// The colour operations a filter chain is made of, each working on one RGB colour (sRGB encoded,
-// 0 to 1, free to leave that range between steps), and the 3D table a chain is baked into.
+// The colour operations a filter chain is made of, each working on RGB colours (sRGB encoded, 0 to
+// 1, free to leave that range between steps), and the 3D table a chain is baked into. Each step is
+// written once, as a pass over planes of red, green and blue; one colour is a plane of one entry.
 
 import { curveFunction, type CurvePoint } from '../toneCurves';
 
 export type Rgb = [number, number, number];
-export type Op = (c: Rgb) => void;
 export type Points = readonly (readonly [number, number])[];
 
 /** One step as stored: the operation's name and its arguments. */
 export type Step = readonly [string, ...unknown[]];
+
+/** A step over many colours at once: red, green and blue planes, the first `count` entries. */
+type Planar = (r: Float64Array, g: Float64Array, b: Float64Array, count: number) => void;
+/** One channel's curve, for the steps that treat red, green and blue apart. */
+type Channel = (x: number) => number;
+type Channels = readonly [Channel, Channel, Channel];
 
 const clamp = (x: number) => (x < 0 ? 0 : x > 1 ? 1 : x);
 const lumaOf = (c: Rgb) => 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
@@ -30,32 +36,31 @@ export function filterCurve(points: Points | null | undefined): (x: number) => n
   return curveFunction(sorted);
 }
 
-/** Hue in degrees, or null for a grey. */
-function hueOf(c: Rgb): number | null {
-  const max = Math.max(c[0], c[1], c[2]);
-  const d = max - Math.min(c[0], c[1], c[2]);
-  if (d < 0.000001) return null;
-  const h = max === c[0] ? (((c[1] - c[2]) / d) % 6) : max === c[1] ? (c[2] - c[0]) / d + 2 : (c[0] - c[1]) / d + 4;
+/** Hue in degrees of a colour whose largest and smallest channels are `max` and `max - d`, d > 0. */
+function hueOf(r: number, g: number, b: number, max: number, d: number): number {
+  const h = max === r ? (((g - b) / d) % 6) : max === g ? (b - r) / d + 2 : (r - g) / d + 4;
   return (((60 * h + 360) % 360) + 360) % 360;
 }
 
-/** Periodic interpolation over hue as a function, the points sorted once. */
+/** A value per hue, interpolated around the circle between points sorted by hue. */
 function periodicOf(points: Points): (hue: number) => number {
   const sorted = [...points].sort((p, q) => p[0] - q[0]);
-  if (sorted.length === 0) return () => 0;
-  if (sorted.length === 1) return () => sorted[0][1];
-  return (hue) => around(sorted, hue);
-}
-
-function around(sorted: Points, hue: number): number {
-  for (let i = 0; i < sorted.length; i += 1) {
-    const [h0, v0] = sorted[i];
-    const [h1raw, v1] = sorted[(i + 1) % sorted.length];
-    const h1 = i === sorted.length - 1 ? h1raw + 360 : h1raw;
-    const h = hue < h0 ? hue + 360 : hue;
-    if (h >= h0 && h <= h1) return h1 === h0 ? v0 : v0 + ((v1 - v0) * (h - h0)) / (h1 - h0);
-  }
-  return sorted[0][1];
+  const n = sorted.length;
+  if (n === 0) return () => 0;
+  if (n === 1) return () => sorted[0][1];
+  const hues = Float64Array.from(sorted, (p) => p[0]);
+  const values = Float64Array.from(sorted, (p) => p[1]);
+  return (hue) => {
+    for (let i = 0; i < n; i += 1) {
+      const h0 = hues[i];
+      const h1 = i === n - 1 ? hues[0] + 360 : hues[i + 1];
+      const v0 = values[i];
+      const v1 = values[(i + 1) % n];
+      const h = hue < h0 ? hue + 360 : hue;
+      if (h >= h0 && h <= h1) return h1 === h0 ? v0 : v0 + ((v1 - v0) * (h - h0)) / (h1 - h0);
+    }
+    return values[0];
+  };
 }
 
 function hueMatrix(degrees: number): number[] {
@@ -69,12 +74,19 @@ function hueMatrix(degrees: number): number[] {
   ];
 }
 
-function applyMatrix(m: readonly number[], c: Rgb): void {
-  const [r, g, b] = c;
-  c[0] = m[0] * r + m[1] * g + m[2] * b;
-  c[1] = m[3] * r + m[4] * g + m[5] * b;
-  c[2] = m[6] * r + m[7] * g + m[8] * b;
+/** Entry i of the planes through the 3 × 3 matrix m, rows first. */
+function mixAt(m: readonly number[], r: Float64Array, g: Float64Array, b: Float64Array, i: number): void {
+  const x = r[i];
+  const y = g[i];
+  const z = b[i];
+  r[i] = m[0] * x + m[1] * y + m[2] * z;
+  g[i] = m[3] * x + m[4] * y + m[5] * z;
+  b[i] = m[6] * x + m[7] * y + m[8] * z;
 }
+
+const matrixOf = (m: readonly number[]): Planar => (r, g, b, count) => {
+  for (let i = 0; i < count; i += 1) mixAt(m, r, g, b, i);
+};
 
 /** The contrast step on one value. */
 function contrastStep(e: number, pivot: number): (x: number) => number {
@@ -91,89 +103,104 @@ function contrastStep(e: number, pivot: number): (x: number) => number {
 }
 
 const num = (v: unknown, fallback = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : fallback);
-const each = (f: (x: number) => number): Op => (c) => {
-  c[0] = f(c[0]);
-  c[1] = f(c[1]);
-  c[2] = f(c[2]);
-};
-const towardLuma = (k: (c: Rgb, l: number) => number): Op => (c) => {
-  const l = lumaOf(c);
-  const f = k(c, l);
-  c[0] = l + (c[0] - l) * f;
-  c[1] = l + (c[1] - l) * f;
-  c[2] = l + (c[2] - l) * f;
+const same = (f: Channel): Channels => [f, f, f];
+
+/** Each colour moved toward or away from its luma by a factor `k` of the colour and its luma. */
+const towardLuma = (k: (r: number, g: number, b: number, l: number) => number): Planar => (r, g, b, count) => {
+  for (let i = 0; i < count; i += 1) {
+    const x = r[i];
+    const y = g[i];
+    const z = b[i];
+    const l = 0.2126 * x + 0.7152 * y + 0.0722 * z;
+    const f = k(x, y, z, l);
+    r[i] = l + (x - l) * f;
+    g[i] = l + (y - l) * f;
+    b[i] = l + (z - l) * f;
+  }
 };
 
-type Maker = (args: readonly unknown[]) => Op;
+/** The grey every colour's channels are set to, from the colour. */
+const greyOf = (v: (r: number, g: number, b: number) => number): Planar => (r, g, b, count) => {
+  for (let i = 0; i < count; i += 1) {
+    const grey = v(r[i], g[i], b[i]);
+    r[i] = grey;
+    g[i] = grey;
+    b[i] = grey;
+  }
+};
 
-const OPS: Readonly<Record<string, Maker>> = {
+const CHANNEL_OPS: Readonly<Record<string, (args: readonly unknown[]) => Channels>> = {
   exposure: ([e]) => {
     const gain = 2 ** num(e);
-    return each((x) => enc(lin(x) * gain));
+    return same((x) => enc(lin(x) * gain));
   },
   whiteBalance: ([t, g]) => {
     const f = [1 + 0.18 * num(t), 1 + 0.12 * num(g), 1 - 0.18 * num(t)];
     const l = 0.2126 * f[0] + 0.7152 * f[1] + 0.0722 * f[2];
-    return (c) => {
-      for (let i = 0; i < 3; i += 1) c[i] = enc(lin(c[i]) * (f[i] / l));
-    };
+    const gainOf = (i: number): Channel => (x) => enc(lin(x) * (f[i] / l));
+    return [gainOf(0), gainOf(1), gainOf(2)];
   },
-  contrast: ([e, pivot]) => each(contrastStep(num(e), num(pivot, 0.5))),
-  saturation: ([k]) => towardLuma(() => num(k, 1)),
-  vibrance: ([e]) => towardLuma((c) => {
-    const n = Math.max(c[0], c[1], c[2]) - Math.min(c[0], c[1], c[2]);
-    const p = c[0] > c[1] && c[1] > c[2] ? 0.5 : 1;
-    return 1 + num(e) * (1 - n) * p;
-  }),
-  hueShift: ([degrees]) => {
-    const m = hueMatrix(num(degrees));
-    return (c) => applyMatrix(m, c);
-  },
-  splitTone: ([shadow, highlight, amount, balance]) => {
-    const s = hexRgb(shadow);
-    const h = hexRgb(highlight);
-    const k = num(amount);
-    const lean = 0.25 * num(balance);
-    return (c) => {
-      const t = clamp(lumaOf(c) + lean);
-      const ws = (1 - t) * (1 - t) * k * 0.6;
-      const wh = t * t * k * 0.6;
-      for (let i = 0; i < 3; i += 1) c[i] += (s[i] - 0.5) * ws + (h[i] - 0.5) * wh;
-    };
-  },
+  contrast: ([e, pivot]) => same(contrastStep(num(e), num(pivot, 0.5))),
   fade: ([lift, lower]) => {
     const up = num(lift);
     const down = num(lower, up * 0.3);
-    return each((x) => up + x * (1 - up - down));
+    return same((x) => up + x * (1 - up - down));
   },
-  channelCurves: ([red, green, blue]) => {
-    const curves = [red, green, blue].map((p) => filterCurve(p as Points | null));
-    return (c) => {
-      for (let i = 0; i < 3; i += 1) c[i] = curves[i](c[i]);
+  channelCurves: ([red, green, blue]) => [filterCurve(red as Points | null), filterCurve(green as Points | null), filterCurve(blue as Points | null)],
+  curve: ([points]) => same(filterCurve(points as Points)),
+};
+
+const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>> = {
+  saturation: ([k]) => {
+    const f = num(k, 1);
+    return (r, g, b, count) => {
+      for (let i = 0; i < count; i += 1) {
+        const l = 0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i];
+        r[i] = l + (r[i] - l) * f;
+        g[i] = l + (g[i] - l) * f;
+        b[i] = l + (b[i] - l) * f;
+      }
     };
   },
-  curve: ([points]) => each(filterCurve(points as Points)),
+  vibrance: ([e]) => {
+    const amount = num(e);
+    return towardLuma((r, g, b) => 1 + amount * (1 - (Math.max(r, g, b) - Math.min(r, g, b))) * (r > g && g > b ? 0.5 : 1));
+  },
+  hueShift: ([degrees]) => matrixOf(hueMatrix(num(degrees))),
+  splitTone: ([shadow, highlight, amount, balance]) => {
+    const s = hexRgb(shadow).map((v) => v - 0.5);
+    const h = hexRgb(highlight).map((v) => v - 0.5);
+    const k = num(amount);
+    const lean = 0.25 * num(balance);
+    return (r, g, b, count) => {
+      for (let i = 0; i < count; i += 1) {
+        const t = clamp(0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i] + lean);
+        const ws = (1 - t) * (1 - t) * k * 0.6;
+        const wh = t * t * k * 0.6;
+        r[i] += s[0] * ws + h[0] * wh;
+        g[i] += s[1] * ws + h[1] * wh;
+        b[i] += s[2] * ws + h[2] * wh;
+      }
+    };
+  },
   monochrome: ([wr, wg, wb, contrast]) => {
     const w = [num(wr), num(wg), num(wb)];
     const sum = w[0] + w[1] + w[2] === 0 ? 1 : w[0] + w[1] + w[2];
     const step = contrastStep(num(contrast), 0.5);
-    return (c) => {
-      const v = step(clamp((c[0] * w[0] + c[1] * w[1] + c[2] * w[2]) / sum));
-      c[0] = v;
-      c[1] = v;
-      c[2] = v;
-    };
+    return greyOf((r, g, b) => step(clamp((r * w[0] + g * w[1] + b * w[2]) / sum)));
   },
   tone: ([colour, amount]) => {
     const rgb = hexRgb(colour);
     const l = lumaOf(rgb) === 0 ? 1 : lumaOf(rgb);
-    const base = rgb.map((v) => clamp((v * 0.5) / l));
+    const [b0, b1, b2] = rgb.map((v) => clamp((v * 0.5) / l));
     const k = num(amount);
-    return (c) => {
-      const x = clamp(lumaOf(c));
-      for (let i = 0; i < 3; i += 1) {
-        const target = x < 0.5 ? 2 * x * base[i] : 1 - 2 * (1 - x) * (1 - base[i]);
-        c[i] += (target - c[i]) * k;
+    const toward = (v: number, x: number, base: number) => v + ((x < 0.5 ? 2 * x * base : 1 - 2 * (1 - x) * (1 - base)) - v) * k;
+    return (r, g, b, count) => {
+      for (let i = 0; i < count; i += 1) {
+        const x = clamp(0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i]);
+        r[i] = toward(r[i], x, b0);
+        g[i] = toward(g[i], x, b1);
+        b[i] = toward(b[i], x, b2);
       }
     };
   },
@@ -184,98 +211,218 @@ const OPS: Readonly<Record<string, Maker>> = {
       const y = x < 0.5 ? 0.5 * (2 * x) ** lo : x;
       return y > 0.5 ? 1 - 0.5 * (2 * (1 - y)) ** hi : y;
     };
-    return (c) => {
-      const l = lumaOf(c);
-      if (l <= 0) return;
-      const k = f(clamp(l)) / l;
-      c[0] *= k;
-      c[1] *= k;
-      c[2] *= k;
+    return (r, g, b, count) => {
+      for (let i = 0; i < count; i += 1) {
+        const l = 0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i];
+        if (l <= 0) continue;
+        const k = f(clamp(l)) / l;
+        r[i] *= k;
+        g[i] *= k;
+        b[i] *= k;
+      }
     };
   },
   keepHue: ([hue, width, amount]) => {
     const centre = num(hue);
     const w = num(width);
     const k = num(amount);
-    return (c) => {
-      const h = hueOf(c);
-      if (h === null) return;
-      const apart = Math.abs(((h - centre + 540) % 360) - 180);
-      const kept = apart < w ? 1 - (apart / w) ** 2 : 0;
-      const weight = k * (1 - kept);
-      const l = lumaOf(c);
-      for (let i = 0; i < 3; i += 1) c[i] += (l - c[i]) * weight;
+    return (r, g, b, count) => {
+      for (let i = 0; i < count; i += 1) {
+        const x = r[i];
+        const y = g[i];
+        const z = b[i];
+        const max = Math.max(x, y, z);
+        const d = max - Math.min(x, y, z);
+        if (d < 0.000001) continue;
+        const apart = Math.abs(((hueOf(x, y, z, max, d) - centre + 540) % 360) - 180);
+        const kept = apart < w ? 1 - (apart / w) ** 2 : 0;
+        const weight = k * (1 - kept);
+        const l = 0.2126 * x + 0.7152 * y + 0.0722 * z;
+        r[i] = x + (l - x) * weight;
+        g[i] = y + (l - y) * weight;
+        b[i] = z + (l - z) * weight;
+      }
     };
   },
   gradientMap: ([colours, amount]) => {
     const stops = Array.isArray(colours) ? colours.map(hexRgb) : [];
     const k = num(amount, 1);
     if (stops.length < 2) return () => {};
-    return (c) => {
-      const x = clamp(lumaOf(c)) * (stops.length - 1);
-      const i = Math.min(stops.length - 2, Math.floor(x));
-      const f = x - i;
-      for (let j = 0; j < 3; j += 1) c[j] += (stops[i][j] + (stops[i + 1][j] - stops[i][j]) * f - c[j]) * k;
+    const last = stops.length - 2;
+    const planes = [0, 1, 2].map((j) => Float64Array.from(stops, (s) => s[j]));
+    const at = (plane: Float64Array, i: number, f: number) => plane[i] + (plane[i + 1] - plane[i]) * f;
+    return (r, g, b, count) => {
+      for (let p = 0; p < count; p += 1) {
+        const x = clamp(0.2126 * r[p] + 0.7152 * g[p] + 0.0722 * b[p]) * (last + 1);
+        const i = Math.min(last, Math.floor(x));
+        const f = x - i;
+        r[p] += (at(planes[0], i, f) - r[p]) * k;
+        g[p] += (at(planes[1], i, f) - g[p]) * k;
+        b[p] += (at(planes[2], i, f) - b[p]) * k;
+      }
     };
   },
-  channelMix: ([r, g, b]) => {
-    const m = [r, g, b].flatMap((row) => (Array.isArray(row) ? [num(row[0]), num(row[1]), num(row[2])] : [0, 0, 0]));
-    return (c) => applyMatrix(m, c);
-  },
+  channelMix: ([r, g, b]) => matrixOf([r, g, b].flatMap((row) => (Array.isArray(row) ? [num(row[0]), num(row[1]), num(row[2])] : [0, 0, 0]))),
   hueCurve: ([points]) => {
     const shiftAt = periodicOf(Array.isArray(points) ? (points as Points) : []);
-    return (c) => {
-      const h = hueOf(c);
-      if (h === null) return;
-      const shift = shiftAt(h);
-      if (shift !== 0) applyMatrix(hueMatrix(shift), c);
+    return (r, g, b, count) => {
+      for (let i = 0; i < count; i += 1) {
+        const max = Math.max(r[i], g[i], b[i]);
+        const d = max - Math.min(r[i], g[i], b[i]);
+        if (d < 0.000001) continue;
+        const shift = shiftAt(hueOf(r[i], g[i], b[i], max, d));
+        if (shift !== 0) mixAt(hueMatrix(shift), r, g, b, i);
+      }
     };
   },
   satByHue: ([points]) => {
     const factorAt = periodicOf(Array.isArray(points) ? (points as Points) : []);
-    return towardLuma((c) => {
-      const h = hueOf(c);
-      return h === null ? 1 : factorAt(h);
+    return towardLuma((r, g, b) => {
+      const max = Math.max(r, g, b);
+      const d = max - Math.min(r, g, b);
+      return d < 0.000001 ? 1 : factorAt(hueOf(r, g, b, max, d));
     });
   },
-  satByLuma: ([low, high]) => towardLuma((_, l) => num(low) + (num(high) - num(low)) * clamp(l)),
+  satByLuma: ([low, high]) => {
+    const lo = num(low);
+    const span = num(high) - num(low);
+    return towardLuma((_r, _g, _b, l) => lo + span * clamp(l));
+  },
 };
 
-/** The chain of steps as one function on a colour; steps of unknown names are left out. */
+export const OP_NAMES = [...Object.keys(CHANNEL_OPS), ...Object.keys(MIXING_OPS)];
+
+type Made = { readonly channels: Channels } | { readonly planes: Planar };
+
+/** The steps made from their arguments; steps of unknown names are left out. */
+function made(steps: readonly Step[]): Made[] {
+  return steps.flatMap(([name, ...args]): Made[] => {
+    if (Object.hasOwn(CHANNEL_OPS, name)) return [{ channels: CHANNEL_OPS[name](args) }];
+    if (Object.hasOwn(MIXING_OPS, name)) return [{ planes: MIXING_OPS[name](args) }];
+    return [];
+  });
+}
+
+/** The chain of steps as one function on a colour, each channel worked out in full. */
 export function chainOf(steps: readonly Step[]): (c: Rgb) => Rgb {
-  const ops = steps.flatMap(([name, ...args]) => (Object.hasOwn(OPS, name) ? [OPS[name](args)] : []));
+  const chain = made(steps);
+  const [r, g, b] = [0, 1, 2].map(() => new Float64Array(1));
   return (c) => {
-    for (const op of ops) op(c);
-    c[0] = clamp(c[0]);
-    c[1] = clamp(c[1]);
-    c[2] = clamp(c[2]);
+    [r[0], g[0], b[0]] = c;
+    for (const step of chain) {
+      if ('planes' in step) step.planes(r, g, b, 1);
+      else [r[0], g[0], b[0]] = [step.channels[0](r[0]), step.channels[1](g[0]), step.channels[2](b[0])];
+    }
+    c[0] = clamp(r[0]);
+    c[1] = clamp(g[0]);
+    c[2] = clamp(b[0]);
     return c;
   };
 }
 
-export const OP_NAMES = Object.keys(OPS);
+// After a step that mixes channels a channel's values are anything, so its curve is read from a
+// table of TABLE_STEPS entries over [SPAN_LOW, SPAN_HIGH] (0 and 1 fall on entries, where clamps
+// bend), linearly between entries; values outside are worked out in full. The error is far under
+// half a byte, so a table byte differs from `chainOf`'s only where a value lies on a rounding edge.
+const SPAN_LOW = -0.5;
+const SPAN_HIGH = 1.5;
+const TABLE_STEPS = 2048;
+const PER_UNIT = TABLE_STEPS / (SPAN_HIGH - SPAN_LOW);
 
-/** The 3D table of a chain: size³ RGBA bytes at (g · size² + b · size + r) · 4, green outermost. */
+function sampled(f: Channel): Float64Array {
+  const table = new Float64Array(TABLE_STEPS + 2);
+  for (let k = 0; k <= TABLE_STEPS; k += 1) table[k] = f(SPAN_LOW + k / PER_UNIT);
+  table[TABLE_STEPS + 1] = table[TABLE_STEPS];
+  return table;
+}
+
+function throughTable(plane: Float64Array, count: number, f: Channel, table: Float64Array): void {
+  for (let i = 0; i < count; i += 1) {
+    const x = plane[i];
+    const at = (x - SPAN_LOW) * PER_UNIT;
+    if (at >= 0 && at <= TABLE_STEPS) {
+      const k = at | 0;
+      plane[i] = table[k] + (table[k + 1] - table[k]) * (at - k);
+    } else {
+      plane[i] = f(x);
+    }
+  }
+}
+
+function throughTables(channels: Channels, planes: readonly Float64Array[], count: number): void {
+  const tables = new Map<Channel, Float64Array>();
+  channels.forEach((f, i) => {
+    let table = tables.get(f);
+    if (table === undefined) tables.set(f, (table = sampled(f)));
+    throughTable(planes[i], count, f, table);
+  });
+}
+
+// The planes of the last bake, kept: a bake runs start to end at once, and fresh planes of this
+// size cost more to allocate than most chains cost to run.
+let planes: readonly [Float64Array, Float64Array, Float64Array] | null = null;
+
+function planesOf(count: number): readonly [Float64Array, Float64Array, Float64Array] {
+  if (planes === null || planes[0].length !== count) planes = [new Float64Array(count), new Float64Array(count), new Float64Array(count)];
+  return planes;
+}
+
+const byte = (x: number) => (x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255));
+
+/**
+ * The 3D table of a chain: size³ RGBA bytes at (g · size² + b · size + r) · 4, green outermost.
+ * Until the first step that mixes channels each channel holds one of `size` values, so those steps
+ * run on `size` values a channel, exactly; the rest run step by step over planes of every colour.
+ */
 export function bakeLut(steps: readonly Step[], size = 33): Uint8Array {
-  const run = chainOf(steps);
-  const data = new Uint8Array(size * size * size * 4);
-  const c: Rgb = [0, 0, 0];
   const top = size - 1;
-  let at = 0;
-  for (let g = 0; g < size; g += 1) {
-    for (let b = 0; b < size; b += 1) {
-      for (let r = 0; r < size; r += 1) {
-        c[0] = r / top;
-        c[1] = g / top;
-        c[2] = b / top;
-        run(c);
-        data[at] = Math.round(c[0] * 255);
-        data[at + 1] = Math.round(c[1] * 255);
-        data[at + 2] = Math.round(c[2] * 255);
-        data[at + 3] = 255;
-        at += 4;
+  const lattice = [0, 1, 2].map(() => Float64Array.from({ length: size }, (_, k) => k / top));
+  const chain = made(steps);
+  let first = 0;
+  for (; first < chain.length; first += 1) {
+    const step = chain[first];
+    if ('planes' in step) break;
+    step.channels.forEach((f, i) => lattice[i].forEach((x, k) => (lattice[i][k] = f(x))));
+  }
+  const data = new Uint8Array(size * size * size * 4);
+  if (first === chain.length) {
+    const [br, bg, bb] = lattice.map((t) => Uint8Array.from(t, byte));
+    for (let g = 0, at = 0; g < size; g += 1) {
+      for (let b = 0; b < size; b += 1) {
+        for (let r = 0; r < size; r += 1, at += 4) {
+          data[at] = br[r];
+          data[at + 1] = bg[g];
+          data[at + 2] = bb[b];
+          data[at + 3] = 255;
+        }
       }
     }
+    return data;
+  }
+  const count = size * size * size;
+  const [pr, pg, pb] = planesOf(count);
+  const [tr, tg, tb] = lattice;
+  for (let g = 0, at = 0; g < size; g += 1) {
+    for (let b = 0; b < size; b += 1, at += size) {
+      pr.set(tr, at);
+      pg.fill(tg[g], at, at + size);
+      pb.fill(tb[b], at, at + size);
+    }
+  }
+  for (let s = first; s < chain.length; s += 1) {
+    const step = chain[s];
+    if ('planes' in step) step.planes(pr, pg, pb, count);
+    else throughTables(step.channels, [pr, pg, pb], count);
+  }
+  // As `byte`, written out: while the script engine is still warming up a call a channel costs more than the rest.
+  for (let i = 0, at = 0; i < count; i += 1, at += 4) {
+    const x = pr[i];
+    const y = pg[i];
+    const z = pb[i];
+    data[at] = x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255);
+    data[at + 1] = y <= 0 ? 0 : y >= 1 ? 255 : Math.round(y * 255);
+    data[at + 2] = z <= 0 ? 0 : z >= 1 ? 255 : Math.round(z * 255);
+    data[at + 3] = 255;
   }
   return data;
 }
