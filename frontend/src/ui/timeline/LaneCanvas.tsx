@@ -125,16 +125,35 @@ function drawFilmstrip(
   if (tiles.length === 0) return;
   // While a drag shows its result, only frames already made are drawn: decoding waits for the release.
   if (!dragging) cache.wantFrames(media.path, [...new Set(tiles.map((t) => t.ms))]);
-  g.save();
-  g.beginPath();
-  g.rect(box.x + 1, box.y, box.w - 2, box.h);
-  g.clip();
+  // Tiles are cut to the clip's inner edges by their source rectangles rather than a clip path per clip.
+  const inner = [box.x + 1, box.x + box.w - 1] as const;
   for (const tile of tiles) {
     const frame = cache.frame(media.path, tile.ms);
-    if (frame !== undefined) g.drawImage(frame, box.x + tile.index * tileWidth, box.y, tileWidth, box.h);
+    if (frame === undefined) continue;
+    const x = box.x + tile.index * tileWidth;
+    const left = Math.max(x, inner[0]);
+    const right = Math.min(x + tileWidth, inner[1]);
+    if (right <= left) continue;
+    if (left === x && right === x + tileWidth) g.drawImage(frame, x, box.y, tileWidth, box.h);
+    else {
+      const scale = frame.width / tileWidth;
+      g.drawImage(frame, (left - x) * scale, 0, (right - left) * scale, frame.height, left, box.y, right - left, box.h);
+    }
   }
-  g.restore();
 }
+
+/** A clip's waveform columns at one scale: each column's height above the middle and its span, NaN until made. */
+interface WaveColumns {
+  readonly peaks: object;
+  readonly key: string;
+  readonly above: Float32Array;
+  readonly span: Float32Array;
+}
+
+/** Clips are replaced, never changed, on an edit, so a clip's columns stay right while its scale does. */
+const waveColumns = new WeakMap<MediaClip, WaveColumns>();
+/** Clips wider than this many columns are drawn without keeping theirs. */
+const MAX_KEPT_COLUMNS = 1 << 18;
 
 function drawWaveform(
   g: CanvasRenderingContext2D, cache: MediaCache, media: MediaRef, clip: MediaClip, box: Box,
@@ -143,20 +162,36 @@ function drawWaveform(
   const peaks = cache.peaks(media.path);
   if (peaks === undefined) cache.wantPeaks(media.path);
   if (peaks === undefined || peaks === null) return;
-  const left = Math.max(0, box.x);
-  const right = Math.min(width, box.x + box.w);
-  const middle = box.y + box.h / 2;
   const column = 1 / ratio;
+  const count = Math.ceil(box.w * ratio);
+  const key = `${zoom}:${box.h}:${ratio}:${rate}`;
+  let kept = waveColumns.get(clip);
+  if ((kept === undefined || kept.peaks !== peaks || kept.key !== key) && count <= MAX_KEPT_COLUMNS) {
+    kept = { peaks, key, above: new Float32Array(count).fill(Number.NaN), span: new Float32Array(count) };
+    waveColumns.set(clip, kept);
+  }
+  const columns = kept !== undefined && kept.peaks === peaks && kept.key === key ? kept : null;
+  const middle = box.y + box.h / 2;
+  const first = Math.max(0, Math.ceil(-box.x * ratio));
+  const last = Math.min(count, Math.ceil((width - box.x) * ratio));
   g.fillStyle = 'rgb(232 234 238 / 0.8)';
-  for (let px = left; px < right; px += column) {
-    const a = (px - box.x) / zoom;
-    const b = (px + column - box.x) / zoom;
-    const mid = Math.min(clip.duration - 1, Math.max(0, Math.floor((a + b) / 2)));
-    const [low, high] = peakColumn(peaks.data, peaks.perSecond, sourceSecondsAt(clip, a, rate), sourceSecondsAt(clip, b, rate), volumeAt(clip, mid));
-    const scale = Math.min(1, fadeGain(clip, mid)) * (box.h / 2);
-    const top = middle - high * scale;
-    const h = Math.max(column, (high - low) * scale);
-    g.fillRect(px, top, column, h);
+  for (let c = first; c < last; c += 1) {
+    let above = columns?.above[c] ?? Number.NaN;
+    let span = columns?.span[c] ?? 0;
+    if (Number.isNaN(above)) {
+      const a = c * column / zoom;
+      const b = (c + 1) * column / zoom;
+      const mid = Math.min(clip.duration - 1, Math.max(0, Math.floor((a + b) / 2)));
+      const [low, high] = peakColumn(peaks.data, peaks.perSecond, sourceSecondsAt(clip, a, rate), sourceSecondsAt(clip, b, rate), volumeAt(clip, mid));
+      const scale = Math.min(1, fadeGain(clip, mid)) * (box.h / 2);
+      above = high * scale;
+      span = Math.max(column, (high - low) * scale);
+      if (columns !== null) {
+        columns.above[c] = above;
+        columns.span[c] = span;
+      }
+    }
+    g.fillRect(box.x + c * column, middle - above, column, span);
   }
 }
 
