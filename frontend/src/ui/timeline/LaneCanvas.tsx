@@ -1,5 +1,6 @@
-// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that stays over
-// the view: redrawn on scrolling, on zooming, and when the media cache has new frames or peaks.
+// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that covers the view
+// and a reach either side: redrawn when the view leaves it, on zooming, and when the media cache has new
+// frames or peaks.
 import { useEffect, useRef } from 'react';
 import type { MediaClip, MediaRef, Sequence } from '../../model/document/project';
 import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
@@ -7,22 +8,25 @@ import { frameX } from '../../model/timeline/scale';
 import { mediaCache, useProject } from '../../services/project/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { MediaCache } from '../../services/media/mediaCache';
-import { drawOnViewport, HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Timeline';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView } from './TimelineView';
 
-const MARGIN = 200;
+/** How far the canvas reaches past each side of the view: scrolling within it moves the drawing unchanged. */
+const REACH = 512;
 /** The clip's own top strip (name) that the drawing leaves free. */
 const INSET_TOP = 15;
 
 interface CanvasProps {
   readonly sequence: Sequence;
   readonly rows: readonly TrackRow[];
+  /** The lanes' size. */
+  readonly width: number;
   readonly height: number;
   readonly viewport: Viewport;
 }
 
-export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
+export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const session = useProject((s) => s);
   const project = useProject((s) => s?.project ?? null);
@@ -34,63 +38,75 @@ export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
   useEffect(() => {
     if (session === null || project === null) return;
     const sorted = sequence.tracks.map((t) => [...t.clips].sort((a, b) => a.start - b.start));
+    // The lanes' x range the canvas covers; it scrolls with the lanes and is redrawn only when the view
+    // leaves it, or when what it shows changes.
+    let placed: { left: number; width: number } | null = null;
     const draw = () => {
       const element = canvas.current;
       const cache = mediaCache.current();
       if (element === null) return;
-      const ratio = window.devicePixelRatio || 1;
+      const s = viewport.scroll;
       const w = viewport.width;
-      const pw = Math.round(w * ratio);
+      if (placed !== null && s >= placed.left && s + w <= placed.left + placed.width) return;
+      const left = Math.max(0, Math.floor(s - REACH));
+      const cw = Math.max(1, Math.min(width, Math.ceil(s + w + REACH)) - left);
+      placed = { left, width: cw };
+      const ratio = window.devicePixelRatio || 1;
+      const pw = Math.round(cw * ratio);
       const ph = Math.round(height * ratio);
       if (element.width !== pw || element.height !== ph) {
         element.width = pw;
         element.height = ph;
-        element.style.width = `${w}px`;
+        element.style.width = `${cw}px`;
         element.style.height = `${height}px`;
       }
+      element.style.transform = `translateX(${left}px)`;
       const g = element.getContext('2d');
       if (g === null) return;
       g.setTransform(1, 0, 0, 1, 0, 0);
       g.clearRect(0, 0, pw, ph);
       g.setTransform(ratio, 0, 0, ratio, 0, 0);
-      const s = viewport.scroll;
-      const from = s - MARGIN;
-      const to = s + w + MARGIN;
+      const to = left + cw;
       const rate = sequenceRate(sequence);
       sequence.tracks.forEach((track, i) => {
         const row = rows[i];
         if (row === undefined || row.height <= 22) return;
         const clips = sorted[i];
-        for (let c = firstVisible(clips, from / zoom); c < clips.length; c += 1) {
+        for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
           const clip = clips[c];
           const x = frameX(clip.start, zoom);
           if (x > to) break;
           if (clip.kind !== 'media') continue;
           const media = project.media.find((m) => m.id === clip.mediaId);
           if (media === undefined) continue;
-          const box = { x: x - s, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, from - x, to - x, dragging);
+          const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
           if (clip.stream === 'audio') {
-            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, w, ratio);
+            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
             if (box.w >= 24) drawVolume(g, clip, box, zoom);
           }
         }
       });
     };
     const { queue, stop } = drawOnViewport(viewport, draw);
+    // New frames or peaks, or another cache, redraw what is placed.
+    const redraw = () => {
+      placed = null;
+      queue();
+    };
     const cache = mediaCache.current();
-    const stopCache = cache?.subscribe(queue) ?? (() => {});
-    const stopCurrent = mediaCache.onCurrent(queue);
+    const stopCache = cache?.subscribe(redraw) ?? (() => {});
+    const stopCurrent = mediaCache.onCurrent(redraw);
     return () => {
       stop();
       stopCache();
       stopCurrent();
     };
-  }, [session, project, sequence, rows, height, zoom, filmstrips, waveforms, viewport, dragging]);
+  }, [session, project, sequence, rows, width, height, zoom, filmstrips, waveforms, viewport, dragging]);
 
   return (
     <div className="timeline-canvas-place" style={{ height }}>
-      <canvas ref={canvas} className="timeline-canvas" style={{ left: HEADER_WIDTH }} aria-hidden="true" />
+      <canvas ref={canvas} className="timeline-canvas" aria-hidden="true" />
     </div>
   );
 }
