@@ -48,8 +48,10 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
       const s = viewport.scroll;
       const w = viewport.width;
       if (placed !== null && s >= placed.left && s + w <= placed.left + placed.width) return;
-      const left = Math.max(0, Math.floor(s - REACH));
-      const cw = Math.max(1, Math.min(width, Math.ceil(s + w + REACH)) - left);
+      // One size for a view, so that an edit that changes the lanes' width keeps the canvas's buffer;
+      // its place clips what passes the lanes' end.
+      const cw = Math.ceil(w) + 2 * REACH;
+      const left = Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw)));
       placed = { left, width: cw };
       const ratio = window.devicePixelRatio || 1;
       const pw = Math.round(cw * ratio);
