@@ -12,7 +12,7 @@ export default defineConfig({
     sourcemap: false,
     // The sound-chain worklet is its own entry with a fixed name, so audio contexts can add it by path.
     rollupOptions: {
-      input: { index: 'index.html', 'durira-sound-chain': 'src/services/sound/soundChainWorklet.ts', 'durira-recorder': 'src/services/sound/recorderWorklet.ts' },
+      input: { index: 'index.html', 'durira-sound-chain': 'src/services/sound/soundChainWorklet.ts', 'durira-recorder': 'src/services/sound/recorderWorklet.ts', 'durira-onset-probe': 'src/services/preview/onsetProbeWorklet.ts' },
       output: {
         entryFileNames: (chunk) => (chunk.name.startsWith('durira-') ? 'assets/[name].js' : 'assets/[name]-[hash].js'),
       },

@@ -1,7 +1,9 @@
 // The preview playing in the real window: a 1080p30 H.264 sequence of two video layers with sound, in
 // lite mode, then a 4K source through its proxy. Prints, per run, the frames each layer showed against
-// the frames the sequence has in that time (the reference: 30 a second), the frames dropped, and the
-// largest distance between a painted frame and the sound clock.
+// the frames the sequence has in that time (the reference: 30 a second), the frames dropped, the
+// largest distance between a painted frame and the sound clock, and the largest picture-to-sound
+// offset heard by sync recording: the sound beeps at the start of every second, and each beep's onset
+// is set against the time the first frame of that second was painted for.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/preview.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
@@ -13,20 +15,39 @@ import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 const SECONDS = Number(process.env.BENCH_SECONDS ?? 60);
 const PROXY_SECONDS = Number(process.env.BENCH_PROXY_SECONDS ?? 20);
 const FPS = 30;
+// A 1 kHz beep for the first tenth of every second.
+const BEEP = 'if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)';
 
 const make = (out, source, seconds, size) => execFileSync('ffmpeg', [
-  '-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', `${source}=size=${size}:rate=${FPS}`, '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
+  '-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', `${source}=size=${size}:rate=${FPS}`, '-f', 'lavfi', '-i', `aevalsrc=exprs=${BEEP}:s=48000`,
   '-t', String(seconds), '-c:v', 'libx264', '-preset', 'veryfast', '-g', '30', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', out,
 ]);
 
 async function play(page, seconds) {
   await page.getByRole('button', { name: 'Go to the start' }).click();
   await waitFor(() => page.evaluate(() => document.querySelector('.preview-canvas canvas')?.duriraPreview?.settled === true), { timeout: 60000, what: 'a settled preview' });
+  await page.evaluate(() => document.querySelector('.preview-canvas canvas').duriraPreview.startSyncRecord());
   await page.getByRole('button', { name: 'Play', exact: true }).click();
   await page.waitForTimeout(seconds * 1000);
   const stats = await page.evaluate(() => document.querySelector('.preview-canvas canvas').duriraPreview.stats());
   await page.getByRole('button', { name: 'Pause' }).click();
-  return stats;
+  const sync = await page.evaluate(() => document.querySelector('.preview-canvas canvas').duriraPreview.stopSyncRecord());
+  return { ...stats, sync };
+}
+
+/**
+ * Each beep's onset against the paint of the first frame of its second: that frame's painted-for time,
+ * moved back by the frames it came late, less the onset. The first second is left out: the first paint
+ * comes before the clock reaches the start. Answers the offsets in milliseconds.
+ */
+function syncOffsets({ onsets, frames }) {
+  if (frames.length < 2) return [];
+  const start = frames[1].at - frames[1].frame / FPS;
+  return onsets.flatMap((onset) => {
+    const second = Math.round(onset - start);
+    const painted = second < 1 ? undefined : frames.find((f) => f.frame >= second * FPS);
+    return painted === undefined ? [] : [(painted.at - (painted.frame - second * FPS) / FPS - onset) * 1000];
+  });
 }
 
 function report(label, stats) {
@@ -36,6 +57,9 @@ function report(label, stats) {
     console.log(`${label}: layer ${layer.clipId.slice(0, 8)} showed ${layer.shown} of ${Math.round(expected)} frames (${share.toFixed(1)} %; reference ${FPS} fps, ours ${layer.fps.toFixed(1)} fps), dropped ${layer.dropped}, skips ${layer.skips}`);
   }
   console.log(`${label}: clock ${stats.clock}, ${stats.paintsPerSecond.toFixed(1)} paints a second, render p95 ${stats.renderMs95.toFixed(1)} ms, largest picture-to-clock offset ${stats.syncMs.toFixed(1)} ms (one frame ${(1000 / FPS).toFixed(1)} ms)`);
+  const offsets = syncOffsets(stats.sync);
+  const largest = offsets.reduce((most, o) => (Math.abs(o) > Math.abs(most) ? o : most), 0);
+  console.log(`${label}: sync recording heard ${stats.sync.onsets.length} beeps over ${stats.sync.frames.length} painted frames; largest picture-to-sound offset ${offsets.length === 0 ? 'not measured' : `${largest.toFixed(1)} ms`} (picture later when positive; one frame ${(1000 / FPS).toFixed(1)} ms)`);
 }
 
 // A user and project of its own, with the files added at the start one above the other; answers the play's stats.

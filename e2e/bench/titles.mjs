@@ -1,7 +1,8 @@
 // Titles in the real window: laying out and painting a 40-word title with a letter animation at 1080p,
 // time per frame, beside a bare canvas drawing the same words line by line (fillText and strokeText,
 // no layout or animation); and the time from pressing the Text tab to its first shelf's first four cards drawn, beside
-// the same number of bare cards. Medians of BENCH_RUNS (5) runs.
+// the same number of bare cards, with the tab pressed as a new project opens and once its preview has settled.
+// Medians of BENCH_RUNS (5) runs.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/titles.mjs   (inside scripts/test-session.sh's session)
 import { loadavg } from 'node:os';
@@ -51,20 +52,27 @@ try {
   const [ours, bare] = [median(title.ours), median(title.bare)];
   console.log(`title frame (40 words, letter animation, 1080p): ${ours.toFixed(2)} ms   bare canvas lines: ${bare.toFixed(2)} ms   ratio ${(ours / bare).toFixed(1)}   goal < 4 ms`);
 
-  const shelf = [];
+  // Twice a run: the Text tab pressed as soon as the new project shows (the preview is still compiling
+  // its programs on the same thread), and pressed once the preview has settled (the tab's own cost).
+  const shelf = { early: [], settled: [] };
   for (let run = 0; run < RUNS; run += 1) {
-    await page.reload();
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill(`Bench ${run + 1}`);
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    await page.getByText('No media yet').waitFor();
-    const start = Date.now();
-    await page.getByRole('tab', { name: 'Text', exact: true }).click();
-    await page.waitForFunction(() => {
-      const first = document.querySelector('ul[aria-label="Basic text looks"]');
-      return first !== null && [...first.querySelectorAll('canvas')].slice(0, 4).every((c) => c.dataset.drawn === 'yes');
-    }, null, { timeout: 60000 });
-    shelf.push(Date.now() - start);
+    for (const when of ['early', 'settled']) {
+      await page.reload();
+      await page.getByRole('heading', { name: 'Start a video' }).waitFor();
+      await page.getByRole('textbox', { name: 'Name' }).fill(`Bench ${run + 1} ${when}`);
+      await page.getByRole('button', { name: 'Create', exact: true }).click();
+      await page.getByText('No media yet').waitFor();
+      if (when === 'settled') {
+        await page.waitForFunction(() => document.querySelector('.preview-canvas canvas')?.duriraPreview?.settled === true, null, { timeout: 60000 });
+      }
+      const start = Date.now();
+      await page.getByRole('tab', { name: 'Text', exact: true }).click();
+      await page.waitForFunction(() => {
+        const first = document.querySelector('ul[aria-label="Basic text looks"]');
+        return first !== null && [...first.querySelectorAll('canvas')].slice(0, 4).every((c) => c.dataset.drawn === 'yes');
+      }, null, { timeout: 60000 });
+      shelf[when].push(Date.now() - start);
+    }
   }
   const bareCards = await page.evaluate(() => {
     const start = performance.now();
@@ -79,7 +87,11 @@ try {
     return performance.now() - start;
   });
 
-  console.log(`Text tab, first shelf drawn: ${median(shelf)} ms   4 bare cards: ${bareCards.toFixed(1)} ms   ratio ${(median(shelf) / Math.max(bareCards, 0.1)).toFixed(0)}`);
+  for (const when of ['early', 'settled']) {
+    const ms = median(shelf[when]);
+    const label = when === 'early' ? 'pressed as the project opens' : 'pressed once the preview settled';
+    console.log(`Text tab, first shelf drawn (${label}): ${ms} ms   4 bare cards: ${bareCards.toFixed(1)} ms   ratio ${(ms / Math.max(bareCards, 0.1)).toFixed(0)}`);
+  }
   console.log(`load average: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
 } finally {
   await durira?.close().catch(() => {});

@@ -30,6 +30,23 @@ export async function listenLocal(server, port, { waitMs = 180000 } = {}) {
   }
 }
 
+// The body of a request, as text.
+export function readBody(request) {
+  return new Promise((resolve) => {
+    let text = '';
+    request.setEncoding('utf8');
+    request.on('data', (chunk) => (text += chunk));
+    request.on('end', () => resolve(text));
+  });
+}
+
+// Answers with a JSON value.
+export function answerJson(response, status, value) {
+  const body = JSON.stringify(value);
+  response.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': Buffer.byteLength(body) });
+  response.end(body);
+}
+
 export function closeServer(server) {
   server.closeAllConnections?.();
   return new Promise((resolve) => server.close(() => resolve()));

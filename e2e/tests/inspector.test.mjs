@@ -1,7 +1,8 @@
 // The clip inspector and the Templates tab in the real program with real media: selecting a video
 // clip shows its tabs; scale, opacity, speed and an effect parameter each commit one undo step that
-// shows in the preview; a mask chosen in the inspector shows there; bad typed values revert or clamp;
-// a deleted clip's inspector gives way; the aspect change and a whole template are one undo step each.
+// shows in the preview; a mask and a look chosen in the inspector show there; a Moves card plays its
+// move; bad typed values revert or clamp; a deleted clip's inspector gives way; the aspect change and
+// a whole template are one undo step each.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFile, mkdir, readFile, stat, writeFile } from 'node:fs/promises';
@@ -257,6 +258,44 @@ describe('the clip inspector', () => {
     await undo();
     await undo();
     assert.equal(await curves(), undefined);
+  });
+
+  test('a look chosen in the Filter section is one undo step that shows in the preview', async () => {
+    await selectClip();
+    await inspector().getByRole('tab', { name: 'Look' }).click();
+    assert.ok(near((await samples())[12], RED));
+    await inspector().getByRole('button', { name: 'Filter', exact: true }).click();
+    await inspector().getByRole('button', { name: 'Look: Choose a look' }).click();
+    // The picker's own drawer draws the cards in its view.
+    const looks = inspector().getByRole('group', { name: 'Looks' });
+    await waitFor(async () => (await looks.locator('canvas[data-drawn="yes"]').count()) >= 2, { timeout: 30000, what: 'look cards drawn' });
+    await inspector().getByRole('searchbox', { name: 'Find a look' }).fill('classic black white');
+    await looks.getByRole('region', { name: 'Black and white' }).getByRole('button', { name: 'Classic', exact: true }).click();
+    const filter = () => videoClip().then((c) => c.effects.find((e) => e.type === 'filter'));
+    assert.deepEqual((await filter()).params, { look: 'bw-classic', strength: 1 });
+    await inspector().getByRole('button', { name: 'Look: Classic' }).waitFor();
+    // Red through a black-and-white look is a grey.
+    const grey = (await samples())[12];
+    assert.ok(Math.max(...grey) - Math.min(...grey) < 24 && grey[0] < 200, `${grey}`);
+    await undo();
+    assert.equal(await filter(), undefined);
+    assert.ok(near((await samples())[12], RED));
+  });
+
+  test('a Moves card plays its move while pointed at; choosing it is one undo step', async () => {
+    await selectClip();
+    await inspector().getByRole('tab', { name: 'Motion' }).click();
+    const card = inspector().getByRole('group', { name: 'Moves' }).getByRole('button', { name: 'Slide from the left', exact: true });
+    const canvas = card.locator('canvas');
+    await card.scrollIntoViewIfNeeded();
+    await waitFor(async () => (await canvas.getAttribute('data-drawn')) === 'yes', { timeout: 30000, what: 'the card still' });
+    const frames = new Set([await canvas.evaluate((c) => c.toDataURL())]);
+    await card.hover();
+    await waitFor(async () => frames.add(await canvas.evaluate((c) => c.toDataURL())).size >= 4, { timeout: 30000, what: 'four different frames' });
+    await card.click();
+    assert.deepEqual((await videoClip()).animations.in, { type: 'slide-left', duration: 18, params: {} });
+    await undo();
+    assert.equal((await videoClip()).animations.in, null);
   });
 
   test('a clip deleted while its inspector is open gives way to the sequence settings', async () => {

@@ -1,7 +1,8 @@
 // The preview of the real program with real media: the canvas shows the playhead's frame as the
 // compositor draws it, Space plays at the sequence's rate and a pause settles on the frame shown, a loop
-// returns to its start, a canvas drag moves a clip with snapping as one undo step, and crop handles change
-// the document.
+// returns to its start, a canvas drag moves a clip with snapping as one undo step, crop and mask handles
+// change the document, a title is typed into on the canvas, and sync recording hears the sound's onsets
+// beside the painted frames.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFile, mkdir, readFile } from 'node:fs/promises';
@@ -186,6 +187,112 @@ describe('the preview', () => {
     const cropped = await videoClip();
     assert.ok(Math.abs(cropped.values.crop[0] - 0.25) < 0.03, `${cropped.values.crop}`);
     assert.deepEqual(cropped.values.crop.slice(1), [0, 0, 0]);
+    await page.keyboard.press('Control+z');
+    assert.equal((await videoClip()).values.crop, undefined);
+  });
+
+  test("a mask moves and sizes on the canvas, following the layer, one edit a drag", async () => {
+    await page.getByRole('button', { name: 'Go to the start' }).click();
+    await settled();
+    const { width: W, height: H } = (await saved()).sequences[0];
+    const region = await page.locator('.preview-canvas').boundingBox();
+    await page.mouse.click(region.x + region.width / 2, region.y + region.height / 2);
+    const inspector = page.locator('section[aria-label="Inspector"]');
+    await inspector.getByRole('tab', { name: 'Look' }).click();
+    await inspector.getByRole('button', { name: 'Mask', exact: true }).click();
+    await inspector.getByRole('combobox', { name: 'Shape' }).click();
+    await page.getByRole('option', { name: 'Circle', exact: true }).click();
+    const chosen = (await videoClip()).mask;
+    assert.equal(chosen.type, 'circle');
+    await page.getByRole('button', { name: 'Move the mask on the canvas' }).click();
+    await page.getByRole('button', { name: 'Done moving the mask' }).waitFor();
+
+    // The 4:3 picture is H × 4H/3 in the frame; moving the mask's middle 400 frame pixels right moves
+    // its centre by 400 / (4H/3) of the layer.
+    // The panel's layout settles as the inspector fills, so the canvas's scale is read at each drag.
+    const drag = async (name, dx, dy) => {
+      const scale = (await page.locator('.preview-canvas').boundingBox()).width / W;
+      const box = await page.getByRole('button', { name, exact: true }).boundingBox();
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + dx * scale, y + dy * scale, { steps: 4 });
+      await page.mouse.up();
+    };
+    await drag('Drag to move the mask', 400, 0);
+    const moved = (await videoClip()).mask;
+    assert.ok(Math.abs(moved.params.x - (0.5 + 400 / ((4 * H) / 3))) < 0.01, JSON.stringify(moved.params));
+    assert.ok(Math.abs(moved.params.y - 0.5) < 0.01, JSON.stringify(moved.params));
+    await settled();
+    // The circle (0.6 of the frame's height across) left the middle and covers the point 384 px right of it.
+    const shown = await previewSamples(page);
+    assert.ok(near(shown[12], [0, 0, 0]) && near(shown[13], RED), `middle ${shown[12]}, right ${shown[13]}`);
+
+    // The size handle sits on the circle's edge: dragging it 108 frame pixels out adds 0.2 of the height.
+    await drag('Drag to size the mask', 108, 0);
+    const sized = (await videoClip()).mask;
+    assert.ok(Math.abs(sized.params.size - 0.8) < 0.01, JSON.stringify(sized.params));
+    await page.keyboard.press('Control+z');
+    assert.deepEqual((await videoClip()).mask, moved);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual((await videoClip()).mask, chosen);
+    await page.locator('.preview-region').press('Escape');
+    await page.getByRole('button', { name: 'Move the mask on the canvas' }).waitFor();
+    await page.keyboard.press('Control+z');
+    assert.equal((await videoClip()).mask, null);
+  });
+
+  test('sync recording notes the sound onsets and the painted frames on one clock', async () => {
+    await page.getByRole('button', { name: 'Go to the start' }).click();
+    await settled();
+    await page.evaluate(() => document.querySelector('.preview-canvas canvas').duriraPreview.startSyncRecord());
+    await page.getByRole('button', { name: 'Play', exact: true }).click();
+    await waitFor(async () => (await previewState(page)).frame >= 45, { timeout: 30000, what: 'a second and a half played' });
+    await page.getByRole('button', { name: 'Pause' }).click();
+    const record = await page.evaluate(() => document.querySelector('.preview-canvas canvas').duriraPreview.stopSyncRecord());
+    await settled();
+    assert.ok(record.onsets.length >= 1, JSON.stringify(record.onsets));
+    assert.ok(record.frames.length >= 10, `${record.frames.length} frames`);
+    for (let i = 1; i < record.frames.length; i += 1) {
+      assert.ok(record.frames[i].frame > record.frames[i - 1].frame && record.frames[i].at > record.frames[i - 1].at, JSON.stringify(record.frames.slice(i - 1, i + 1)));
+    }
+    // The tone starts with frame 0: the first painted frame's time, less its place, is the onset's.
+    const first = record.frames[0];
+    const offset = first.at - first.frame / 30 - record.onsets[0];
+    assert.ok(Math.abs(offset) < 0.15, `picture ${first.at} for frame ${first.frame}, sound onset ${record.onsets[0]}`);
+  });
+
+  test('a double click on a title types into it on the canvas; Enter commits one edit, Escape cancels', async () => {
+    await page.getByRole('button', { name: 'Go to the start' }).click();
+    await page.getByRole('tab', { name: 'Text', exact: true }).click();
+    await page.getByRole('button', { name: 'Add Plain text' }).first().click();
+    const textClip = async () => (await saved()).sequences[0].tracks.flatMap((t) => t.clips).find((c) => c.kind === 'text');
+    await waitFor(async () => (await textClip()) !== undefined, { what: 'the text clip' });
+    await settled();
+    const region = await page.locator('.preview-canvas').boundingBox();
+    await page.mouse.dblclick(region.x + region.width / 2, region.y + region.height / 2);
+    const editor = page.getByRole('textbox', { name: "The text's words" });
+    await editor.waitFor();
+    const box = await editor.boundingBox();
+    assert.ok(box.width >= 120 && box.height >= 40, JSON.stringify(box));
+    // All its text is selected, so typing replaces it; Shift+Enter starts a new line.
+    await page.keyboard.type('Hello');
+    await page.keyboard.press('Shift+Enter');
+    await page.keyboard.type('there');
+    await page.keyboard.press('Enter');
+    await editor.waitFor({ state: 'detached' });
+    assert.equal((await textClip()).text, 'Hello\nthere');
+    await page.keyboard.press('Control+z');
+    assert.equal((await textClip()).text, 'Your text here');
+
+    // Enter on the canvas opens it for the chosen title; Escape leaves the text as it was.
+    await page.locator('.preview-region').press('Enter');
+    await editor.waitFor();
+    await page.keyboard.type('Gone');
+    await page.keyboard.press('Escape');
+    await editor.waitFor({ state: 'detached' });
+    assert.equal((await textClip()).text, 'Your text here');
   });
 });
 

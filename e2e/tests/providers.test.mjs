@@ -9,27 +9,12 @@ import https from 'node:https';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
+import { answerJson as answer, closeServer, listenLocal, makeTestCertificate, readBody } from '../lib/local-servers.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { startDurira } from '../lib/user-window.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const providersScript = pageScript('providersEntry.ts');
-
-function readBody(request) {
-  return new Promise((resolve) => {
-    let text = '';
-    request.setEncoding('utf8');
-    request.on('data', (chunk) => (text += chunk));
-    request.on('end', () => resolve(text));
-  });
-}
-
-function answer(response, status, value) {
-  const body = JSON.stringify(value);
-  response.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': Buffer.byteLength(body) });
-  response.end(body);
-}
 
 // llama.cpp's server: OpenAI-style chat completions with its own fields, errors as {error: {code, message, type}}.
 function llamaServer(seen) {

@@ -27,6 +27,24 @@ describe('the Text tab and the text inspector', () => {
     await user?.remove();
   });
 
+  test('the first shelf draws every card within 200 pixels of the panel’s scrolled view, without scrolling', async () => {
+    await page.getByRole('list', { name: 'Basic text looks' }).waitFor();
+    // Where each card of the first shelf stands against the bottom of the box that scrolls the panel.
+    const cards = () => page.evaluate(() => {
+      const shelf = document.querySelector('ul[aria-label="Basic text looks"]');
+      let box = shelf.parentElement;
+      while (box !== null && !(/(auto|scroll)/.test(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight)) box = box.parentElement;
+      const bottom = (box ?? document.documentElement).getBoundingClientRect().bottom;
+      return [...shelf.querySelectorAll('canvas')].map((c) => ({ look: c.dataset.look, below: c.getBoundingClientRect().top - bottom, drawn: c.dataset.drawn === 'yes' }));
+    });
+    const first = await cards();
+    const near = first.filter((c) => c.below < 150);
+    assert.ok(near.some((c) => c.below > 0), `a card starts below the panel's view: ${JSON.stringify(first.slice(0, 6))}`);
+    await waitFor(async () => (await cards()).filter((c) => c.below < 150).every((c) => c.drawn), { timeout: 30000, what: `the cards ${near.map((c) => c.look)} drawn` });
+    const far = (await cards()).filter((c) => c.below > 400);
+    assert.ok(far.length > 0 && far.every((c) => !c.drawn), `cards far below the view wait until scrolled to: ${JSON.stringify(far.filter((c) => c.drawn).slice(0, 5))} of ${far.length}`);
+  });
+
   test('the shelves show the looks, 72 at a time, drawn once their fonts are in', async () => {
     await page.getByRole('list', { name: 'Basic text looks' }).waitFor();
     await waitFor(() => page.evaluate(() => document.querySelector('canvas[data-look="plain"]')?.dataset.drawn === 'yes'), { what: 'the Plain card drawn' });
@@ -49,6 +67,11 @@ describe('the Text tab and the text inspector', () => {
     const words = page.getByRole('textbox', { name: 'Words' });
     await words.waitFor();
     assert.equal(await words.inputValue(), 'Your text here');
+    // In the narrow inspector the "Read aloud…" button keeps clear of the Words label, by 4 pixels or more.
+    const [label, button] = await Promise.all([page.locator('.text-words label').boundingBox(), page.getByRole('button', { name: 'Read aloud…' }).boundingBox()]);
+    const gap = 4;
+    const apart = label.x + label.width + gap <= button.x || label.y + label.height + gap <= button.y;
+    assert.ok(apart, `label ${JSON.stringify(label)} button ${JSON.stringify(button)}`);
     const style = page.getByRole('region', { name: 'Style' });
     await style.getByRole('button', { name: 'Change' }).first().click();
     const font = page.getByRole('region', { name: 'Font' });

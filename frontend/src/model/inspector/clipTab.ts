@@ -3,7 +3,7 @@
 
 import type { Clip, MediaClip, Property, Sequence } from '../document/project';
 import type { EditCommand } from '../edit/commands';
-import { SPEED_PRESETS, curveFromShape, type SpeedPreset } from '../keyframes/speedCurve';
+import { presetOfCurve, type SpeedPreset } from '../keyframes/speedCurve';
 import { batchOf } from '../timeline/builders';
 import { setValue } from '../timeline/keyframeBuilders';
 import type { NumberRule } from './fields';
@@ -103,17 +103,9 @@ export function speedChoices(clip: MediaClip): number[] {
   return list.sort((a, b) => a - b);
 }
 
-const near = (a: number, b: number) => Math.abs(a - b) <= 1e-6 * Math.max(1, Math.abs(a), Math.abs(b));
-
 /** The preset a clip's curve is, scaled to the clip's length; null for a custom curve. */
 export function curvePreset(clip: MediaClip): SpeedPreset | null {
-  const curve = clip.curve;
-  if (curve === null) return null;
-  return SPEED_PRESETS.find((preset) => {
-    const made = curveFromShape(preset.shape, clip.duration);
-    return made.length === curve.length &&
-      made.every((p, i) => near(curve[i].frame, p.frame) && near(curve[i].speed, p.speed) && near(curve[i].slope, p.slope));
-  }) ?? null;
+  return clip.curve === null ? null : presetOfCurve(clip.curve, clip.duration);
 }
 
 /** "Plays 0:04 of the source in 0:02." */

@@ -46,11 +46,11 @@ export function hslSummary(definition: EffectDefinition, effect: ClipEffect | nu
   return listSummary(hslRanges(definition).filter((r) => hslParams(definition, r.key).some((p) => changed(p, effect))).map((r) => r.name), 3);
 }
 
-/** The Filter summary: the look's name and strength as a percentage. */
+/** The Filter summary: the look's name and strength as a percentage, " (off)" when switched off. */
 export function filterSummary(effect: ClipEffect | null, lookName: (key: string) => string): string {
   if (effect === null || typeof effect.params.look !== 'string') return 'None';
   const strength = typeof effect.params.strength === 'number' ? effect.params.strength : 1;
-  return `${lookName(effect.params.look)} ${Math.round(strength * 100)}%`;
+  return `${lookName(effect.params.look)} ${Math.round(strength * 100)}%${effect.enabled ? '' : ' (off)'}`;
 }
 
 /** The Chroma key summary: the key colour, or "Off". */

@@ -12,6 +12,7 @@ import { CLIP_FIELDS, curvePreset, fitScale, resetTransform, speedChoices } from
 import { addCurvePoint, channelPoints, curveSamples, isStraight, keyCurvePoint, moveCurvePoint, pointText } from './curvePoints';
 import { clipTitle, commitNumber, shownTab, tabsOf } from './fields';
 import { adjustGroups, chromaSummary, filterSummary, hslRanges, hslSummary } from './gradeSections';
+import { chooseLook, lookGroups, lookName, presentLook } from './lookPicker';
 import { maskSummary, moveEffect, paramText, paramValue, setGradeEffect, switchMask } from './look';
 import { chooseMove, moveLength, movesSummary, phaseRoom } from './moves';
 import { aspectCommand, ASPECT_CHOICES, backgroundCommand, chosenAspect, formatLine } from './sequenceSettings';
@@ -249,8 +250,44 @@ describe('the grade sections', () => {
 
   it('sums up a filter by look and strength, and a key by its colour', () => {
     expect(filterSummary({ ...fx('fx-1', 'filter'), params: { look: 'warm', strength: 0.75 } }, (k) => k.toUpperCase())).toBe('WARM 75%');
+    expect(filterSummary({ ...fx('fx-1', 'filter'), enabled: false, params: { look: 'bw-classic' } }, lookName)).toBe('Classic 100% (off)');
     const chroma = def('chroma-key', [{ kind: 'colour', key: 'key', name: 'Key', default: '#00b140' }]);
     expect(chromaSummary(chroma, fx('fx-1', 'chroma-key'))).toBe('#00b140');
     expect(chromaSummary(chroma, null)).toBe('Off');
+  });
+});
+
+describe('the Filter section\'s look picker', () => {
+  it('groups the looks by shelf in catalogue order and finds them by name, shelf and words', () => {
+    const all = lookGroups('');
+    expect(all[0].name).toBe('Life');
+    expect(all.map((g) => g.name)).toContain('Black and white');
+    expect(all.every((g) => g.cards.length > 0)).toBe(true);
+    const found = lookGroups('classic black white');
+    expect(found.map((g) => [g.name, g.cards.map((c) => c.key)])).toContainEqual(['Black and white', expect.arrayContaining(['bw-classic'])]);
+    expect(found.some((g) => g.name === 'Life')).toBe(false);
+    expect(lookGroups('zzzz')).toEqual([]);
+  });
+
+  it('names a look, or shows a key the catalogue does not hold as it is', () => {
+    expect(lookName('bw-classic')).toBe('Classic');
+    expect(lookName('gone-look')).toBe('gone-look');
+  });
+
+  const rows: [string, ClipEffect[], string, ClipEffect[] | null][] = [
+    ['a new filter goes after the key and before Adjust, at full strength', [fx('fx-1', 'chroma-key'), fx('fx-2', 'adjust'), fx('fx-3', 'blur')], 'bw-classic',
+      [fx('fx-1', 'chroma-key'), { ...fx('fx-4', 'filter'), params: { look: 'bw-classic', strength: 1 } }, fx('fx-2', 'adjust'), fx('fx-3', 'blur')]],
+    ['another look keeps the strength and turns the filter on', [{ ...fx('fx-1', 'filter'), enabled: false, params: { look: 'life-city', strength: 0.4 } }], 'bw-classic',
+      [{ ...fx('fx-1', 'filter'), params: { look: 'bw-classic', strength: 0.4 } }]],
+    ['the same look switched off is turned on', [{ ...fx('fx-1', 'filter'), enabled: false, params: { look: 'bw-classic', strength: 0.4 } }], 'bw-classic',
+      [{ ...fx('fx-1', 'filter'), params: { look: 'bw-classic', strength: 0.4 } }]],
+    ['the same look, on, changes nothing', [{ ...fx('fx-1', 'filter'), params: { look: 'bw-classic', strength: 0.4 } }], 'bw-classic', null],
+  ];
+  it.each(rows)('%s', (_name, effects, key, want) => {
+    const chosen = chooseLook(effects, key);
+    if (want === null) expect(chosen).toBeNull();
+    else expect(chosen?.map((e) => ({ id: e.id, type: e.type, enabled: e.enabled, look: e.params.look, strength: e.params.strength })))
+      .toEqual(want.map((e) => ({ id: e.id, type: e.type, enabled: e.enabled, look: e.params.look, strength: e.params.strength })));
+    expect(presentLook(chosen ?? effects)).toBe(key);
   });
 });

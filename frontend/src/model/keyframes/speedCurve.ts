@@ -163,6 +163,17 @@ export function curveFromShape(shape: SpeedShape, duration: number): SpeedPoint[
   return monotoneSlopes(shape.map((p) => ({ frame: p.at * duration, speed: p.speed })));
 }
 
+const near = (a: number, b: number) => Math.abs(a - b) <= 1e-6 * Math.max(1, Math.abs(a), Math.abs(b));
+
+/** The preset a curve is when scaled to the clip's length (every point within a relative 0.000001); null for a custom one. */
+export function presetOfCurve(curve: SpeedCurve, duration: number): SpeedPreset | null {
+  return SPEED_PRESETS.find((preset) => {
+    const made = curveFromShape(preset.shape, duration);
+    return made.length === curve.length &&
+      made.every((p, i) => near(curve[i].frame, p.frame) && near(curve[i].speed, p.speed) && near(curve[i].slope, p.slope));
+  }) ?? null;
+}
+
 /** The lowest and highest speed on the segment a..b. */
 export function segmentSpeedRange(a: SpeedPoint, b: SpeedPoint): { low: number; high: number } {
   const h = b.frame - a.frame;

@@ -1,6 +1,7 @@
 // What a clip block says: its shown text and its accessible label.
 
 import type { Clip, ClipTransition, MediaRef } from '../document/project';
+import { presetOfCurve } from '../keyframes/speedCurve';
 import { displayName } from '../media/cacheRules';
 import { minutesSeconds } from './timecode';
 
@@ -30,6 +31,6 @@ export function clipLabel(clip: Clip, media: readonly MediaRef[], rate: number, 
   if (clip.kind === 'adjustment') label += ', adjustment layer';
   if (clip.label !== null) label += `, ${clip.label} label`;
   if (!clip.enabled) label += ', switched off';
-  if (clip.kind === 'media' && clip.curve !== null) label += ', on the speed curve';
+  if (clip.kind === 'media' && clip.curve !== null) label += `, on the ${presetOfCurve(clip.curve, clip.duration)?.name ?? 'custom'} speed curve`;
   return label;
 }

@@ -1,7 +1,8 @@
 // How far trims, rolls and slides may go: each clip's source room and the delta range of a set of
 // moving edges on their tracks.
 
-import { clipEnd, mediaFrames, sourceOut, type Clip, type ProjectDocument, type Sequence } from '../document/project';
+import { clipEnd, mediaFrames, sourceOut, type Clip, type ProjectDocument, type Sequence, type SpeedCurve } from '../document/project';
+import { curveInverseUnbounded, curveSource } from '../keyframes/speedCurve';
 
 export interface Room {
   readonly start: number;
@@ -28,11 +29,34 @@ export function sourceRoom(clip: Clip, project: ProjectDocument, sequence: Seque
   const media = project.media.find((m) => m.id === clip.mediaId);
   if (media === undefined) return { start: 0, end: 0 };
   if (media.kind === 'image') return UNBOUNDED;
-  // A curved clip's room is taken at its mean speed, which its speed field holds.
+  const after = mediaFrames(media, sequence.fps) - sourceOut(clip);
+  if (clip.curve !== null) return curveRoom(clip.curve, clip.duration, clip.reversed ? after : clip.sourceIn, clip.reversed ? clip.sourceIn : after);
   const speed = clip.speed > 0 ? clip.speed : 1;
-  const before = floorRoom(clip.sourceIn / speed);
-  const after = floorRoom((mediaFrames(media, sequence.fps) - sourceOut(clip)) / speed);
-  return clip.reversed ? { start: after, end: before } : { start: before, end: after };
+  const atStart = floorRoom(clip.sourceIn / speed);
+  const atEnd = floorRoom(after / speed);
+  return clip.reversed ? { start: atEnd, end: atStart } : { start: atStart, end: atEnd };
+}
+
+/**
+ * The frames a curved clip can grow by when the curve, carried on at its first and last speed, may
+ * play `early` source frames before its first point and `late` ones after its last.
+ */
+export function curveRoom(curve: SpeedCurve, duration: number, early: number, late: number): Room {
+  const before = (n: number) => curveSource(curve, -n, 0);
+  const after = (n: number) => curveSource(curve, duration, duration + n);
+  const start = Number.isFinite(early) ? wholeFrames(-curveInverseUnbounded(curve, -Math.max(0, early)), before, early) : Infinity;
+  const span = curveSource(curve, 0, duration);
+  const end = Number.isFinite(late) ? wholeFrames(curveInverseUnbounded(curve, span + Math.max(0, late)) - duration, after, late) : Infinity;
+  return { start, end };
+}
+
+/** The most whole frames near `estimate` whose source, as `played` counts it, fits in `room`. */
+function wholeFrames(estimate: number, played: (n: number) => number, room: number): number {
+  const fits = (n: number) => played(n) <= room + 0.000001;
+  let n = floorRoom(estimate);
+  while (fits(n + 1)) n += 1;
+  while (n > 0 && !fits(n)) n -= 1;
+  return n;
 }
 
 export interface EdgeMoves {

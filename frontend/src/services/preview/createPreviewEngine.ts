@@ -11,6 +11,7 @@ import { preparePlanes } from '../render/videoPlanes';
 import { makeChainNode } from '../sound/soundChainNode';
 import { SoundEngine, type SoundFailure } from '../sound/soundEngine';
 import { Player, type PlayerStats } from './player';
+import { SyncRecorder, type SyncRecord } from './syncRecorder';
 import type { DrawnLayer, PreviewEngine, PreviewEngineOptions } from './previewEngine';
 
 const LITE_CAP = 0.5;
@@ -69,6 +70,8 @@ export interface PreviewHooks {
   capture(): Promise<ImageData>;
   capturePng(): Promise<string>;
   stats(): PlayerStats;
+  startSyncRecord(): Promise<void>;
+  stopSyncRecord(): SyncRecord;
 }
 
 export async function createPreviewEngine(options: PreviewEngineOptions): Promise<PreviewEngine> {
@@ -91,6 +94,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
     options.onProblem?.(`A sound could not be played: ${reasonOf(error)}`);
   }
 
+  const sync = new SyncRecorder(context, sound?.master ?? null);
   const shapes = new Map<string, { width: number; height: number; rotation: number }>();
   const drawListeners = new Set<() => void>();
   let lastLayers: DrawnLayer[] = [];
@@ -103,6 +107,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
     onFrame: options.onFrame,
     onState: options.onState,
     onProblem: options.onProblem,
+    onPaint: (painted, at) => sync.painted(painted, at),
     render: (layers, pictures: ReadonlyMap<string, Picture>, background) => {
       shapes.clear();
       for (const [clipId, picture] of pictures) shapes.set(clipId, { width: picture.width, height: picture.height, rotation: picture.rotation });
@@ -159,6 +164,8 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
       return `data:image/png;base64,${btoa(text)}`;
     },
     stats: () => player.stats(),
+    startSyncRecord: () => sync.start(),
+    stopSyncRecord: () => sync.stop(),
   };
   Object.defineProperty(canvas, 'duriraPreview', { value: hooks, enumerable: false, configurable: true });
   player.seek(0);
@@ -193,6 +200,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
       if (destroyed) return;
       destroyed = true;
       cuts.stop();
+      sync.stop();
       player.destroy();
       sound?.stop();
       void context?.close().catch(() => {});

@@ -117,7 +117,8 @@ class LayerPainter {
       this.texture.resize(width, height, resolution);
     }
     this.group.scale.set(placed.x, placed.y);
-    this.group.addChild(...displays);
+    // An empty list would reach the container as no child at all, which it cannot take.
+    if (displays.length > 0) this.group.addChild(...displays);
     renderer.render({ container: this.group, target: this.texture, clear: true, clearColor: [0, 0, 0, 0] });
     this.group.removeChildren();
   }

@@ -5,6 +5,7 @@ import type { CaptionStyle } from '../../model/document/project';
 import type { StyleCard } from '../../model/captions/styleCards';
 import { documentFonts } from '../../services/fonts/registerFonts';
 import { SAMPLE_LOOP, SAMPLE_REST, drawSample, sampleCanvases, sampleFonts, samplePlan, type SampleCanvases } from '../../services/render/captionSample';
+import { useDrawWhenNear } from '../kit';
 
 export const SAMPLE_SIZE = { width: 160, height: 90 };
 
@@ -32,7 +33,7 @@ interface Props {
 
 export function StyleSampleCard({ card, overrides, action, chosen, onPick, onTry }: Props) {
   const canvas = useRef<HTMLCanvasElement>(null);
-  const [near, setNear] = useState(false);
+  const near = useDrawWhenNear(canvas);
   const [ready, setReady] = useState(false);
   const [playing, setPlaying] = useState(false);
   const plan = useMemo(() => {
@@ -42,19 +43,6 @@ export function StyleSampleCard({ card, overrides, action, chosen, onPick, onTry
       return null;
     }
   }, [card.key, overrides]);
-
-  useEffect(() => {
-    const element = canvas.current!;
-    if (typeof IntersectionObserver === 'undefined') return void setNear(true);
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) {
-        setNear(true);
-        observer.disconnect();
-      }
-    }, { rootMargin: '200px' });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
 
   useEffect(() => {
     if (!near) return;

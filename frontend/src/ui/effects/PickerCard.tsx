@@ -5,7 +5,7 @@ import { Star } from 'lucide';
 import { useEffect, useRef, useState } from 'react';
 import type { DrawerLook, EffectsDrawer } from '../../services/render/effectsDrawer';
 import { cx } from '../kit/cx';
-import { Icon } from '../kit';
+import { Icon, useDrawWhenNear } from '../kit';
 
 export interface PickerCardProps {
   readonly id: string;
@@ -30,24 +30,18 @@ function paint(canvas: HTMLCanvasElement | null, frame: ImageBitmap | undefined)
 export function PickerCard({ id, name, look, moves, drawer, favourite, chosen, onChoose, onFavourite }: PickerCardProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const card = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(false);
+  const near = useDrawWhenNear(card);
   const [playing, setPlaying] = useState(false);
-
-  useEffect(() => {
-    const element = card.current;
-    if (element === null) return;
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) setNear(true);
-    }, { rootMargin: '200px' });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
+  const [drawn, setDrawn] = useState(false);
 
   useEffect(() => {
     if (!near || drawer === null) return;
     let live = true;
     drawer.still(look).then((frame) => {
-      if (live) paint(canvas.current, frame);
+      if (live) {
+        paint(canvas.current, frame);
+        setDrawn(true);
+      }
       frame.close();
     }, () => {});
     return () => {
@@ -79,7 +73,7 @@ export function PickerCard({ id, name, look, moves, drawer, favourite, chosen, o
   return (
     <div ref={card} className={cx('picker-card', chosen && 'is-chosen')} onMouseEnter={() => setPlaying(true)} onMouseLeave={() => setPlaying(false)}>
       <button type="button" className="picker-card-choose" onClick={onChoose} onFocus={() => setPlaying(true)} onBlur={() => setPlaying(false)} aria-pressed={chosen}>
-        <canvas ref={canvas} width={160} height={90} className="picker-thumb" aria-hidden="true" />
+        <canvas ref={canvas} width={160} height={90} className="picker-thumb" aria-hidden="true" data-drawn={drawn ? 'yes' : 'no'} />
         <span className="picker-name">{name}</span>
       </button>
       {onFavourite !== undefined && <button

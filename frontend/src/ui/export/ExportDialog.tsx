@@ -15,6 +15,7 @@ import { asSentence, errorMessage } from '../../services/ipc/errors';
 import { appLogger, logShown } from '../../services/logging/logger';
 import { useProject } from '../../services/project/editor';
 import { MUST_UPDATE_TO_EXPORT, useUpdates } from '../../services/updates';
+import { CaptionsSection } from './CaptionsSection';
 import { Badge, Button, Chip, ChipRow, Dialog, Field, IconButton, Input, Progress, Switch } from '../kit';
 
 export function ExportDialog() {
@@ -109,6 +110,7 @@ export function ExportDialog() {
         </ChipRow>
         <p className="export-explanation">{chosenLoudness.explanation}</p>
         <Switch checked={notify} onCheckedChange={(on) => useExportJobs.getState().setNotify(on)} label={NOTIFY_TEXT} />
+        {session !== null && <CaptionsSection sequence={session.mainSequence} name={name.trim() || session.name} />}
         {updateRequired && <p className="export-warning">{MUST_UPDATE_TO_EXPORT}</p>}
         {session !== null && empty && <p className="export-explanation">{EMPTY_SEQUENCE}</p>}
         <Button

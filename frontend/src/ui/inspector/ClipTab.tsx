@@ -22,7 +22,7 @@ const BREAK_NOTE = 'Breaking it apart puts its clips back without its own transf
 const sharedNote = (others: number) =>
   `${others === 1 ? 'Another compound clip shows' : `${others} other compound clips show`} what this one does: an edit inside shows in each. `;
 
-export function ClipTab({ context, text }: { context: ClipContext; text?: (clip: Clip) => ReactNode }) {
+export function ClipTab({ context, text, caption }: { context: ClipContext; text?: (clip: Clip) => ReactNode; caption?: (clip: Clip) => ReactNode }) {
   const { clip, session, rate } = context;
   const project = session.project;
   const time = (frame: number) => timecode(frame, rate);
@@ -41,6 +41,7 @@ export function ClipTab({ context, text }: { context: ClipContext; text?: (clip:
       {clip.kind === 'adjustment' && <p className="inspector-note">{ADJUSTMENT_NOTE}</p>}
       {isBackgroundClip(clip) && <p className="inspector-note">{BACKGROUND_NOTE}</p>}
       {clip.kind === 'text' && text?.(clip)}
+      {clip.kind === 'caption' && caption?.(clip)}
       <TransformSection context={context} />
       <TransitionsSection context={context} />
     </div>

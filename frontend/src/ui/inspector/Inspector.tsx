@@ -37,6 +37,8 @@ export interface ClipContext {
 export interface InspectorSlots {
   /** The text clip's own fields, above its transform. */
   readonly text?: (clip: Clip) => ReactNode;
+  /** The caption clip's own fields, above its transform. */
+  readonly caption?: (clip: Clip) => ReactNode;
   /** The sound tools of a sound media clip, in its Sound tab. */
   readonly sound?: (clip: Clip) => ReactNode;
 }
@@ -81,7 +83,7 @@ export function Inspector({ slots = {} }: { slots?: InspectorSlots }) {
   const tab = shownTab(remembered, tabs);
   const body = (
     <div className="inspector-tab" key={clip.id}>
-      {tab === 'clip' && <ClipTab context={context} text={slots.text} />}
+      {tab === 'clip' && <ClipTab context={context} text={slots.text} caption={slots.caption} />}
       {tab === 'look' && <LookTab context={context} />}
       {tab === 'motion' && <MotionTab context={context} />}
       {tab === 'sound' && <SoundTab context={context} tools={slots.sound} />}

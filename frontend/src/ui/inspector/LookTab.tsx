@@ -7,6 +7,7 @@ import {
   EFFECTS_EMPTY, EFFECTS_LIST_LABEL, effectEntryName, enableEffect, FEATHER_MAX, featherText, GRADE_TYPES, isGrade, listSummary,
   MASK_NOTE, MASK_WORDS_LIMIT, maskSummary, moveEffect, paramValue, removeEffect, setEffectParam, setGradeEffect, switchMask,
 } from '../../model/inspector/look';
+import { chooseLook, lookName, presentLook } from '../../model/inspector/lookPicker';
 import { adjustGroups, changedNames, chromaSummary, filterSummary, hslParams, hslRanges, hslSummary } from '../../model/inspector/gradeSections';
 import { BLEND_TABLE, blendModeInfo } from '../../model/render/blendModes';
 import { effectByKey } from '../../model/render/effectCatalogue';
@@ -16,6 +17,9 @@ import { Button, Select, Switch } from '../kit';
 import type { ClipContext } from './Inspector';
 import { ParamControl, Section, Slider } from './controls';
 import { CurvesSection } from './CurvesSection';
+import { LookPicker } from './LookPicker';
+
+const percent = (v: number) => `${Math.round(v * 100)}%`;
 
 const GRADE_TITLES: Readonly<Record<string, { title: string; off: string }>> = {
   filter: { title: 'Filter', off: 'Take it off' },
@@ -69,7 +73,7 @@ function GradeSection({ definition, effects, setEffects, context }: GradeProps) 
   const kind = definition.key;
   const summary = kind === 'hsl' ? hslSummary(definition, effect)
     : kind === 'chroma-key' ? chromaSummary(definition, effect)
-    : kind === 'filter' ? filterSummary(effect, (key) => key)
+    : kind === 'filter' ? filterSummary(effect, lookName)
     : effect === null ? 'None' : listSummary(changedNames(definition, effect), 2, definition.name) + (effect.enabled ? '' : ' (off)');
   let body: ReactNode;
   if (kind === 'adjust') {
@@ -79,6 +83,17 @@ function GradeSection({ definition, effects, setEffects, context }: GradeProps) 
         {group.params.map(control)}
       </div>
     ));
+  } else if (kind === 'filter') {
+    const strength = typeof effect?.params.strength === 'number' ? effect.params.strength : 1;
+    body = (
+      <>
+        <LookPicker current={presentLook(effects)} onChoose={(key) => {
+          const next = chooseLook(effects, key);
+          if (next !== null) setEffects(next);
+        }} />
+        {effect !== null && <Slider label="Strength" min={0} max={1} step={0.01} value={strength} text={percent} onCommit={(v) => set('strength', v)} />}
+      </>
+    );
   } else if (kind === 'hsl') {
     const ranges = hslRanges(definition);
     const chosen = range ?? ranges[0]?.key ?? null;

@@ -1,14 +1,31 @@
-// The Motion tab: "Moves", the clip's in, out and looping animations, each fitted to its room.
+// The Motion tab: "Moves", the clip's in, out and looping animations, each fitted to its room and
+// each shown as a card whose sample plays the move while pointed at.
 
 import { useEffect, useState } from 'react';
 import type { ClipAnimations } from '../../model/document/project';
 import { PHASES, type Phase } from '../../model/catalogues/textAnimations';
 import { chooseMove, lengthSeconds, movesFor, moveLength, movesSummary, NO_ROOM, PHASE_LABELS, phaseRoom } from '../../model/inspector/moves';
+import type { DrawerLook } from '../../services/render/effectsDrawer';
+import { PickerCard } from '../effects/PickerCard';
+import { useDrawer } from '../effects/useDrawer';
 import type { ClipContext } from './Inspector';
 import { Section } from './controls';
+import '../effects/pickers.css';
+
+const STILL: DrawerLook = { effects: [] };
+const looks = new Map<string, DrawerLook>();
+
+/** The sample a move's card plays, one object per phase and kind so that a card draws it once. */
+function moveLook(phase: Phase, type: string): DrawerLook {
+  const key = `${phase}:${type}`;
+  let look = looks.get(key);
+  if (look === undefined) looks.set(key, (look = { effects: [], animation: { phase, type } }));
+  return look;
+}
 
 export function MotionTab({ context }: { context: ClipContext }) {
   const { clip, sequence, execute, rate } = context;
+  const drawer = useDrawer();
   const [phase, setPhase] = useState<Phase>('in');
   const set = (animations: ClipAnimations | null) =>
     execute(animations === null ? null : { type: 'updateClip', sequenceId: sequence.id, clipId: clip.id, changes: { animations } });
@@ -26,17 +43,21 @@ export function MotionTab({ context }: { context: ClipContext }) {
       {room < 1 && phase !== 'loop' ? <p className="inspector-note">{NO_ROOM[phase]}</p> : (
         <>
           {present !== null && <LengthField seconds={lengthSeconds(present.duration, rate)} onCommit={(typed) => set(moveLength(clip, phase, typed, rate))} />}
-          <div role="radiogroup" aria-label="Moves" className="inspector-moves">
-            <button type="button" role="radio" aria-checked={present === null} onClick={() => set(chooseMove(clip, phase, null, rate))}>None</button>
+          <div role="group" aria-label="Moves" className="inspector-moves">
+            <div className="picker-grid">
+              <PickerCard id="none" name="None" look={STILL} moves={false} drawer={drawer} favourite={false} chosen={present === null}
+                onChoose={() => set(chooseMove(clip, phase, null, rate))} />
+            </div>
             {categories.map((category) => (
-              <div key={category} role="group" aria-label={category}>
-                <span className="inspector-group">{category}</span>
-                {movesFor(phase).filter((a) => a.category === category).map((a) => (
-                  <button key={a.key} type="button" role="radio" aria-checked={present?.type === a.key} onClick={() => set(chooseMove(clip, phase, a.key, rate))}>
-                    {a.name}
-                  </button>
-                ))}
-              </div>
+              <section key={category} aria-label={category}>
+                <h5 className="inspector-group">{category}</h5>
+                <div className="picker-grid">
+                  {movesFor(phase).filter((a) => a.category === category).map((a) => (
+                    <PickerCard key={a.key} id={`${phase}:${a.key}`} name={a.name} look={moveLook(phase, a.key)} moves drawer={drawer} favourite={false}
+                      chosen={present?.type === a.key} onChoose={() => set(chooseMove(clip, phase, a.key, rate))} />
+                  ))}
+                </div>
+              </section>
             ))}
           </div>
         </>

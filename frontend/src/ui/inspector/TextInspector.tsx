@@ -66,8 +66,10 @@ function Words({ clip, onCommit }: { clip: TextClip; onCommit: (text: string) =>
   };
   return (
     <div className="text-words">
-      <label htmlFor={`words-${clip.id}`}>Words</label>
-      <button type="button" disabled={clip.text.trim() === ''} onClick={() => readAloud.ask(clip.text, clip.start)}>Read aloud…</button>
+      <div className="text-words-head">
+        <label htmlFor={`words-${clip.id}`}>Words</label>
+        <button type="button" disabled={clip.text.trim() === ''} onClick={() => readAloud.ask(clip.text, clip.start)}>Read aloud…</button>
+      </div>
       <textarea id={`words-${clip.id}`} value={text} rows={Math.max(2, text.split('\n').length)} onChange={(event) => setText(event.currentTarget.value)} onBlur={commit}
         onKeyDown={(event) => {
           if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {

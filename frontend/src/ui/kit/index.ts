@@ -12,3 +12,4 @@ export { Select, type SelectOption } from './Select';
 export { Switch } from './Switch';
 export { Tabs, type TabItem } from './Tabs';
 export { Tooltip } from './Tooltip';
+export { scrollingAncestor, useDrawWhenNear } from './useDrawWhenNear';

@@ -12,7 +12,7 @@ import { transitionMarks } from '../../services/library/transitionMarks';
 import { useProject } from '../../services/project/editor';
 import { newId } from '../../services/project/ids';
 import { CARD_HEIGHT, CARD_WIDTH, openTransitionsDrawer, type TransitionsDrawer } from '../../services/render/transitionsDrawer';
-import { Button, Icon, Input } from '../kit';
+import { Button, Icon, Input, useDrawWhenNear } from '../kit';
 import { useTimelineViewStore } from '../timeline/TimelineView';
 import { TRANSITION_TYPE } from '../timeline/timelineDrops';
 
@@ -43,14 +43,6 @@ function useDrawer(): TransitionsDrawer | null {
 }
 
 /** The nearest ancestor that scrolls: the margin counts from its visible area, not the window's. */
-function scroller(element: HTMLElement): HTMLElement | null {
-  for (let at = element.parentElement; at !== null; at = at.parentElement) {
-    const { overflowY } = getComputedStyle(at);
-    if (overflowY === 'auto' || overflowY === 'scroll') return at;
-  }
-  return null;
-}
-
 const reducedMotion = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 function drawBitmap(canvas: HTMLCanvasElement | null, bitmap: ImageBitmap | undefined): void {
@@ -65,18 +57,8 @@ function drawBitmap(canvas: HTMLCanvasElement | null, bitmap: ImageBitmap | unde
 
 function TransitionCard({ preset, drawer, favourite, onChoose }: { preset: TransitionPreset; drawer: TransitionsDrawer | null; favourite: boolean; onChoose: () => void }) {
   const canvas = useRef<HTMLCanvasElement>(null);
-  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
+  const near = useDrawWhenNear(canvas);
   const [playing, setPlaying] = useState(false);
-
-  useEffect(() => {
-    const element = canvas.current;
-    if (near || element === null) return;
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) setNear(true);
-    }, { root: scroller(element), rootMargin: '200px' });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [near]);
 
   useEffect(() => {
     if (!near || drawer === null) return;

@@ -1,9 +1,9 @@
 // The editor's preview: the engine for the open project kept in step with the timeline, the canvas
-// scaled into the panel, transport, zoom and guides, and moving, scaling, turning and cropping the
-// chosen layer directly on the canvas.
+// scaled into the panel, transport, zoom and guides, and moving, scaling, turning, cropping and masking
+// the chosen layer directly on the canvas, and typing into a title there.
 import { ChevronFirst, ChevronLast, Pause, Play, Repeat, StepBack, StepForward } from 'lucide';
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import type { Clip, MediaClip, Sequence } from '../../model/document/project';
+import type { Clip, ClipMask, MediaClip, Sequence, TextClip } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit';
 import { applyCommand } from '../../model/edit';
 import { editProperty, localAtPlayhead } from '../../model/edit/editProperty';
@@ -15,7 +15,9 @@ import {
   toFrame, turnRotation, wheelZoom, zoomAbout, ZOOM_CHOICES, type CanvasGuides, type Crop, type Guide, type Handle, type Point,
   type Quad, type View,
 } from '../../model/preview/canvas';
+import { dragMask, maskHandles, maskOutline, maskSpace, MASK_HANDLE_TITLES, type MaskHandleKind, type MaskSpace, type TextInk } from '../../model/preview/maskHandles';
 import { boxQuad, clipName, dragInBox, pictureBox, soloedSequence, type PictureBox } from '../../model/preview/panelRules';
+import { MASK_TEXT_PIXELS, maskFont, maskText } from '../../model/render/masks';
 import { previewGraphicsLabel, usePreviewGraphics } from '../../services/diagnostics';
 import { appLogger } from '../../services/logging/logger';
 import { isLite } from '../../services/preferences/preferences';
@@ -43,7 +45,23 @@ type Drag =
   | { kind: 'move'; clipId: string; start: Point; position: [number, number]; bounds: ReturnType<typeof quadBounds>; moved: boolean }
   | { kind: 'scale'; clipId: string; handle: Handle; start: Point; scale: [number, number]; centre: Point; rotation: number }
   | { kind: 'turn'; clipId: string; start: Point; rotation: number; centre: Point }
-  | { kind: 'crop'; clipId: string; handle: Handle; start: Point; crop: Crop; box: PictureBox };
+  | { kind: 'crop'; clipId: string; handle: Handle; start: Point; crop: Crop; box: PictureBox }
+  | { kind: 'mask'; clipId: string; handle: MaskHandleKind; start: Point; mask: ClipMask; space: MaskSpace };
+
+/** The least size of the inline title editor, in screen pixels. */
+const EDITOR_MIN = { width: 120, height: 40 };
+
+/** A text mask's ink at 100 pixels, measured in the page; null where it cannot be. */
+function measureInk(mask: ClipMask): TextInk | null {
+  if (mask.type !== 'text' || typeof document === 'undefined') return null;
+  const g = document.createElement('canvas').getContext('2d');
+  const text = maskText(mask);
+  if (g === null || text === '') return null;
+  const face = maskFont(mask);
+  g.font = `${face.weight} ${MASK_TEXT_PIXELS}px "${face.family}"`;
+  const ink = g.measureText(text);
+  return { width: ink.actualBoundingBoxLeft + ink.actualBoundingBoxRight, height: ink.actualBoundingBoxAscent + ink.actualBoundingBoxDescent };
+}
 
 const findClip = (sequence: Sequence, clipId: string): { clip: Clip; locked: boolean } | null => {
   for (const track of sequence.tracks) {
@@ -99,6 +117,8 @@ function PreviewOf({ session }: { session: EditorProject }) {
   const [looping, setLooping] = useState(false);
   const [safeAreas, setSafeAreas] = useState(false);
   const [cropMode, setCropMode] = useState(false);
+  const [maskMode, setMaskMode] = useState(false);
+  const [inlineText, setInlineText] = useState<{ clipId: string; text: string } | null>(null);
   const [zoom, setZoom] = useState<View | null>(null);
   const [guides, setGuides] = useState<CanvasGuides>(readStoredGuides);
   const [menu, setMenu] = useState<{ kind: 'zoom' | 'guides'; anchor: Element } | null>(null);
@@ -346,6 +366,19 @@ function PreviewOf({ session }: { session: EditorProject }) {
   useEffect(() => {
     if (cropMode && cropClip === null) setCropMode(false);
   }, [cropMode, cropClip]);
+  const hasMask = selectedClip !== null && !selectedClip.locked && selectedClip.clip.mask !== null;
+  const maskClip = maskMode && hasMask ? selectedClip!.clip : null;
+  useEffect(() => {
+    if (maskMode && maskClip === null) setMaskMode(false);
+  }, [maskMode, maskClip]);
+  const chooseCrop = (on: boolean) => {
+    setCropMode(on);
+    if (on) setMaskMode(false);
+  };
+  const chooseMask = (on: boolean) => {
+    setMaskMode(on);
+    if (on) setCropMode(false);
+  };
 
   const toFramePoint = (event: { clientX: number; clientY: number }): Point => {
     const rect = regionRef.current!.getBoundingClientRect();
@@ -375,6 +408,10 @@ function PreviewOf({ session }: { session: EditorProject }) {
         const { dx, dy } = dragInBox(drag.box, drag.start, to);
         return editProperty(edited.id, clip, 'crop', local, cropFromHandle(drag.handle, drag.crop, dx, dy));
       }
+      case 'mask': {
+        const mask = dragMask(drag.mask, drag.handle, drag.space, drag.start, to, shift);
+        return JSON.stringify(mask) === JSON.stringify(clip.mask) ? null : { type: 'updateClip', sequenceId: edited.id, clipId: clip.id, changes: { mask } };
+      }
     }
   };
 
@@ -402,6 +439,32 @@ function PreviewOf({ session }: { session: EditorProject }) {
     event.preventDefault();
   };
 
+  // ---- the inline title editor
+
+  const inlineDone = useRef(false);
+  const openInline = (clip: TextClip) => {
+    inlineDone.current = false;
+    setInlineText({ clipId: clip.id, text: clip.text });
+  };
+  const endInline = (commit: boolean) => {
+    const open = inlineText;
+    if (open === null || inlineDone.current) return;
+    inlineDone.current = true;
+    setInlineText(null);
+    regionRef.current?.focus();
+    const found = edited === null ? null : findClip(edited, open.clipId);
+    if (!commit || found === null || found.clip.kind !== 'text' || open.text === '' || open.text === found.clip.text) return;
+    edits.execute({ type: 'updateClip', sequenceId: edited!.id, clipId: open.clipId, changes: { text: open.text } });
+  };
+
+  const onDoubleClick = (event: React.MouseEvent<HTMLDivElement>) => {
+    const hit = pickLayer(pickable, toFramePoint(event), null, false);
+    const found = hit === null || edited === null ? null : findClip(edited, hit);
+    if (found === null || found.clip.kind !== 'text') return;
+    viewStore.getState().select([found.clip.id]);
+    openInline(found.clip as TextClip);
+  };
+
   const onPointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
     const point = toFramePoint(event);
     if (event.button === 1 || (event.button === 0 && spaceHeld.current !== null)) {
@@ -411,8 +474,9 @@ function PreviewOf({ session }: { session: EditorProject }) {
     }
     if (event.button !== 0) return;
     canvasHost.current?.parentElement?.focus();
-    if (cropMode) {
+    if (cropMode || maskMode) {
       setCropMode(false);
+      setMaskMode(false);
       return;
     }
     const hit = pickLayer(pickable, point, selected, event.altKey);
@@ -481,8 +545,14 @@ function PreviewOf({ session }: { session: EditorProject }) {
       event.stopPropagation();
       return;
     }
-    if (cropMode && (event.key === 'Escape' || event.key === 'Enter')) {
+    if ((cropMode || maskMode) && (event.key === 'Escape' || event.key === 'Enter')) {
       setCropMode(false);
+      setMaskMode(false);
+      event.preventDefault();
+      return;
+    }
+    if (event.key === 'Enter' && selectedClip?.clip.kind === 'text' && !selectedClip.locked) {
+      openInline(selectedClip.clip as TextClip);
       event.preventDefault();
       return;
     }
@@ -576,8 +646,11 @@ function PreviewOf({ session }: { session: EditorProject }) {
         <button type="button" className="btn btn-ghost btn-sm" onClick={(e) => setMenu({ kind: 'guides', anchor: e.currentTarget })}>Composition guides</button>
         <button type="button" className="btn btn-ghost btn-sm" onClick={() => setSafeAreas(!safeAreas)}>{safeAreas ? 'Hide safe areas' : 'Show safe areas'}</button>
         {cropClip !== null || (cropMode === false && selectedClip?.clip.kind === 'media' && (selectedClip.clip as MediaClip).stream === 'video' && canEditSelected)
-          ? <button type="button" className="btn btn-ghost btn-sm" aria-pressed={cropMode} onClick={() => setCropMode(!cropMode)}>{cropMode ? 'Done cropping' : 'Crop on the canvas'}</button>
+          ? <button type="button" className="btn btn-ghost btn-sm" aria-pressed={cropMode} onClick={() => chooseCrop(!cropMode)}>{cropMode ? 'Done cropping' : 'Crop on the canvas'}</button>
           : null}
+        {hasMask && (
+          <button type="button" className="btn btn-ghost btn-sm" aria-pressed={maskMode} onClick={() => chooseMask(!maskMode)}>{maskMode ? 'Done moving the mask' : 'Move the mask on the canvas'}</button>
+        )}
       </div>
       <div
         ref={regionRef}
@@ -591,6 +664,7 @@ function PreviewOf({ session }: { session: EditorProject }) {
         onPointerUp={onPointerUp}
         onKeyDown={onCanvasKey}
         onKeyUp={onCanvasKeyUp}
+        onDoubleClick={onDoubleClick}
       >
         <div
           ref={canvasHost}
@@ -639,7 +713,33 @@ function PreviewOf({ session }: { session: EditorProject }) {
               })}
             </g>
           )}
-          {!cropMode && selectedLayer !== null && canEditSelected && (() => {
+          {maskClip !== null && maskClip.mask !== null && selectedLayer !== null && (() => {
+            const mask = maskClip.mask;
+            const space = maskSpace(selectedLayer.quad, valueAt(maskClip, 'scale') as unknown as [number, number]);
+            const ink = measureInk(mask);
+            const downPixels = Math.hypot(space.down.x, space.down.y) / (space.height || 1);
+            const above = TURN_OFFSET / (view.scale * (downPixels || 1));
+            return (
+              <g className="preview-mask">
+                <clipPath id="preview-mask-layer"><polygon points={polygon(selectedLayer.quad)} /></clipPath>
+                <g clipPath="url(#preview-mask-layer)">
+                  {maskOutline(mask, space, ink).map((outline, i) => {
+                    const points = outline.points.map((p) => toScreen(p)).map((p) => `${p.x},${p.y}`).join(' ');
+                    return outline.closed ? <polygon key={i} className="preview-mask-outline" points={points} /> : <polyline key={i} className="preview-mask-outline" points={points} />;
+                  })}
+                </g>
+                {maskHandles(mask, space, above, ink).map(({ kind, at }) => {
+                  const p = toScreen(at);
+                  const title = MASK_HANDLE_TITLES[kind];
+                  const down = (e: ReactPointerEvent) => handleDown(e, { kind: 'mask', clipId: maskClip.id, handle: kind, start: toFramePoint(e), mask, space });
+                  return kind === 'turn' || kind === 'move'
+                    ? <circle key={kind} className={`preview-handle preview-mask-${kind}`} cx={p.x} cy={p.y} r={6} role="button" aria-label={title} onPointerDown={down}><title>{title}</title></circle>
+                    : <rect key={kind} className="preview-handle" x={p.x - 5} y={p.y - 5} width={10} height={10} role="button" aria-label={title} onPointerDown={down}><title>{title}</title></rect>;
+                })}
+              </g>
+            );
+          })()}
+          {!cropMode && !maskMode && selectedLayer !== null && canEditSelected && (() => {
             const quad = selectedLayer.quad;
             const centre = centreOf(quad);
             const rotation = quadRotation(quad);
@@ -673,6 +773,43 @@ function PreviewOf({ session }: { session: EditorProject }) {
             );
           })()}
         </svg>
+        {inlineText !== null && (() => {
+          const layer = layers.find((l) => l.clipId === inlineText.clipId);
+          if (layer === undefined) return null;
+          const b = quadBounds(layer.quad);
+          const a = toScreen({ x: b.left, y: b.top });
+          const width = Math.max(EDITOR_MIN.width, (b.right - b.left) * view.scale);
+          const height = Math.max(EDITOR_MIN.height, (b.bottom - b.top) * view.scale);
+          return (
+            <textarea
+              className="preview-inline-text"
+              aria-label="The text's words"
+              style={{ left: a.x, top: a.y, width, height }}
+              value={inlineText.text}
+              ref={(element) => {
+                if (element !== null && document.activeElement !== element) {
+                  element.focus();
+                  element.select();
+                }
+              }}
+              onChange={(e) => setInlineText({ ...inlineText, text: e.currentTarget.value })}
+              onPointerDown={(e) => e.stopPropagation()}
+              onDoubleClick={(e) => e.stopPropagation()}
+              onKeyDown={(e) => {
+                e.stopPropagation();
+                if (e.key === 'Escape') {
+                  e.preventDefault();
+                  endInline(false);
+                } else if (e.key === 'Enter' && !e.shiftKey) {
+                  e.preventDefault();
+                  endInline(true);
+                }
+              }}
+              onKeyUp={(e) => e.stopPropagation()}
+              onBlur={() => endInline(true)}
+            />
+          );
+        })()}
       </div>
       <div className="preview-transport" role="toolbar" aria-label="Playback">
         <IconButton label="Go to the start" shortcut="Home" icon={ChevronFirst} onClick={() => goTo(0)} />

@@ -1,8 +1,9 @@
-// A template card's picture: its still once the card is in view, its strip playing while hovered.
+// A template card's picture: its still once the card is near the view, its strip playing while hovered.
 
 import { useEffect, useRef, useState } from 'react';
 import type { Template } from '../../model/inspector/templateCatalogue';
 import type { CardRenderer } from '../../services/templates/cardRenderer';
+import { useDrawWhenNear } from '../kit';
 
 const STRIP_STEP_MS = 120;
 
@@ -12,24 +13,16 @@ export function TemplateCardImage({ template, renderer, playing }: { template: T
   const [strip, setStrip] = useState<readonly string[] | null>(null);
   const [step, setStep] = useState(0);
 
+  const near = useDrawWhenNear(box);
+
   useEffect(() => {
+    if (!near) return;
     let live = true;
-    const load = () => void renderer.still(template).then((url) => live && setStill(url), () => {});
-    if (typeof IntersectionObserver === 'undefined') {
-      load();
-      return () => { live = false; };
-    }
-    const observer = new IntersectionObserver((entries) => {
-      if (!entries.some((e) => e.isIntersecting)) return;
-      observer.disconnect();
-      load();
-    });
-    observer.observe(box.current!);
+    void renderer.still(template).then((url) => live && setStill(url), () => {});
     return () => {
       live = false;
-      observer.disconnect();
     };
-  }, [renderer, template]);
+  }, [near, renderer, template]);
 
   useEffect(() => {
     if (!playing) return;

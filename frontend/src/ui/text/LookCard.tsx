@@ -5,6 +5,7 @@ import { lookAnimations } from '../../model/titles/applyLook';
 import type { TextPreset } from '../../model/titles/textLooks';
 import { documentFonts } from '../../services/fonts/registerFonts';
 import { cardCanvases, cardFont, drawLookCard, type CardCanvases, type CardClip } from '../../services/render/lookCard';
+import { useDrawWhenNear } from '../kit';
 import { TEXT_TYPE } from '../timeline/timelineDrops';
 
 export const CARD_SIZE = { width: 192, height: 108 };
@@ -26,22 +27,9 @@ const reducedMotion = () => typeof matchMedia !== 'undefined' && matchMedia('(pr
 
 export function LookCard({ look, disabled, onAdd, children }: { look: TextPreset; disabled: boolean; onAdd: () => void; children?: ReactNode }) {
   const canvas = useRef<HTMLCanvasElement>(null);
-  const [near, setNear] = useState(false);
+  const near = useDrawWhenNear(canvas);
   const [ready, setReady] = useState(false);
   const [playing, setPlaying] = useState(false);
-
-  useEffect(() => {
-    const element = canvas.current!;
-    if (typeof IntersectionObserver === 'undefined') return void setNear(true);
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) {
-        setNear(true);
-        observer.disconnect();
-      }
-    }, { rootMargin: '200px' });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
 
   useEffect(() => {
     if (!near) return;

@@ -2,7 +2,8 @@
 // the view and a reach either side: a track's canvas is redrawn when the view leaves it, when the track
 // changes, on zooming, and when the media cache has new frames or peaks.
 import { useEffect, useRef } from 'react';
-import type { Clip, MediaClip, MediaRef, ProjectDocument, Sequence, Track } from '../../model/document/project';
+import type { Clip, CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence, Track } from '../../model/document/project';
+import { compoundStrips } from '../../model/timeline/compoundStrips';
 import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
 import { frameX } from '../../model/timeline/scale';
 import { mediaCache, useProject } from '../../services/project/editor';
@@ -28,6 +29,8 @@ interface CanvasProps {
 
 /** What a track's canvas shows, so that it is redrawn only when that changes. */
 interface Drawn {
+  /** A compound clip draws what other sequences hold, so any edit of the project redraws. */
+  readonly project: ProjectDocument;
   readonly track: Track;
   readonly top: number;
   readonly height: number;
@@ -73,7 +76,7 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
         const element = canvases.current.get(track.id);
         if (row === undefined || element === undefined) return;
         const before = drawn.current.get(element);
-        const now: Drawn = { track, top: row.top, height: row.height, left: place.left, width: cw, key };
+        const now: Drawn = { project, track, top: row.top, height: row.height, left: place.left, width: cw, key };
         if (before !== undefined && (Object.keys(now) as (keyof Drawn)[]).every((k) => before[k] === now[k])) return;
         drawn.current.set(element, now);
         const pw = Math.round(cw * ratio);
@@ -155,6 +158,10 @@ function drawTrack(g: CanvasRenderingContext2D, track: Track, row: TrackRow, lef
     const clip = clips[c];
     const x = frameX(clip.start, d.zoom);
     if (x > to) break;
+    if (clip.kind === 'compound' && d.filmstrips && d.cache !== null) {
+      const box = { x: x - left, y: INSET_TOP, w: Math.max(2, frameX(clip.duration, d.zoom)), h: row.height - INSET_TOP - 3 };
+      drawCompound(g, d.cache, d.session, d.project, clip, box, d.zoom, d.rate, left, to, d.dragging);
+    }
     if (clip.kind !== 'media') continue;
     const media = d.project.media.find((m) => m.id === clip.mediaId);
     if (media === undefined) continue;
@@ -212,6 +219,25 @@ function drawFilmstrip(
       g.drawImage(frame, (left - x) * scale, 0, (right - left) * scale, frame.height, left, box.y, right - left, box.h);
     }
   }
+}
+
+/** The filmstrips of the picture clips a compound clip shows, at their places inside it. */
+function drawCompound(
+  g: CanvasRenderingContext2D, cache: MediaCache, session: EditorProject, project: ProjectDocument, clip: CompoundClip, box: Box,
+  zoom: number, rate: number, from: number, to: number, dragging: boolean,
+) {
+  g.save();
+  g.beginPath();
+  g.rect(box.x + 1, box.y, box.w - 2, box.h);
+  g.clip();
+  for (const strip of compoundStrips(project, clip)) {
+    const media = project.media.find((m) => m.id === strip.clip.mediaId);
+    if (media === undefined) continue;
+    const x = frameX(strip.start, zoom);
+    const inner = { x: box.x + x - frameX(clip.start, zoom), y: box.y, w: Math.max(2, frameX(strip.clip.duration, zoom)), h: box.h };
+    drawFilmstrip(g, cache, session, media, strip.clip, inner, zoom, rate, from - x, to - x, dragging);
+  }
+  g.restore();
 }
 
 /** A clip's waveform columns at one scale: each column's height above the middle and its span, NaN until made. */

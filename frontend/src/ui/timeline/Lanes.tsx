@@ -8,6 +8,7 @@ import { clipLabel, clipText } from '../../model/timeline/clipText';
 import { frameX } from '../../model/timeline/scale';
 import { useProject } from '../../services/project/editor';
 import { Icon, IconButton } from '../kit';
+import { ChosenMarkerLine, ClipHandles } from './laneHandles';
 import { LaneCanvas } from './LaneCanvas';
 import { HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './Timeline';
 import { DROP_TYPES, useDrops } from './timelineDrops';
@@ -63,6 +64,7 @@ export function Lanes({ sequence, drawn, rows, width, height, viewport, onMovePr
           <Lane key={track.id} track={track} row={rows[i]} zoom={zoom} selection={selection} media={media} rate={rate} shown={shown} />
         ))}
         <LaneCanvas sequence={drawn} rows={rows} width={width} height={height} viewport={viewport} />
+        <ChosenMarkerLine sequence={drawn} height={height} />
         {gestures.marquee !== null && <div className="timeline-marquee" style={gestures.marquee} />}
       </div>
     </>
@@ -166,6 +168,7 @@ const ClipBlock = memo(function ClipBlock({ clip, zoom, selected, dimmed, media,
         <span key={frame} className="timeline-keyframe" data-keyframe={frame} style={{ left: frameX(frame + 0.5, zoom) - 4 }} />
       ))}
       {w > 24 && height > 22 && <span className="timeline-clip-name">{clipText(clip, media)}</span>}
+      <ClipHandles clip={clip} zoom={zoom} width={w} height={height} />
     </div>
   );
 });

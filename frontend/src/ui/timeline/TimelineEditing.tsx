@@ -5,12 +5,15 @@ import { findClip } from '../../model/timeline/builders';
 import { findMarker, type MarkerRef } from '../../model/timeline/markerBuilders';
 import { clipText } from '../../model/timeline/clipText';
 import type { TrackSize } from '../../model/timeline/preferences';
+import { transitionMarks } from '../../services/library/transitionMarks';
 import { editorStore } from '../../services/project/editor';
 import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
 import { dropSoundCard } from '../sounds/dropSound';
+import { findLook } from '../../model/titles/looksStore';
 import { dropTextLook } from '../text/TextPanel';
+import { textLooks } from '../text/textLooks';
 import { dropStickerCard } from '../stickers/stickerActions';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
 import { DROP_REFUSALS } from './timelineDrops';
@@ -18,6 +21,7 @@ import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from '.
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineShortcuts, type ShortcutHooks } from './timelineShortcuts';
 import { timelineEdits, useTimelineViewStore } from './TimelineView';
+import { TranslateCaptionsDialog } from '../captions/TranslateCaptionsDialog';
 
 type Open =
   | { readonly kind: 'clip'; readonly id: string; readonly at: At }
@@ -55,12 +59,14 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
   const actions: TimelineActionSet = useMemo(() => createTimelineActions({ view, session }), [view]);
   const [open, setOpen] = useState<Open | null>(null);
   const [small, setSmall] = useState<Small | null>(null);
+  const [translating, setTranslating] = useState<readonly string[] | null>(null);
 
   const hooks: MenuHooks = useMemo(() => ({
     renameClip: (clipId) => setSmall({ kind: 'rename', clipId }),
     otherSpeed: (clipId) => setSmall({ kind: 'speed', clipId }),
     renameTrack: (trackId) => setSmall({ kind: 'track', trackId }),
     showInMedia,
+    translateCaptions: setTranslating,
     properties: () => focusOn(document.querySelector<HTMLElement>('section[aria-label="Inspector"]')),
     setSize: (trackId: string, size: TrackSize) => useTimelinePreferences.getState().setSize(trackId, size),
     sizeOf: (trackId: string) => useTimelinePreferences.getState().sizes[trackId] ?? 'medium',
@@ -87,10 +93,13 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       const track = sequence?.tracks.find((t) => t.id === trackId);
       const clip = track?.clips.find((c) => c.start <= frame && frame < c.start + c.duration);
       if (clip === undefined) view.getState().setStatus(DROP_REFUSALS.transitionOffClip, 'refusal');
-      else actions.transition(clip.id, type, frame);
+      else if (actions.transition(clip.id, type, frame)) transitionMarks.used(type);
     },
     dropSound: (card, trackId, frame) => void dropSoundCard(card, trackId, frame, view, timelineEdits(view)),
-    dropText: (preset, trackId, frame) => void dropTextLook(session(), view, preset, trackId, frame),
+    dropText: (preset, trackId, frame) => {
+      if (findLook(textLooks.get(), preset) === null) view.getState().setStatus(DROP_REFUSALS.notTextLook, 'refusal');
+      else dropTextLook(session(), view, preset, trackId, frame);
+    },
     dropSticker: (card, trackId, frame) => void dropStickerCard(card, trackId, frame, view, timelineEdits(view)),
   }), [actions, view]);
 
@@ -150,6 +159,8 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
       {children}
       {open !== null && <OpenMenu open={open} actions={actions} hooks={hooks} onClose={() => setOpen(null)} />}
       {small !== null && <SmallDialog small={small} actions={actions} onClose={() => setSmall(null)} />}
+      <TranslateCaptionsDialog open={translating !== null} clipIds={translating} onOpenChange={() => setTranslating(null)}
+        onReport={(text) => view.getState().setStatus(text, 'note')} />
     </TimelineActionsContext.Provider>
   );
 }

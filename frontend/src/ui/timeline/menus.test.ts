@@ -15,7 +15,7 @@ function menuContext(selection: string[], playhead = 0) {
   const actions = createTimelineActions({ view, session: () => session, newId: () => `n${(n += 1)}` });
   const hooks: MenuHooks = {
     renameClip: () => {}, otherSpeed: () => {}, renameTrack: () => {}, showInMedia: () => {}, properties: () => {},
-    setSize: () => {}, sizeOf: () => 'medium',
+    setSize: () => {}, sizeOf: () => 'medium', translateCaptions: () => {},
   };
   return { history, view, m: { project: history.project, sequence: history.project.sequences[0], view: view.getState(), actions, hooks } };
 }

@@ -20,7 +20,6 @@ export const LABEL_NAMES: Readonly<Record<ClipLabel, string>> = {
 };
 export const SPEEDS = [0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 4] as const;
 export const VOLUMES_DB = [null, -12, -6, -3, 0, 3, 6, 12] as const;
-export const TRANSLATE_NOT_YET = 'Translating captions comes with speech and captions, which this version does not have yet.';
 
 const SEPARATOR: MenuEntry = { kind: 'separator' };
 
@@ -48,6 +47,7 @@ export interface MenuHooks {
   otherSpeed(clipId: string): void;
   renameTrack(trackId: string): void;
   showInMedia(mediaId: string): void;
+  translateCaptions(clipIds: readonly string[]): void;
   properties(): void;
   setSize(trackId: string, size: TrackSize): void;
   sizeOf(trackId: string): TrackSize;
@@ -150,7 +150,7 @@ export function clipMenu(m: MenuContext, clipId: string): MenuEntry[] {
     media !== null && { label: 'Show in the media bin', onSelect: () => hooks.showInMedia(media.mediaId) },
     selection.some((c) => c.kind === 'caption') && {
       label: selection.filter((c) => c.kind === 'caption').length === 1 ? 'Translate caption…' : 'Translate captions…',
-      onSelect: () => view.setStatus(TRANSLATE_NOT_YET, 'refusal'),
+      onSelect: () => hooks.translateCaptions(selection.filter((c) => c.kind === 'caption').map((c) => c.id)),
     },
     SEPARATOR,
     { label: 'Properties', onSelect: hooks.properties },

@@ -19,6 +19,7 @@ export const DROP_TYPES = [MEDIA_TYPE, TRANSITION_TYPE, TEXT_TYPE, SOUND_TYPE, S
 export const DROP_REFUSALS = {
   transitionOffClip: 'Drop a transition on a clip: it goes on the edge nearest where it lands.',
   notMedia: 'That is not media of this project, so nothing was added.',
+  notTextLook: 'That is not a text look this version knows, so nothing was added.',
   transitions: 'Transitions cannot be dropped on the timeline in this version of Durira.',
   texts: 'Texts cannot be dropped on the timeline in this version of Durira.',
   sounds: 'Sounds from the library cannot be placed in this version of Durira.',

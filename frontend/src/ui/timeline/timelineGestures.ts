@@ -10,6 +10,7 @@ import { withLinked } from '../../model/timeline/limits';
 import { snapDistance, xFrame } from '../../model/timeline/scale';
 import { moveSnap, snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
+import { afterHandle, handleDragAt, handleWork, type HandleDrag, type HandleWork } from './laneHandles';
 import { editorStore } from '../../services/project/editor';
 import { sequenceRate, type TrackRow } from './Timeline';
 import { useTimelineActions } from './timelineActions';
@@ -36,13 +37,15 @@ type Drag =
   | { kind: 'move'; x: number; ids: readonly string[]; trackId: string }
   | { kind: 'trim'; x: number; clipId: string; edge: Edge; edgeFrame: number }
   | { kind: 'roll'; x: number; leftId: string; rightId: string }
-  | { kind: 'slip' | 'slide'; x: number; clipId: string };
+  | { kind: 'slip' | 'slide'; x: number; clipId: string }
+  | HandleDrag;
 
 interface Live {
   drag: Drag;
   pointerId: number;
   dx: number;
   command: EditCommand | { refusal: string } | null;
+  handle?: HandleWork;
 }
 
 interface GestureOptions {
@@ -53,6 +56,8 @@ interface GestureOptions {
 }
 
 const allClips = (sequence: Sequence) => sequence.tracks.flatMap((t) => t.clips);
+/** How far a drag has gone: up and down for the volume line, else across. */
+const travelled = (drag: Drag, p: { x: number; y: number }) => (drag.kind === 'volume' ? p.y - drag.y : p.x - drag.x);
 const trackOfClip = (sequence: Sequence, id: string) => sequence.tracks.find((t) => t.clips.some((c) => c.id === id));
 
 /** The sequence after a command, applied to a copy of the project; null when it fails. */
@@ -91,6 +96,14 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     if (clientX - box.left < EDGE_ZONE) return 'in';
     if (box.right - clientX < EDGE_ZONE) return 'out';
     return 'body';
+  };
+
+  /** Shift adds the clip, Ctrl or Meta toggles it, a plain press selects it alone unless already selected. */
+  const selectOnPress = (clipId: string, event: { shiftKey: boolean; ctrlKey: boolean; metaKey: boolean }) => {
+    const v = view.getState();
+    if (event.shiftKey) v.select([clipId], 'add');
+    else if (event.ctrlKey || event.metaKey) v.select([clipId], 'toggle');
+    else if (!v.selection.has(clipId)) v.select([clipId]);
   };
 
   const hintFor = (clipId: string, zone: Zone, shift: boolean): string | null => {
@@ -177,6 +190,15 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
       case 'slide':
         g.command = slideCommand(doc, s, drag.clipId, delta);
         break;
+      case 'keyframes':
+      case 'volume':
+      case 'fade': {
+        g.handle = handleWork(drag, s, g.dx, v.zoom, sequenceRate(s));
+        g.command = g.handle.command;
+        onMovePreview(preview(doc, s.id, g.command !== null && 'refusal' in g.command ? null : g.command));
+        if (g.handle.during !== undefined) v.setStatus(g.handle.during, 'note');
+        return;
+      }
     }
     const command = g.command !== null && 'refusal' in g.command ? null : g.command;
     const pending = preview(doc, s.id, command);
@@ -195,11 +217,15 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     v.setSlipReadout(null);
     onMovePreview(null);
     setMarquee(null);
-    if (g === null || !commit || Math.abs(g.dx) < DRAG_THRESHOLD || g.drag.kind === 'marquee') return;
-    const command = g.command;
-    if (command === null) return;
+    // The gain shown while dragging the volume line goes with a drag that edits nothing.
+    const editing = g !== null && commit && Math.abs(g.dx) >= DRAG_THRESHOLD && g.drag.kind !== 'marquee' && g.command !== null;
+    if (g?.handle?.during !== undefined && !editing) v.setStatus(null);
+    if (g === null || !editing) return;
+    const command = g.command!;
     if ('refusal' in command) v.setStatus(command.refusal, 'refusal');
-    else edits.execute(command);
+    else if (edits.execute(command) && g.handle !== undefined && (g.drag.kind === 'keyframes' || g.drag.kind === 'volume' || g.drag.kind === 'fade')) {
+      afterHandle(g.drag, g.handle, state.current.sequence, view);
+    }
   };
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
@@ -210,24 +236,31 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     const v = view.getState();
     const p = point(event);
     const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
+    // With the default prevented the press moves no focus itself: a tab or field focused elsewhere would keep the keys.
+    if (element !== null) element.focus({ preventScroll: true });
+    else if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
     let drag: Drag | null = null;
     if (element !== null) {
       const clipId = element.dataset.clipId!;
       const clip = allClips(s).find((c) => c.id === clipId);
       const track = trackOfClip(s, clipId);
       if (clip === undefined || track === undefined) return;
-      const diamond = (event.target as Element).closest<HTMLElement>('[data-keyframe]');
-      if (diamond !== null) {
-        const frame = Number(diamond.dataset.keyframe);
-        v.selectKeyframe({ clipId, frame });
-        v.setPlayhead(clip.start + frame);
-        return;
-      }
-      v.selectKeyframe(null);
-      v.chooseMarker(null);
       const zone = zoneOf(element, event.clientX);
+      const handle = handleDragAt(event.target as Element, element, clip, { clientX: event.clientX, clientY: event.clientY, inBody: zone === 'body' && !event.altKey }, p.x, p.y, v.playhead, v.zoom);
+      if (handle?.kind === 'keyframes') {
+        v.selectKeyframe({ clipId, frame: handle.frame });
+        v.setPlayhead(clip.start + handle.frame);
+      } else {
+        v.selectKeyframe(null);
+        v.chooseMarker(null);
+      }
+      if (handle !== null && (handle.kind === 'keyframes' || !event.altKey)) {
+        if (handle.kind !== 'keyframes') selectOnPress(clipId, event);
+        if (track.locked) return;
+        drag = handle;
+      }
       const neighbour = zone === 'body' ? undefined : touching(s, clipId, zone);
-      if (event.altKey && !track.locked) {
+      if (drag === null && event.altKey && !track.locked) {
         v.select([clipId]);
         if (neighbour !== undefined) {
           const [leftId, rightId] = zone === 'out' ? [clipId, neighbour.id] : [neighbour.id, clipId];
@@ -235,11 +268,7 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
         } else if (zone === 'body') drag = { kind: event.shiftKey ? 'slide' : 'slip', x: p.x, clipId };
       }
       if (drag === null) {
-        if (!event.altKey) {
-          if (event.shiftKey) v.select([clipId], 'add');
-          else if (event.ctrlKey || event.metaKey) v.select([clipId], 'toggle');
-          else if (!v.selection.has(clipId)) v.select([clipId]);
-        }
+        if (!event.altKey) selectOnPress(clipId, event);
         if (track.locked) return;
         if (zone !== 'body') drag = { kind: 'trim', x: p.x, clipId, edge: zone, edgeFrame: zone === 'in' ? clip.start : clipEnd(clip) };
         else {
@@ -258,17 +287,27 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     event.currentTarget.setPointerCapture(event.pointerId);
   };
 
+  /** Over a sound clip's volume line the pointer shows that it drags up and down. */
+  const showLineCursor = (element: HTMLElement | null, event: PointerEvent<HTMLDivElement>) => {
+    const v = view.getState();
+    const clip = element?.classList.contains('timeline-clip-sound') ? allClips(state.current.sequence).find((c) => c.id === element.dataset.clipId) : undefined;
+    const onLine = clip !== undefined && hover.current?.zone === 'body' && !event.altKey &&
+      handleDragAt(event.target as Element, element!, clip, { clientX: event.clientX, clientY: event.clientY, inBody: true }, 0, 0, v.playhead, v.zoom)?.kind === 'volume';
+    event.currentTarget.style.cursor = onLine ? 'ns-resize' : '';
+  };
+
   const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
     const g = live.current;
     if (g === null) {
       const element = (event.target as Element).closest<HTMLElement>('[data-clip-id]');
       hover.current = element === null ? null : { clipId: element.dataset.clipId!, zone: zoneOf(element, event.clientX) };
+      showLineCursor(element, event);
       view.getState().setHint(hover.current !== null && event.altKey ? hintFor(hover.current.clipId, hover.current.zone, event.shiftKey) : null);
       return;
     }
     if (event.pointerId !== g.pointerId) return;
     const p = point(event);
-    g.dx = g.drag.kind === 'marquee' ? Math.max(Math.abs(p.x - g.drag.x), Math.abs(p.y - g.drag.y)) : p.x - g.drag.x;
+    g.dx = g.drag.kind === 'marquee' ? Math.max(Math.abs(p.x - g.drag.x), Math.abs(p.y - g.drag.y)) : travelled(g.drag, p);
     // The browser already hands over at most one move a frame.
     if (Math.abs(g.dx) >= DRAG_THRESHOLD) work(g, event);
   };
@@ -277,7 +316,7 @@ export function useGestures({ sequence, rows, lanes, onMovePreview }: GestureOpt
     const g = live.current;
     if (g === null || event.pointerId !== g.pointerId) return;
     const p = point(event);
-    g.dx = g.drag.kind === 'marquee' ? g.dx : p.x - g.drag.x;
+    g.dx = g.drag.kind === 'marquee' ? g.dx : travelled(g.drag, p);
     if (Math.abs(g.dx) >= DRAG_THRESHOLD) work(g, event);
     end(true);
   };

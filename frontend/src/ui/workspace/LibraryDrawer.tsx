@@ -14,6 +14,7 @@ import { FiltersPanel } from '../effects/FiltersPanel';
 import { Placeholder } from './Placeholder';
 import { TemplatesPanel } from '../templates/TemplatesPanel';
 import { TextPanel } from '../text/TextPanel';
+import { CaptionsPanel } from '../captions/CaptionsPanel';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
 
@@ -30,6 +31,7 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Effects: EffectsPanel,
   Filters: FiltersPanel,
   Text: TextPanel,
+  Captions: CaptionsPanel,
 };
 
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];

@@ -15,10 +15,12 @@ import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
 import { SoundTools } from '../inspector/SoundTools';
 import { TextInspector } from '../inspector/TextInspector';
+import { CaptionInspector } from '../captions/CaptionInspector';
 
 // What other parts of the editor put into the inspector.
 const INSPECTOR_SLOTS: InspectorSlots = {
   text: (clip) => <TextInspector key={clip.id} clipId={clip.id} />,
+  caption: (clip) => <CaptionInspector key={clip.id} clipId={clip.id} />,
   sound: (clip) => <SoundTools clipId={clip.id} />,
 };
 
