@@ -191,11 +191,10 @@ describe('the timeline clip handles', () => {
     const compound = page.locator('.timeline-clip-compound');
     await compound.waitFor();
     await compound.locator('.timeline-clip-badge[title="Compound clip"]').waitFor();
-    // Its track's canvas has drawn frames over nearly all of the compound clip's content area.
+    // The lane canvas has drawn frames over nearly all of the compound clip's content area.
     const share = () => page.evaluate(() => {
-      const block = document.querySelector('.timeline-clip-compound');
-      const canvas = document.querySelector(`.timeline-canvas[data-track-id="${block.closest('[data-track-id]').dataset.trackId}"]`);
-      const clip = block.getBoundingClientRect();
+      const canvas = document.querySelector('.timeline-canvas');
+      const clip = document.querySelector('.timeline-clip-compound').getBoundingClientRect();
       const area = canvas.getBoundingClientRect();
       const ratio = canvas.width / area.width;
       const [x, y] = [Math.round((clip.left - area.left + 3) * ratio), Math.round((clip.top - area.top + 17) * ratio)];

@@ -28,11 +28,10 @@ const blocks = (page) => page.evaluate((zoom) => {
 
 const status = (page) => page.locator('.timeline-status').textContent();
 
-// The share of its track canvas's pixels that are drawn over a clip's content area.
+// The share of the lane canvas's pixels that are drawn over a clip's content area.
 const drawnShare = (page, clipId) => page.evaluate((id) => {
-  const block = document.querySelector(`[data-clip-id="${id}"]`);
-  const canvas = document.querySelector(`.timeline-canvas[data-track-id="${block.closest('[data-track-id]').dataset.trackId}"]`);
-  const clip = block.getBoundingClientRect();
+  const canvas = document.querySelector('.timeline-canvas');
+  const clip = document.querySelector(`[data-clip-id="${id}"]`).getBoundingClientRect();
   const area = canvas.getBoundingClientRect();
   const ratio = canvas.width / area.width;
   const x = Math.max(0, Math.round((clip.left - area.left + 3) * ratio));

@@ -1,8 +1,8 @@
-// Filmstrips, waveforms and volume lines of the clips in view, drawn on a canvas per track that covers
-// the view and a reach either side: a track's canvas is redrawn when the view leaves it, when the track
-// changes, on zooming, and when the media cache has new frames or peaks.
+// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that covers the view
+// and a reach either side: redrawn when the view leaves it, on zooming, and when the media cache has new
+// frames or peaks.
 import { useEffect, useRef } from 'react';
-import type { Clip, CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence, Track } from '../../model/document/project';
+import type { CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence } from '../../model/document/project';
 import { compoundStrips } from '../../model/timeline/compoundStrips';
 import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
 import { frameX } from '../../model/timeline/scale';
@@ -13,7 +13,7 @@ import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Ti
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView } from './TimelineView';
 
-/** How far the canvases reach past each side of the view: scrolling within it moves the drawing unchanged. */
+/** How far the canvas reaches past each side of the view: scrolling within it moves the drawing unchanged. */
 const REACH = 512;
 /** The clip's own top strip (name) that the drawing leaves free. */
 const INSET_TOP = 15;
@@ -27,26 +27,8 @@ interface CanvasProps {
   readonly viewport: Viewport;
 }
 
-/** What a track's canvas shows, so that it is redrawn only when that changes. */
-interface Drawn {
-  /** A compound clip draws what other sequences hold, so any edit of the project redraws. */
-  readonly project: ProjectDocument;
-  readonly track: Track;
-  readonly top: number;
-  readonly height: number;
-  readonly left: number;
-  readonly width: number;
-  readonly key: string;
-}
-
 export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
-  const canvases = useRef(new Map<string, HTMLCanvasElement>());
-  const drawn = useRef(new WeakMap<HTMLCanvasElement, Drawn>());
-  // The lanes' x range the canvases cover; they scroll with the lanes and are redrawn when the view
-  // leaves it, or when what a track shows changes.
-  const placed = useRef<{ left: number; width: number } | null>(null);
-  // Counts the media cache's news, each of which redraws every track.
-  const generation = useRef(0);
+  const canvas = useRef<HTMLCanvasElement>(null);
   const session = useProject((s) => s);
   const project = useProject((s) => s?.project ?? null);
   const zoom = useTimelineView((v) => v.zoom);
@@ -56,51 +38,67 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
 
   useEffect(() => {
     if (session === null || project === null) return;
+    const sorted = sequence.tracks.map((t) => [...t.clips].sort((a, b) => a.start - b.start));
+    // The lanes' x range the canvas covers; it scrolls with the lanes and is redrawn only when the view
+    // leaves it, or when what it shows changes.
+    let placed: { left: number; width: number } | null = null;
     const draw = () => {
+      const element = canvas.current;
       const cache = mediaCache.current();
+      if (element === null) return;
       const s = viewport.scroll;
       const w = viewport.width;
-      // One size for a view, so that an edit that changes the lanes' width keeps the buffers; the
-      // place clips what passes the lanes' end.
+      if (placed !== null && s >= placed.left && s + w <= placed.left + placed.width) return;
+      // One size for a view, so that an edit that changes the lanes' width keeps the canvas's buffer;
+      // its place clips what passes the lanes' end.
       const cw = Math.ceil(w) + 2 * REACH;
-      let place = placed.current;
-      if (place === null || place.width !== cw || s < place.left || s + w > place.left + place.width) {
-        place = { left: Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw))), width: cw };
-        placed.current = place;
-      }
+      const left = Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw)));
+      placed = { left, width: cw };
       const ratio = window.devicePixelRatio || 1;
-      const key = `${zoom}:${filmstrips}:${waveforms}:${dragging}:${ratio}:${generation.current}`;
+      const pw = Math.round(cw * ratio);
+      const ph = Math.round(height * ratio);
+      if (element.width !== pw || element.height !== ph) {
+        element.width = pw;
+        element.height = ph;
+        element.style.width = `${cw}px`;
+        element.style.height = `${height}px`;
+      }
+      element.style.transform = `translateX(${left}px)`;
+      const g = element.getContext('2d');
+      if (g === null) return;
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.clearRect(0, 0, pw, ph);
+      g.setTransform(ratio, 0, 0, ratio, 0, 0);
+      const to = left + cw;
       const rate = sequenceRate(sequence);
       sequence.tracks.forEach((track, i) => {
         const row = rows[i];
-        const element = canvases.current.get(track.id);
-        if (row === undefined || element === undefined) return;
-        const before = drawn.current.get(element);
-        const now: Drawn = { project, track, top: row.top, height: row.height, left: place.left, width: cw, key };
-        if (before !== undefined && (Object.keys(now) as (keyof Drawn)[]).every((k) => before[k] === now[k])) return;
-        drawn.current.set(element, now);
-        const pw = Math.round(cw * ratio);
-        const ph = Math.round(row.height * ratio);
-        if (element.width !== pw || element.height !== ph) {
-          element.width = pw;
-          element.height = ph;
-          element.style.width = `${cw}px`;
-          element.style.height = `${row.height}px`;
+        if (row === undefined || row.height <= 22) return;
+        const clips = sorted[i];
+        for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
+          const clip = clips[c];
+          const x = frameX(clip.start, zoom);
+          if (x > to) break;
+          if (clip.kind === 'compound' && filmstrips && cache !== null) {
+            const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+            drawCompound(g, cache, session, project, clip, box, zoom, rate, left, to, dragging);
+          }
+          if (clip.kind !== 'media') continue;
+          const media = project.media.find((m) => m.id === clip.mediaId);
+          if (media === undefined) continue;
+          const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
+          if (clip.stream === 'audio') {
+            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
+            if (box.w >= 24) drawVolume(g, clip, box, zoom);
+          }
         }
-        element.style.transform = `translate(${place.left}px, ${row.top}px)`;
-        const g = element.getContext('2d');
-        if (g === null) return;
-        g.setTransform(1, 0, 0, 1, 0, 0);
-        g.clearRect(0, 0, pw, ph);
-        if (row.height <= 22) return;
-        g.setTransform(ratio, 0, 0, ratio, 0, 0);
-        drawTrack(g, track, row, place.left, cw, { session, project, cache, zoom, rate, ratio, filmstrips, waveforms, dragging });
       });
     };
     const { queue, stop } = drawOnViewport(viewport, draw);
-    // New frames or peaks, or another cache, redraw every track.
+    // New frames or peaks, or another cache, redraw what is placed.
     const redraw = () => {
-      generation.current += 1;
+      placed = null;
       queue();
     };
     const cache = mediaCache.current();
@@ -115,63 +113,9 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
 
   return (
     <div className="timeline-canvas-place" style={{ height }}>
-      {sequence.tracks.map((track) => (
-        <canvas
-          key={track.id}
-          ref={(element) => {
-            if (element === null) canvases.current.delete(track.id);
-            else canvases.current.set(track.id, element);
-          }}
-          className="timeline-canvas"
-          data-track-id={track.id}
-          aria-hidden="true"
-        />
-      ))}
+      <canvas ref={canvas} className="timeline-canvas" aria-hidden="true" />
     </div>
   );
-}
-
-interface DrawContext {
-  readonly session: EditorProject;
-  readonly project: ProjectDocument;
-  readonly cache: MediaCache | null;
-  readonly zoom: number;
-  readonly rate: number;
-  readonly ratio: number;
-  readonly filmstrips: boolean;
-  readonly waveforms: boolean;
-  readonly dragging: boolean;
-}
-
-/** Clips sorted by start, kept per track object (tracks are replaced, never changed, on an edit). */
-const sortedClips = new WeakMap<Track, readonly Clip[]>();
-
-/** One track's clips within [left, left + width) of the lanes, on a canvas at that place. */
-function drawTrack(g: CanvasRenderingContext2D, track: Track, row: TrackRow, left: number, width: number, d: DrawContext) {
-  let clips = sortedClips.get(track);
-  if (clips === undefined) {
-    clips = [...track.clips].sort((a, b) => a.start - b.start);
-    sortedClips.set(track, clips);
-  }
-  const to = left + width;
-  for (let c = firstVisible(clips, left / d.zoom); c < clips.length; c += 1) {
-    const clip = clips[c];
-    const x = frameX(clip.start, d.zoom);
-    if (x > to) break;
-    if (clip.kind === 'compound' && d.filmstrips && d.cache !== null) {
-      const box = { x: x - left, y: INSET_TOP, w: Math.max(2, frameX(clip.duration, d.zoom)), h: row.height - INSET_TOP - 3 };
-      drawCompound(g, d.cache, d.session, d.project, clip, box, d.zoom, d.rate, left, to, d.dragging);
-    }
-    if (clip.kind !== 'media') continue;
-    const media = d.project.media.find((m) => m.id === clip.mediaId);
-    if (media === undefined) continue;
-    const box = { x: x - left, y: INSET_TOP, w: Math.max(2, frameX(clip.duration, d.zoom)), h: row.height - INSET_TOP - 3 };
-    if (clip.stream === 'video' && d.filmstrips && d.cache !== null) drawFilmstrip(g, d.cache, d.session, media, clip, box, d.zoom, d.rate, left - x, to - x, d.dragging);
-    if (clip.stream === 'audio') {
-      if (d.waveforms && d.cache !== null) drawWaveform(g, d.cache, media, clip, box, d.zoom, d.rate, width, d.ratio);
-      if (box.w >= 24) drawVolume(g, clip, box, d.zoom);
-    }
-  }
 }
 
 /** The first clip that may reach into view; clips are sorted by start and do not overlap. */
