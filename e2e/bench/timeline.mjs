@@ -22,26 +22,47 @@ const figure = (name, values) => {
   console.log(`${name}: median ${m.toFixed(2)} ms, p95 ${quantile(values, 0.95).toFixed(2)} ms over ${values.length}; reference frame ${FRAME_MS.toFixed(1)} ms, ratio ${(m / FRAME_MS).toFixed(2)}`);
 };
 
-// Starts collecting the time from each frame's start to the end of its rendering work.
+// Starts collecting, for each frame, the time from its start (the rAF timestamp, when the frame began) to a
+// message posted from its rAF callback, which runs once the frame's rendering work on the page's main thread
+// is done (events, script, style, layout, paint and the hand-over to the compositor; raster and the
+// compositor's own thread are not in it). Each frame also records whether a pointer move reached the page
+// in it or in the frame before, whose rendering it carries.
 const startFrameTimes = (page) => page.evaluate(() => {
   const times = [];
+  const moved = [];
   const channel = new MessageChannel();
   let frameStart = 0;
   let running = true;
+  let input = false;
+  let inputBefore = false;
+  const onMove = () => { input = true; };
+  window.addEventListener('pointermove', onMove, { capture: true, passive: true });
   channel.port1.onmessage = () => times.push(performance.now() - frameStart);
   const tick = (at) => {
     if (!running) return;
     frameStart = at;
+    moved.push(input || inputBefore);
+    inputBefore = input;
+    input = false;
     channel.port2.postMessage(0);
     requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
-  globalThis.__frames = { times, stop: () => { running = false; } };
+  globalThis.__frames = {
+    times,
+    moved,
+    stop: () => {
+      running = false;
+      window.removeEventListener('pointermove', onMove, { capture: true });
+    },
+  };
 });
-const stopFrameTimes = (page) => page.evaluate(() => {
-  globalThis.__frames.stop();
-  return globalThis.__frames.times.slice(2);
-});
+// The frame times after the first two; with `onlyMoved`, only the frames that carried a pointer move.
+const stopFrameTimes = (page, onlyMoved = false) => page.evaluate((only) => {
+  const { times, moved, stop } = globalThis.__frames;
+  stop();
+  return times.map((t, i) => ({ t, i })).filter(({ i }) => i >= 2 && (!only || moved[i])).map(({ t }) => t);
+}, onlyMoved);
 
 const user = await privateUser();
 let durira;
@@ -126,7 +147,7 @@ try {
   await page.mouse.down();
   await startFrameTimes(page);
   for (let i = 1; i <= FRAMES / 2; i += 1) await page.mouse.move(x + (i % 80) * 2, y);
-  figure('dragging a clip', await stopFrameTimes(page));
+  figure('dragging a clip', await stopFrameTimes(page, true));
   await page.mouse.move(x, y);
   await page.mouse.up();
 
@@ -161,6 +182,7 @@ try {
     await page.waitForTimeout(200);
   }
   figure('drop to drawn', drops);
+  if (process.env.BENCH_DEBUG) console.log(drops.map((d) => d.toFixed(1)).join(' '));
   console.log(`machine load (1, 5, 15 min): ${os.loadavg().map((l) => l.toFixed(2)).join(', ')} on ${os.cpus().length} cores`);
 } finally {
   await durira?.close().catch(() => {});

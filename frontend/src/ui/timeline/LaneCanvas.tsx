@@ -1,5 +1,6 @@
-// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that stays over
-// the view: redrawn on scrolling, on zooming, and when the media cache has new frames or peaks.
+// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that covers the view
+// and a reach either side: redrawn when the view leaves it, on zooming, and when the media cache has new
+// frames or peaks.
 import { useEffect, useRef } from 'react';
 import type { CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence } from '../../model/document/project';
 import { compoundStrips } from '../../model/timeline/compoundStrips';
@@ -8,22 +9,25 @@ import { frameX } from '../../model/timeline/scale';
 import { mediaCache, useProject } from '../../services/project/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { MediaCache } from '../../services/media/mediaCache';
-import { drawOnViewport, HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Timeline';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView } from './TimelineView';
 
-const MARGIN = 200;
+/** How far the canvas reaches past each side of the view: scrolling within it moves the drawing unchanged. */
+const REACH = 512;
 /** The clip's own top strip (name) that the drawing leaves free. */
 const INSET_TOP = 15;
 
 interface CanvasProps {
   readonly sequence: Sequence;
   readonly rows: readonly TrackRow[];
+  /** The lanes' size. */
+  readonly width: number;
   readonly height: number;
   readonly viewport: Viewport;
 }
 
-export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
+export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const session = useProject((s) => s);
   const project = useProject((s) => s?.project ?? null);
@@ -35,67 +39,81 @@ export function LaneCanvas({ sequence, rows, height, viewport }: CanvasProps) {
   useEffect(() => {
     if (session === null || project === null) return;
     const sorted = sequence.tracks.map((t) => [...t.clips].sort((a, b) => a.start - b.start));
+    // The lanes' x range the canvas covers; it scrolls with the lanes and is redrawn only when the view
+    // leaves it, or when what it shows changes.
+    let placed: { left: number; width: number } | null = null;
     const draw = () => {
       const element = canvas.current;
       const cache = mediaCache.current();
       if (element === null) return;
-      const ratio = window.devicePixelRatio || 1;
+      const s = viewport.scroll;
       const w = viewport.width;
-      const pw = Math.round(w * ratio);
+      if (placed !== null && s >= placed.left && s + w <= placed.left + placed.width) return;
+      // One size for a view, so that an edit that changes the lanes' width keeps the canvas's buffer;
+      // its place clips what passes the lanes' end.
+      const cw = Math.ceil(w) + 2 * REACH;
+      const left = Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw)));
+      placed = { left, width: cw };
+      const ratio = window.devicePixelRatio || 1;
+      const pw = Math.round(cw * ratio);
       const ph = Math.round(height * ratio);
       if (element.width !== pw || element.height !== ph) {
         element.width = pw;
         element.height = ph;
-        element.style.width = `${w}px`;
+        element.style.width = `${cw}px`;
         element.style.height = `${height}px`;
       }
+      element.style.transform = `translateX(${left}px)`;
       const g = element.getContext('2d');
       if (g === null) return;
       g.setTransform(1, 0, 0, 1, 0, 0);
       g.clearRect(0, 0, pw, ph);
       g.setTransform(ratio, 0, 0, ratio, 0, 0);
-      const s = viewport.scroll;
-      const from = s - MARGIN;
-      const to = s + w + MARGIN;
+      const to = left + cw;
       const rate = sequenceRate(sequence);
       sequence.tracks.forEach((track, i) => {
         const row = rows[i];
         if (row === undefined || row.height <= 22) return;
         const clips = sorted[i];
-        for (let c = firstVisible(clips, from / zoom); c < clips.length; c += 1) {
+        for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
           const clip = clips[c];
           const x = frameX(clip.start, zoom);
           if (x > to) break;
           if (clip.kind === 'compound' && filmstrips && cache !== null) {
-            const box = { x: x - s, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-            drawCompound(g, cache, session, project, clip, box, zoom, rate, from, to, dragging);
+            const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+            drawCompound(g, cache, session, project, clip, box, zoom, rate, left, to, dragging);
           }
           if (clip.kind !== 'media') continue;
           const media = project.media.find((m) => m.id === clip.mediaId);
           if (media === undefined) continue;
-          const box = { x: x - s, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, from - x, to - x, dragging);
+          const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
           if (clip.stream === 'audio') {
-            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, w, ratio);
+            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
             if (box.w >= 24) drawVolume(g, clip, box, zoom);
           }
         }
       });
     };
     const { queue, stop } = drawOnViewport(viewport, draw);
+    // New frames or peaks, or another cache, redraw what is placed.
+    const redraw = () => {
+      placed = null;
+      queue();
+    };
     const cache = mediaCache.current();
-    const stopCache = cache?.subscribe(queue) ?? (() => {});
-    const stopCurrent = mediaCache.onCurrent(queue);
+    const stopCache = cache?.subscribe(redraw) ?? (() => {});
+    const stopCurrent = mediaCache.onCurrent(redraw);
     return () => {
       stop();
       stopCache();
       stopCurrent();
     };
-  }, [session, project, sequence, rows, height, zoom, filmstrips, waveforms, viewport, dragging]);
+  }, [session, project, sequence, rows, width, height, zoom, filmstrips, waveforms, viewport, dragging]);
 
   return (
     <div className="timeline-canvas-place" style={{ height }}>
-      <canvas ref={canvas} className="timeline-canvas" style={{ left: HEADER_WIDTH }} aria-hidden="true" />
+      <canvas ref={canvas} className="timeline-canvas" aria-hidden="true" />
     </div>
   );
 }
@@ -130,15 +148,21 @@ function drawFilmstrip(
   if (tiles.length === 0) return;
   // While a drag shows its result, only frames already made are drawn: decoding waits for the release.
   if (!dragging) cache.wantFrames(media.path, [...new Set(tiles.map((t) => t.ms))]);
-  g.save();
-  g.beginPath();
-  g.rect(box.x + 1, box.y, box.w - 2, box.h);
-  g.clip();
+  // Tiles are cut to the clip's inner edges by their source rectangles rather than a clip path per clip.
+  const inner = [box.x + 1, box.x + box.w - 1] as const;
   for (const tile of tiles) {
     const frame = cache.frame(media.path, tile.ms);
-    if (frame !== undefined) g.drawImage(frame, box.x + tile.index * tileWidth, box.y, tileWidth, box.h);
+    if (frame === undefined) continue;
+    const x = box.x + tile.index * tileWidth;
+    const left = Math.max(x, inner[0]);
+    const right = Math.min(x + tileWidth, inner[1]);
+    if (right <= left) continue;
+    if (left === x && right === x + tileWidth) g.drawImage(frame, x, box.y, tileWidth, box.h);
+    else {
+      const scale = frame.width / tileWidth;
+      g.drawImage(frame, (left - x) * scale, 0, (right - left) * scale, frame.height, left, box.y, right - left, box.h);
+    }
   }
-  g.restore();
 }
 
 /** The filmstrips of the picture clips a compound clip shows, at their places inside it. */
@@ -160,6 +184,19 @@ function drawCompound(
   g.restore();
 }
 
+/** A clip's waveform columns at one scale: each column's height above the middle and its span, NaN until made. */
+interface WaveColumns {
+  readonly peaks: object;
+  readonly key: string;
+  readonly above: Float32Array;
+  readonly span: Float32Array;
+}
+
+/** Clips are replaced, never changed, on an edit, so a clip's columns stay right while its scale does. */
+const waveColumns = new WeakMap<MediaClip, WaveColumns>();
+/** Clips wider than this many columns are drawn without keeping theirs. */
+const MAX_KEPT_COLUMNS = 1 << 18;
+
 function drawWaveform(
   g: CanvasRenderingContext2D, cache: MediaCache, media: MediaRef, clip: MediaClip, box: Box,
   zoom: number, rate: number, width: number, ratio: number,
@@ -167,20 +204,36 @@ function drawWaveform(
   const peaks = cache.peaks(media.path);
   if (peaks === undefined) cache.wantPeaks(media.path);
   if (peaks === undefined || peaks === null) return;
-  const left = Math.max(0, box.x);
-  const right = Math.min(width, box.x + box.w);
-  const middle = box.y + box.h / 2;
   const column = 1 / ratio;
+  const count = Math.ceil(box.w * ratio);
+  const key = `${zoom}:${box.h}:${ratio}:${rate}`;
+  let kept = waveColumns.get(clip);
+  if ((kept === undefined || kept.peaks !== peaks || kept.key !== key) && count <= MAX_KEPT_COLUMNS) {
+    kept = { peaks, key, above: new Float32Array(count).fill(Number.NaN), span: new Float32Array(count) };
+    waveColumns.set(clip, kept);
+  }
+  const columns = kept !== undefined && kept.peaks === peaks && kept.key === key ? kept : null;
+  const middle = box.y + box.h / 2;
+  const first = Math.max(0, Math.ceil(-box.x * ratio));
+  const last = Math.min(count, Math.ceil((width - box.x) * ratio));
   g.fillStyle = 'rgb(232 234 238 / 0.8)';
-  for (let px = left; px < right; px += column) {
-    const a = (px - box.x) / zoom;
-    const b = (px + column - box.x) / zoom;
-    const mid = Math.min(clip.duration - 1, Math.max(0, Math.floor((a + b) / 2)));
-    const [low, high] = peakColumn(peaks.data, peaks.perSecond, sourceSecondsAt(clip, a, rate), sourceSecondsAt(clip, b, rate), volumeAt(clip, mid));
-    const scale = Math.min(1, fadeGain(clip, mid)) * (box.h / 2);
-    const top = middle - high * scale;
-    const h = Math.max(column, (high - low) * scale);
-    g.fillRect(px, top, column, h);
+  for (let c = first; c < last; c += 1) {
+    let above = columns?.above[c] ?? Number.NaN;
+    let span = columns?.span[c] ?? 0;
+    if (Number.isNaN(above)) {
+      const a = c * column / zoom;
+      const b = (c + 1) * column / zoom;
+      const mid = Math.min(clip.duration - 1, Math.max(0, Math.floor((a + b) / 2)));
+      const [low, high] = peakColumn(peaks.data, peaks.perSecond, sourceSecondsAt(clip, a, rate), sourceSecondsAt(clip, b, rate), volumeAt(clip, mid));
+      const scale = Math.min(1, fadeGain(clip, mid)) * (box.h / 2);
+      above = high * scale;
+      span = Math.max(column, (high - low) * scale);
+      if (columns !== null) {
+        columns.above[c] = above;
+        columns.span[c] = span;
+      }
+    }
+    g.fillRect(box.x + c * column, middle - above, column, span);
   }
 }
 

@@ -63,7 +63,7 @@ export function Lanes({ sequence, drawn, rows, width, height, viewport, onMovePr
         {drawn.tracks.map((track, i) => (
           <Lane key={track.id} track={track} row={rows[i]} zoom={zoom} selection={selection} media={media} rate={rate} shown={shown} />
         ))}
-        <LaneCanvas sequence={drawn} rows={rows} height={height} viewport={viewport} />
+        <LaneCanvas sequence={drawn} rows={rows} width={width} height={height} viewport={viewport} />
         <ChosenMarkerLine sequence={drawn} height={height} />
         {gestures.marquee !== null && <div className="timeline-marquee" style={gestures.marquee} />}
       </div>
