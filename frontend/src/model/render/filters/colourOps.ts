@@ -74,6 +74,19 @@ function hueMatrix(degrees: number): number[] {
   ];
 }
 
+/** Entry i of the planes turned by `degrees` of hue: `hueMatrix` applied in place, without making it. */
+function turnHueAt(degrees: number, r: Float64Array, g: Float64Array, b: Float64Array, i: number): void {
+  const a = (degrees * Math.PI) / 180;
+  const k = Math.cos(a);
+  const s = Math.sin(a);
+  const x = r[i];
+  const y = g[i];
+  const z = b[i];
+  r[i] = (0.213 + k * 0.787 - s * 0.213) * x + (0.715 - k * 0.715 - s * 0.715) * y + (0.072 - k * 0.072 + s * 0.928) * z;
+  g[i] = (0.213 - k * 0.213 + s * 0.143) * x + (0.715 + k * 0.285 + s * 0.14) * y + (0.072 - k * 0.072 - s * 0.283) * z;
+  b[i] = (0.213 - k * 0.213 - s * 0.787) * x + (0.715 - k * 0.715 + s * 0.715) * y + (0.072 + k * 0.928 + s * 0.072) * z;
+}
+
 /** Entry i of the planes through the 3 × 3 matrix m, rows first. */
 function mixAt(m: readonly number[], r: Float64Array, g: Float64Array, b: Float64Array, i: number): void {
   const x = r[i];
@@ -271,7 +284,7 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
         const d = max - Math.min(r[i], g[i], b[i]);
         if (d < 0.000001) continue;
         const shift = shiftAt(hueOf(r[i], g[i], b[i], max, d));
-        if (shift !== 0) mixAt(hueMatrix(shift), r, g, b, i);
+        if (shift !== 0) turnHueAt(shift, r, g, b, i);
       }
     };
   },
