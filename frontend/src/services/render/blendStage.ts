@@ -126,6 +126,11 @@ export class BlendStage {
     }
   }
 
+  /** Whether the mode is drawn by a filter that reads the pixels beneath. */
+  get readsBeneath(): boolean {
+    return this.filter !== null;
+  }
+
   destroy(): void {
     this.filter?.destroy();
     this.display.filters = null;

@@ -18,7 +18,6 @@ import { makeNode, type Node, type Painter } from './nodes';
 import { TextNode } from './textNode';
 import { CaptionNode } from './captionNode';
 import { preparePlanes } from './videoPlanes';
-import { drawOntoCanvas } from './canvasBeneath';
 import { CutView, prepareFamily } from './cutView';
 import { TransitionView } from './transitionView';
 import type { ShaderMix } from '../../model/catalogues/transitions';
@@ -65,6 +64,8 @@ interface DrawState {
   readonly used: Set<string>;
   readonly cutsUsed: Set<string>;
   readonly drawn: string[] | null;
+  /** Whether a layer drawn straight onto the canvas blends with a filter that reads the pixels beneath. */
+  advanced: boolean;
 }
 
 const sourceIds = new WeakMap<object, number>();
@@ -123,7 +124,6 @@ export class Compositor {
   ) {
     this.plan = canvasPlan(options);
     this.fonts = options.fonts ?? documentFonts;
-    drawOntoCanvas(renderer);
     this.stage.addChild(this.root);
     this.placeRoot();
     this.lostPromise = this.watchLoss();
@@ -208,7 +208,7 @@ export class Compositor {
     this.background.update(background, this.frameSize, backdrop, this.renderer);
 
     const waits = new Set<Promise<void>>();
-    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [] };
+    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [], advanced: false };
     const list = this.drawLayers(layers, [this.background.display], state);
     for (const [id, slot] of this.slots) {
       if (!state.used.has(id)) {
@@ -225,6 +225,7 @@ export class Compositor {
     this.root.removeChildren();
     this.root.addChild(...list);
     this.drawn = state.drawn ?? [];
+    this.useBackBuffer(state.advanced);
     this.background.drawsBlack = false;
     this.renderer.render({ container: this.stage });
     this.background.drawsBlack = true;
@@ -282,6 +283,16 @@ export class Compositor {
     this.renderer.destroy({ removeView: false });
   }
 
+  /**
+   * WebGL draws the frame through a texture of its own only when a blend filter must read what lies
+   * beneath: otherwise straight onto the canvas, saving a copy of the whole frame. The library turns such
+   * filters off while the flag is down, so paints into textures (which never use the copy) raise it.
+   */
+  private useBackBuffer(needed: boolean): void {
+    const backBuffer = (this.renderer as Partial<WebGLRenderer>).backBuffer;
+    if (backBuffer !== undefined) backBuffer.useBackBuffer = needed;
+  }
+
   private placeRoot(): void {
     const { root } = this.plan;
     this.root.position.set(root.x, root.y);
@@ -312,6 +323,7 @@ export class Compositor {
         slot = made;
         this.slots.set(layer.clipId, slot);
       }
+      if (layer.kind === 'compound' || layer.kind === 'adjustment') this.useBackBuffer(true);
       if (layer.kind === 'compound') {
         const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null });
         slot.node.paint?.(this.renderer, nested, size, this.plan.placed, this.plan.paintResolution);
@@ -338,6 +350,7 @@ export class Compositor {
       }
       if (slot.transition.display.parent !== slot.blend.display) slot.blend.display.addChild(slot.transition.display);
       slot.blend.update(layer.blend);
+      if (slot.blend.readsBeneath) state.advanced = true;
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
         && layer.transition === null && layer.blend === 'normal';
       if (covers) displays.length = 0;
