@@ -66,11 +66,11 @@ const BLENDS = {
   luminosity: (b, s) => setLum(b, lum(s)),
 };
 
-// Draws one 64 × 36 I420 frame (a ramp across, chroma changing down) at the given scale, twice: through
-// Chromium's own upload of the frame, and through its planes copied out and turned into colour by our
-// program (at half density when shown at half size). Answers the largest channel difference and whether
-// the planes were taken.
-async function planesAgainstUpload(scale) {
+// Draws one 64 × 36 I420 frame (a ramp across, chroma changing down) placed by the given transform (scale,
+// and crop, rotation, opacity), twice: through Chromium's own upload of the frame, and through its planes
+// copied out and turned into colour by our program where the layer is drawn. Answers the largest channel
+// difference and whether the planes were taken.
+async function planesAgainstUpload({ scale, ...placed }) {
   const { Compositor, planesReady } = globalThis.__render;
   const width = 64;
   const height = 36;
@@ -85,7 +85,7 @@ async function planesAgainstUpload(scale) {
   const colorSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
   const layer = {
     clipId: 'video', trackId: 't', kind: 'media', mediaId: 'm', local: 0, time: 0, mask: null, blend: 'normal', wipe: null,
-    transition: null, mix: null, effects: [], transform: { x: 0, y: 0, scaleX: scale, scaleY: scale, rotation: 0, opacity: 1, crop: [0, 0, 0, 0] },
+    transition: null, mix: null, effects: [], transform: { x: 0, y: 0, scaleX: scale, scaleY: scale, rotation: 0, opacity: 1, crop: [0, 0, 0, 0], ...placed },
   };
   const drawn = async (prepared) => {
     const frame = new VideoFrame(bytes, { format: 'I420', codedWidth: width, codedHeight: height, timestamp: 0, colorSpace });
@@ -108,10 +108,18 @@ async function planesAgainstUpload(scale) {
   return { difference, renderer: fast.renderer, planes: [general.planes, fast.planes], ramp: [fast.data[(18 * width + left) * 4], fast.data[(18 * width + width - 1 - left) * 4]] };
 }
 
-function assertPlanesMatch(result) {
-  assert.deepEqual(result.planes, [false, true], 'only the prepared frame goes through its planes');
-  assert.ok(result.ramp[1] - result.ramp[0] > 190, `the ramp shows: ${JSON.stringify(result.ramp)}`);
-  assert.ok(result.difference <= 4, `planes drawn by our program differ from the frame's own upload by ${result.difference}`);
+// Whole, at half size, and cropped, turned and see-through (where the ramp is not checked: it is cut and turned).
+const PLANE_VIEWS = [
+  { scale: 1 },
+  { scale: 0.5 },
+  { scale: 0.8, crop: [0.25, 0.1, 0, 0.2], rotation: 90, opacity: 0.6 },
+];
+
+function assertPlanesMatch(result, view) {
+  const label = JSON.stringify(view);
+  assert.deepEqual(result.planes, [false, true], `only the prepared frame goes through its planes: ${label}`);
+  if (Object.keys(view).length === 1) assert.ok(result.ramp[1] - result.ramp[0] > 190, `the ramp shows: ${JSON.stringify(result.ramp)}`);
+  assert.ok(result.difference <= 4, `planes drawn by our program differ from the frame's own upload by ${result.difference}: ${label}`);
 }
 
 describe('the compositor', () => {
@@ -255,6 +263,24 @@ describe('the compositor', () => {
     });
   });
 
+  test('a blend filter reads what lies beneath it at its own place, upright', async () => {
+    // Difference over the four quadrants (red, green / blue, white), by a shape covering the middle quarter.
+    const { frames: [frame] } = await draw({
+      media: MEDIA,
+      tracks: [
+        [clip('shape', 'front', { fill: 'accent', blend: 'difference', values: { scale: [0.5, 0.5] } })],
+        [clip('media', 'quads', { mediaId: 'm-quads' })],
+      ],
+      points: [[100, 60], [220, 60], [100, 120], [220, 120], [20, 20], [300, 160]],
+    });
+    assert.deepEqual(frame.problems, []);
+    const front = [0xf5, 0xb8, 0x41];
+    const quadrants = [[255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 255]];
+    quadrants.forEach((back, i) => near(frame.colours[i], [...back.map((b, c) => Math.abs(b - front[c])), 255], 3, `quadrant ${i} under the shape`));
+    near(frame.colours[4], [255, 0, 0, 255], 3, 'red left alone outside the shape');
+    near(frame.colours[5], [255, 255, 255, 255], 3, 'white left alone outside the shape');
+  });
+
   test('the background colour and its alpha show beneath everything', async () => {
     const colours = [['#ff000080', [128, 0, 0, 255]], ['#00ff0000', [0, 0, 0, 255]], ['#2060A0', [0x20, 0x60, 0xa0, 255]], ['teal', [0, 0, 0, 255]]];
     for (const [colour, want] of colours) {
@@ -281,11 +307,11 @@ describe('the compositor', () => {
     near(frame.colours[2], [0xff - 0x20, 0xff - 0x40, 0xff - 0x60, 255], 1, 'the background beneath is inverted');
   });
 
-  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL), whole and at half size', async () => {
-    for (const scale of [1, 0.5]) {
-      const result = await page.evaluate(planesAgainstUpload, scale);
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL), whole, at half size, cropped and turned', async () => {
+    for (const view of PLANE_VIEWS) {
+      const result = await page.evaluate(planesAgainstUpload, view);
       assert.equal(result.renderer, 'webgl');
-      assertPlanesMatch(result);
+      assertPlanesMatch(result, view);
     }
   });
 
@@ -345,11 +371,11 @@ describe('the compositor on WebGPU', () => {
 
   after(async () => browser?.close());
 
-  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGPU), whole and at half size', async () => {
-    for (const scale of [1, 0.5]) {
-      const result = await page.evaluate(planesAgainstUpload, scale);
+  test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGPU), whole, at half size, cropped and turned', async () => {
+    for (const view of PLANE_VIEWS) {
+      const result = await page.evaluate(planesAgainstUpload, view);
       assert.equal(result.renderer, 'webgpu');
-      assertPlanesMatch(result);
+      assertPlanesMatch(result, view);
     }
   });
 

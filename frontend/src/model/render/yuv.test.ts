@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { planeDensity, planesFit, yuvRows } from './yuv';
+import { planesFit, yuvRows } from './yuv';
 
 const apply = (rows: ReturnType<typeof yuvRows>, y: number, u: number, v: number) => rows.map((r) => r[0] * y + r[1] * u + r[2] * v + r[3]);
 
@@ -19,16 +19,4 @@ test('only I420 with sides the planes can take goes up as planes', () => {
   expect(planesFit('NV12', 1920, 1080)).toBe(false);
   expect(planesFit('I420', 1918, 1080)).toBe(false);
   expect(planesFit('I420', 1920, 1081)).toBe(false);
-});
-
-test.each([
-  ['shown whole or larger', 1.5, 1],
-  ['shown at 0.6', 0.6, 1],
-  ['shown at half size', 0.5, 0.5],
-  ['shown at a third', 1 / 3, 0.5],
-  ['shown at a quarter', 0.25, 0.25],
-  ['shown tiny', 0.01, 1 / 8],
-  ['a size that is not a number', Number.NaN, 1],
-] as const)('colour is made from the planes at no less than the shown density: %s', (_, shown, density) => {
-  expect(planeDensity(shown)).toBe(density);
 });

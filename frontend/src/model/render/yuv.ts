@@ -32,19 +32,3 @@ export function yuvRows(matrix: string | null | undefined, fullRange: boolean | 
 export function planesFit(format: string | null, width: number, height: number): boolean {
   return format === 'I420' && width % 8 === 0 && height % 2 === 0 && width > 0 && height > 0;
 }
-
-/** The smallest share of a picture's pixels that colour is made at. */
-const LEAST_DENSITY = 1 / 8;
-
-/**
- * How densely a picture's colour is made from its planes when it is shown at `shown` device pixels per
- * picture pixel: the smallest of 1, 1/2, 1/4, 1/8 that is not below it, so a picture drawn small (a
- * corner inset, a half-size preview) converts no more pixels than it shows, and the share changes only
- * when the shown size crosses a halving.
- */
-export function planeDensity(shown: number): number {
-  if (!(shown > 0) || shown >= 1) return 1;
-  let density = 1;
-  while (density / 2 >= shown && density / 2 >= LEAST_DENSITY) density /= 2;
-  return density;
-}

@@ -10,6 +10,7 @@ export const realExportEngine = exportEngine({
     return {
       canvas: compositor.canvas,
       lost: compositor.lost(),
+      prepare: (pictures) => compositor.prepare(pictures),
       render: (layers, pictures, background) => {
         compositor.render(layers, pictures, background);
       },

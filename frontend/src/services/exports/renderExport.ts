@@ -25,6 +25,8 @@ export interface ExportRenderer {
   /** Settles with a reason when the graphics device is lost; never settles otherwise. */
   readonly lost: Promise<string>;
   render(layers: readonly RenderLayer[], pictures: ReadonlyMap<string, Picture>, background: SequenceBackground): void;
+  /** Readies a frame's pictures for drawing (decoded frames' planes copied out); optional. */
+  prepare?(pictures: ReadonlyMap<string, Picture>): Promise<void>;
   /** A promise while something the last frame needs (a font) is still loading, else null. */
   whenReady(): Promise<unknown> | null;
   takeProblems(): string[];
@@ -258,6 +260,7 @@ export async function renderExport(options: RenderExportOptions): Promise<{ fram
       timings.pictures += now() - t;
 
       t = now();
+      await renderer.prepare?.(pictures);
       renderer.render(layers, pictures, sequence.background);
       for (let ready = renderer.whenReady(); ready !== null; ready = renderer.whenReady()) {
         await ready;

@@ -134,7 +134,8 @@ export class Compositor {
     const plan = canvasPlan(options);
     const renderer = await autoDetectRenderer({
       preference: 'webgpu',
-      antialias: true,
+      // Multisampling the frame nearly doubles its cost on the software device.
+      antialias: false,
       background: 0x000000,
       powerPreference: 'high-performance',
       useBackBuffer: true,

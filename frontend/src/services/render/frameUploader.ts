@@ -3,7 +3,6 @@
 
 import { ImageSource, Rectangle, Texture, type Renderer, type TextureSource } from 'pixi.js';
 import type { Picture } from '../media/mediaLibrary';
-import { planeDensity } from '../../model/render/yuv';
 import { PlaneConverter, planesReady } from './videoPlanes';
 
 export class FrameUploader {
@@ -12,12 +11,9 @@ export class FrameUploader {
   private texture: Texture | null = null;
   private frameKey = '';
 
-  /**
-   * The picture's texture showing the visible rectangle (picture pixels); `shown` is the device pixels
-   * it is drawn at per picture pixel, which bounds how densely a video frame's colour is made.
-   */
-  upload(picture: Picture, visible: { x: number; y: number; width: number; height: number }, renderer: Renderer, shown = 1): Texture {
-    const source = this.converted(picture, renderer, planeDensity(shown)) ?? this.sourceFor(picture);
+  /** The picture's texture showing the visible rectangle (picture pixels). */
+  upload(picture: Picture, visible: { x: number; y: number; width: number; height: number }, renderer: Renderer): Texture {
+    const source = this.converted(picture, renderer) ?? this.sourceFor(picture);
     const key = `${source.uid}|${visible.x},${visible.y},${visible.width},${visible.height}`;
     if (this.texture === null || key !== this.frameKey) {
       this.texture?.destroy(false);
@@ -37,14 +33,14 @@ export class FrameUploader {
   }
 
   /** The RGB texture of a video frame whose planes were prepared, drawn by the plane converter. */
-  private converted(picture: Picture, renderer: Renderer, density: number): TextureSource | null {
+  private converted(picture: Picture, renderer: Renderer): TextureSource | null {
     if (typeof VideoFrame === 'undefined' || !(picture.source instanceof VideoFrame) || !planesReady(picture.source)) return null;
     const converter = this.converter;
-    if (converter !== null && (converter.width !== picture.width || converter.height !== picture.height || converter.density !== density)) {
+    if (converter !== null && (converter.width !== picture.width || converter.height !== picture.height)) {
       converter.destroy();
       this.converter = null;
     }
-    this.converter ??= new PlaneConverter(picture.width, picture.height, density);
+    this.converter ??= new PlaneConverter(picture.width, picture.height);
     return this.converter.convert(picture.source, renderer) ? this.converter.target.source : null;
   }
 

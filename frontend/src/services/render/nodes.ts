@@ -10,6 +10,7 @@ import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
 import type { DrawContext } from './drawContext';
 import { FrameUploader } from './frameUploader';
+import { PlaneMesh, planesReady } from './videoPlanes';
 
 export interface Node {
   readonly kind: RenderLayer['kind'];
@@ -39,20 +40,55 @@ function placeSprite(sprite: Sprite, size: FrameSize, shape: Picture | { width: 
   return true;
 }
 
+/**
+ * A picture placed by media placement: video frames whose planes were prepared are drawn from them where
+ * the layer is drawn; other pictures through a texture of theirs on a sprite.
+ */
 export class MediaNode implements Node {
   readonly kind = 'media' as const;
-  readonly display = new Sprite();
+  readonly display = new Container();
+  private readonly sprite = new Sprite();
   private readonly uploader = new FrameUploader();
+  private planes: PlaneMesh | null = null;
 
   update(layer: RenderLayer, picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
     if (picture === null) return false;
-    return placeSprite(this.display, size, picture, layer.transform, (p) =>
-      this.uploader.upload(picture, p.visible, context.renderer, Math.max(Math.abs(p.scale.x), Math.abs(p.scale.y)) * context.pixelScale));
+    const placement = mediaPlacement(size.width, size.height, picture, layer.transform);
+    if (placement === null) return false;
+    place(this.display, placement);
+    const planes = this.planesFor(picture);
+    if (planes !== null && planes.show(picture.source as VideoFrame, context.renderer, placement.visible, placement.anchor)) {
+      this.showOnly(planes.display);
+      return true;
+    }
+    this.sprite.texture = this.uploader.upload(picture, placement.visible, context.renderer);
+    this.sprite.anchor.set(placement.anchor.x, placement.anchor.y);
+    this.showOnly(this.sprite);
+    return true;
   }
 
   destroy(): void {
-    this.display.destroy({ texture: false });
+    this.sprite.destroy({ texture: false });
+    this.planes?.destroy();
+    this.display.destroy({ children: false });
     this.uploader.destroy();
+  }
+
+  private planesFor(picture: Picture): PlaneMesh | null {
+    if (typeof VideoFrame === 'undefined' || !(picture.source instanceof VideoFrame)) return null;
+    if (this.planes !== null && (this.planes.width !== picture.width || this.planes.height !== picture.height)) {
+      this.planes.display.removeFromParent();
+      this.planes.destroy();
+      this.planes = null;
+    }
+    if (this.planes === null && !planesReady(picture.source)) return null;
+    this.planes ??= new PlaneMesh(picture.width, picture.height);
+    return this.planes.has(picture.source) ? this.planes : null;
+  }
+
+  private showOnly(child: Container): void {
+    for (const other of [this.sprite, this.planes?.display]) if (other !== undefined && other !== child) other.removeFromParent();
+    if (child.parent !== this.display) this.display.addChild(child);
   }
 }
 

@@ -1,6 +1,8 @@
 // Decoded I420 video frames go up as three planes and are turned into RGB by a small program:
 // converting them in the page's software graphics path costs far more. Planes are copied out of the
-// frame before drawing (`preparePlanes`, asynchronous) and used by the frame uploader while it draws.
+// frame before drawing (`preparePlanes`, asynchronous). A layer's frames are drawn from their planes
+// straight into the frame (`PlaneMesh`); the background, which blurs its picture, has them converted
+// into an RGB texture first (`PlaneConverter`).
 
 import {
   BufferImageSource, GlProgram, GpuProgram, Mesh, MeshGeometry, RenderTexture, Shader, UniformGroup, type Renderer, type WebGLRenderer,
@@ -45,14 +47,18 @@ export function planesReady(frame: VideoFrame): boolean {
   return copied.has(frame);
 }
 
-// One pass straight into the RGB texture: a quad of the frame's size whose fragments read the three planes.
+// A quad whose fragments read the three planes, with the layer's alpha (premultiplied, as the scene draws).
 const GL_VERTEX = `in vec2 aPosition;
 in vec2 aUV;
 out vec2 vUV;
+out vec4 vColor;
 uniform mat3 uProjectionMatrix;
 uniform mat3 uWorldTransformMatrix;
+uniform vec4 uWorldColorAlpha;
 uniform mat3 uTransformMatrix;
+uniform vec4 uColor;
 void main() {
+  vColor = uColor * uWorldColorAlpha;
   mat3 mvp = uProjectionMatrix * uWorldTransformMatrix * uTransformMatrix;
   gl_Position = vec4((mvp * vec3(aPosition, 1.0)).xy, 0.0, 1.0);
   vUV = aUV;
@@ -60,6 +66,7 @@ void main() {
 `;
 
 const GL_FRAGMENT = `in vec2 vUV;
+in vec4 vColor;
 out vec4 finalColor;
 uniform sampler2D uY;
 uniform sampler2D uU;
@@ -69,7 +76,7 @@ uniform vec4 uGreen;
 uniform vec4 uBlue;
 void main() {
   vec4 yuv = vec4(texture(uY, vUV).r, texture(uU, vUV).r, texture(uV, vUV).r, 1.0);
-  finalColor = vec4(clamp(vec3(dot(uRed, yuv), dot(uGreen, yuv), dot(uBlue, yuv)), 0.0, 1.0), 1.0);
+  finalColor = vec4(clamp(vec3(dot(uRed, yuv), dot(uGreen, yuv), dot(uBlue, yuv)), 0.0, 1.0), 1.0) * vColor;
 }
 `;
 
@@ -101,17 +108,18 @@ struct YuvUniforms {
 struct VSOutput {
   @builtin(position) position: vec4<f32>,
   @location(0) uv: vec2<f32>,
+  @location(1) colour: vec4<f32>,
 };
 @vertex
 fn mainVertex(@location(0) aPosition: vec2<f32>, @location(1) aUV: vec2<f32>) -> VSOutput {
   let mvp = globalUniforms.uProjectionMatrix * globalUniforms.uWorldTransformMatrix * localUniforms.uTransformMatrix;
-  return VSOutput(vec4<f32>((mvp * vec3<f32>(aPosition, 1.0)).xy, 0.0, 1.0), aUV);
+  return VSOutput(vec4<f32>((mvp * vec3<f32>(aPosition, 1.0)).xy, 0.0, 1.0), aUV, localUniforms.uColor * globalUniforms.uWorldColorAlpha);
 }
 @fragment
-fn mainFragment(@location(0) uv: vec2<f32>) -> @location(0) vec4<f32> {
+fn mainFragment(@location(0) uv: vec2<f32>, @location(1) colour: vec4<f32>) -> @location(0) vec4<f32> {
   let yuv = vec4<f32>(textureSampleLevel(uY, uYSampler, uv, 0.0).r, textureSampleLevel(uU, uUSampler, uv, 0.0).r, textureSampleLevel(uV, uVSampler, uv, 0.0).r, 1.0);
   let u = yuvUniforms;
-  return vec4<f32>(clamp(vec3<f32>(dot(u.uRed, yuv), dot(u.uGreen, yuv), dot(u.uBlue, yuv)), vec3<f32>(0.0), vec3<f32>(1.0)), 1.0);
+  return vec4<f32>(clamp(vec3<f32>(dot(u.uRed, yuv), dot(u.uGreen, yuv), dot(u.uBlue, yuv)), vec3<f32>(0.0), vec3<f32>(1.0)), 1.0) * colour;
 }
 `;
 
@@ -140,17 +148,15 @@ function uploadPlanes(renderer: WebGLRenderer, pieces: readonly [BufferImageSour
   gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
 }
 
-/** The conversion of one node's frames: planes, the program and the RGB texture it draws into. */
-export class PlaneConverter {
+/** A frame's three planes on the device and the program that reads them, for frames of one size. */
+class PlaneSet {
   private readonly y: BufferImageSource;
   private readonly u: BufferImageSource;
   private readonly v: BufferImageSource;
-  private readonly mesh: Mesh<MeshGeometry, Shader>;
   private readonly rows: Record<'uRed' | 'uGreen' | 'uBlue', Float32Array>;
-  readonly target: RenderTexture;
+  readonly shader: Shader;
 
-  /** `density`: device pixels of the RGB texture per picture pixel (see `planeDensity`). */
-  constructor(readonly width: number, readonly height: number, readonly density = 1) {
+  constructor(readonly width: number, readonly height: number) {
     programs ??= {
       gl: GlProgram.from({ vertex: GL_VERTEX, fragment: GL_FRAGMENT, name: 'durira-yuv', preferredFragmentPrecision: 'highp' }),
       gpu: GpuProgram.from({ name: 'durira-yuv', vertex: { source: WGSL, entryPoint: 'mainVertex' }, fragment: { source: WGSL, entryPoint: 'mainFragment' } }),
@@ -163,23 +169,16 @@ export class PlaneConverter {
       uGreen: { value: new Float32Array(4), type: 'vec4<f32>' },
       uBlue: { value: new Float32Array(4), type: 'vec4<f32>' },
     });
-    this.rows = uniforms.uniforms as unknown as PlaneConverter['rows'];
-    const shader = new Shader({
+    this.rows = uniforms.uniforms as unknown as PlaneSet['rows'];
+    this.shader = new Shader({
       glProgram: programs.gl,
       gpuProgram: programs.gpu,
       resources: { yuvUniforms: uniforms, uY: this.y, uYSampler: this.y.style, uU: this.u, uUSampler: this.u.style, uV: this.v, uVSampler: this.v.style },
     });
-    const geometry = new MeshGeometry({
-      positions: new Float32Array([0, 0, width, 0, width, height, 0, height]),
-      uvs: new Float32Array([0, 0, 1, 0, 1, 1, 0, 1]),
-      indices: new Uint32Array([0, 1, 2, 0, 2, 3]),
-    });
-    this.mesh = new Mesh({ geometry, shader });
-    this.target = RenderTexture.create({ width, height, resolution: density });
   }
 
-  /** Draws the frame's planes into the target, when they were prepared; false otherwise. */
-  convert(frame: VideoFrame, renderer: Renderer): boolean {
+  /** Uploads the frame's planes when they were prepared at this size; false otherwise. */
+  load(frame: VideoFrame, renderer: Renderer): boolean {
     const planes = copied.get(frame);
     if (planes === undefined || planes.width !== this.width || planes.height !== this.height) return false;
     copied.delete(frame);
@@ -201,18 +200,98 @@ export class PlaneConverter {
     this.rows.uRed.set(planes.rows[0]);
     this.rows.uGreen.set(planes.rows[1]);
     this.rows.uBlue.set(planes.rows[2]);
-    renderer.render({ container: this.mesh, target: this.target, clear: false });
     if (spare.length < 4) spare.push(bytes);
     return true;
   }
 
   destroy(): void {
-    this.mesh.geometry.destroy();
-    this.mesh.shader?.destroy();
-    this.mesh.destroy();
+    this.shader.destroy();
     this.y.destroy();
     this.u.destroy();
     this.v.destroy();
+  }
+}
+
+const quad = (positions: Float32Array, uvs: Float32Array) => new MeshGeometry({ positions, uvs, indices: new Uint32Array([0, 1, 2, 0, 2, 3]) });
+
+/** Converts a node's frames into an RGB texture of the frame's size, for drawing that reads the picture as a texture. */
+export class PlaneConverter {
+  private readonly planes: PlaneSet;
+  private readonly mesh: Mesh<MeshGeometry, Shader>;
+  readonly target: RenderTexture;
+
+  constructor(readonly width: number, readonly height: number) {
+    this.planes = new PlaneSet(width, height);
+    const geometry = quad(new Float32Array([0, 0, width, 0, width, height, 0, height]), new Float32Array([0, 0, 1, 0, 1, 1, 0, 1]));
+    this.mesh = new Mesh({ geometry, shader: this.planes.shader });
+    this.target = RenderTexture.create({ width, height });
+  }
+
+  /** Draws the frame's planes into the target, when they were prepared; false otherwise. */
+  convert(frame: VideoFrame, renderer: Renderer): boolean {
+    if (!this.planes.load(frame, renderer)) return false;
+    renderer.render({ container: this.mesh, target: this.target, clear: false });
+    return true;
+  }
+
+  destroy(): void {
+    this.mesh.geometry.destroy();
+    this.mesh.destroy();
+    this.planes.destroy();
     this.target.destroy(true);
+  }
+}
+
+/**
+ * A layer's video frames drawn from their planes where the layer is drawn, in one pass: a quad over the
+ * visible rectangle of the picture (picture pixels, the anchor at the origin), as a sprite of it would be.
+ */
+export class PlaneMesh {
+  private readonly planes: PlaneSet;
+  private readonly positions = new Float32Array(8);
+  private readonly uvs = new Float32Array(8);
+  readonly display: Mesh<MeshGeometry, Shader>;
+  /** The frame whose planes are on the device, drawn again without uploading. */
+  private shown: VideoFrame | null = null;
+  private placed = '';
+
+  constructor(readonly width: number, readonly height: number) {
+    this.planes = new PlaneSet(width, height);
+    this.display = new Mesh({ geometry: quad(this.positions, this.uvs), shader: this.planes.shader });
+  }
+
+  /** Readies the frame for drawing over `visible` about `anchor`; false when its planes are not on hand. */
+  show(frame: VideoFrame, renderer: Renderer, visible: { x: number; y: number; width: number; height: number }, anchor: { x: number; y: number }): boolean {
+    if (frame !== this.shown) {
+      if (!this.planes.load(frame, renderer)) return false;
+      this.shown = frame;
+    }
+    const key = `${visible.x},${visible.y},${visible.width},${visible.height},${anchor.x},${anchor.y}`;
+    if (key !== this.placed) {
+      this.placed = key;
+      const left = -anchor.x * visible.width;
+      const top = -anchor.y * visible.height;
+      const [right, bottom] = [left + visible.width, top + visible.height];
+      this.positions.set([left, top, right, top, right, bottom, left, bottom]);
+      const [u0, v0] = [visible.x / this.width, visible.y / this.height];
+      const [u1, v1] = [(visible.x + visible.width) / this.width, (visible.y + visible.height) / this.height];
+      this.uvs.set([u0, v0, u1, v0, u1, v1, u0, v1]);
+      const geometry = this.display.geometry;
+      geometry.getBuffer('aPosition').update();
+      geometry.getBuffer('aUV').update();
+    }
+    return true;
+  }
+
+  /** Whether this frame can be drawn: its planes were prepared, or they are the ones on the device. */
+  has(frame: VideoFrame): boolean {
+    return frame === this.shown || planesReady(frame);
+  }
+
+  destroy(): void {
+    this.display.geometry.destroy();
+    this.display.destroy();
+    this.planes.destroy();
+    this.shown = null;
   }
 }
