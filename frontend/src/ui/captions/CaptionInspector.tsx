@@ -19,7 +19,7 @@ import { useProject } from '../../services/project/editor';
 import { SAMPLE_LOOP, SAMPLE_REST, drawSample, samplePlan } from '../../services/render/captionSample';
 import { useTimelineViewStore } from '../timeline/TimelineView';
 import { FacePicker, type PickerGroup } from '../inspector/FacePicker';
-import { Choices, Section, Slider } from '../inspector/styleWidgets';
+import { Choices, Section, Slider, WordsField } from '../inspector/styleWidgets';
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { ColourChooser } from './ColourChooser';
 import { loadSampleFonts, sharedCanvases } from './StyleSampleCard';
@@ -100,24 +100,9 @@ export function CaptionInspector({ clipId }: { clipId: string }) {
 }
 
 function Words({ clip, onCommit }: { clip: CaptionClip; onCommit: (text: string) => void }) {
-  const [text, setText] = useState(clip.text);
-  useEffect(() => setText(clip.text), [clip.text]);
-  const commit = () => {
-    if (text !== clip.text) onCommit(text);
-  };
   return (
-    <div className="text-words">
-      <label htmlFor={`caption-words-${clip.id}`}>Words</label>
-      <textarea id={`caption-words-${clip.id}`} value={text} rows={Math.max(2, Math.ceil(text.length / 40))}
-        onChange={(event) => setText(event.currentTarget.value)} onBlur={commit}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
-            event.preventDefault();
-            commit();
-          } else if (event.key === 'Escape') setText(clip.text);
-        }} />
-      <p className="text-hint">{CAPTION_WORDS_HINT}</p>
-    </div>
+    <WordsField id={`caption-words-${clip.id}`} text={clip.text} rows={(text) => Math.max(2, Math.ceil(text.length / 40))} hint={CAPTION_WORDS_HINT}
+      onCommit={onCommit} />
   );
 }
 

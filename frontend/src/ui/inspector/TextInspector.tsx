@@ -17,7 +17,7 @@ import { readAloud } from '../../services/voice/readAloud';
 import { useTimelineViewStore } from '../timeline/TimelineView';
 import { textLooks } from '../text/textLooks';
 import { FacePicker, type PickerGroup } from './FacePicker';
-import { Choices, ColourField, Section, Slider } from './styleWidgets';
+import { Choices, ColourField, Section, Slider, WordsField } from './styleWidgets';
 import './textInspector.css';
 
 export const WORDS_HINT = 'Ctrl+Enter, or leaving the field, puts them on the video.';
@@ -59,26 +59,9 @@ export function TextInspector({ clipId }: { clipId: string }) {
 }
 
 function Words({ clip, onCommit }: { clip: TextClip; onCommit: (text: string) => void }) {
-  const [text, setText] = useState(clip.text);
-  useEffect(() => setText(clip.text), [clip.text]);
-  const commit = () => {
-    if (text !== clip.text) onCommit(text);
-  };
   return (
-    <div className="text-words">
-      <div className="text-words-head">
-        <label htmlFor={`words-${clip.id}`}>Words</label>
-        <button type="button" disabled={clip.text.trim() === ''} onClick={() => readAloud.ask(clip.text, clip.start)}>Read aloud…</button>
-      </div>
-      <textarea id={`words-${clip.id}`} value={text} rows={Math.max(2, text.split('\n').length)} onChange={(event) => setText(event.currentTarget.value)} onBlur={commit}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
-            event.preventDefault();
-            commit();
-          } else if (event.key === 'Escape') setText(clip.text);
-        }} />
-      <p className="text-hint">{WORDS_HINT}</p>
-    </div>
+    <WordsField id={`words-${clip.id}`} text={clip.text} rows={(text) => Math.max(2, text.split('\n').length)} hint={WORDS_HINT} onCommit={onCommit}
+      head={<button type="button" disabled={clip.text.trim() === ''} onClick={() => readAloud.ask(clip.text, clip.start)}>Read aloud…</button>} />
   );
 }
 

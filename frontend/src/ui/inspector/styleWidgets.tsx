@@ -1,5 +1,5 @@
 // The text inspector's small widgets: a section with a summary that opens to its controls, a row of
-// choice buttons, a slider that commits on release, and a colour field.
+// choice buttons, a slider that commits on release, a colour field and the words field.
 import { useEffect, useState, type ReactNode } from 'react';
 
 export function Section({ title, summary, children, doneLabel = 'Done' }: { title: string; summary: string; children: ReactNode; doneLabel?: string }) {
@@ -66,5 +66,33 @@ export function ColourField({ label, value, onCommit }: { label: string; value: 
       <span>{label}</span>
       <input aria-label={label} value={text} onChange={(event) => setText(event.currentTarget.value)} onBlur={commit} onKeyDown={(event) => event.key === 'Enter' && commit()} />
     </label>
+  );
+}
+
+/**
+ * The words of a text or caption: committed when the field is left or with Ctrl+Enter, put back with
+ * Escape; `head` stands beside the label.
+ */
+export function WordsField({ id, text: saved, rows, hint, head, onCommit }: {
+  id: string; text: string; rows: (text: string) => number; hint: string; head?: ReactNode; onCommit: (text: string) => void;
+}) {
+  const [text, setText] = useState(saved);
+  useEffect(() => setText(saved), [saved]);
+  const commit = () => {
+    if (text !== saved) onCommit(text);
+  };
+  const label = <label htmlFor={id}>Words</label>;
+  return (
+    <div className="text-words">
+      {head === undefined ? label : <div className="text-words-head">{label}{head}</div>}
+      <textarea id={id} value={text} rows={rows(text)} onChange={(event) => setText(event.currentTarget.value)} onBlur={commit}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+            event.preventDefault();
+            commit();
+          } else if (event.key === 'Escape') setText(saved);
+        }} />
+      <p className="text-hint">{hint}</p>
+    </div>
   );
 }

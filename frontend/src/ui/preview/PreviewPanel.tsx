@@ -51,10 +51,13 @@ type Drag =
 /** The least size of the inline title editor, in screen pixels. */
 const EDITOR_MIN = { width: 120, height: 40 };
 
+let inkCanvas: CanvasRenderingContext2D | null = null;
+
 /** A text mask's ink at 100 pixels, measured in the page; null where it cannot be. */
 function measureInk(mask: ClipMask): TextInk | null {
   if (mask.type !== 'text' || typeof document === 'undefined') return null;
-  const g = document.createElement('canvas').getContext('2d');
+  inkCanvas ??= document.createElement('canvas').getContext('2d');
+  const g = inkCanvas;
   const text = maskText(mask);
   if (g === null || text === '') return null;
   const face = maskFont(mask);
