@@ -1,8 +1,7 @@
-// Reading the timeline's lane drawing back from the page's pixels: the lanes are drawn on canvas tiles
-// side by side, so a clip's content area may lie on more than one of them.
+// Reading the timeline's lane drawing back from the page's pixels.
 
 // The share of the pixels over the content area of the first clip block that matches `selector`
-// (inside its border, below its name strip, and within the lanes' view) that some shown tile has drawn on.
+// (inside its border, below its name strip, and within the lanes' view) that a lane canvas has drawn on.
 export const drawnShare = (page, selector) => page.evaluate((sel) => {
   const clip = document.querySelector(sel).getBoundingClientRect();
   const body = document.querySelector('.timeline-body');

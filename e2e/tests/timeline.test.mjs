@@ -205,7 +205,7 @@ describe('the timeline', () => {
     await page.getByRole('button', { name: 'Unlock Video 1' }).click();
   });
 
-  test('zoomed in, a clip reaching across many canvas tiles is drawn wherever the lanes are scrolled to', async () => {
+  test('zoomed in, a clip wider than the view is drawn wherever the lanes are scrolled to', async () => {
     await page.getByRole('slider', { name: 'Zoom' }).fill('1000');
     for (const part of [0.3, 0.7, 0.45]) {
       // The middle of the video clip's block, a part of the way along it, at the view's left edge.

@@ -1,7 +1,6 @@
-// Filmstrips, waveforms and volume lines of the clips near the view, drawn on canvas tiles of a fixed
-// width at fixed places along the lanes. Tiles in view are drawn at once, the others one a frame, so that
-// scrolling into new ground or new frames from the media cache never draws the whole reach in one frame;
-// a drag's result redraws only the tracks it changes.
+// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that covers the view
+// and a reach either side: redrawn when the view leaves it, on zooming, and when the media cache has new
+// frames or peaks; a drag's result redraws only the tracks it changes.
 import { useEffect, useRef } from 'react';
 import type { Clip, CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence, Track } from '../../model/document/project';
 import { compoundStrips } from '../../model/timeline/compoundStrips';
@@ -14,10 +13,8 @@ import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Ti
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView } from './TimelineView';
 
-/** How far the tiles reach past each side of the view. */
+/** How far the canvas reaches past each side of the view: scrolling within it moves the drawing unchanged. */
 const REACH = 512;
-/** A tile's width in CSS pixels; tile k covers the lanes from k × TILE. */
-const TILE = 512;
 /** The clip's own top strip (name) that the drawing leaves free. */
 const INSET_TOP = 15;
 
@@ -30,19 +27,17 @@ interface CanvasProps {
   readonly viewport: Viewport;
 }
 
-/** One canvas of the pool: the tile it shows (-1 for none), the tracks on it and the inputs they were drawn with. */
-interface Tile {
-  readonly canvas: HTMLCanvasElement;
-  index: number;
-  inputs: readonly unknown[] | null;
+/** What the canvas holds: its place, the tracks drawn on it and the inputs they were drawn with. */
+interface Placed {
+  readonly left: number;
+  readonly width: number;
+  readonly inputs: readonly unknown[];
   tracks: readonly Track[];
 }
 
 export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
-  const place = useRef<HTMLDivElement>(null);
-  const pool = useRef<Tile[]>([]);
-  /** Raised by each change in the media cache, so that every tile is redrawn. */
-  const version = useRef(0);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const placed = useRef<Placed | null>(null);
   const session = useProject((s) => s);
   const project = useProject((s) => s?.project ?? null);
   const zoom = useTimelineView((v) => v.zoom);
@@ -62,11 +57,11 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
       return clips;
     };
     const rate = sequenceRate(sequence);
-    const drawTrack = (g: CanvasRenderingContext2D, cache: MediaCache | null, i: number, left: number, ratio: number) => {
+    const drawTrack = (g: CanvasRenderingContext2D, cache: MediaCache | null, i: number, left: number, cw: number, ratio: number) => {
       const row = rows[i];
       if (row === undefined || row.height <= 22) return;
       const clips = clipsOf(sequence.tracks[i]);
-      const to = left + TILE;
+      const to = left + cw;
       for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
         const clip = clips[c];
         const x = frameX(clip.start, zoom);
@@ -81,107 +76,64 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
         const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
         if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
         if (clip.stream === 'audio') {
-          if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, TILE, ratio);
+          if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
           if (box.w >= 24) drawVolume(g, clip, box, zoom);
         }
       }
     };
-    /** Draws tile k: whole, or only the tracks that changed when nothing else did. */
-    const paint = (tile: Tile, k: number, inputs: readonly unknown[], cache: MediaCache | null, ratio: number) => {
-      const { canvas } = tile;
-      const g = canvas.getContext('2d');
-      if (g === null) return;
-      const left = k * TILE;
-      const same = tile.index === k && tile.inputs !== null && tile.tracks.length === sequence.tracks.length && inputs.every((input, i) => input === tile.inputs![i]);
-      if (same) {
-        sequence.tracks.forEach((track, i) => {
-          const row = rows[i];
-          if (track === tile.tracks[i] || row === undefined) return;
-          const top = Math.floor(row.top * ratio);
-          g.setTransform(1, 0, 0, 1, 0, 0);
-          g.clearRect(0, top, canvas.width, Math.ceil((row.top + row.height) * ratio) - top);
-          g.setTransform(ratio, 0, 0, ratio, 0, 0);
-          drawTrack(g, cache, i, left, ratio);
-        });
-      } else {
-        const pw = Math.round(TILE * ratio);
-        const ph = Math.round(height * ratio);
-        if (canvas.width !== pw || canvas.height !== ph) {
-          canvas.width = pw;
-          canvas.height = ph;
-          canvas.style.width = `${TILE}px`;
-          canvas.style.height = `${height}px`;
-        }
-        if (tile.index !== k) canvas.style.transform = `translateX(${left}px)`;
-        g.setTransform(1, 0, 0, 1, 0, 0);
-        g.clearRect(0, 0, pw, ph);
-        g.setTransform(ratio, 0, 0, ratio, 0, 0);
-        sequence.tracks.forEach((_, i) => drawTrack(g, cache, i, left, ratio));
-      }
-      if (tile.index !== k) canvas.style.display = '';
-      tile.index = k;
-      tile.inputs = inputs;
-      tile.tracks = sequence.tracks;
-    };
-    let later = () => {};
+    // The canvas covers a range of the lanes' x and scrolls with them; it is redrawn whole when the view
+    // leaves that range or what it shows changes, and track by track when only some tracks change, as a
+    // drag's result does.
     const draw = () => {
-      const element = place.current;
-      if (element === null) return;
+      const element = canvas.current;
       const cache = mediaCache.current();
-      const ratio = window.devicePixelRatio || 1;
-      const inputs = [session, project, rows, height, zoom, filmstrips, waveforms, dragging, ratio, cache, version.current];
+      if (element === null) return;
+      const g = element.getContext('2d');
+      if (g === null) return;
       const s = viewport.scroll;
       const w = viewport.width;
-      const end = Math.max(0, Math.ceil(width / TILE) - 1);
-      const first = Math.max(0, Math.floor((s - REACH) / TILE));
-      const last = Math.min(end, Math.floor((s + w + REACH) / TILE));
-      const seen = [Math.floor(s / TILE), Math.floor((s + w) / TILE)] as const;
-      const tiles = pool.current;
-      for (const tile of tiles) {
-        if (tile.index >= 0 && (tile.index < first || tile.index > last)) {
-          tile.index = -1;
-          tile.canvas.style.display = 'none';
+      const ratio = window.devicePixelRatio || 1;
+      const inputs = [session, project, rows, width, height, zoom, filmstrips, waveforms, dragging, ratio, cache];
+      const last = placed.current;
+      if (last !== null && s >= last.left && s + w <= last.left + last.width && inputs.every((input, i) => input === last.inputs[i])) {
+        if (last.tracks === sequence.tracks) return;
+        if (last.tracks.length === sequence.tracks.length) {
+          sequence.tracks.forEach((track, i) => {
+            const row = rows[i];
+            if (track === last.tracks[i] || row === undefined) return;
+            const top = Math.floor(row.top * ratio);
+            g.setTransform(1, 0, 0, 1, 0, 0);
+            g.clearRect(0, top, element.width, Math.ceil((row.top + row.height) * ratio) - top);
+            g.setTransform(ratio, 0, 0, ratio, 0, 0);
+            drawTrack(g, cache, i, last.left, last.width, ratio);
+          });
+          last.tracks = sequence.tracks;
+          return;
         }
       }
-      // The tiles in view first, then the nearest.
-      const wanted: number[] = [];
-      for (let k = first; k <= last; k += 1) wanted.push(k);
-      const distance = (k: number) => (k < seen[0] ? seen[0] - k : k > seen[1] ? k - seen[1] : 0);
-      wanted.sort((a, b) => distance(a) - distance(b));
-      let ahead = 1;
-      let more = false;
-      for (const k of wanted) {
-        let tile = tiles.find((t) => t.index === k);
-        if (tile !== undefined && tile.inputs !== null && tile.tracks === sequence.tracks && inputs.every((input, i) => input === tile!.inputs![i])) continue;
-        if (distance(k) > 0) {
-          if (ahead === 0) {
-            more = true;
-            continue;
-          }
-          ahead -= 1;
-        }
-        if (tile === undefined) {
-          tile = tiles.find((t) => t.index < 0);
-          if (tile === undefined) {
-            const canvas = document.createElement('canvas');
-            canvas.className = 'timeline-canvas';
-            canvas.setAttribute('aria-hidden', 'true');
-            canvas.style.display = 'none';
-            element.appendChild(canvas);
-            tile = { canvas, index: -1, inputs: null, tracks: [] };
-            tiles.push(tile);
-          }
-        }
-        paint(tile, k, inputs, cache, ratio);
+      // One size for a view, so that an edit that changes the lanes' width keeps the canvas's buffer;
+      // its place clips what passes the lanes' end.
+      const cw = Math.ceil(w) + 2 * REACH;
+      const left = Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw)));
+      placed.current = { left, width: cw, inputs, tracks: sequence.tracks };
+      const pw = Math.round(cw * ratio);
+      const ph = Math.round(height * ratio);
+      if (element.width !== pw || element.height !== ph) {
+        element.width = pw;
+        element.height = ph;
+        element.style.width = `${cw}px`;
+        element.style.height = `${height}px`;
       }
-      if (more) later();
+      element.style.transform = `translateX(${left}px)`;
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.clearRect(0, 0, pw, ph);
+      g.setTransform(ratio, 0, 0, ratio, 0, 0);
+      sequence.tracks.forEach((_, i) => drawTrack(g, cache, i, left, cw, ratio));
     };
     const { queue, stop } = drawOnViewport(viewport, draw);
-    later = queue;
-    queue();
-    // New frames or peaks, or another cache, redraw every tile.
+    // New frames or peaks, or another cache, redraw what is placed.
     const redraw = () => {
-      version.current += 1;
+      placed.current = null;
       queue();
     };
     const cache = mediaCache.current();
@@ -194,7 +146,11 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
     };
   }, [session, project, sequence, rows, width, height, zoom, filmstrips, waveforms, viewport, dragging]);
 
-  return <div className="timeline-canvas-place" ref={place} style={{ height }} />;
+  return (
+    <div className="timeline-canvas-place" style={{ height }}>
+      <canvas ref={canvas} className="timeline-canvas" aria-hidden="true" />
+    </div>
+  );
 }
 
 /** The first clip that may reach into view; clips are sorted by start and do not overlap. */
