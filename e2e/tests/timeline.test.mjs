@@ -208,7 +208,7 @@ describe('the timeline', () => {
   test('zoomed in, a clip wider than the view is drawn wherever the lanes are scrolled to', async () => {
     await page.getByRole('slider', { name: 'Zoom' }).fill('1000');
     for (const part of [0.3, 0.7, 0.45]) {
-      // The middle of the video clip's block, a part of the way along it, at the view's left edge.
+      // The point a part of the way along the video clip's block, 100 pixels into the view.
       await page.evaluate((along) => {
         const body = document.querySelector('.timeline-body');
         const lanes = document.querySelector('.timeline-lanes').getBoundingClientRect();
