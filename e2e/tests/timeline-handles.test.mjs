@@ -7,6 +7,7 @@ import { appendFile, mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { drawnShare } from '../lib/laneCanvas.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const LANE = 48;
@@ -192,19 +193,7 @@ describe('the timeline clip handles', () => {
     await compound.waitFor();
     await compound.locator('.timeline-clip-badge[title="Compound clip"]').waitFor();
     // The lane canvas has drawn frames over nearly all of the compound clip's content area.
-    const share = () => page.evaluate(() => {
-      const canvas = document.querySelector('.timeline-canvas');
-      const clip = document.querySelector('.timeline-clip-compound').getBoundingClientRect();
-      const area = canvas.getBoundingClientRect();
-      const ratio = canvas.width / area.width;
-      const [x, y] = [Math.round((clip.left - area.left + 3) * ratio), Math.round((clip.top - area.top + 17) * ratio)];
-      const [w, h] = [Math.round((clip.width - 6) * ratio), Math.round((clip.height - 21) * ratio)];
-      const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
-      let drawn = 0;
-      for (let i = 3; i < data.length; i += 4) if (data[i] > 0) drawn += 1;
-      return drawn / (w * h);
-    });
-    await waitFor(async () => (await share()) > 0.9, { timeout: 60000, what: 'the filmstrip inside the compound clip' });
+    await waitFor(async () => (await drawnShare(page, '.timeline-clip-compound')) > 0.9, { timeout: 60000, what: 'the filmstrip inside the compound clip' });
     // The preview draws the compound clip too, before its inside has a picture, without failing.
     assert.deepEqual(errors, []);
     await page.keyboard.press('Control+z');

@@ -8,6 +8,7 @@ import { appendFile, mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { drawnShare } from '../lib/laneCanvas.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const ZOOM = 2;
@@ -27,22 +28,6 @@ const blocks = (page) => page.evaluate((zoom) => {
 }, ZOOM);
 
 const status = (page) => page.locator('.timeline-status').textContent();
-
-// The share of the lane canvas's pixels that are drawn over a clip's content area.
-const drawnShare = (page, clipId) => page.evaluate((id) => {
-  const canvas = document.querySelector('.timeline-canvas');
-  const clip = document.querySelector(`[data-clip-id="${id}"]`).getBoundingClientRect();
-  const area = canvas.getBoundingClientRect();
-  const ratio = canvas.width / area.width;
-  const x = Math.max(0, Math.round((clip.left - area.left + 3) * ratio));
-  const y = Math.round((clip.top - area.top + 17) * ratio);
-  const w = Math.round((clip.width - 6) * ratio);
-  const h = Math.round((clip.height - 21) * ratio);
-  const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
-  let drawn = 0;
-  for (let i = 3; i < data.length; i += 4) if (data[i] > 0) drawn += 1;
-  return drawn / (w * h);
-}, clipId);
 
 describe('the timeline', () => {
   let user;
@@ -129,8 +114,8 @@ describe('the timeline', () => {
 
     const video = added.find((b) => b.track.endsWith('video-1')).id;
     const sound = added.find((b) => b.track.endsWith('audio-1')).id;
-    await waitFor(async () => (await drawnShare(page, video)) > 0.9, { timeout: 60000, what: 'the filmstrip' });
-    await waitFor(async () => (await drawnShare(page, sound)) > 0.05, { timeout: 60000, what: 'the waveform' });
+    await waitFor(async () => (await drawnShare(page, `[data-clip-id="${video}"]`)) > 0.9, { timeout: 60000, what: 'the filmstrip' });
+    await waitFor(async () => (await drawnShare(page, `[data-clip-id="${sound}"]`)) > 0.05, { timeout: 60000, what: 'the waveform' });
 
     await page.keyboard.press('Control+z');
     assert.equal((await blocks(page)).length, 0);
@@ -218,6 +203,23 @@ describe('the timeline', () => {
     await drag(89.5, 0, -20);
     assert.deepEqual(await blocks(page), before);
     await page.getByRole('button', { name: 'Unlock Video 1' }).click();
+  });
+
+  test('zoomed in, a clip wider than the view is drawn wherever the lanes are scrolled to', async () => {
+    await page.getByRole('slider', { name: 'Zoom' }).fill('1000');
+    for (const part of [0.3, 0.7, 0.45]) {
+      // The point a part of the way along the video clip's block, 100 pixels into the view.
+      await page.evaluate((along) => {
+        const body = document.querySelector('.timeline-body');
+        const lanes = document.querySelector('.timeline-lanes').getBoundingClientRect();
+        const clip = document.querySelector('.timeline-clip-video').getBoundingClientRect();
+        body.scrollLeft = clip.left - lanes.left + clip.width * along - 100;
+      }, part);
+      const video = await page.locator('.timeline-clip-video').first().boundingBox();
+      assert.ok(video.width > 1024, `the block is ${video.width} pixels wide`);
+      await waitFor(async () => (await drawnShare(page, '.timeline-clip-video')) > 0.9, { timeout: 60000, what: `the filmstrip ${part} of the way along` });
+      await waitFor(async () => (await drawnShare(page, '.timeline-clip-sound')) > 0.05, { timeout: 60000, what: `the waveform ${part} of the way along` });
+    }
   });
 
   test('the view preferences survive a restart', async () => {

@@ -1,8 +1,8 @@
 // Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that covers the view
 // and a reach either side: redrawn when the view leaves it, on zooming, and when the media cache has new
-// frames or peaks.
+// frames or peaks; a drag's result redraws only the tracks it changes.
 import { useEffect, useRef } from 'react';
-import type { CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence } from '../../model/document/project';
+import type { Clip, CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence, Track } from '../../model/document/project';
 import { compoundStrips } from '../../model/timeline/compoundStrips';
 import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
 import { frameX } from '../../model/timeline/scale';
@@ -27,8 +27,17 @@ interface CanvasProps {
   readonly viewport: Viewport;
 }
 
+/** What the canvas holds: its place, the tracks drawn on it and the inputs they were drawn with. */
+interface Placed {
+  readonly left: number;
+  readonly width: number;
+  readonly inputs: readonly unknown[];
+  tracks: readonly Track[];
+}
+
 export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
+  const placed = useRef<Placed | null>(null);
   const session = useProject((s) => s);
   const project = useProject((s) => s?.project ?? null);
   const zoom = useTimelineView((v) => v.zoom);
@@ -38,23 +47,75 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
 
   useEffect(() => {
     if (session === null || project === null) return;
-    const sorted = sequence.tracks.map((t) => [...t.clips].sort((a, b) => a.start - b.start));
-    // The lanes' x range the canvas covers; it scrolls with the lanes and is redrawn only when the view
-    // leaves it, or when what it shows changes.
-    let placed: { left: number; width: number } | null = null;
+    const sorted = new Map<Track, Clip[]>();
+    const clipsOf = (track: Track) => {
+      let clips = sorted.get(track);
+      if (clips === undefined) {
+        clips = [...track.clips].sort((a, b) => a.start - b.start);
+        sorted.set(track, clips);
+      }
+      return clips;
+    };
+    const rate = sequenceRate(sequence);
+    const drawTrack = (g: CanvasRenderingContext2D, cache: MediaCache | null, i: number, left: number, cw: number, ratio: number) => {
+      const row = rows[i];
+      if (row === undefined || row.height <= 22) return;
+      const clips = clipsOf(sequence.tracks[i]);
+      const to = left + cw;
+      for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
+        const clip = clips[c];
+        const x = frameX(clip.start, zoom);
+        if (x > to) break;
+        if (clip.kind === 'compound' && filmstrips && cache !== null) {
+          const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+          drawCompound(g, cache, session, project, clip, box, zoom, rate, left, to, dragging);
+        }
+        if (clip.kind !== 'media') continue;
+        const media = project.media.find((m) => m.id === clip.mediaId);
+        if (media === undefined) continue;
+        const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+        if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
+        if (clip.stream === 'audio') {
+          if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
+          if (box.w >= 24) drawVolume(g, clip, box, zoom);
+        }
+      }
+    };
+    // The canvas covers a range of the lanes' x and scrolls with them; it is redrawn whole when the view
+    // leaves that range or what it shows changes, and track by track when only some tracks change, as a
+    // drag's result does.
     const draw = () => {
       const element = canvas.current;
       const cache = mediaCache.current();
       if (element === null) return;
+      const g = element.getContext('2d');
+      if (g === null) return;
       const s = viewport.scroll;
       const w = viewport.width;
-      if (placed !== null && s >= placed.left && s + w <= placed.left + placed.width) return;
+      const ratio = window.devicePixelRatio || 1;
+      const inputs = [session, project, rows, width, height, zoom, filmstrips, waveforms, dragging, ratio, cache];
+      const last = placed.current;
+      if (last !== null && s >= last.left && s + w <= last.left + last.width && inputs.every((input, i) => input === last.inputs[i])) {
+        if (last.tracks === sequence.tracks) return;
+        if (last.tracks.length === sequence.tracks.length) {
+          sequence.tracks.forEach((track, i) => {
+            const row = rows[i];
+            if (track === last.tracks[i] || row === undefined) return;
+            const top = Math.floor(row.top * ratio);
+            g.setTransform(1, 0, 0, 1, 0, 0);
+            g.clearRect(0, top, element.width, Math.ceil((row.top + row.height) * ratio) - top);
+            g.setTransform(ratio, 0, 0, ratio, 0, 0);
+            drawTrack(g, cache, i, last.left, last.width, ratio);
+          });
+          last.tracks = sequence.tracks;
+          return;
+        }
+      }
       // One size for a view, so that an edit that changes the lanes' width keeps the canvas's buffer;
       // its place clips what passes the lanes' end.
       const cw = Math.ceil(w) + 2 * REACH;
       const left = Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw)));
-      placed = { left, width: cw };
-      const ratio = window.devicePixelRatio || 1;
+      placed.current = { left, width: cw, inputs, tracks: sequence.tracks };
       const pw = Math.round(cw * ratio);
       const ph = Math.round(height * ratio);
       if (element.width !== pw || element.height !== ph) {
@@ -64,41 +125,15 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
         element.style.height = `${height}px`;
       }
       element.style.transform = `translateX(${left}px)`;
-      const g = element.getContext('2d');
-      if (g === null) return;
       g.setTransform(1, 0, 0, 1, 0, 0);
       g.clearRect(0, 0, pw, ph);
       g.setTransform(ratio, 0, 0, ratio, 0, 0);
-      const to = left + cw;
-      const rate = sequenceRate(sequence);
-      sequence.tracks.forEach((track, i) => {
-        const row = rows[i];
-        if (row === undefined || row.height <= 22) return;
-        const clips = sorted[i];
-        for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
-          const clip = clips[c];
-          const x = frameX(clip.start, zoom);
-          if (x > to) break;
-          if (clip.kind === 'compound' && filmstrips && cache !== null) {
-            const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-            drawCompound(g, cache, session, project, clip, box, zoom, rate, left, to, dragging);
-          }
-          if (clip.kind !== 'media') continue;
-          const media = project.media.find((m) => m.id === clip.mediaId);
-          if (media === undefined) continue;
-          const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-          if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
-          if (clip.stream === 'audio') {
-            if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
-            if (box.w >= 24) drawVolume(g, clip, box, zoom);
-          }
-        }
-      });
+      sequence.tracks.forEach((_, i) => drawTrack(g, cache, i, left, cw, ratio));
     };
     const { queue, stop } = drawOnViewport(viewport, draw);
     // New frames or peaks, or another cache, redraw what is placed.
     const redraw = () => {
-      placed = null;
+      placed.current = null;
       queue();
     };
     const cache = mediaCache.current();

@@ -173,7 +173,7 @@ const ClipBlock = memo(function ClipBlock({ clip, zoom, selected, dimmed, media,
   );
 });
 
-function TrackHeader({ sequence, track, row }: { sequence: Sequence; track: Track; row: TrackRow }) {
+const TrackHeader = memo(function TrackHeader({ sequence, track, row }: { sequence: Sequence; track: Track; row: TrackRow }) {
   const edits = useTimelineEdits();
   const actions = useTimelineActions();
   const view = useTimelineViewStore();
@@ -228,7 +228,7 @@ function TrackHeader({ sequence, track, row }: { sequence: Sequence; track: Trac
       )}
     </div>
   );
-}
+});
 
 function GripIcon() {
   return <Icon icon={GripVertical} />;

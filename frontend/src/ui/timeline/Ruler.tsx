@@ -31,6 +31,8 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
   const outPoint = useTimelineView((v) => v.outPoint);
   const rate = sequenceRate(sequence);
   const bandEnd = Math.max(...sequence.tracks.flatMap((t) => t.clips.map((c) => c.start + c.duration)), 0);
+  // A drag's result keeps the markers' array, so the ruler is not redrawn for it.
+  const markers = sequence.markers;
 
   useEffect(() => {
     const draw = () => {
@@ -66,14 +68,14 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
         g.fillText(timecode(frame, rate), x + 3, 11);
       }
       g.stroke();
-      for (const marker of sequence.markers) {
+      for (const marker of markers) {
         const x = frameX(marker.frame, zoom) - s;
         g.fillStyle = MARKER_COLOURS[marker.colour] ?? MARKER_COLOURS.primary;
         g.fillRect(x - 5, RULER_HEIGHT - 12, 10, 12);
       }
     };
     return drawOnViewport(viewport, draw).stop;
-  }, [sequence, zoom, rate, inPoint, outPoint, bandEnd, viewport]);
+  }, [markers, zoom, rate, inPoint, outPoint, bandEnd, viewport]);
 
   const frameAt = (event: PointerEvent, scrubbing: boolean) => {
     const box = event.currentTarget.getBoundingClientRect();

@@ -35,6 +35,17 @@ export function trackRows(sequence: Sequence, sizes: Readonly<Record<string, str
   });
 }
 
+/** The rows of the drawn sequence, the same array while their places stay, so that a drag's result
+ * re-renders only the lanes whose tracks it changes. */
+function useStableRows(sequence: Sequence, sizes: Readonly<Record<string, string>>): readonly TrackRow[] {
+  const kept = useRef<readonly TrackRow[]>([]);
+  const next = trackRows(sequence, sizes);
+  const before = kept.current;
+  const same = next.length === before.length && next.every((row, i) => row.top === before[i].top && row.height === before[i].height);
+  if (!same) kept.current = next;
+  return kept.current;
+}
+
 /** The scroller's position and size, kept outside React so that scrolling re-renders nothing. */
 export interface Viewport {
   scroll: number;
@@ -87,7 +98,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const [moved, setMoved] = useState<Sequence | null>(null);
   const drawn = moved ?? pending ?? sequence;
   const rate = sequenceRate(sequence);
-  const rows = useMemo(() => trackRows(drawn, sizes), [drawn, sizes]);
+  const rows = useStableRows(drawn, sizes);
   const lanesHeight = rows.length === 0 ? 0 : rows.at(-1)!.top + rows.at(-1)!.height;
   const lastEnd = useMemo(() => sequenceLength(sequence), [sequence]);
   const [viewWidth, setViewWidth] = useState(800);
