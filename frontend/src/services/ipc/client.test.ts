@@ -79,6 +79,28 @@ describe('IpcClient calls', () => {
     expect(sent[0].headers).toEqual({ 'x-at-ms': '1235', 'Content-Type': 'application/octet-stream' });
   });
 
+  // A raw answer whose body comes in pieces over a byte stream, as the browser's answers do.
+  const rawPieces = (pieces: number[][], length: number) => {
+    const stream = new ReadableStream({
+      type: 'bytes',
+      start(controller) {
+        for (const piece of pieces) controller.enqueue(new Uint8Array(piece));
+        controller.close();
+      },
+    });
+    return new Response(stream, { status: 200, headers: { 'content-type': 'application/octet-stream', 'content-length': String(length) } });
+  };
+
+  it('reads a raw answer of a known length whole, however its body is cut', async () => {
+    const { client } = setup(() => rawPieces([[1, 2], [3], [4, 5, 6]], 6));
+    await expect(wire(client).invoke('media_read', { path: 'media/a.mp4', start: 0, end: 6 })).resolves.toEqual(new Uint8Array([1, 2, 3, 4, 5, 6]));
+  });
+
+  it('rejects a raw answer that ends before its length', async () => {
+    const { client } = setup(() => rawPieces([[1, 2], [3]], 6));
+    await expect(wire(client).invoke('media_read', { path: 'media/a.mp4', start: 0, end: 6 })).rejects.toBe('Durira did not answer: the answer ended after 3 of 6 bytes');
+  });
+
   it.each([
     ['a sentence rejection', json(422, 'no project is open'), 'no project is open'],
     ['a coded rejection', json(422, { code: 'nothing_pending', message: 'no update is waiting' }), { code: 'nothing_pending', message: 'no update is waiting' }],

@@ -220,9 +220,40 @@ function isUnhandled(answer: unknown): boolean {
   return typeof answer === 'object' && answer !== null && typeof (answer as { unhandled?: unknown }).unhandled === 'string';
 }
 
+/**
+ * A raw answer of a known length, read straight into one buffer of that length: collecting the body and joining it
+ * afterwards, as `arrayBuffer` does, makes the page allocate and copy a large answer twice.
+ */
+async function readBytes(response: Response): Promise<Uint8Array> {
+  const length = Number(response.headers.get('content-length') ?? NaN);
+  let reader: ReadableStreamBYOBReader | null = null;
+  if (Number.isSafeInteger(length) && length > 0 && response.body !== null) {
+    try {
+      reader = response.body.getReader({ mode: 'byob' });
+    } catch {
+      reader = null;
+    }
+  }
+  if (reader === null) return new Uint8Array(await response.arrayBuffer());
+  let buffer = new ArrayBuffer(length);
+  let filled = 0;
+  try {
+    while (filled < length) {
+      const { done, value } = await reader.read(new Uint8Array(buffer, filled, length - filled));
+      if (done || value === undefined) break;
+      filled += value.byteLength;
+      buffer = value.buffer;
+    }
+  } finally {
+    reader.releaseLock();
+  }
+  if (filled < length) throw `${NO_ANSWER}: the answer ended after ${filled} of ${length} bytes`;
+  return new Uint8Array(buffer);
+}
+
 async function readAnswer(response: Response): Promise<unknown> {
   const type = response.headers.get('content-type') ?? '';
-  if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer());
+  if (type.startsWith('application/octet-stream')) return readBytes(response);
   const text = await response.text();
   if (text === '') return null;
   try {

@@ -21,17 +21,40 @@ export function memoryCanvas(width: number, height: number): { canvas: MemoryCan
   return { canvas, context };
 }
 
+/**
+ * Buffers frames are copied into, kept for the next frame: a fresh buffer of a whole frame costs more to fault into
+ * memory than the copy itself. Each is lent to one copy at a time.
+ */
+const spareBuffers: Uint8Array[] = [];
+const SPARE_BUFFERS = 2;
+
+function borrowBuffer(size: number): Uint8Array {
+  const at = spareBuffers.findIndex((b) => b.length >= size);
+  return at < 0 ? new Uint8Array(size) : spareBuffers.splice(at, 1)[0];
+}
+
+function returnBuffer(buffer: Uint8Array): void {
+  if (spareBuffers.length < SPARE_BUFFERS) spareBuffers.push(buffer);
+}
+
 /** The sample as an upright `width × height` picture (display size, so any pixel shape and turn are taken out). */
 export async function frameImage(sample: VideoSample, width: number, height: number): Promise<ImageData> {
   const sideways = sample.rotation % 180 !== 0;
   const [across, down] = sideways ? [height, width] : [width, height];
   const format = readsFormat(sample.format) ? sample.format! : 'RGBA';
   const options: VideoFrameCopyToOptions = format === sample.format ? {} : { format: 'RGBA' };
-  const bytes = new Uint8Array(sample.allocationSize(options));
-  const planes = await sample.copyTo(bytes, options);
-  const layout = { format, width: sample.codedWidth, height: sample.codedHeight, planes };
-  const { matrix, fullRange } = sample.colorSpace;
-  const rgba = frameToRgba(bytes, layout, across, down, matrix, fullRange ?? false);
+  const size = sample.allocationSize(options);
+  const buffer = borrowBuffer(size);
+  let rgba: Uint8ClampedArray;
+  try {
+    const bytes = buffer.subarray(0, size);
+    const planes = await sample.copyTo(bytes, options);
+    const layout = { format, width: sample.codedWidth, height: sample.codedHeight, planes };
+    const { matrix, fullRange } = sample.colorSpace;
+    rgba = frameToRgba(bytes, layout, across, down, matrix, fullRange ?? false);
+  } finally {
+    returnBuffer(buffer);
+  }
   const upright = turnRgba(rgba, across, down, sample.rotation, sample.flip);
   return new ImageData(upright.pixels as Uint8ClampedArray<ArrayBuffer>, upright.width, upright.height);
 }

@@ -1,7 +1,7 @@
 // What the media cache decodes: the 320-pixel thumbnail, filmstrip frames of a given height and the
 // peaks of a file's sound, each over the project's byte reads.
 
-import { AudioSampleSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from 'mediabunny';
+import { AudioSampleSink, EncodedPacketSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from 'mediabunny';
 import { encodePeak, filmstripTimes, peakRate } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import type { MakeThumbnail, MediaProbe } from '../project/mediaProbe';
@@ -85,29 +85,33 @@ export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, prob
   });
 };
 
-/** Times closer than this on average are decoded straight through; sparser ones seek from key frame to key frame. */
-export const STRAIGHT_THROUGH_SECONDS = 2;
+/** Decoders that make one filmstrip at once. */
+export const FRAME_DECODERS = 3;
 
 /**
- * The sample showing at each of the ascending times, decoding every frame from the first time on: a seek flushes the
- * decoder, which costs more than decoding the frames between times that are close together.
+ * The sample showing at each of the ascending times. Times that share a key frame (`keys`, one per time) make a run,
+ * decoded from that key frame up to the run's last time and no further; the runs are dealt in turn to up to `lanes`
+ * decoders working at once, so that while one decoder drains between runs the others go on. Samples come back in
+ * the order of the times.
  */
-export async function* samplesThrough(sink: Pick<VideoSampleSink, 'samples'>, times: readonly number[]): AsyncGenerator<VideoSample | null> {
-  let index = 0;
-  let showing: VideoSample | null = null;
+export async function* samplesInLanes(
+  sink: Pick<VideoSampleSink, 'samplesAtTimestamps'>, times: readonly number[], keys: readonly number[], lanes: number,
+): AsyncGenerator<VideoSample | null> {
+  const laneOf: number[] = [];
+  let run = -1;
+  times.forEach((_, i) => {
+    if (i === 0 || keys[i] !== keys[i - 1]) run += 1;
+    laneOf.push(run % Math.max(1, lanes));
+  });
+  const used = Math.min(Math.max(1, lanes), run + 1);
+  const decoders = Array.from({ length: used }, (_, lane) => sink.samplesAtTimestamps(times.filter((_, i) => laneOf[i] === lane)));
   try {
-    for await (const sample of sink.samples(times[0])) {
-      while (index < times.length && sample.timestamp - times[index] > 1e-10) {
-        yield showing?.clone() ?? null;
-        index += 1;
-      }
-      showing?.close();
-      showing = sample;
-      if (index >= times.length) break;
+    for (const lane of laneOf) {
+      const next = await decoders[lane].next();
+      yield next.done === true ? null : next.value;
     }
-    for (; index < times.length; index += 1) yield showing?.clone() ?? null;
   } finally {
-    showing?.close();
+    await Promise.all(decoders.map((decoder) => decoder.return()));
   }
 }
 
@@ -134,10 +138,10 @@ export const makeFrames: FrameMaker = async function* (reader, path, probe, time
     const origin = originOf(await input.getFirstTimestamp());
     const width = Math.max(1, Math.round(height * aspectOf(track)));
     const at = wanted.map((ms) => origin + ms / 1000 + 0.0005);
-    const sink = new VideoSampleSink(track);
-    const dense = wanted.length > 1 && (at[at.length - 1] - at[0]) / (wanted.length - 1) <= STRAIGHT_THROUGH_SECONDS;
+    const packets = new EncodedPacketSink(track);
+    const keys = await Promise.all(at.map(async (t) => (await packets.getKeyPacket(t, { metadataOnly: true }))?.sequenceNumber ?? -1));
     let index = 0;
-    for await (const sample of dense ? samplesThrough(sink, at) : sink.samplesAtTimestamps(at)) {
+    for await (const sample of samplesInLanes(new VideoSampleSink(track), at, keys, FRAME_DECODERS)) {
       const ms = wanted[index++];
       if (sample !== null) yield { ms, jpeg: await sampleJpeg(sample, width, height, FRAME_QUALITY) };
       if (pacing.stopped()) throw new CacheStopped();
