@@ -15,6 +15,8 @@ import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 const SECONDS = Number(process.env.BENCH_SECONDS ?? 60);
 const PROXY_SECONDS = Number(process.env.BENCH_PROXY_SECONDS ?? 20);
 const FPS = 30;
+// Seconds of media past the play, so that a start that came late still ends on Pause, not at the end.
+const TAIL = 5;
 // A 1 kHz beep for the first tenth of every second.
 const BEEP = 'if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)';
 
@@ -104,9 +106,9 @@ try {
   const a = path.join(folder.folders.base, 'a.mp4');
   const b = path.join(folder.folders.base, 'b.mp4');
   const k = path.join(folder.folders.base, 'k.mp4');
-  make(a, 'testsrc2', SECONDS, '1920x1080');
-  make(b, 'smptebars', SECONDS, '1920x1080');
-  make(k, 'testsrc2', PROXY_SECONDS, '3840x2160');
+  make(a, 'testsrc2', SECONDS + TAIL, '1920x1080');
+  make(b, 'smptebars', SECONDS + TAIL, '1920x1080');
+  make(k, 'testsrc2', PROXY_SECONDS + TAIL, '3840x2160');
   report(`lite, two 1080p layers, ${SECONDS} s`, await run({ files: [a, b], lite: true, seconds: SECONDS, proxy: false }));
   report(`4K through its proxy, ${PROXY_SECONDS} s`, await run({ files: [k], lite: false, seconds: PROXY_SECONDS, proxy: true }));
 } finally {

@@ -297,15 +297,15 @@ describe('the preview', () => {
 });
 
 describe('the preview in lite mode', () => {
-  test('shows its badge and draws at half resolution at 100 %', async () => {
+  test('shows its badge, draws at half resolution at 100 % and plays its frames', async () => {
     const user = await privateUser();
     const durira = await startDurira({ user });
     const { page } = durira;
     try {
       const sources = path.join(user.folders.base, 'sources');
       await mkdir(sources);
-      execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'color=c=red:size=320x240:rate=30:duration=1',
-        '-c:v', 'libx264', '-pix_fmt', 'yuv420p', path.join(sources, 'red.mp4')]);
+      execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'color=c=red:size=320x240:rate=30:duration=5',
+        '-vf', 'drawbox=x=160:y=0:w=160:h=240:color=blue:t=fill', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', path.join(sources, 'red.mp4')]);
       await page.getByRole('heading', { name: 'Start a video' }).waitFor();
       await page.evaluate(() => localStorage.setItem('durira:lite-mode', 'on'));
       await page.getByRole('textbox', { name: 'Name' }).fill('Lite');
@@ -326,6 +326,28 @@ describe('the preview in lite mode', () => {
       }, { what: 'a drawn frame' });
       const project = JSON.parse(await readFile(path.join(user.videos, 'Durira Projects', 'Lite', 'project.json'), 'utf8'));
       assert.equal(width, project.sequences[0].width / 2);
+
+      // Played frames are drawn from planes copied out at half size: the left half red, the right half blue.
+      // The canvas is read in an animation frame after the player's, before the drawn frame is shown and
+      // let go; an animation frame in which the player drew nothing new reads as black and is tried again.
+      await page.getByRole('button', { name: 'Play', exact: true }).click();
+      const played = await waitFor(async () => {
+        const seen = await page.evaluate(async () => {
+          const h = document.querySelector('.preview-canvas canvas').duriraPreview;
+          const shown = h.stats().layers.reduce((n, layer) => n + layer.shown, 0);
+          if (h.state !== 'playing' || shown < 3) return null;
+          const image = await new Promise((resolve, reject) => requestAnimationFrame(() => h.capture().then(resolve, reject)));
+          const at = (fx) => {
+            const i = (Math.floor(image.height / 2) * image.width + Math.floor(fx * image.width)) * 4;
+            return [image.data[i], image.data[i + 1], image.data[i + 2]];
+          };
+          const sides = { left: at(0.25), right: at(0.75), shown };
+          return [...sides.left, ...sides.right].every((v) => v === 0) ? null : sides;
+        });
+        return seen;
+      }, { timeout: 30000, what: 'a played frame read back' });
+      await page.getByRole('button', { name: 'Pause' }).click();
+      assert.ok(near(played.left, RED) && near(played.right, BLUE), JSON.stringify(played));
     } finally {
       await durira.close().catch(() => {});
       await user.remove();

@@ -32,3 +32,39 @@ export function yuvRows(matrix: string | null | undefined, fullRange: boolean | 
 export function planesFit(format: string | null, width: number, height: number): boolean {
   return format === 'I420' && width % 8 === 0 && height % 2 === 0 && width > 0 && height > 0;
 }
+
+/** Whether a picture's planes can go up at half size and still fit: each side halves to a size that fits. */
+export function halvesFit(format: string | null, width: number, height: number): boolean {
+  return width % 2 === 0 && height % 2 === 0 && planesFit(format, width / 2, height / 2);
+}
+
+/** The offsets of tightly packed I420 planes of this size: Y, then U and V at half size each way. */
+export function tightOffsets(width: number, height: number): [number, number, number] {
+  const luma = width * height;
+  return [0, luma, luma + luma / 4];
+}
+
+/**
+ * Halves tightly packed I420 planes of an even-sided picture into `target` (a quarter of the bytes, packed
+ * the same way): each sample is the rounded mean of the 2×2 block under it. The chroma planes' sides must be
+ * even too (`halvesFit`).
+ */
+export function halveI420(source: Uint8Array, width: number, height: number, target: Uint8Array): void {
+  const [, su, sv] = tightOffsets(width, height);
+  const [, tu, tv] = tightOffsets(width / 2, height / 2);
+  halvePlane(source, 0, width, height, target, 0);
+  halvePlane(source, su, width / 2, height / 2, target, tu);
+  halvePlane(source, sv, width / 2, height / 2, target, tv);
+}
+
+function halvePlane(source: Uint8Array, from: number, width: number, height: number, target: Uint8Array, to: number): void {
+  const half = width >> 1;
+  for (let row = 0; row < height >> 1; row += 1) {
+    let a = from + 2 * row * width;
+    let b = a + width;
+    let t = to + row * half;
+    for (let column = 0; column < half; column += 1, a += 2, b += 2, t += 1) {
+      target[t] = (source[a] + source[a + 1] + source[b] + source[b + 1] + 2) >> 2;
+    }
+  }
+}

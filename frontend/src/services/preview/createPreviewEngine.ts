@@ -7,7 +7,7 @@ import { libraryPlayerMedia, librarySoundOpener, type FrameSource, type PlayerMe
 import { MediaLibrary, type Picture } from '../media/mediaLibrary';
 import { Compositor } from '../render/compositor';
 import { CutPreparer } from './cutPreparer';
-import { preparePlanes } from '../render/videoPlanes';
+import { dropPlanes, preparePlanes } from '../render/videoPlanes';
 import { makeChainNode } from '../sound/soundChainNode';
 import { SoundEngine, type SoundFailure } from '../sound/soundEngine';
 import { Player, type PlayerStats } from './player';
@@ -18,8 +18,11 @@ const LITE_CAP = 0.5;
 const MIN_RESOLUTION = 0.1;
 const RESOLUTION_STEP = 0.01;
 
-/** Decoded frames have their planes copied out as they are decoded ahead, not when they are painted. */
-function preparedAhead(media: PlayerMedia): PlayerMedia {
+/**
+ * Decoded frames have their planes copied out as they are decoded ahead, not when they are painted; in
+ * lite mode, where the preview draws at half resolution, at half size.
+ */
+function preparedAhead(media: PlayerMedia, half: boolean): PlayerMedia {
   const prepared = (source: FrameSource): FrameSource => ({
     frameBytes: source.frameBytes,
     steady: source.steady,
@@ -29,14 +32,17 @@ function preparedAhead(media: PlayerMedia): PlayerMedia {
         next: async () => {
           const next = await reader.next();
           if (next !== null && typeof VideoFrame !== 'undefined' && next.frame.source instanceof VideoFrame) {
-            await preparePlanes(next.frame.source).catch(() => {});
+            await preparePlanes(next.frame.source, { half }).catch(() => {});
           }
           return next;
         },
         close: () => reader.close(),
       };
     },
-    release: (picture) => source.release(picture),
+    release: (picture) => {
+      if (typeof VideoFrame !== 'undefined' && picture.source instanceof VideoFrame) dropPlanes(picture.source);
+      source.release(picture);
+    },
     restartPoint: (local) => source.restartPoint(local),
     dispose: () => source.dispose(),
   });
@@ -101,7 +107,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
 
   const player = new Player({
     sequence: options.sequence,
-    media: preparedAhead(libraryPlayerMedia(library, options.lookup, options.pictures)),
+    media: preparedAhead(libraryPlayerMedia(library, options.lookup, options.pictures), options.lite),
     audio: sound,
     lite: options.lite,
     onFrame: options.onFrame,

@@ -195,7 +195,7 @@ export class Compositor {
    */
   async prepare(pictures: Pictures): Promise<void> {
     const frames = [...pictures.values()].map((p) => p.source).filter((s): s is VideoFrame => typeof VideoFrame !== 'undefined' && s instanceof VideoFrame);
-    await Promise.all(frames.map(preparePlanes));
+    await Promise.all(frames.map((frame) => preparePlanes(frame)));
   }
 
   /** Draws one frame and answers the milliseconds it took. */

@@ -1,13 +1,15 @@
 // Decoded I420 video frames go up as three planes and are turned into RGB by a small program:
 // converting them in the page's software graphics path costs far more. Planes are copied out of the
-// frame before drawing (`preparePlanes`, asynchronous). A layer's frames are drawn from their planes
+// frame before drawing (`preparePlanes`, asynchronous, on a worker of their own; at half size for a
+// preview drawn at half resolution). A layer's frames are drawn from their planes
 // straight into the frame (`PlaneMesh`); the background, which blurs its picture, has them converted
 // into an RGB texture first (`PlaneConverter`).
 
 import {
   BufferImageSource, GlProgram, GpuProgram, Mesh, MeshGeometry, RenderTexture, Shader, UniformGroup, type Renderer, type WebGLRenderer,
 } from 'pixi.js';
-import { planesFit, yuvRows } from '../../model/render/yuv';
+import { halvesFit, planesFit, tightOffsets, yuvRows } from '../../model/render/yuv';
+import type { PlaneCopyAnswer, PlaneCopyRequest } from './planeCopyWorker';
 
 interface Planes {
   readonly bytes: Uint8Array;
@@ -18,33 +20,118 @@ interface Planes {
 }
 
 const copied = new WeakMap<VideoFrame, Planes>();
+
+/** Copy buffers handed back after upload, reused for later copies; at most this many bytes are kept. */
+const SPARE_BYTES = 25165824;
 const spare: Uint8Array[] = [];
 
-/** Copies an I420 frame's visible planes out of it, once, so that drawing can upload them. */
-export async function preparePlanes(frame: VideoFrame): Promise<void> {
+function takeSpare(size: number): Uint8Array | null {
+  const index = spare.findIndex((b) => b.length === size);
+  return index >= 0 ? spare.splice(index, 1)[0] : null;
+}
+
+function giveSpare(bytes: Uint8Array): void {
+  if (bytes.byteLength === 0) return;
+  let kept = bytes.byteLength;
+  for (const b of spare) kept += b.byteLength;
+  if (kept <= SPARE_BYTES) spare.push(bytes);
+}
+
+export interface PlaneOptions {
+  /** Planes at half the picture's size each way, for drawing at half resolution or less. */
+  readonly half?: boolean;
+}
+
+// The copier worker, made on first use; null once it could not be made or failed, and frames are copied here.
+let worker: Worker | null | undefined;
+let nextId = 0;
+const pending = new Map<number, { frame: VideoFrame; resolve: (planes: Omit<Planes, 'rows'> | null) => void }>();
+
+function copier(): Worker | null {
+  if (worker !== undefined) return worker;
+  try {
+    worker = typeof Worker === 'undefined' ? null : new Worker(new URL('./planeCopyWorker.ts', import.meta.url), { type: 'module' });
+  } catch {
+    worker = null;
+  }
+  if (worker === null) return null;
+  worker.onmessage = ({ data }: MessageEvent<PlaneCopyAnswer>) => {
+    const waiting = pending.get(data.id);
+    if (waiting === undefined) return;
+    pending.delete(data.id);
+    if ('error' in data) waiting.resolve(null);
+    else waiting.resolve({ bytes: new Uint8Array(data.buffer), width: data.width, height: data.height, offsets: tightOffsets(data.width, data.height) });
+  };
+  worker.onerror = () => {
+    worker?.terminate();
+    worker = null;
+    const left = [...pending.values()];
+    pending.clear();
+    for (const { frame, resolve } of left) void copyHere(frame).then(resolve, () => resolve(null));
+  };
+  return worker;
+}
+
+/** Copies the frame's visible planes on this thread, at full size. */
+async function copyHere(frame: VideoFrame): Promise<Omit<Planes, 'rows'> | null> {
+  const rect = frame.visibleRect;
+  if (rect === null) return null;
+  const [width, height] = [rect.width, rect.height];
+  const size = (width * height * 3) / 2;
+  const bytes = takeSpare(size) ?? new Uint8Array(size);
+  const offsets = tightOffsets(width, height);
+  await frame.copyTo(bytes, { layout: [{ offset: offsets[0], stride: width }, { offset: offsets[1], stride: width / 2 }, { offset: offsets[2], stride: width / 2 }] });
+  return { bytes, width, height, offsets };
+}
+
+/** Hands a copy of the frame to the worker; null when there is none or it could not take the frame. */
+function copyThere(frame: VideoFrame, half: boolean): Promise<Omit<Planes, 'rows'> | null> | null {
+  const target = copier();
+  if (target === null) return null;
+  const rect = frame.visibleRect!;
+  const size = half ? (rect.width * rect.height * 3) / 8 : (rect.width * rect.height * 3) / 2;
+  const buffer = takeSpare(size)?.buffer ?? null;
+  const handed = frame.clone();
+  const id = (nextId += 1);
+  const request: PlaneCopyRequest = { id, frame: handed, half, buffer: buffer as ArrayBuffer | null };
+  try {
+    target.postMessage(request, buffer === null ? [handed] : [handed, buffer as ArrayBuffer]);
+  } catch {
+    handed.close();
+    return null;
+  }
+  return new Promise((resolve) => pending.set(id, { frame, resolve }));
+}
+
+/**
+ * Copies an I420 frame's visible planes out of it, once, so that drawing can upload them: on the copier's
+ * worker when there is one (halved there when asked), else here at full size.
+ */
+export async function preparePlanes(frame: VideoFrame, options: PlaneOptions = {}): Promise<void> {
   const rect = frame.visibleRect;
   if (copied.has(frame) || rect === null || !planesFit(frame.format, rect.width, rect.height)) return;
   if (frame.displayWidth !== rect.width || frame.displayHeight !== rect.height) return;
-  const size = frame.allocationSize();
-  const index = spare.findIndex((b) => b.length === size);
-  const bytes = index >= 0 ? spare.splice(index, 1)[0] : new Uint8Array(size);
-  const layout = await frame.copyTo(bytes);
-  const tight = layout[0].stride === rect.width && layout[1].stride === rect.width / 2 && layout[2].stride === rect.width / 2;
-  if (!tight) {
-    spare.push(bytes);
+  const half = options.half === true && halvesFit(frame.format, rect.width, rect.height);
+  const planes = (await copyThere(frame, half)) ?? (await copyHere(frame));
+  if (planes === null) return;
+  // A frame closed meanwhile has nothing to draw.
+  if (frame.format === null) {
+    giveSpare(planes.bytes);
     return;
   }
-  copied.set(frame, {
-    bytes,
-    width: rect.width,
-    height: rect.height,
-    offsets: [layout[0].offset, layout[1].offset, layout[2].offset],
-    rows: yuvRows(frame.colorSpace.matrix, frame.colorSpace.fullRange, rect.height),
-  });
+  copied.set(frame, { ...planes, rows: yuvRows(frame.colorSpace.matrix, frame.colorSpace.fullRange, rect.height) });
 }
 
 export function planesReady(frame: VideoFrame): boolean {
   return copied.has(frame);
+}
+
+/** Lets go of planes copied for a frame that will not be drawn, so that their buffer is used again. */
+export function dropPlanes(frame: VideoFrame): void {
+  const planes = copied.get(frame);
+  if (planes === undefined) return;
+  copied.delete(frame);
+  giveSpare(planes.bytes);
 }
 
 // A quad whose fragments read the three planes, with the layer's alpha (premultiplied, as the scene draws).
@@ -200,7 +287,8 @@ class PlaneSet {
     this.rows.uRed.set(planes.rows[0]);
     this.rows.uGreen.set(planes.rows[1]);
     this.rows.uBlue.set(planes.rows[2]);
-    if (spare.length < 4) spare.push(bytes);
+    // The scene library keeps reading a buffer handed to it as a resource; one written into the device is free.
+    if (renderer.name === 'webgl') giveSpare(bytes);
     return true;
   }
 
@@ -212,11 +300,27 @@ class PlaneSet {
   }
 }
 
+/** The size of the planes prepared for a frame, or null when none were. */
+function preparedSize(frame: VideoFrame): { width: number; height: number } | null {
+  const planes = copied.get(frame);
+  return planes === undefined ? null : { width: planes.width, height: planes.height };
+}
+
+/** The plane set for a frame's prepared planes: `current` when their size matches, else a new one for the mesh. */
+function planeSetFor(current: PlaneSet, frame: VideoFrame, mesh: Mesh<MeshGeometry, Shader>): PlaneSet {
+  const size = preparedSize(frame);
+  if (size === null || (size.width === current.width && size.height === current.height)) return current;
+  const next = new PlaneSet(size.width, size.height);
+  mesh.shader = next.shader;
+  current.destroy();
+  return next;
+}
+
 const quad = (positions: Float32Array, uvs: Float32Array) => new MeshGeometry({ positions, uvs, indices: new Uint32Array([0, 1, 2, 0, 2, 3]) });
 
 /** Converts a node's frames into an RGB texture of the frame's size, for drawing that reads the picture as a texture. */
 export class PlaneConverter {
-  private readonly planes: PlaneSet;
+  private planes: PlaneSet;
   private readonly mesh: Mesh<MeshGeometry, Shader>;
   readonly target: RenderTexture;
 
@@ -229,6 +333,7 @@ export class PlaneConverter {
 
   /** Draws the frame's planes into the target, when they were prepared; false otherwise. */
   convert(frame: VideoFrame, renderer: Renderer): boolean {
+    this.planes = planeSetFor(this.planes, frame, this.mesh);
     if (!this.planes.load(frame, renderer)) return false;
     renderer.render({ container: this.mesh, target: this.target, clear: false });
     return true;
@@ -247,7 +352,7 @@ export class PlaneConverter {
  * visible rectangle of the picture (picture pixels, the anchor at the origin), as a sprite of it would be.
  */
 export class PlaneMesh {
-  private readonly planes: PlaneSet;
+  private planes: PlaneSet;
   private readonly positions = new Float32Array(8);
   private readonly uvs = new Float32Array(8);
   readonly display: Mesh<MeshGeometry, Shader>;
@@ -263,6 +368,7 @@ export class PlaneMesh {
   /** Readies the frame for drawing over `visible` about `anchor`; false when its planes are not on hand. */
   show(frame: VideoFrame, renderer: Renderer, visible: { x: number; y: number; width: number; height: number }, anchor: { x: number; y: number }): boolean {
     if (frame !== this.shown) {
+      this.planes = planeSetFor(this.planes, frame, this.display);
       if (!this.planes.load(frame, renderer)) return false;
       this.shown = frame;
     }
