@@ -416,12 +416,23 @@ function planesOf(count: number): readonly [Float64Array, Float64Array, Float64A
   return planes;
 }
 
-const byte = (x: number) => (x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255));
+/** A pixel of zero colour and alpha 255, as one 32-bit word in this machine's byte order. */
+const OPAQUE = new Uint32Array(Uint8Array.of(0, 0, 0, 255).buffer)[0];
+
+/** The plane's values as bytes round(clamp(x) · 255) at every fourth byte of `data` from `channel`. */
+function intoBytes(plane: Float64Array, data: Uint8Array, channel: number): void {
+  for (let i = 0, at = channel; i < plane.length; i += 1, at += 4) {
+    const x = plane[i];
+    data[at] = x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255);
+  }
+}
 
 /**
  * The 3D table of a chain: size³ RGBA bytes at (g · size² + b · size + r) · 4, green outermost.
  * Until the first step that mixes channels each channel holds one of `size` values, so those steps
  * run on `size` values a channel, exactly; the rest run step by step over planes of every colour.
+ * Each pass is one call over a whole plane, so a page's first bakes run little code the script
+ * engine has not optimised yet.
  */
 export function bakeLut(steps: readonly Step[], size = 33): Uint8Array {
   const top = size - 1;
@@ -433,45 +444,33 @@ export function bakeLut(steps: readonly Step[], size = 33): Uint8Array {
     if ('planes' in step) break;
     step.channels.forEach((f, i) => lattice[i].forEach((x, k) => (lattice[i][k] = f(x))));
   }
-  const data = new Uint8Array(size * size * size * 4);
-  if (first === chain.length) {
-    const [br, bg, bb] = lattice.map((t) => Uint8Array.from(t, byte));
-    for (let g = 0, at = 0; g < size; g += 1) {
-      for (let b = 0; b < size; b += 1) {
-        for (let r = 0; r < size; r += 1, at += 4) {
-          data[at] = br[r];
-          data[at + 1] = bg[g];
-          data[at + 2] = bb[b];
-          data[at + 3] = 255;
-        }
-      }
-    }
-    return data;
-  }
   const count = size * size * size;
   const [pr, pg, pb] = planesOf(count);
   const [tr, tg, tb] = lattice;
-  for (let g = 0, at = 0; g < size; g += 1) {
-    for (let b = 0; b < size; b += 1, at += size) {
-      pr.set(tr, at);
-      pg.fill(tg[g], at, at + size);
-      pb.fill(tb[b], at, at + size);
+  // The slab of green index 0 (a row of reds per blue index) is laid once and copied to the other
+  // green indices: a few calls a plane rather than one a row.
+  const slab = size * size;
+  for (let b = 0; b < size; b += 1) {
+    pr.set(tr, b * size);
+    pb.fill(tb[b], b * size, (b + 1) * size);
+  }
+  for (let g = 0; g < size; g += 1) {
+    if (g > 0) {
+      pr.copyWithin(g * slab, 0, slab);
+      pb.copyWithin(g * slab, 0, slab);
     }
+    pg.fill(tg[g], g * slab, (g + 1) * slab);
   }
   for (let s = first; s < chain.length; s += 1) {
     const step = chain[s];
     if ('planes' in step) step.planes(pr, pg, pb, count);
     else throughTables(step.channels, [pr, pg, pb], count);
   }
-  // As `byte`, written out: while the script engine is still warming up a call a channel costs more than the rest.
-  for (let i = 0, at = 0; i < count; i += 1, at += 4) {
-    const x = pr[i];
-    const y = pg[i];
-    const z = pb[i];
-    data[at] = x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255);
-    data[at + 1] = y <= 0 ? 0 : y >= 1 ? 255 : Math.round(y * 255);
-    data[at + 2] = z <= 0 ? 0 : z >= 1 ? 255 : Math.round(z * 255);
-    data[at + 3] = 255;
-  }
+  // One plane at a time through the same loop: the script engine has optimised it by the second.
+  const data = new Uint8Array(count * 4);
+  new Uint32Array(data.buffer).fill(OPAQUE);
+  intoBytes(pr, data, 0);
+  intoBytes(pg, data, 1);
+  intoBytes(pb, data, 2);
   return data;
 }
