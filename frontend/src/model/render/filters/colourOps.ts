@@ -175,10 +175,8 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
   },
   hueShift: ([degrees]) => matrixOf(hueMatrix(num(degrees))),
   splitTone: ([shadow, highlight, amount, balance]) => {
-    const s = hexRgb(shadow).map((v) => v - 0.5);
-    const h = hexRgb(highlight).map((v) => v - 0.5);
-    const [s0, s1, s2] = s;
-    const [h0, h1, h2] = h;
+    const [s0, s1, s2] = hexRgb(shadow).map((v) => v - 0.5);
+    const [h0, h1, h2] = hexRgb(highlight).map((v) => v - 0.5);
     const k = num(amount);
     const lean = 0.25 * num(balance);
     return (r, g, b, count) => {
@@ -198,7 +196,7 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
     const w1 = num(wg);
     const w2 = num(wb);
     const sum = w0 + w1 + w2 === 0 ? 1 : w0 + w1 + w2;
-    // The contrast step, its parts worked out once: `contrastStep` written into the loop.
+    // `contrastStep` at pivot 0.5, its parts worked out once.
     const e = num(contrast);
     const gain = 1 + Math.max(-1, e);
     const s0 = 1 / (1 + Math.exp(-8 * (0 - 0.5)));
