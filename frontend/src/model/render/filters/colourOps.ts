@@ -87,19 +87,18 @@ function turnHueAt(degrees: number, r: Float64Array, g: Float64Array, b: Float64
   b[i] = (0.213 - k * 0.213 - s * 0.787) * x + (0.715 - k * 0.715 + s * 0.715) * y + (0.072 + k * 0.928 + s * 0.072) * z;
 }
 
-/** Every entry of the planes through the 3 × 3 matrix m, rows first. */
-const matrixOf = (m: readonly number[]): Planar => {
-  const [m0, m1, m2, m3, m4, m5, m6, m7, m8] = m;
-  return (r, g, b, count) => {
-    for (let i = 0; i < count; i += 1) {
-      const x = r[i];
-      const y = g[i];
-      const z = b[i];
-      r[i] = m0 * x + m1 * y + m2 * z;
-      g[i] = m3 * x + m4 * y + m5 * z;
-      b[i] = m6 * x + m7 * y + m8 * z;
-    }
-  };
+/** Entry i of the planes through the 3 × 3 matrix m, rows first. */
+function mixAt(m: readonly number[], r: Float64Array, g: Float64Array, b: Float64Array, i: number): void {
+  const x = r[i];
+  const y = g[i];
+  const z = b[i];
+  r[i] = m[0] * x + m[1] * y + m[2] * z;
+  g[i] = m[3] * x + m[4] * y + m[5] * z;
+  b[i] = m[6] * x + m[7] * y + m[8] * z;
+}
+
+const matrixOf = (m: readonly number[]): Planar => (r, g, b, count) => {
+  for (let i = 0; i < count; i += 1) mixAt(m, r, g, b, i);
 };
 
 /** The contrast step on one value. */
@@ -119,9 +118,29 @@ function contrastStep(e: number, pivot: number): (x: number) => number {
 const num = (v: unknown, fallback = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : fallback);
 const same = (f: Channel): Channels => [f, f, f];
 
-// The loops below work each entry out in place, without calling a function for it: until the
-// script engine has optimised a loop, a call an entry costs more than the arithmetic around it,
-// and the loop's own count toward optimising it grows only with what it runs itself.
+/** Each colour moved toward or away from its luma by a factor `k` of the colour and its luma. */
+const towardLuma = (k: (r: number, g: number, b: number, l: number) => number): Planar => (r, g, b, count) => {
+  for (let i = 0; i < count; i += 1) {
+    const x = r[i];
+    const y = g[i];
+    const z = b[i];
+    const l = 0.2126 * x + 0.7152 * y + 0.0722 * z;
+    const f = k(x, y, z, l);
+    r[i] = l + (x - l) * f;
+    g[i] = l + (y - l) * f;
+    b[i] = l + (z - l) * f;
+  }
+};
+
+/** The grey every colour's channels are set to, from the colour. */
+const greyOf = (v: (r: number, g: number, b: number) => number): Planar => (r, g, b, count) => {
+  for (let i = 0; i < count; i += 1) {
+    const grey = v(r[i], g[i], b[i]);
+    r[i] = grey;
+    g[i] = grey;
+    b[i] = grey;
+  }
+};
 
 const CHANNEL_OPS: Readonly<Record<string, (args: readonly unknown[]) => Channels>> = {
   exposure: ([e]) => {
@@ -158,87 +177,58 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
   },
   vibrance: ([e]) => {
     const amount = num(e);
-    return (r, g, b, count) => {
-      for (let i = 0; i < count; i += 1) {
-        const x = r[i];
-        const y = g[i];
-        const z = b[i];
-        const l = 0.2126 * x + 0.7152 * y + 0.0722 * z;
-        const max = x > y ? (x > z ? x : z) : y > z ? y : z;
-        const min = x < y ? (x < z ? x : z) : y < z ? y : z;
-        const f = 1 + amount * (1 - (max - min)) * (x > y && y > z ? 0.5 : 1);
-        r[i] = l + (x - l) * f;
-        g[i] = l + (y - l) * f;
-        b[i] = l + (z - l) * f;
-      }
-    };
+    return towardLuma((r, g, b) => 1 + amount * (1 - (Math.max(r, g, b) - Math.min(r, g, b))) * (r > g && g > b ? 0.5 : 1));
   },
   hueShift: ([degrees]) => matrixOf(hueMatrix(num(degrees))),
   splitTone: ([shadow, highlight, amount, balance]) => {
-    const [s0, s1, s2] = hexRgb(shadow).map((v) => v - 0.5);
-    const [h0, h1, h2] = hexRgb(highlight).map((v) => v - 0.5);
+    const s = hexRgb(shadow).map((v) => v - 0.5);
+    const h = hexRgb(highlight).map((v) => v - 0.5);
     const k = num(amount);
     const lean = 0.25 * num(balance);
     return (r, g, b, count) => {
       for (let i = 0; i < count; i += 1) {
-        const l = 0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i] + lean;
-        const t = l < 0 ? 0 : l > 1 ? 1 : l;
+        const t = clamp(0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i] + lean);
         const ws = (1 - t) * (1 - t) * k * 0.6;
         const wh = t * t * k * 0.6;
-        r[i] += s0 * ws + h0 * wh;
-        g[i] += s1 * ws + h1 * wh;
-        b[i] += s2 * ws + h2 * wh;
+        r[i] += s[0] * ws + h[0] * wh;
+        g[i] += s[1] * ws + h[1] * wh;
+        b[i] += s[2] * ws + h[2] * wh;
       }
     };
   },
   monochrome: ([wr, wg, wb, contrast]) => {
-    const w0 = num(wr);
-    const w1 = num(wg);
-    const w2 = num(wb);
-    const sum = w0 + w1 + w2 === 0 ? 1 : w0 + w1 + w2;
-    // `contrastStep` at pivot 0.5, its parts worked out once.
-    const e = num(contrast);
-    const gain = 1 + Math.max(-1, e);
-    const s0 = 1 / (1 + Math.exp(-8 * (0 - 0.5)));
-    const span = 1 / (1 + Math.exp(-8 * (1 - 0.5))) - s0;
-    const amount = Math.min(1, e);
-    return (r, g, b, count) => {
-      for (let i = 0; i < count; i += 1) {
-        const v = (r[i] * w0 + g[i] * w1 + b[i] * w2) / sum;
-        const x = v < 0 ? 0 : v > 1 ? 1 : v;
-        const grey = e === 0 ? x : e < 0 ? 0.5 + (x - 0.5) * gain : x + ((1 / (1 + Math.exp(-8 * (x - 0.5))) - s0) / span - x) * amount;
-        r[i] = grey;
-        g[i] = grey;
-        b[i] = grey;
-      }
-    };
+    const w = [num(wr), num(wg), num(wb)];
+    const sum = w[0] + w[1] + w[2] === 0 ? 1 : w[0] + w[1] + w[2];
+    const step = contrastStep(num(contrast), 0.5);
+    return greyOf((r, g, b) => step(clamp((r * w[0] + g * w[1] + b * w[2]) / sum)));
   },
   tone: ([colour, amount]) => {
     const rgb = hexRgb(colour);
     const l = lumaOf(rgb) === 0 ? 1 : lumaOf(rgb);
     const [b0, b1, b2] = rgb.map((v) => clamp((v * 0.5) / l));
     const k = num(amount);
+    const toward = (v: number, x: number, base: number) => v + ((x < 0.5 ? 2 * x * base : 1 - 2 * (1 - x) * (1 - base)) - v) * k;
     return (r, g, b, count) => {
       for (let i = 0; i < count; i += 1) {
-        const luma = 0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i];
-        const x = luma < 0 ? 0 : luma > 1 ? 1 : luma;
-        const low = x < 0.5;
-        r[i] += ((low ? 2 * x * b0 : 1 - 2 * (1 - x) * (1 - b0)) - r[i]) * k;
-        g[i] += ((low ? 2 * x * b1 : 1 - 2 * (1 - x) * (1 - b1)) - g[i]) * k;
-        b[i] += ((low ? 2 * x * b2 : 1 - 2 * (1 - x) * (1 - b2)) - b[i]) * k;
+        const x = clamp(0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i]);
+        r[i] = toward(r[i], x, b0);
+        g[i] = toward(g[i], x, b1);
+        b[i] = toward(b[i], x, b2);
       }
     };
   },
   filmic: ([toe, shoulder]) => {
     const lo = 1 + num(toe);
     const hi = 1 + num(shoulder);
+    const f = (x: number) => {
+      const y = x < 0.5 ? 0.5 * (2 * x) ** lo : x;
+      return y > 0.5 ? 1 - 0.5 * (2 * (1 - y)) ** hi : y;
+    };
     return (r, g, b, count) => {
       for (let i = 0; i < count; i += 1) {
         const l = 0.2126 * r[i] + 0.7152 * g[i] + 0.0722 * b[i];
         if (l <= 0) continue;
-        const x = l > 1 ? 1 : l;
-        const y = x < 0.5 ? 0.5 * (2 * x) ** lo : x;
-        const k = (y > 0.5 ? 1 - 0.5 * (2 * (1 - y)) ** hi : y) / l;
+        const k = f(clamp(l)) / l;
         r[i] *= k;
         g[i] *= k;
         b[i] *= k;
@@ -254,8 +244,8 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
         const x = r[i];
         const y = g[i];
         const z = b[i];
-        const max = x > y ? (x > z ? x : z) : y > z ? y : z;
-        const d = max - (x < y ? (x < z ? x : z) : y < z ? y : z);
+        const max = Math.max(x, y, z);
+        const d = max - Math.min(x, y, z);
         if (d < 0.000001) continue;
         const apart = Math.abs(((hueOf(x, y, z, max, d) - centre + 540) % 360) - 180);
         const kept = apart < w ? 1 - (apart / w) ** 2 : 0;
@@ -272,17 +262,16 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
     const k = num(amount, 1);
     if (stops.length < 2) return () => {};
     const last = stops.length - 2;
-    const [sr, sg, sb] = [0, 1, 2].map((j) => Float64Array.from(stops, (s) => s[j]));
+    const planes = [0, 1, 2].map((j) => Float64Array.from(stops, (s) => s[j]));
+    const at = (plane: Float64Array, i: number, f: number) => plane[i] + (plane[i + 1] - plane[i]) * f;
     return (r, g, b, count) => {
       for (let p = 0; p < count; p += 1) {
-        const l = 0.2126 * r[p] + 0.7152 * g[p] + 0.0722 * b[p];
-        const x = (l < 0 ? 0 : l > 1 ? 1 : l) * (last + 1);
-        const floor = Math.floor(x);
-        const i = floor < last ? floor : last;
+        const x = clamp(0.2126 * r[p] + 0.7152 * g[p] + 0.0722 * b[p]) * (last + 1);
+        const i = Math.min(last, Math.floor(x));
         const f = x - i;
-        r[p] += (sr[i] + (sr[i + 1] - sr[i]) * f - r[p]) * k;
-        g[p] += (sg[i] + (sg[i + 1] - sg[i]) * f - g[p]) * k;
-        b[p] += (sb[i] + (sb[i + 1] - sb[i]) * f - b[p]) * k;
+        r[p] += (at(planes[0], i, f) - r[p]) * k;
+        g[p] += (at(planes[1], i, f) - g[p]) * k;
+        b[p] += (at(planes[2], i, f) - b[p]) * k;
       }
     };
   },
@@ -291,49 +280,26 @@ const MIXING_OPS: Readonly<Record<string, (args: readonly unknown[]) => Planar>>
     const shiftAt = periodicOf(Array.isArray(points) ? (points as Points) : []);
     return (r, g, b, count) => {
       for (let i = 0; i < count; i += 1) {
-        const x = r[i];
-        const y = g[i];
-        const z = b[i];
-        const max = x > y ? (x > z ? x : z) : y > z ? y : z;
-        const d = max - (x < y ? (x < z ? x : z) : y < z ? y : z);
+        const max = Math.max(r[i], g[i], b[i]);
+        const d = max - Math.min(r[i], g[i], b[i]);
         if (d < 0.000001) continue;
-        const shift = shiftAt(hueOf(x, y, z, max, d));
+        const shift = shiftAt(hueOf(r[i], g[i], b[i], max, d));
         if (shift !== 0) turnHueAt(shift, r, g, b, i);
       }
     };
   },
   satByHue: ([points]) => {
     const factorAt = periodicOf(Array.isArray(points) ? (points as Points) : []);
-    return (r, g, b, count) => {
-      for (let i = 0; i < count; i += 1) {
-        const x = r[i];
-        const y = g[i];
-        const z = b[i];
-        const l = 0.2126 * x + 0.7152 * y + 0.0722 * z;
-        const max = x > y ? (x > z ? x : z) : y > z ? y : z;
-        const d = max - (x < y ? (x < z ? x : z) : y < z ? y : z);
-        const f = d < 0.000001 ? 1 : factorAt(hueOf(x, y, z, max, d));
-        r[i] = l + (x - l) * f;
-        g[i] = l + (y - l) * f;
-        b[i] = l + (z - l) * f;
-      }
-    };
+    return towardLuma((r, g, b) => {
+      const max = Math.max(r, g, b);
+      const d = max - Math.min(r, g, b);
+      return d < 0.000001 ? 1 : factorAt(hueOf(r, g, b, max, d));
+    });
   },
   satByLuma: ([low, high]) => {
     const lo = num(low);
     const span = num(high) - num(low);
-    return (r, g, b, count) => {
-      for (let i = 0; i < count; i += 1) {
-        const x = r[i];
-        const y = g[i];
-        const z = b[i];
-        const l = 0.2126 * x + 0.7152 * y + 0.0722 * z;
-        const f = lo + span * (l < 0 ? 0 : l > 1 ? 1 : l);
-        r[i] = l + (x - l) * f;
-        g[i] = l + (y - l) * f;
-        b[i] = l + (z - l) * f;
-      }
-    };
+    return towardLuma((_r, _g, _b, l) => lo + span * clamp(l));
   },
 };
 
