@@ -362,30 +362,50 @@ function throughTable(plane: Float64Array, count: number, f: Channel, table: Flo
   }
 }
 
-function throughTables(channels: Channels, planes: readonly Float64Array[], count: number): void {
+/** Channel steps after a mixing step, as a pass over planes that reads each curve from its table. */
+function throughTables(channels: Channels): Planar {
   const tables = new Map<Channel, Float64Array>();
-  channels.forEach((f, i) => {
+  const [t0, t1, t2] = channels.map((f) => {
     let table = tables.get(f);
     if (table === undefined) tables.set(f, (table = sampled(f)));
-    throughTable(planes[i], count, f, table);
+    return table;
   });
+  const [f0, f1, f2] = channels;
+  return (r, g, b, count) => {
+    throughTable(r, count, f0, t0);
+    throughTable(g, count, f1, t1);
+    throughTable(b, count, f2, t2);
+  };
 }
 
-// The planes of the last bake, kept: a bake runs start to end at once, and fresh planes of this
-// size cost more to allocate than most chains cost to run.
-let planes: readonly [Float64Array, Float64Array, Float64Array] | null = null;
+// The planes of one slab of the table (one green index), kept: a bake runs start to end at once,
+// and fresh memory costs more to touch the first time than most chains cost to run. `red` and
+// `blue` hold the slab's starting values, the same for every green index.
+let kept: { readonly r: Float64Array; readonly g: Float64Array; readonly b: Float64Array; readonly red: Float64Array; readonly blue: Float64Array } | null = null;
 
-function planesOf(count: number): readonly [Float64Array, Float64Array, Float64Array] {
-  if (planes === null || planes[0].length !== count) planes = [new Float64Array(count), new Float64Array(count), new Float64Array(count)];
-  return planes;
+function planesOf(count: number) {
+  if (kept === null || kept.r.length !== count) {
+    kept = { r: new Float64Array(count), g: new Float64Array(count), b: new Float64Array(count), red: new Float64Array(count), blue: new Float64Array(count) };
+  }
+  return kept;
 }
 
-const byte = (x: number) => (x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255));
+/** A pixel of zero colour and alpha 255, as one 32-bit word in this machine's byte order. */
+const OPAQUE = new Uint32Array(Uint8Array.of(0, 0, 0, 255).buffer)[0];
+
+/** The plane's values as bytes round(clamp(x) · 255) at every fourth byte of `data` from `at`. */
+function intoBytes(plane: Float64Array, data: Uint8Array, at: number): void {
+  for (let i = 0, to = at; i < plane.length; i += 1, to += 4) {
+    const x = plane[i];
+    data[to] = x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255);
+  }
+}
 
 /**
  * The 3D table of a chain: size³ RGBA bytes at (g · size² + b · size + r) · 4, green outermost.
  * Until the first step that mixes channels each channel holds one of `size` values, so those steps
- * run on `size` values a channel, exactly; the rest run step by step over planes of every colour.
+ * run on `size` values a channel, exactly; the rest run step by step over planes of the colours
+ * of one green index, slab after slab.
  */
 export function bakeLut(steps: readonly Step[], size = 33): Uint8Array {
   const top = size - 1;
@@ -397,45 +417,25 @@ export function bakeLut(steps: readonly Step[], size = 33): Uint8Array {
     if ('planes' in step) break;
     step.channels.forEach((f, i) => lattice[i].forEach((x, k) => (lattice[i][k] = f(x))));
   }
-  const data = new Uint8Array(size * size * size * 4);
-  if (first === chain.length) {
-    const [br, bg, bb] = lattice.map((t) => Uint8Array.from(t, byte));
-    for (let g = 0, at = 0; g < size; g += 1) {
-      for (let b = 0; b < size; b += 1) {
-        for (let r = 0; r < size; r += 1, at += 4) {
-          data[at] = br[r];
-          data[at + 1] = bg[g];
-          data[at + 2] = bb[b];
-          data[at + 3] = 255;
-        }
-      }
-    }
-    return data;
-  }
-  const count = size * size * size;
-  const [pr, pg, pb] = planesOf(count);
+  const rest = chain.slice(first).map((step) => ('planes' in step ? step.planes : throughTables(step.channels)));
+  const slab = size * size;
+  const { r, g, b, red, blue } = planesOf(slab);
   const [tr, tg, tb] = lattice;
-  for (let g = 0, at = 0; g < size; g += 1) {
-    for (let b = 0; b < size; b += 1, at += size) {
-      pr.set(tr, at);
-      pg.fill(tg[g], at, at + size);
-      pb.fill(tb[b], at, at + size);
-    }
+  for (let k = 0; k < size; k += 1) {
+    red.set(tr, k * size);
+    blue.fill(tb[k], k * size, (k + 1) * size);
   }
-  for (let s = first; s < chain.length; s += 1) {
-    const step = chain[s];
-    if ('planes' in step) step.planes(pr, pg, pb, count);
-    else throughTables(step.channels, [pr, pg, pb], count);
-  }
-  // As `byte`, written out: while the script engine is still warming up a call a channel costs more than the rest.
-  for (let i = 0, at = 0; i < count; i += 1, at += 4) {
-    const x = pr[i];
-    const y = pg[i];
-    const z = pb[i];
-    data[at] = x <= 0 ? 0 : x >= 1 ? 255 : Math.round(x * 255);
-    data[at + 1] = y <= 0 ? 0 : y >= 1 ? 255 : Math.round(y * 255);
-    data[at + 2] = z <= 0 ? 0 : z >= 1 ? 255 : Math.round(z * 255);
-    data[at + 3] = 255;
+  const data = new Uint8Array(slab * size * 4);
+  new Uint32Array(data.buffer).fill(OPAQUE);
+  // A slab at a time, so that the planes stay small and warm; each pass is one call over a slab.
+  for (let k = 0; k < size; k += 1) {
+    r.set(red);
+    g.fill(tg[k]);
+    b.set(blue);
+    for (const step of rest) step(r, g, b, slab);
+    intoBytes(r, data, k * slab * 4);
+    intoBytes(g, data, k * slab * 4 + 1);
+    intoBytes(b, data, k * slab * 4 + 2);
   }
   return data;
 }
