@@ -192,54 +192,6 @@ describe('the compositor', () => {
     near(otherCorner, [0x20, 0xc0, 0x40, 255], 6, 'the video at the bottom');
   });
 
-  test('a frame copied off the device keeps its own pixels while the next one is drawn, upright and like a direct read', async () => {
-    const result = await page.evaluate(async () => {
-      const { documents: d, openFrames, FrameGrabber } = globalThis.__render;
-      // Frame 0: the top half red; frame 1: the top half blue. The bottom half is the black background.
-      const half = { values: { position: [0, -0.25], scale: [1, 0.5] } };
-      const sequence = d.newSequence('s', {
-        width: 320,
-        height: 180,
-        tracks: [{ ...d.newTrack('t0', 'video'), clips: [
-          d.newShapeClip({ id: 'red', start: 0, duration: 1, fill: 'red', ...half }),
-          d.newShapeClip({ id: 'blue', start: 1, duration: 1, fill: 'blue', ...half }),
-        ] }],
-      });
-      const { frames, compositor, close } = await openFrames(d.newProject('p', { sequences: [sequence] }), 's', { output: { width: 320, height: 180, x: 0, y: 0, scaleX: 1, scaleY: 1 } });
-      const grabber = new FrameGrabber(compositor.canvas);
-      const pixels = async (frame) => {
-        const bytes = new Uint8Array(frame.allocationSize());
-        await frame.copyTo(bytes);
-        const at = (x, y) => Array.from(bytes.slice((y * 320 + x) * 4, (y * 320 + x) * 4 + 3));
-        const out = { format: frame.format, timestamp: frame.timestamp, duration: frame.duration, top: at(160, 10), bottom: at(160, 170), bytes };
-        frame.close();
-        return out;
-      };
-      try {
-        await frames.draw(0);
-        const direct = await pixels(grabber.read(0, 1000));
-        const first = grabber.copy(0, 1000);
-        await frames.draw(1);
-        const second = grabber.copy(1000, 1000);
-        await frames.draw(0);
-        const dropped = grabber.copy(2000, 1000);
-        grabber.drop(dropped);
-        const [a, b] = [await pixels(await grabber.take(first)), await pixels(await grabber.take(second))];
-        const again = await grabber.take(first).then(() => 'taken twice', (error) => error.message);
-        const same = direct.bytes.every((v, i) => v === a.bytes[i]);
-        for (const f of [direct, a, b]) delete f.bytes;
-        return { direct, a, b, same, again };
-      } finally {
-        grabber.destroy();
-        await close();
-      }
-    });
-    assert.deepEqual(result.a, { format: 'RGBX', timestamp: 0, duration: 1000, top: [0xe5, 0x48, 0x4d], bottom: [0, 0, 0] });
-    assert.deepEqual(result.b, { format: 'RGBX', timestamp: 1000, duration: 1000, top: [0x00, 0x90, 0xff], bottom: [0, 0, 0] });
-    assert.ok(result.same, 'a copied frame has the bytes of the same frame read at once');
-    assert.equal(result.again, 'this frame was taken already');
-  });
-
   test('crop, rotation and flip map as the viewer sees them', async () => {
     const quads = (id, values, extra = {}) => [[clip('media', id, { mediaId: 'm-quads', values, ...extra })]];
     // The 160 × 90 picture fills the 320 × 180 frame; its quadrants' centres are at (80, 45), (240, 45), (80, 135), (240, 135).

@@ -9,7 +9,7 @@ import {
   AAC_FRAME_SAMPLES, EXPORT_CHANNELS, EXPORT_CHUNK_BYTES, EXPORT_SAMPLE_RATE, KEY_FRAME_SECONDS, hasSound, outputSize, videoBitrate, type ExportPreset,
 } from '../../model/export/presets';
 import { sequenceEnd } from '../../model/plan';
-import { FrameGrabber, type CopiedFrame } from '../render/frameGrabber';
+import { FrameGrabber } from '../render/frameGrabber';
 import { renderExport, type ExportTimings, type RenderExportOptions } from './renderExport';
 
 /** The export cannot be made on this computer or drive; the message says why. */
@@ -40,13 +40,6 @@ export type ExportMp4Options = Omit<RenderExportOptions, 'withSound' | 'sampleRa
   readonly preset: ExportPreset;
   readonly write: (position: number, bytes: Uint8Array) => Promise<void>;
 };
-
-/** A drawn frame whose pixels are being copied off the device, with its time and duration in seconds. */
-interface HeldFrame {
-  readonly copy: CopiedFrame;
-  readonly t: number;
-  readonly d: number;
-}
 
 let aacReady: Promise<void> | null = null;
 
@@ -106,18 +99,6 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
     output.addAudioTrack(audio, { maximumPacketCount: Math.ceil((seconds * EXPORT_SAMPLE_RATE) / AAC_FRAME_SAMPLES) + 64 });
   }
 
-  // The frame drawn last is held while its pixels are copied off the device: it is encoded once the next one
-  // has been drawn, so drawing and copying overlap.
-  let held: HeldFrame | null = null;
-  const encode = async ({ copy, t, d }: HeldFrame) => {
-    const sample = new VideoSample(await grabber.take(copy), { timestamp: t, duration: d });
-    try {
-      await video.add(sample);
-    } finally {
-      sample.close();
-    }
-  };
-
   const started = performance.now();
   await output.start();
   try {
@@ -127,10 +108,12 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
       sampleRate: EXPORT_SAMPLE_RATE,
       encoders: {
         addFrame: async (t, d) => {
-          const copy = grabber.copy(Math.round(t * 1e6), Math.round(d * 1e6));
-          const previous = held;
-          held = { copy, t, d };
-          if (previous !== null) await encode(previous);
+          const sample = new VideoSample(grabber.read(Math.round(t * 1e6), Math.round(d * 1e6)), { timestamp: t, duration: d });
+          try {
+            await video.add(sample);
+          } finally {
+            sample.close();
+          }
         },
         addSound: async (buffer, t) => {
           for (const sample of AudioSample.fromAudioBuffer(buffer, t)) {
@@ -143,13 +126,6 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
         },
       },
     });
-    if (held !== null) {
-      const last = held;
-      held = null;
-      const t = performance.now();
-      await encode(last);
-      rendered.timings.encoding += (performance.now() - t) / 1000;
-    }
     const finishing = performance.now();
     await output.finalize();
     const ended = performance.now();
@@ -170,7 +146,5 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
   } catch (error) {
     await output.cancel().catch(() => {});
     throw error;
-  } finally {
-    grabber.destroy();
   }
 }
