@@ -251,11 +251,15 @@ describe('Player playing', () => {
     player.play();
     await until(() => player.state === 'playing');
     expect(cues[0]).toMatchObject({ startFrame: 0, startTime: 50.06, rate: 1 });
+    // a paint before the sound is heard keeps the start frame up
+    await h.tick(0);
+    expect(player.frame).toBe(0);
     heard += 1.06;
     await h.tick(0);
-    // heard one second after the cue, plus the first paint's lead of 1/60 s
     expect(player.frame).toBe(30);
     expect(player.stats().clock).toBe('audio');
+    // the distance from the clock counts from the start on, within a frame
+    expect(player.stats().syncMs).toBeLessThan(1000 / 30);
   });
 });
 

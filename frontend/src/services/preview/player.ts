@@ -504,7 +504,8 @@ export class Player {
       this.paints += 1;
     }
     const painted = cue.startTime + (frame - cue.startFrame) / (fps * cue.rate);
-    this.syncMs = Math.max(this.syncMs, Math.abs(target - painted) * 1000);
+    // Until the clock reaches the start, the start frame stays up while the sound begins: no distance from the clock.
+    if (target >= cue.startTime) this.syncMs = Math.max(this.syncMs, Math.abs(target - painted) * 1000);
     this.options.onPaint?.(frame, target);
     this.setCurrent(frame);
     this.frameHandle = this.requestFrame(() => this.paint(generation));
