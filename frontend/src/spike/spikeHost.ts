@@ -32,6 +32,8 @@ async function call(name: string, body: BodyInit, headers: Record<string, string
 const json = (name: string, args: object = {}) => call(name, JSON.stringify(args), { 'Content-Type': 'application/json' });
 
 export function appHost(): SpikeHost {
+  // Log lines go out in order, and the result only after them: the program exits once it has the result.
+  let logged: Promise<unknown> = Promise.resolve();
   return {
     kind: APP_HOST,
     config: async () => (await json('spike_config')) as SpikeConfig,
@@ -44,9 +46,10 @@ export function appHost(): SpikeHost {
       await json('spike_phase', { name });
     },
     log: (line) => {
-      json('spike_log', { line }).catch(() => {});
+      logged = logged.then(() => json('spike_log', { line })).catch(() => {});
     },
     finish: async (result) => {
+      await logged;
       await json('spike_finish', { result });
     },
   };
