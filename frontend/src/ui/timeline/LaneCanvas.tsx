@@ -1,6 +1,8 @@
-// Filmstrips, waveforms and volume lines of the clips in view, drawn on one canvas that covers the view
-// and a reach either side: redrawn when the view leaves it, on zooming, and when the media cache has new
-// frames or peaks; a drag's result redraws only the tracks it changes.
+// Filmstrips, waveforms and volume lines of the clips near the view, drawn on canvas tiles of a fixed
+// width that scroll with the lanes. The tiles in view are drawn at once; those a little ahead of it one
+// a frame; each is drawn once for its place while what it shows stays, so scrolling draws each part of
+// the lanes once. Zooming and new frames or peaks in the media cache redraw them; a drag's result
+// redraws only the tracks it changes.
 import { useEffect, useRef } from 'react';
 import type { Clip, CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence, Track } from '../../model/document/project';
 import { compoundStrips } from '../../model/timeline/compoundStrips';
@@ -13,8 +15,10 @@ import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Ti
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView } from './TimelineView';
 
-/** How far the canvas reaches past each side of the view: scrolling within it moves the drawing unchanged. */
-const REACH = 512;
+/** The width of a tile, in the lanes' pixels; tile k covers k × TILE to (k + 1) × TILE. */
+const TILE = 1024;
+/** How far past each side of the view tiles are drawn ahead of need. */
+const AHEAD = 512;
 /** The clip's own top strip (name) that the drawing leaves free. */
 const INSET_TOP = 15;
 
@@ -27,17 +31,19 @@ interface CanvasProps {
   readonly viewport: Viewport;
 }
 
-/** What the canvas holds: its place, the tracks drawn on it and the inputs they were drawn with. */
-interface Placed {
-  readonly left: number;
-  readonly width: number;
-  readonly inputs: readonly unknown[];
+/** One canvas of the pool: the tile it shows (-1 for none), the tracks on it and the inputs they were drawn with. */
+interface Tile {
+  readonly canvas: HTMLCanvasElement;
+  index: number;
+  inputs: readonly unknown[] | null;
   tracks: readonly Track[];
 }
 
 export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
-  const canvas = useRef<HTMLCanvasElement>(null);
-  const placed = useRef<Placed | null>(null);
+  const place = useRef<HTMLDivElement>(null);
+  const pool = useRef<Tile[]>([]);
+  /** Raised by each change in the media cache, so that every tile is drawn again. */
+  const version = useRef(0);
   const session = useProject((s) => s);
   const project = useProject((s) => s?.project ?? null);
   const zoom = useTimelineView((v) => v.zoom);
@@ -57,83 +63,127 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
       return clips;
     };
     const rate = sequenceRate(sequence);
-    const drawTrack = (g: CanvasRenderingContext2D, cache: MediaCache | null, i: number, left: number, cw: number, ratio: number) => {
+    // Draws track i's clips that reach into lanes' x from..to, placed for a canvas whose left edge is at origin.
+    const drawTrack = (g: CanvasRenderingContext2D, cache: MediaCache | null, i: number, origin: number, from: number, to: number, ratio: number) => {
       const row = rows[i];
       if (row === undefined || row.height <= 22) return;
       const clips = clipsOf(sequence.tracks[i]);
-      const to = left + cw;
-      for (let c = firstVisible(clips, left / zoom); c < clips.length; c += 1) {
+      // Blocks are at least 2 pixels wide, so a clip ending just before `from` may still reach it.
+      for (let c = firstVisible(clips, (from - 2) / zoom); c < clips.length; c += 1) {
         const clip = clips[c];
         const x = frameX(clip.start, zoom);
         if (x > to) break;
         if (clip.kind === 'compound' && filmstrips && cache !== null) {
-          const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-          drawCompound(g, cache, session, project, clip, box, zoom, rate, left, to, dragging);
+          const box = { x: x - origin, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+          drawCompound(g, cache, session, project, clip, box, zoom, rate, from, to, dragging);
         }
         if (clip.kind !== 'media') continue;
         const media = project.media.find((m) => m.id === clip.mediaId);
         if (media === undefined) continue;
-        const box = { x: x - left, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
-        if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, left - x, to - x, dragging);
+        const box = { x: x - origin, y: row.top + INSET_TOP, w: Math.max(2, frameX(clip.duration, zoom)), h: row.height - INSET_TOP - 3 };
+        if (clip.stream === 'video' && filmstrips && cache !== null) drawFilmstrip(g, cache, session, media, clip, box, zoom, rate, from - x, to - x, dragging);
         if (clip.stream === 'audio') {
-          if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, cw, ratio);
+          if (waveforms && cache !== null) drawWaveform(g, cache, media, clip, box, zoom, rate, from - x, to - x, ratio);
           if (box.w >= 24) drawVolume(g, clip, box, zoom);
         }
       }
     };
-    // The canvas covers a range of the lanes' x and scrolls with them; it is redrawn whole when the view
-    // leaves that range or what it shows changes, and track by track when only some tracks change, as a
-    // drag's result does.
-    const draw = () => {
-      const element = canvas.current;
-      const cache = mediaCache.current();
-      if (element === null) return;
-      const g = element.getContext('2d');
+    /** Draws tile k on its canvas: whole, or only the tracks that changed when nothing else did. */
+    const paint = (tile: Tile, k: number, inputs: readonly unknown[], cache: MediaCache | null, ratio: number) => {
+      const { canvas } = tile;
+      const g = canvas.getContext('2d');
       if (g === null) return;
+      const left = k * TILE;
+      const last = tile.inputs;
+      if (tile.index === k && last !== null && tile.tracks.length === sequence.tracks.length && inputs.every((input, i) => input === last[i])) {
+        sequence.tracks.forEach((track, i) => {
+          const row = rows[i];
+          if (track === tile.tracks[i] || row === undefined) return;
+          const top = Math.floor(row.top * ratio);
+          g.setTransform(1, 0, 0, 1, 0, 0);
+          g.clearRect(0, top, canvas.width, Math.ceil((row.top + row.height) * ratio) - top);
+          g.setTransform(ratio, 0, 0, ratio, 0, 0);
+          drawTrack(g, cache, i, left, left, left + TILE, ratio);
+        });
+      } else {
+        const pw = Math.round(TILE * ratio);
+        const ph = Math.round(height * ratio);
+        if (canvas.width !== pw || canvas.height !== ph) {
+          canvas.width = pw;
+          canvas.height = ph;
+          canvas.style.width = `${TILE}px`;
+          canvas.style.height = `${height}px`;
+        }
+        if (tile.index !== k) canvas.style.transform = `translateX(${left}px)`;
+        g.setTransform(1, 0, 0, 1, 0, 0);
+        g.clearRect(0, 0, pw, ph);
+        g.setTransform(ratio, 0, 0, ratio, 0, 0);
+        sequence.tracks.forEach((_, i) => drawTrack(g, cache, i, left, left, left + TILE, ratio));
+      }
+      tile.index = k;
+      tile.inputs = inputs;
+      tile.tracks = sequence.tracks;
+    };
+    const fresh = (tile: Tile, inputs: readonly unknown[]) =>
+      tile.tracks === sequence.tracks && tile.inputs !== null && inputs.every((input, i) => input === tile.inputs![i]);
+    // Tiles ahead of the view are drawn only while it scrolls, so that an edit or new cache data draws
+    // no more than what is in view.
+    let scrolled = false;
+    const onScroll = () => {
+      scrolled = true;
+    };
+    viewport.listeners.add(onScroll);
+    let queueAgain = () => {};
+    const draw = () => {
+      const ahead = scrolled;
+      scrolled = false;
+      const element = place.current;
+      if (element === null) return;
+      const cache = mediaCache.current();
+      const ratio = window.devicePixelRatio || 1;
+      const inputs = [session, project, rows, height, zoom, filmstrips, waveforms, dragging, ratio, cache, version.current];
       const s = viewport.scroll;
       const w = viewport.width;
-      const ratio = window.devicePixelRatio || 1;
-      const inputs = [session, project, rows, width, height, zoom, filmstrips, waveforms, dragging, ratio, cache];
-      const last = placed.current;
-      if (last !== null && s >= last.left && s + w <= last.left + last.width && inputs.every((input, i) => input === last.inputs[i])) {
-        if (last.tracks === sequence.tracks) return;
-        if (last.tracks.length === sequence.tracks.length) {
-          sequence.tracks.forEach((track, i) => {
-            const row = rows[i];
-            if (track === last.tracks[i] || row === undefined) return;
-            const top = Math.floor(row.top * ratio);
-            g.setTransform(1, 0, 0, 1, 0, 0);
-            g.clearRect(0, top, element.width, Math.ceil((row.top + row.height) * ratio) - top);
-            g.setTransform(ratio, 0, 0, ratio, 0, 0);
-            drawTrack(g, cache, i, last.left, last.width, ratio);
-          });
-          last.tracks = sequence.tracks;
-          return;
+      const end = Math.max(0, Math.ceil(width / TILE) - 1);
+      const tileOf = (x: number) => Math.min(end, Math.max(0, Math.floor(x / TILE)));
+      const [first, last] = [tileOf(s), tileOf(s + w)];
+      const [early, late] = [tileOf(s - AHEAD), tileOf(s + w + AHEAD)];
+      const tiles = pool.current;
+      const held = (k: number) => tiles.find((t) => t.index === k);
+      const spare = () => {
+        let tile = tiles.find((t) => t.index < early || t.index > late);
+        if (tile === undefined) {
+          const canvas = document.createElement('canvas');
+          canvas.className = 'timeline-canvas';
+          canvas.setAttribute('aria-hidden', 'true');
+          element.appendChild(canvas);
+          tile = { canvas, index: -1, inputs: null, tracks: [] };
+          tiles.push(tile);
         }
+        return tile;
+      };
+      // The tiles in view are drawn now; of those ahead of it, one a frame while scrolling, and none
+      // while a drag shows its result.
+      for (let k = first; k <= last; k += 1) {
+        const tile = held(k) ?? spare();
+        if (tile.index !== k || !fresh(tile, inputs)) paint(tile, k, inputs, cache, ratio);
       }
-      // One size for a view, so that an edit that changes the lanes' width keeps the canvas's buffer;
-      // its place clips what passes the lanes' end.
-      const cw = Math.ceil(w) + 2 * REACH;
-      const left = Math.max(0, Math.min(Math.floor(s - REACH), Math.floor(width - cw)));
-      placed.current = { left, width: cw, inputs, tracks: sequence.tracks };
-      const pw = Math.round(cw * ratio);
-      const ph = Math.round(height * ratio);
-      if (element.width !== pw || element.height !== ph) {
-        element.width = pw;
-        element.height = ph;
-        element.style.width = `${cw}px`;
-        element.style.height = `${height}px`;
+      if (!ahead || dragging) return;
+      for (let k = early; k <= late; k += 1) {
+        if (k >= first && k <= last) continue;
+        const tile = held(k);
+        if (tile !== undefined && fresh(tile, inputs)) continue;
+        paint(tile ?? spare(), k, inputs, cache, ratio);
+        scrolled = true;
+        queueAgain();
+        return;
       }
-      element.style.transform = `translateX(${left}px)`;
-      g.setTransform(1, 0, 0, 1, 0, 0);
-      g.clearRect(0, 0, pw, ph);
-      g.setTransform(ratio, 0, 0, ratio, 0, 0);
-      sequence.tracks.forEach((_, i) => drawTrack(g, cache, i, left, cw, ratio));
     };
     const { queue, stop } = drawOnViewport(viewport, draw);
-    // New frames or peaks, or another cache, redraw what is placed.
+    queueAgain = queue;
+    // New frames or peaks, or another cache, redraw every tile.
     const redraw = () => {
-      placed.current = null;
+      version.current += 1;
       queue();
     };
     const cache = mediaCache.current();
@@ -141,15 +191,14 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
     const stopCurrent = mediaCache.onCurrent(redraw);
     return () => {
       stop();
+      viewport.listeners.delete(onScroll);
       stopCache();
       stopCurrent();
     };
   }, [session, project, sequence, rows, width, height, zoom, filmstrips, waveforms, viewport, dragging]);
 
   return (
-    <div className="timeline-canvas-place" style={{ height }}>
-      <canvas ref={canvas} className="timeline-canvas" aria-hidden="true" />
-    </div>
+    <div ref={place} className="timeline-canvas-place" style={{ height }} />
   );
 }
 
@@ -232,9 +281,10 @@ const waveColumns = new WeakMap<MediaClip, WaveColumns>();
 /** Clips wider than this many columns are drawn without keeping theirs. */
 const MAX_KEPT_COLUMNS = 1 << 18;
 
+/** Draws the columns of a clip's waveform that reach into from..to, pixels from the clip's start. */
 function drawWaveform(
   g: CanvasRenderingContext2D, cache: MediaCache, media: MediaRef, clip: MediaClip, box: Box,
-  zoom: number, rate: number, width: number, ratio: number,
+  zoom: number, rate: number, from: number, to: number, ratio: number,
 ) {
   const peaks = cache.peaks(media.path);
   if (peaks === undefined) cache.wantPeaks(media.path);
@@ -249,8 +299,8 @@ function drawWaveform(
   }
   const columns = kept !== undefined && kept.peaks === peaks && kept.key === key ? kept : null;
   const middle = box.y + box.h / 2;
-  const first = Math.max(0, Math.ceil(-box.x * ratio));
-  const last = Math.min(count, Math.ceil((width - box.x) * ratio));
+  const first = Math.max(0, Math.floor(from * ratio));
+  const last = Math.min(count, Math.ceil(to * ratio));
   g.fillStyle = 'rgb(232 234 238 / 0.8)';
   for (let c = first; c < last; c += 1) {
     let above = columns?.above[c] ?? Number.NaN;

@@ -6,6 +6,7 @@ import { rulerTicks } from '../../model/timeline/ruler';
 import { frameX, RULER_HEIGHT, snapDistance, xFrame } from '../../model/timeline/scale';
 import { snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
+import { useTheme } from '../../services/preferences/theme';
 import { drawOnViewport, sequenceRate, HEADER_WIDTH, type Viewport } from './Timeline';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
@@ -33,8 +34,11 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
   const bandEnd = Math.max(...sequence.tracks.flatMap((t) => t.clips.map((c) => c.start + c.duration)), 0);
   // A drag's result keeps the markers' array, so the ruler is not redrawn for it.
   const markers = sequence.markers;
+  // The tick colours follow the theme; they are read once for it rather than on every scrolled frame.
+  const theme = useTheme((t) => t.theme);
 
   useEffect(() => {
+    let colours: { line: string; text: string } | null = null;
     const draw = () => {
       const element = canvas.current;
       if (element === null) return;
@@ -47,7 +51,10 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
       }
       const g = element.getContext('2d');
       if (g === null) return;
-      const styles = getComputedStyle(element);
+      if (colours === null) {
+        const styles = getComputedStyle(element);
+        colours = { line: styles.getPropertyValue('--border') || '#343945', text: styles.color };
+      }
       g.setTransform(ratio, 0, 0, ratio, 0, 0);
       g.clearRect(0, 0, w, RULER_HEIGHT);
       const s = viewport.scroll;
@@ -57,8 +64,8 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
         g.fillStyle = 'rgb(108 140 255 / 0.3)';
         g.fillRect(a, 0, Math.max(2, b - a), RULER_HEIGHT);
       }
-      g.strokeStyle = styles.getPropertyValue('--border') || '#343945';
-      g.fillStyle = styles.color;
+      g.strokeStyle = colours.line;
+      g.fillStyle = colours.text;
       g.font = '10px sans-serif';
       g.beginPath();
       for (const frame of rulerTicks(s, w, zoom, rate)) {
@@ -75,7 +82,7 @@ export function Ruler({ sequence, width, viewport }: RulerProps) {
       }
     };
     return drawOnViewport(viewport, draw).stop;
-  }, [markers, zoom, rate, inPoint, outPoint, bandEnd, viewport]);
+  }, [markers, zoom, rate, inPoint, outPoint, bandEnd, viewport, theme]);
 
   const frameAt = (event: PointerEvent, scrubbing: boolean) => {
     const box = event.currentTarget.getBoundingClientRect();
