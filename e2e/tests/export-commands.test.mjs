@@ -86,8 +86,8 @@ describe('export commands', () => {
 
   test('a path another export is still writing is refused in any letter case until that one is finished', async () => {
     const first = await choose('a', path.join(out, 'Same.mp4'));
-    assert.equal(await (answerDialog(path.join(out, 'same.MP4')), refusal('export_choose', { name: 'a' })),
-      `${path.join(out, 'same.MP4')} is being exported already: choose another name`);
+    await answerDialog(path.join(out, 'same.MP4'));
+    assert.equal(await refusal('export_choose', { name: 'a' }), `${path.join(out, 'same.MP4')} is being exported already: choose another name`);
     await ok('export_finish', { id: first.id });
     const second = await choose('a', path.join(out, 'same.MP4'));
     await ok('export_discard', { id: second.id });
