@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { FIRST_BLOCK, LARGEST_BLOCK, READS_AT_ONCE, ReadAhead } from './mediaInput';
+import { BufferTarget, EncodedPacket, EncodedPacketSink, EncodedVideoPacketSource, Mp4OutputFormat, Output } from 'mediabunny';
+import { FIRST_BLOCK, LARGEST_BLOCK, READS_AT_ONCE, ReadAhead, openInput } from './mediaInput';
 
 function fileReader(size: number) {
   const bytes = new Uint8Array(size);
@@ -94,3 +95,46 @@ describe('reading ahead', () => {
   });
 });
 
+
+describe('reading onward', () => {
+  it('hands every packet of a file read in order back whole from few native reads', async () => {
+    const target = new BufferTarget();
+    const output = new Output({ format: new Mp4OutputFormat(), target });
+    const video = new EncodedVideoPacketSource('vp9');
+    output.addVideoTrack(video, { frameRate: 30 });
+    await output.start();
+    const packetBytes = (i: number) => new Uint8Array(40000 + (i % 7) * 1000).fill(i & 255);
+    const count = 600;
+    for (let i = 0; i < count; i++) {
+      const packet = new EncodedPacket(packetBytes(i), i % 30 === 0 ? 'key' : 'delta', i / 30, 1 / 30);
+      await video.add(packet, i === 0 ? { decoderConfig: { codec: 'vp09.00.10.08', codedWidth: 64, codedHeight: 64 } } : undefined);
+    }
+    await output.finalize();
+    const file = new Uint8Array(target.buffer!);
+    const reads: [number, number][] = [];
+    const reader = {
+      size: async () => file.length,
+      read: async (_path: string, start: number, end: number) => {
+        reads.push([start, end]);
+        return file.slice(start, end);
+      },
+    };
+    const input = openInput(reader, 'media/a.mp4', 'onward');
+    try {
+      const track = await input.getPrimaryVideoTrack();
+      let index = 0;
+      let wrong = 0;
+      for await (const packet of new EncodedPacketSink(track!).packets()) {
+        if (!Buffer.from(packet.data).equals(Buffer.from(packetBytes(index)))) wrong++;
+        index++;
+      }
+      expect([index, wrong]).toEqual([count, 0]);
+    } finally {
+      input.dispose();
+    }
+    // About 26 MB: a read a packet would be 600 reads.
+    expect(file.length).toBeGreaterThan(24e6);
+    expect(reads.length).toBeLessThan(20);
+    expect(reads.reduce((sum, [s, e]) => sum + e - s, 0)).toBeLessThanOrEqual(file.length);
+  });
+});

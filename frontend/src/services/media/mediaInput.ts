@@ -136,8 +136,27 @@ export class ReadAhead {
   }
 }
 
-/** An input over the reader's size and reads of one path, with the file-system read-ahead profile. */
-export function openInput(reader: MediaReader, path: string): Input {
+/**
+ * How an input reads: `seeking` for a player, whose reads jump about, through a `ReadAhead`; `onward` for work that
+ * reads most of a file in order (filmstrips, proxies, peaks), where the container library grows each run of reads
+ * itself and serves packets straight out of the pieces it holds, without copying each packet.
+ */
+export type ReadPattern = 'seeking' | 'onward';
+
+/** What an `onward` input holds of the file at most. */
+export const ONWARD_CACHE_BYTES = 32 << 20;
+
+/** An input over the reader's size and reads of one path. */
+export function openInput(reader: MediaReader, path: string, pattern: ReadPattern = 'seeking'): Input {
+  if (pattern === 'onward') {
+    const source = new CustomSource({
+      getSize: () => reader.size(path),
+      read: (start, end) => readRange(reader, path, start, end),
+      maxCacheSize: ONWARD_CACHE_BYTES,
+      prefetchProfile: 'network',
+    });
+    return new Input({ formats: ALL_FORMATS, source });
+  }
   let reads: ReadAhead | null = null;
   const source = new CustomSource({
     getSize: async () => {
@@ -153,8 +172,8 @@ export function openInput(reader: MediaReader, path: string): Input {
 }
 
 /** Runs `body` on the opened input and disposes the input whatever happens. */
-export async function withInput<T>(reader: MediaReader, path: string, body: (input: Input) => Promise<T>): Promise<T> {
-  const input = openInput(reader, path);
+export async function withInput<T>(reader: MediaReader, path: string, body: (input: Input) => Promise<T>, pattern: ReadPattern = 'seeking'): Promise<T> {
+  const input = openInput(reader, path, pattern);
   try {
     return await body(input);
   } finally {

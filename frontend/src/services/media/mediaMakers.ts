@@ -131,7 +131,7 @@ export const makeFrames: FrameMaker = async function* (reader, path, probe, time
     for (const ms of wanted) yield { ms, jpeg };
     return;
   }
-  const input = openInput(reader, path);
+  const input = openInput(reader, path, 'onward');
   try {
     const track = await input.getPrimaryVideoTrack();
     if (track === null) return;
@@ -227,5 +227,5 @@ export const measurePeaks: PeaksMeasurer = async (reader, path, probe, pacing) =
       await pacing.pause();
     }
     return builder.finish();
-  });
+  }, 'onward');
 };

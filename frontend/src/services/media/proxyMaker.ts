@@ -102,7 +102,7 @@ function positionalStream(write: MakeProxyOptions['write']): WritableStream<Stre
 }
 
 export const makeProxy: MakeProxy = async ({ reader, path, write, busy, signal, onProgress }) => {
-  const input = openInput(reader, path);
+  const input = openInput(reader, path, 'onward');
   try {
     const track = await input.getPrimaryVideoTrack();
     if (track === null) throw new ProxyRefusal(NO_VIDEO);
