@@ -9,6 +9,7 @@ import { copyFile, mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 
 import { pageScript } from '../lib/pageModules.mjs';
+import { measurer } from '../lib/bench.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
@@ -47,6 +48,7 @@ try {
   durira = await startDurira({ user });
   await durira.page.goto(`${durira.origin}/no-editor-here`);
   await durira.page.evaluate(await pageScript('cacheEntry.ts'));
+  const measure = measurer(durira);
   const call = async (name, args) => {
     const answer = await durira.call(name, args);
     if (answer.status !== 200) throw new Error(`${name}: ${answer.body}`);
@@ -61,7 +63,7 @@ try {
   let made = 0;
   const frames = path.join(work, 'frames');
   for (let i = 0; i < RUNS; i += 1) {
-    const run = await durira.page.evaluate(async (seconds) => {
+    const run = await measure(async (seconds) => {
       const { host, makeThumbnail, makeFrames, probeMedia } = globalThis.__cache;
       const file = 'media/hd.mp4';
       const probe = await probeMedia(host.media, file);
@@ -87,7 +89,7 @@ try {
 
   const proxy = [];
   for (let i = 0; i < PROXY_RUNS; i += 1) {
-    const run = await durira.page.evaluate(async () => {
+    const run = await measure(async () => {
       const { host, makeProxy } = globalThis.__cache;
       const writer = await host.media.beginProxy('media/uhd.mp4');
       const busy = { now: () => false, onChange: () => () => {} };

@@ -12,6 +12,7 @@ import { loadavg } from 'node:os';
 import path from 'node:path';
 
 import { pageScript } from '../lib/pageModules.mjs';
+import { measurer } from '../lib/bench.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
@@ -60,6 +61,7 @@ try {
 
   durira = await startDurira({ user });
   const page = durira.page;
+  const measure = measurer(durira);
   await page.goto(`${durira.origin}/no-editor-here`);
   await page.evaluate(await pageScript('mixEntry.ts'));
   const root = await page.evaluate(async () => {
@@ -96,7 +98,7 @@ try {
   const ours = [];
   let mixed = null;
   for (let run = 0; run < RUNS; run += 1) {
-    mixed = await page.evaluate(async ({ keep }) => {
+    mixed = await measure(async ({ keep }) => {
       const m = globalThis.__mix;
       const session = m.store.getState().session;
       const media = [...session.project.media].sort((a, b) => a.path.localeCompare(b.path));
@@ -124,7 +126,7 @@ try {
   // and served from memory, so that reading the files through the program is not counted.
   const alone = [];
   for (let run = 0; run < RUNS; run += 1) {
-    alone.push(await page.evaluate(async () => {
+    alone.push(await measure(async () => {
       const m = globalThis.__mix;
       const session = m.store.getState().session;
       const media = [...session.project.media].filter((x) => x.path.includes('track')).sort((a, b) => a.path.localeCompare(b.path));

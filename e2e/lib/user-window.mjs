@@ -40,14 +40,28 @@ export async function startDurira({ user, env = {} } = {}) {
   durira.page = page;
   // Ends durira; the user's folders stay.
   durira.close = async () => {
-    await browser.close().catch(() => {});
+    await durira.browser.close().catch(() => {});
     return durira.stop({ keepFolders: true });
   };
   // Kills durira as a crash would, and lets go of its browser.
   durira.kill = async () => {
     durira.child.kill('SIGKILL');
     await durira.exited;
-    await browser.close().catch(() => {});
+    await durira.browser.close().catch(() => {});
+  };
+  // Runs `work(arg)` in the page with the debugger let go, as a user's window runs: an attached debugger slows the
+  // page's own work, its reads above all. The page keeps the outcome; the window is looked at again every `pollMs`.
+  durira.detached = async (work, arg, { pollMs = 2000 } = {}) => {
+    await durira.page.evaluate(`globalThis.__detached = null; (${work})(${JSON.stringify(arg)}).then(
+      (value) => { globalThis.__detached = { value }; }, (error) => { globalThis.__detached = { error: String(error?.stack ?? error) }; }); 0`);
+    for (;;) {
+      await durira.browser.close();
+      await new Promise((resolve) => setTimeout(resolve, pollMs));
+      ({ browser: durira.browser, page: durira.page } = await connectWindow(durira, debugPort));
+      const outcome = await durira.page.evaluate(() => globalThis.__detached);
+      if (outcome?.error !== undefined) throw new Error(outcome.error);
+      if (outcome !== null && outcome !== undefined) return outcome.value;
+    }
   };
   return durira;
 }
