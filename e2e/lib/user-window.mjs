@@ -57,7 +57,15 @@ export async function startDurira({ user, env = {} } = {}) {
     for (;;) {
       await durira.browser.close();
       await new Promise((resolve) => setTimeout(resolve, pollMs));
-      ({ browser: durira.browser, page: durira.page } = await connectWindow(durira, debugPort));
+      // A page busy in a long stretch of work may not answer the attach in time; the work goes on meanwhile.
+      for (let tries = 1; ; tries += 1) {
+        try {
+          ({ browser: durira.browser, page: durira.page } = await connectWindow(durira, debugPort));
+          break;
+        } catch (error) {
+          if (tries === 5 || durira.child.exitCode !== null) throw error;
+        }
+      }
       const outcome = await durira.page.evaluate(() => globalThis.__detached);
       if (outcome?.error !== undefined) throw new Error(outcome.error);
       if (outcome !== null && outcome !== undefined) return outcome.value;
