@@ -88,14 +88,14 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
         }
       }
     };
+    const sameInputs = (tile: Tile, inputs: readonly unknown[]) => tile.inputs !== null && inputs.every((input, i) => input === tile.inputs![i]);
     /** Draws tile k on its canvas: whole, or only the tracks that changed when nothing else did. */
     const paint = (tile: Tile, k: number, inputs: readonly unknown[], cache: MediaCache | null, ratio: number) => {
       const { canvas } = tile;
       const g = canvas.getContext('2d');
       if (g === null) return;
       const left = k * TILE;
-      const last = tile.inputs;
-      if (tile.index === k && last !== null && tile.tracks.length === sequence.tracks.length && inputs.every((input, i) => input === last[i])) {
+      if (tile.index === k && sameInputs(tile, inputs) && tile.tracks.length === sequence.tracks.length) {
         sequence.tracks.forEach((track, i) => {
           const row = rows[i];
           if (track === tile.tracks[i] || row === undefined) return;
@@ -124,8 +124,7 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
       tile.inputs = inputs;
       tile.tracks = sequence.tracks;
     };
-    const fresh = (tile: Tile, inputs: readonly unknown[]) =>
-      tile.tracks === sequence.tracks && tile.inputs !== null && inputs.every((input, i) => input === tile.inputs![i]);
+    const fresh = (tile: Tile, inputs: readonly unknown[]) => tile.tracks === sequence.tracks && sameInputs(tile, inputs);
     // Tiles ahead of the view are drawn only while it scrolls, so that an edit or new cache data draws
     // no more than what is in view.
     let scrolled = false;
