@@ -1,7 +1,8 @@
 // The lanes: one per track with its header, the clip blocks, the filmstrip and waveform canvas, the
 // marquee, and the drop targets of the panels that drag things onto the timeline.
 import { Eye, EyeOff, GripVertical, Lock, LockOpen, MoreHorizontal, Volume2, VolumeX, Headphones } from 'lucide';
-import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import type { Clip, MediaRef, Sequence, Track } from '../../model/document/project';
 import { transitionName } from '../../model/catalogues/transitions';
 import { clipLabel, clipText } from '../../model/timeline/clipText';
@@ -38,7 +39,7 @@ export function Lanes({ sequence, drawn, rows, width, height, viewport, onMovePr
   const gestures = useGestures({ sequence, rows, lanes, onMovePreview });
   const drops = useDrops({ sequence, rows, lanes });
   const rate = sequenceRate(sequence);
-  const shown = useShownRange(viewport, zoom);
+  const shown = useShownRange(viewport, zoom, lanes);
   return (
     <>
       <div className="timeline-headers" style={{ width: HEADER_WIDTH, height }}>
@@ -83,21 +84,50 @@ interface LaneProps {
 }
 
 const SHOWN_STEP = 1024;
+/** While the view stays this far inside the blocks made, moving them waits for idle time. */
+const SHOWN_LEAD = 512;
 
-/** The view widened by a step each side, in frames, moved only when the view passes a step. */
-function useShownRange(viewport: Viewport, zoom: number): readonly [number, number] {
+/**
+ * The view widened by a step each side, in frames, moved only when the view passes a step. The move is
+ * made in idle time between frames, with the lanes' style and layout worked out there too, unless the
+ * view comes near the edge of the blocks made first.
+ */
+function useShownRange(viewport: Viewport, zoom: number, lanes: RefObject<HTMLDivElement | null>): readonly [number, number] {
   const measure = () => {
     const from = Math.floor(viewport.scroll / SHOWN_STEP) * SHOWN_STEP - SHOWN_STEP;
     const to = Math.ceil((viewport.scroll + viewport.width) / SHOWN_STEP) * SHOWN_STEP + SHOWN_STEP;
     return `${from}:${to}`;
   };
   const [range, setRange] = useState(measure);
+  const made = useRef(range);
+  made.current = range;
   useEffect(() => {
-    const check = () => setRange(measure());
+    let idle: number | null = null;
+    const move = () => {
+      idle = null;
+      const next = measure();
+      if (next === made.current) return;
+      flushSync(() => setRange(next));
+      lanes.current?.getBoundingClientRect();
+    };
+    const check = () => {
+      const next = measure();
+      if (next === made.current) return;
+      const [from, to] = made.current.split(':').map(Number);
+      const near = viewport.scroll - SHOWN_LEAD < from || viewport.scroll + viewport.width + SHOWN_LEAD > to;
+      if (near || typeof requestIdleCallback !== 'function') {
+        if (idle !== null) cancelIdleCallback(idle);
+        idle = null;
+        setRange(next);
+      } else if (idle === null) {
+        idle = requestIdleCallback(move, { timeout: 250 });
+      }
+    };
     check();
     viewport.listeners.add(check);
     return () => {
       viewport.listeners.delete(check);
+      if (idle !== null) cancelIdleCallback(idle);
     };
   });
   const [from, to] = range.split(':').map(Number);
