@@ -19,6 +19,8 @@ import { useTimelineView } from './TimelineView';
 const TILE = 1024;
 /** How far past each side of the view tiles are drawn ahead of need. */
 const AHEAD = 512;
+/** About how long a frame spends drawing a tile ahead of the view, in milliseconds; at least one track a frame. */
+const AHEAD_BUDGET = 1.5;
 /** The clip's own top strip (name) that the drawing leaves free. */
 const INSET_TOP = 15;
 
@@ -37,6 +39,8 @@ interface Tile {
   index: number;
   inputs: readonly unknown[] | null;
   tracks: readonly Track[];
+  /** A tile drawn ahead a few tracks a frame: the inputs it is drawn with and the next track to draw. */
+  ahead: { readonly inputs: readonly unknown[]; readonly tracks: readonly Track[]; next: number } | null;
 }
 
 export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasProps) {
@@ -88,14 +92,36 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
         }
       }
     };
-    const sameInputs = (tile: Tile, inputs: readonly unknown[]) => tile.inputs !== null && inputs.every((input, i) => input === tile.inputs![i]);
+    const sameInputs = (kept: readonly unknown[] | null, inputs: readonly unknown[]) => kept !== null && inputs.every((input, i) => input === kept[i]);
+    /** Sizes tile k's canvas, places it and clears it, ready for its tracks. */
+    const begin = (tile: Tile, k: number, g: CanvasRenderingContext2D, ratio: number) => {
+      const { canvas } = tile;
+      const pw = Math.round(TILE * ratio);
+      const ph = Math.round(height * ratio);
+      if (canvas.width !== pw || canvas.height !== ph) {
+        canvas.width = pw;
+        canvas.height = ph;
+        canvas.style.width = `${TILE}px`;
+        canvas.style.height = `${height}px`;
+      }
+      if (tile.index !== k) canvas.style.transform = `translateX(${k * TILE}px)`;
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.clearRect(0, 0, pw, ph);
+      g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    };
+    const finish = (tile: Tile, k: number, inputs: readonly unknown[]) => {
+      tile.index = k;
+      tile.inputs = inputs;
+      tile.tracks = sequence.tracks;
+      tile.ahead = null;
+    };
     /** Draws tile k on its canvas: whole, or only the tracks that changed when nothing else did. */
     const paint = (tile: Tile, k: number, inputs: readonly unknown[], cache: MediaCache | null, ratio: number) => {
       const { canvas } = tile;
       const g = canvas.getContext('2d');
       if (g === null) return;
       const left = k * TILE;
-      if (tile.index === k && sameInputs(tile, inputs) && tile.tracks.length === sequence.tracks.length) {
+      if (tile.index === k && sameInputs(tile.inputs, inputs) && tile.tracks.length === sequence.tracks.length) {
         sequence.tracks.forEach((track, i) => {
           const row = rows[i];
           if (track === tile.tracks[i] || row === undefined) return;
@@ -106,25 +132,35 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
           drawTrack(g, cache, i, left, left, left + TILE, ratio);
         });
       } else {
-        const pw = Math.round(TILE * ratio);
-        const ph = Math.round(height * ratio);
-        if (canvas.width !== pw || canvas.height !== ph) {
-          canvas.width = pw;
-          canvas.height = ph;
-          canvas.style.width = `${TILE}px`;
-          canvas.style.height = `${height}px`;
-        }
-        if (tile.index !== k) canvas.style.transform = `translateX(${left}px)`;
-        g.setTransform(1, 0, 0, 1, 0, 0);
-        g.clearRect(0, 0, pw, ph);
-        g.setTransform(ratio, 0, 0, ratio, 0, 0);
+        begin(tile, k, g, ratio);
         sequence.tracks.forEach((_, i) => drawTrack(g, cache, i, left, left, left + TILE, ratio));
       }
-      tile.index = k;
-      tile.inputs = inputs;
-      tile.tracks = sequence.tracks;
+      finish(tile, k, inputs);
     };
-    const fresh = (tile: Tile, inputs: readonly unknown[]) => tile.tracks === sequence.tracks && sameInputs(tile, inputs);
+    /**
+     * Draws tracks of tile k ahead of the view for about AHEAD_BUDGET milliseconds, going on from where the
+     * last frame stopped while the inputs stay.
+     */
+    const paintAhead = (tile: Tile, k: number, inputs: readonly unknown[], cache: MediaCache | null, ratio: number) => {
+      const g = tile.canvas.getContext('2d');
+      if (g === null) return;
+      const going = tile.ahead;
+      if (tile.index !== k || going === null || going.tracks !== sequence.tracks || !sameInputs(going.inputs, inputs)) {
+        begin(tile, k, g, ratio);
+        tile.index = k;
+        tile.inputs = null;
+        tile.ahead = { inputs, tracks: sequence.tracks, next: 0 };
+      }
+      const ahead = tile.ahead!;
+      const left = k * TILE;
+      const until = performance.now() + AHEAD_BUDGET;
+      do {
+        drawTrack(g, cache, ahead.next, left, left, left + TILE, ratio);
+        ahead.next += 1;
+      } while (ahead.next < sequence.tracks.length && performance.now() < until);
+      if (ahead.next === sequence.tracks.length) finish(tile, k, inputs);
+    };
+    const fresh = (tile: Tile, inputs: readonly unknown[]) => tile.tracks === sequence.tracks && sameInputs(tile.inputs, inputs);
     // Tiles ahead of the view are drawn only while it scrolls, so that an edit or new cache data draws
     // no more than what is in view.
     let scrolled = false;
@@ -156,7 +192,7 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
           canvas.className = 'timeline-canvas';
           canvas.setAttribute('aria-hidden', 'true');
           element.appendChild(canvas);
-          tile = { canvas, index: -1, inputs: null, tracks: [] };
+          tile = { canvas, index: -1, inputs: null, tracks: [], ahead: null };
           tiles.push(tile);
         }
         return tile;
@@ -172,7 +208,7 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
         if (k >= first && k <= last) continue;
         const tile = held(k);
         if (tile !== undefined && fresh(tile, inputs)) continue;
-        paint(tile ?? spare(), k, inputs, cache, ratio);
+        paintAhead(tile ?? spare(), k, inputs, cache, ratio);
         scrolled = true;
         queueAgain();
         return;
