@@ -43,8 +43,9 @@ describe('media reads through the answer worker', () => {
         }
       };
       const before = answersReadOffThread.count;
-      // Straight reads, several at once, of odd lengths and places.
-      const ranges = [[0, 1], [3, 70001], [(8 << 20) - 5, (8 << 20) + 5], [size - 9, size], [5 << 20, (5 << 20) + (9 << 20)]];
+      // Straight reads, several at once, of odd lengths and places; the large ones asked first, so answers come back
+      // in another order than asked.
+      const ranges = [[5 << 20, (5 << 20) + (16 << 20)], [1 << 20, 9 << 20], [0, 1], [3, 70001], [(8 << 20) - 5, (8 << 20) + 5], [size - 9, size]];
       const got = await Promise.all(ranges.map(([s, e]) => worker.read('media/words.bin', s, e)));
       ranges.forEach(([s, e], i) => check('read', got[i], s, e));
       // The player's way: many small reads in order, then jumps, through the read-ahead's growing blocks.
