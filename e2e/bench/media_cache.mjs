@@ -6,6 +6,7 @@
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/media_cache.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
 import { copyFile, mkdir, rm } from 'node:fs/promises';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 
 import { pageScript } from '../lib/pageModules.mjs';
@@ -59,22 +60,25 @@ try {
   await copyFile(uhd, path.join(root, 'media', 'uhd.mp4'));
 
   const page = [];
+  const offThread = [];
   const reference = [];
   let made = 0;
   const frames = path.join(work, 'frames');
   for (let i = 0; i < RUNS; i += 1) {
     const run = await measure(async (seconds) => {
-      const { host, makeThumbnail, makeFrames, probeMedia } = globalThis.__cache;
+      const { host, makeThumbnail, makeFrames, probeMedia, answersReadOffThread } = globalThis.__cache;
       const file = 'media/hd.mp4';
       const probe = await probeMedia(host.media, file);
+      const offThread = answersReadOffThread.count;
       const start = performance.now();
       const thumbnail = await makeThumbnail(host.media, { id: 'bench', path: file, kind: 'video', durationSeconds: probe.durationSeconds }, probe, 320);
       let count = thumbnail === null ? 0 : 1;
       const times = Array.from({ length: seconds }, (_, s) => s * 1000);
       for await (const _frame of makeFrames(host.media, file, probe, times, 80, { pause: async () => {}, stopped: () => false })) count += 1;
-      return { ms: performance.now() - start, count };
+      return { ms: performance.now() - start, count, offThread: answersReadOffThread.count - offThread };
     }, FILM_SECONDS);
     page.push(run.ms / 1000);
+    offThread.push(run.offThread);
     made = run.count;
     await rm(frames, { recursive: true, force: true });
     await mkdir(frames);
@@ -85,14 +89,17 @@ try {
   }
   const filmRatio = median(page) / median(reference);
   console.log(`thumbnail and filmstrip of a minute of 1080p (${made} JPEGs): median ${median(page).toFixed(2)} s; ` +
-    `ffmpeg command line ${median(reference).toFixed(2)} s; ratio ${filmRatio.toFixed(2)} (goal at most 1.5)`);
+    `ffmpeg command line ${median(reference).toFixed(2)} s; ratio ${filmRatio.toFixed(2)} (goal at most 1.5); ` +
+    `media_read answers read by the answer worker ${offThread.join(', ')}; load ${loadavg()[0].toFixed(1)}`);
 
   const proxy = [];
+  const proxyOffThread = [];
   for (let i = 0; i < PROXY_RUNS; i += 1) {
     const run = await measure(async () => {
-      const { host, makeProxy } = globalThis.__cache;
+      const { host, makeProxy, answersReadOffThread } = globalThis.__cache;
       const writer = await host.media.beginProxy('media/uhd.mp4');
       const busy = { now: () => false, onChange: () => () => {} };
+      const offThread = answersReadOffThread.count;
       const start = performance.now();
       try {
         const size = await makeProxy({
@@ -101,17 +108,19 @@ try {
         });
         const ms = performance.now() - start;
         await writer.finish(size.width, size.height);
-        return { ms, size };
+        return { ms, size, offThread: answersReadOffThread.count - offThread };
       } catch (error) {
         await writer.discard();
         throw error;
       }
     });
     proxy.push(run.ms / 1000);
+    proxyOffThread.push(run.offThread);
   }
   const speed = PROXY_SECONDS / median(proxy);
   console.log(`1280×720 proxy of ${PROXY_SECONDS} s of 4K H.264 at 30 fps: median ${median(proxy).toFixed(2)} s; ` +
-    `real time ${PROXY_SECONDS.toFixed(2)} s; ${speed.toFixed(2)}× real time (goal at least 4×)`);
+    `real time ${PROXY_SECONDS.toFixed(2)} s; ${speed.toFixed(2)}× real time (goal at least 4×); ` +
+    `media_read answers read by the answer worker ${proxyOffThread.join(', ')}; load ${loadavg()[0].toFixed(1)}`);
   await call('project_close');
 } finally {
   await durira?.close().catch(() => {});

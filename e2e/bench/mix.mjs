@@ -105,6 +105,7 @@ try {
       const sequence = globalThis.__benchSequence(media);
       const library = new m.MediaLibrary(session.media);
       const open = m.librarySoundOpener(library, (id) => session.project.media.find((x) => x.id === id));
+      const offThread = m.answersReadOffThread.count;
       const start = performance.now();
       const mix = await m.mixSequence(sequence, open);
       const seconds = (performance.now() - start) / 1000;
@@ -115,10 +116,10 @@ try {
       const loudness = { ...meter.result(), seconds: (performance.now() - metering) / 1000 };
       let kept = null;
       if (keep) kept = (await m.keepMadeWav(session, 'mix.wav', mix.channels, 48000, 24))?.path ?? null;
-      return { seconds, loudness, kept, samples: mix.channels[0].length };
+      return { seconds, loudness, kept, samples: mix.channels[0].length, offThread: m.answersReadOffThread.count - offThread };
     }, { keep: run === RUNS - 1 });
     ours.push(mixed);
-    stage(`mix ${run + 1}: ${mixed.seconds.toFixed(2)} s`);
+    stage(`mix ${run + 1}: ${mixed.seconds.toFixed(2)} s, ${mixed.offThread} media_read answers read by the answer worker`);
   }
   if (mixed.kept === null) throw new Error('the mix was not kept');
 
@@ -174,7 +175,8 @@ try {
   const ebur = median(meters);
   const loud = mixed.loudness;
   console.log(`sequence: ${MINUTES} min, ${TRACKS} tracks of ${MINUTES} one-minute clips, every clip with enhance + equaliser + loudness gain; load ${loadavg()[0].toFixed(1)}`);
-  console.log(`page mixSequence (mix + loudness): ${mix.toFixed(2)} s = ${(SECONDS / mix).toFixed(1)}x real time (runs ${ours.map((o) => o.seconds.toFixed(2)).join(', ')})`);
+  console.log(`page mixSequence (mix + loudness): ${mix.toFixed(2)} s = ${(SECONDS / mix).toFixed(1)}x real time (runs ${ours.map((o) => o.seconds.toFixed(2)).join(', ')}; ` +
+    `media_read answers read by the answer worker ${ours.map((o) => o.offThread).join(', ')})`);
   const solo = median(alone.map((o) => o.seconds));
   console.log(`page mixSequence over chunks decoded beforehand (the mixer alone): ${solo.toFixed(2)} s = ${(SECONDS / solo).toFixed(1)}x real time; same loudness ${alone[0].integrated.toFixed(2)} LUFS`);
   console.log(`ffmpeg 8-track amix through like filters: ${ref.toFixed(2)} s = ${(SECONDS / ref).toFixed(1)}x real time; ratio ffmpeg/page ${(ref / mix).toFixed(2)}`);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { Channel, IpcClient, LOST_CONNECTION, parseChannelCounts, unhandledSentence, type SocketLike } from './client';
 import { withCancel } from './cancel';
+import { exchange } from './answers';
 
 class FakeSocket implements SocketLike {
   readyState = 0;
@@ -118,6 +119,42 @@ describe('IpcClient calls', () => {
       openSocket: () => new FakeSocket(),
     });
     await expect(wire(client).invoke('app_log')).rejects.toBe('Durira did not answer: Failed to fetch');
+  });
+});
+
+describe('IpcClient byte reads off the main thread', () => {
+  // The same answers through the page's fetch and through the off-thread exchange must settle the same way.
+  const answers: [string, () => Response | Promise<Response>][] = [
+    ['bytes', () => new Response(new Uint8Array([7, 8, 9]), { status: 200, headers: { 'content-type': 'application/octet-stream', 'content-length': '3' } })],
+    ['no bytes past the end', () => new Response(new Uint8Array([]), { status: 200, headers: { 'content-type': 'application/octet-stream' } })],
+    ['a rejection', () => json(422, 'could not open media/a.mp4: No such file or directory')],
+    ['a refusal', () => new Response('', { status: 403 })],
+    ['an unknown name', () => json(404, { unhandled: 'media_read' })],
+    ['no answer', () => Promise.reject(new TypeError('Failed to fetch'))],
+  ];
+
+  it.each(answers)('settles %s as the main-thread read does, and only media_read goes off the thread', async (_case, answer) => {
+    const settle = (p: Promise<unknown>) => p.then((value) => ({ value }), (error: unknown) => ({ error }));
+    const here = setup(answer).client;
+    const offThread: string[] = [];
+    const fetched: string[] = [];
+    const fetcher = async (url: string) => {
+      fetched.push(url);
+      return answer();
+    };
+    const there = new IpcClient({
+      fetch: fetcher,
+      openSocket: () => new FakeSocket(),
+      offThread: (url, init) => {
+        offThread.push(url);
+        return exchange(fetcher, url, init);
+      },
+    });
+    const args = { path: 'media/a.mp4', start: 0, end: 3 };
+    expect(await settle(wire(there).invoke('media_read', args))).toEqual(await settle(wire(here).invoke('media_read', args)));
+    await settle(wire(there).invoke('media_size', { path: 'media/a.mp4' }));
+    expect(offThread).toEqual(['/ipc/media_read']);
+    expect(fetched).toEqual(['/ipc/media_read', '/ipc/media_size']);
   });
 });
 

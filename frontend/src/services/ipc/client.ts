@@ -1,10 +1,10 @@
 // The page's side of the IPC bridge: one POST a call, one WebSocket for channel messages and app events.
 
+import { exchange, NO_ANSWER, type Exchange } from './answers';
 import type { AnswerOf, AppEvent, AppEvents, ArgsParam, JsonCommand, RawCommand, RawParam } from './commands';
+import { answerWorker } from './offThread';
 
-const CHANNEL_COUNTS = 'x-durira-channel-counts';
-
-export const NO_ANSWER = 'Durira did not answer';
+export { NO_ANSWER };
 export const LOST_CONNECTION = 'the connection to Durira was lost before the call ended';
 export const REFUSED = 'Durira refused the call';
 
@@ -37,7 +37,15 @@ export interface IpcTransport {
   fetch: (url: string, init: RequestInit) => Promise<Response>;
   openSocket: () => SocketLike;
   reconnectMs?: number;
+  /** The same exchange run off the page's main thread, for the calls in `OFF_THREAD`; absent where none can run. */
+  offThread?: ((url: string, init: RequestInit) => Promise<Exchange>) | null;
 }
+
+/**
+ * Calls whose answers are large byte reads: their answers are read off the main thread when the transport can, as
+ * the page's thread reading a large answer into fresh memory is what a filmstrip or a mix waits on.
+ */
+const OFF_THREAD: ReadonlySet<string> = new Set(['media_read']);
 
 type EventHandler = (payload: unknown) => void;
 
@@ -116,22 +124,14 @@ export class IpcClient {
   }
 
   private async send<T>(name: string, headers: Record<string, string>, body: BodyInit, used: Channel[]): Promise<T> {
-    let response: Response;
-    try {
-      response = await this.transport.fetch(`/ipc/${encodeURIComponent(name)}`, {
-        method: 'POST',
-        headers,
-        body,
-        credentials: 'same-origin',
-      });
-    } catch (error) {
-      throw `${NO_ANSWER}: ${error instanceof Error ? error.message : String(error)}`;
-    }
-    const answer = await readAnswer(response);
-    if (used.length > 0) await this.awaitChannels(used, parseChannelCounts(response.headers.get(CHANNEL_COUNTS)));
-    if (response.status === 200) return answer as T;
-    if (response.status === 404 && isUnhandled(answer)) throw unhandledSentence(name);
-    if (response.status === 403) throw REFUSED;
+    const url = `/ipc/${encodeURIComponent(name)}`;
+    const init: RequestInit = { method: 'POST', headers, body, credentials: 'same-origin' };
+    const offThread = used.length === 0 && OFF_THREAD.has(name) ? this.transport.offThread : null;
+    const { status, answer, channelCounts } = await (offThread ? offThread(url, init) : exchange(this.transport.fetch, url, init));
+    if (used.length > 0) await this.awaitChannels(used, parseChannelCounts(channelCounts));
+    if (status === 200) return answer as T;
+    if (status === 404 && isUnhandled(answer)) throw unhandledSentence(name);
+    if (status === 403) throw REFUSED;
     throw answer;
   }
 
@@ -220,52 +220,10 @@ function isUnhandled(answer: unknown): boolean {
   return typeof answer === 'object' && answer !== null && typeof (answer as { unhandled?: unknown }).unhandled === 'string';
 }
 
-/**
- * A raw answer of a known length, read straight into one buffer of that length: collecting the body and joining it
- * afterwards, as `arrayBuffer` does, makes the page allocate and copy a large answer twice.
- */
-async function readBytes(response: Response): Promise<Uint8Array> {
-  const length = Number(response.headers.get('content-length') ?? NaN);
-  let reader: ReadableStreamBYOBReader | null = null;
-  if (Number.isSafeInteger(length) && length > 0 && response.body !== null) {
-    try {
-      reader = response.body.getReader({ mode: 'byob' });
-    } catch {
-      reader = null;
-    }
-  }
-  if (reader === null) return new Uint8Array(await response.arrayBuffer());
-  let buffer = new ArrayBuffer(length);
-  let filled = 0;
-  try {
-    while (filled < length) {
-      const { done, value } = await reader.read(new Uint8Array(buffer, filled, length - filled));
-      if (done || value === undefined) break;
-      filled += value.byteLength;
-      buffer = value.buffer;
-    }
-  } finally {
-    reader.releaseLock();
-  }
-  if (filled < length) throw `${NO_ANSWER}: the answer ended after ${filled} of ${length} bytes`;
-  return new Uint8Array(buffer);
-}
-
-async function readAnswer(response: Response): Promise<unknown> {
-  const type = response.headers.get('content-type') ?? '';
-  if (type.startsWith('application/octet-stream')) return readBytes(response);
-  const text = await response.text();
-  if (text === '') return null;
-  try {
-    return JSON.parse(text);
-  } catch {
-    return text;
-  }
-}
-
 function browserTransport(): IpcTransport {
   return {
     fetch: (url, init) => fetch(url, init),
+    offThread: answerWorker((url, init) => exchange((to, how) => fetch(to, how), url, init)),
     openSocket: () => {
       const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
       return new WebSocket(`${scheme}//${location.host}/ws`) as unknown as SocketLike;
