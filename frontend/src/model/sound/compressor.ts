@@ -55,13 +55,6 @@ export class Compressor {
   private readonly releaseCoeff: number;
   /** The knee's cubic in t, highest power first. */
   private readonly cubic: readonly [number, number, number, number];
-  /**
-   * Above the knee with rms detection at ratio 3, e^(o − i) is e^(2·thres/3) / ∛v: a cube root in place of a
-   * logarithm and an exponential. Null for other settings.
-   */
-  private readonly cubeRootScale: number | null;
-  /** The rms detector value at the knee's top, e^(2·kneeStop). */
-  private readonly kneeStopLevel: number;
   private slope = 0;
   /** The gains of the last block processed, kept for the next. */
   private scratch = new Float32Array(0);
@@ -84,15 +77,12 @@ export class Compressor {
     const m0 = this.kneeStop - this.kneeStart;
     const m1 = m0 / ratio;
     this.cubic = [2 * y0 + m0 - 2 * y1 + m1, -3 * y0 - 2 * m0 + 3 * y1 - m1, m0, y0];
-    this.kneeStopLevel = (threshold * Math.sqrt(knee)) ** 2;
-    this.cubeRootScale = settings.detection === 'rms' && ratio === 3 ? Math.exp((2 * this.thres) / 3) : null;
   }
 
   /** The gain for a detector value. */
   gainOf(v: number): number {
     if (!(v > 0) || !(v > this.detectFrom)) return 1;
     const { ratio, knee, detection } = this.settings;
-    if (this.cubeRootScale !== null && !(knee > 1 && v < this.kneeStopLevel)) return this.cubeRootScale / Math.cbrt(v);
     const i = detection === 'rms' ? Math.log(v) / 2 : Math.log(v);
     let o = (i - this.thres) / ratio + this.thres;
     if (knee > 1 && i < this.kneeStop) {
