@@ -4,6 +4,7 @@
 // mixing the same tracks through like filters; then the mix is kept as a 24-bit WAV in the project and its
 // loudness measured by the page's LoudnessMeter against `ffmpeg -af ebur128` on that file; last, the mixer
 // alone, over the same chunks decoded beforehand and served from memory. Medians of BENCH_RUNS (3) runs.
+// BENCH_REFERENCE=0 leaves out ffmpeg's mix (for quicker runs while working on the mixer).
 //
 //   scripts/test-session.sh node e2e/bench/mix.mjs   (under dbus-run-session; DURIRA_BINARY as the session sets it)
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -17,6 +18,7 @@ import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const MINUTES = Number(process.env.BENCH_MINUTES ?? 10);
+const REFERENCE = process.env.BENCH_REFERENCE !== '0';
 const TRACKS = 8;
 const SECONDS = MINUTES * 60;
 const t0 = Date.now();
@@ -56,7 +58,7 @@ try {
   const graph = files.map((_, i) => `[${i}]${chain}[m${i}]`).join(';') + ';' + files.map((_, i) => `[m${i}]`).join('') +
     `amix=inputs=${TRACKS}:normalize=0`;
   const reference = [];
-  for (let run = 0; run < RUNS; run += 1) reference.push(timed(['-v', 'error', '-nostdin', ...inputs, '-filter_complex', graph, '-f', 'null', '-']).seconds);
+  for (let run = 0; REFERENCE && run < RUNS; run += 1) reference.push(timed(['-v', 'error', '-nostdin', ...inputs, '-filter_complex', graph, '-f', 'null', '-']).seconds);
   stage('reference mixed');
 
   durira = await startDurira({ user });
@@ -179,7 +181,7 @@ try {
     `media_read answers read by the answer worker ${ours.map((o) => o.offThread).join(', ')})`);
   const solo = median(alone.map((o) => o.seconds));
   console.log(`page mixSequence over chunks decoded beforehand (the mixer alone): ${solo.toFixed(2)} s = ${(SECONDS / solo).toFixed(1)}x real time; same loudness ${alone[0].integrated.toFixed(2)} LUFS`);
-  console.log(`ffmpeg 8-track amix through like filters: ${ref.toFixed(2)} s = ${(SECONDS / ref).toFixed(1)}x real time; ratio ffmpeg/page ${(ref / mix).toFixed(2)}`);
+  if (REFERENCE) console.log(`ffmpeg 8-track amix through like filters: ${ref.toFixed(2)} s = ${(SECONDS / ref).toFixed(1)}x real time; ratio ffmpeg/page ${(ref / mix).toFixed(2)}`);
   console.log(`page LoudnessMeter on the mix: ${meter.toFixed(3)} s (${(SECONDS / meter).toFixed(0)}x real time), integrated ${loud.integrated.toFixed(2)} LUFS, true peak ${loud.truePeak.toFixed(2)} dBTP`);
   console.log(`ffmpeg -af ebur128=peak=true on the kept 24-bit file: ${ebur.toFixed(3)} s (${(SECONDS / ebur).toFixed(0)}x real time), integrated ${theirs.integrated.toFixed(2)} LUFS, true peak ${theirs.truePeak.toFixed(2)} dBFS`);
   console.log(`meter ratio (ffmpeg time / page time): ${(ebur / meter).toFixed(2)}; integrated difference ${(loud.integrated - theirs.integrated).toFixed(3)} LU`);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ClipEffect } from '../document/project';
 import { Biquad, filterCoefficients } from './biquad';
-import { Compressor, ENHANCE_COMPRESSOR } from './compressor';
+import { Compressor, DEFAULT_COMPRESSOR, DUCK_COMPRESSOR, ENHANCE_COMPRESSOR, type CompressorSettings } from './compressor';
 import {
   BANDS,
   DEFAULT_CHAIN,
@@ -156,5 +156,33 @@ describe('SoundChainProcessor', () => {
     const [l] = run(new SoundChainProcessor({ ...DEFAULT_CHAIN, enhance: true }, 48000, 1), loud);
     expect(rms(q[0].subarray(24000)) / rms(quiet[0].subarray(24000))).toBeGreaterThan(1.8);
     expect(rms(l[0].subarray(24000)) / rms(loud[0].subarray(24000))).toBeLessThan(1);
+  });
+});
+
+describe('Compressor', () => {
+  /** The gain for an rms detector value v, straight from the soft-knee curve. */
+  const curveGain = ({ threshold, ratio, knee }: CompressorSettings, v: number) => {
+    const thres = Math.log(threshold);
+    const kneeStart = Math.log(threshold / Math.sqrt(knee));
+    const kneeStop = Math.log(threshold * Math.sqrt(knee));
+    if (!(v > (threshold / Math.sqrt(knee)) ** 2)) return 1;
+    const i = Math.log(v) / 2;
+    if (i >= kneeStop) return Math.exp((i - thres) / ratio + thres - i);
+    const s = kneeStop - kneeStart;
+    const [y0, y1, m0, m1] = [kneeStart, (kneeStop - thres) / ratio + thres, s, s / ratio];
+    const t = (i - kneeStart) / s;
+    return Math.exp((2 * y0 + m0 - 2 * y1 + m1) * t ** 3 + (-3 * y0 - 2 * m0 + 3 * y1 - m1) * t ** 2 + m0 * t + y0 - i);
+  };
+
+  it.each([
+    ['enhance', ENHANCE_COMPRESSOR],
+    ['default', DEFAULT_COMPRESSOR],
+    ['duck', DUCK_COMPRESSOR],
+  ])('follows the soft-knee curve below, through and above the knee (%s)', (_, settings) => {
+    const compressor = new Compressor(settings, 48000);
+    for (let db = -80; db <= 6; db += 0.25) {
+      const v = 10 ** (db / 10);
+      expect(compressor.gainOf(v)).toBeCloseTo(curveGain(settings, v), 12);
+    }
   });
 });

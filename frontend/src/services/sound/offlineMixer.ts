@@ -45,6 +45,9 @@ export class MixError extends Error {
 /** How far from a whole sample a copied chunk may start and still count as on it. */
 const WHOLE = 1e-6;
 
+/** How many taken-back window buffers the mixer keeps. */
+const SPARE_WINDOWS = 2;
+
 interface Window {
   readonly from: number;
   readonly to: number;
@@ -106,6 +109,8 @@ export class OfflineMixer {
   private lent: Float32Array<ArrayBuffer>[] = [];
   /** Buffers handed to a context to play, which are never given back to their source. */
   private readonly played = new WeakSet<AudioBuffer>();
+  /** Window buffers the caller has finished with, to mix the next windows into. */
+  private returned: AudioBuffer[] = [];
 
   constructor(
     readonly segments: readonly SoundEntry[],
@@ -130,6 +135,23 @@ export class OfflineMixer {
     return this.maker.createBuffer(this.channels, Math.max(1, samples), this.sampleRate);
   }
 
+  /**
+   * Takes back a window's buffer that nothing reads any more, so that a later window is mixed into it
+   * rather than into fresh memory.
+   */
+  reuse(buffer: AudioBuffer): void {
+    if (buffer.numberOfChannels === this.channels && buffer.sampleRate === this.sampleRate && this.returned.length < SPARE_WINDOWS) this.returned.push(buffer);
+  }
+
+  /** A silent buffer of this length: one taken back when there is one, else a new one. */
+  private blank(length: number): AudioBuffer {
+    const at = this.returned.findIndex((b) => b.length === length);
+    if (at < 0) return this.buffer(length);
+    const [buffer] = this.returned.splice(at, 1);
+    for (let c = 0; c < this.channels; c += 1) buffer.getChannelData(c).fill(0);
+    return buffer;
+  }
+
   /** The mix over [sampleOf(from), sampleOf(to)); windows follow each other without gaps. */
   async render(from: number, to: number): Promise<AudioBuffer> {
     if (this.closed) throw new Error(MIXER_CLOSED);
@@ -152,7 +174,7 @@ export class OfflineMixer {
 
     const own = lanes.filter((lane) => lane.voice.chain !== null && lane.context !== null);
     const [mix, ...rendered] = await Promise.all([
-      window.shared === null ? this.buffer(length) : window.shared.startRendering(),
+      window.shared === null ? this.blank(length) : window.shared.startRendering(),
       ...own.map((lane) => lane.context!.startRendering()),
     ]);
     const out = Array.from({ length: this.channels }, (_, c) => mix.getChannelData(c));
@@ -392,6 +414,7 @@ export async function mixSequence(sequence: ResolvedSequence, open: SoundOpener,
     const data = channels.map((_, c) => buffer.getChannelData(c));
     meter.push(data);
     data.forEach((d, c) => channels[c].set(d.subarray(0, Math.min(d.length, total - (at - first))), at - first));
+    mixer.reuse(buffer);
   }, options);
   return { sampleRate: mixer.sampleRate, channels, loudness: meter.result() };
 }
@@ -401,8 +424,14 @@ export async function measureSequence(sequence: ResolvedSequence, open: SoundOpe
   const { from, to } = spanOf(sequence, options);
   const mixer = new OfflineMixer(soundPlan(sequence), sequence.fps, open, { sampleRate: options.sampleRate, makeContext: options.makeContext });
   const meter = new LoudnessMeter(mixer.sampleRate, MIX_CHANNELS);
-  await renderSteps(mixer, from, to, (buffer) => meter.push([buffer.getChannelData(0), buffer.getChannelData(1)]), options);
+  await renderSteps(mixer, from, to, (buffer) => measured(mixer, meter, buffer), options);
   return meter.result();
+}
+
+/** Meters a step's buffer and gives it back to the mixer. */
+function measured(mixer: OfflineMixer, meter: LoudnessMeter, buffer: AudioBuffer): void {
+  meter.push([buffer.getChannelData(0), buffer.getChannelData(1)]);
+  mixer.reuse(buffer);
 }
 
 /** The platform loudness gain in dB: up or down to −14 LUFS, 0 dB for silence; peaks are the limiter's. */
@@ -427,7 +456,7 @@ export async function measureClip(segment: SoundEntry, fps: Fps, open: SoundOpen
     settingsOf: (s) => withoutLoudness(chainSettings(s.clip.effects)),
   });
   const meter = new LoudnessMeter(MIX_RATE, MIX_CHANNELS);
-  await renderSteps(mixer, whole.from, whole.to, (buffer) => meter.push([buffer.getChannelData(0), buffer.getChannelData(1)]), options);
+  await renderSteps(mixer, whole.from, whole.to, (buffer) => measured(mixer, meter, buffer), options);
   return meter.result();
 }
 
@@ -441,6 +470,9 @@ export async function duckUnder(segments: readonly SoundEntry[], segment: SoundE
   if (others.length === 0) return [];
   const mixer = new OfflineMixer(others, fps, open, { sampleRate: DUCK_RATE, channels: MIX_CHANNELS, makeContext: options.makeContext });
   const detector = new DuckDetector(start, clip.duration, rateOf(fps));
-  await renderSteps(mixer, start, end, (buffer, at) => detector.push([buffer.getChannelData(0), buffer.getChannelData(1)], at), options);
+  await renderSteps(mixer, start, end, (buffer, at) => {
+    detector.push([buffer.getChannelData(0), buffer.getChannelData(1)], at);
+    mixer.reuse(buffer);
+  }, options);
   return detector.points();
 }
