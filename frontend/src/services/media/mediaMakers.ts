@@ -85,8 +85,13 @@ export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, prob
   });
 };
 
-/** Decoders that make one filmstrip at once. */
-export const FRAME_DECODERS = 3;
+/**
+ * Decoders that make one filmstrip at once: six for pictures up to 1080p (measured faster than three on eight cores),
+ * three for larger ones, whose decoders each hold far more memory.
+ */
+export function frameDecoders(width: number, height: number): number {
+  return width * height <= 1920 * 1088 ? 6 : 3;
+}
 
 /**
  * The sample showing at each of the ascending times. Times that share a key frame (`keys`, one per time) make a run,
@@ -141,7 +146,7 @@ export const makeFrames: FrameMaker = async function* (reader, path, probe, time
     const packets = new EncodedPacketSink(track);
     const keys = await Promise.all(at.map(async (t) => (await packets.getKeyPacket(t, { metadataOnly: true }))?.sequenceNumber ?? -1));
     let index = 0;
-    for await (const sample of samplesInLanes(new VideoSampleSink(track), at, keys, FRAME_DECODERS)) {
+    for await (const sample of samplesInLanes(new VideoSampleSink(track), at, keys, frameDecoders(track.codedWidth, track.codedHeight))) {
       const ms = wanted[index++];
       if (sample !== null) yield { ms, jpeg: await sampleJpeg(sample, width, height, FRAME_QUALITY) };
       if (pacing.stopped()) throw new CacheStopped();
