@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { startDurira } from '../lib/durira.mjs';
 import { machineBucket, UpdateService } from '../lib/updateService.mjs';
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const coded = (code, message) => ({ code, message });
 const OLD = coded('old_manifest', 'the update service sent an older list of updates than one Durira has already taken');
 
@@ -56,6 +57,11 @@ describe('a build with a test key and a local update service', () => {
     bucket = await machineBucket();
     platform = `linux-${process.arch === 'arm64' ? 'aarch64' : 'x86_64'}`;
     durira = await startDurira({ env: await service.env() });
+    // The page checks once as it starts; the tests begin after that, so its check and download
+    // cannot land among theirs.
+    const pageChecked = () => service.requests.some((r) => r.url === '/updates/stable/latest.json');
+    for (let i = 0; i < 3000 && !pageChecked(); i++) await sleep(20);
+    assert.ok(pageChecked(), 'the page made its start-up check');
     seenFile = path.join(durira.folders.data, 'app.durira.desktop', 'update-seen-stable.txt');
     socket = await durira.openSocket();
   });
@@ -167,7 +173,8 @@ describe('a build with a test key and a local update service', () => {
     await service.publish('stable', manifest({}, older));
     assert.equal((await check()).offer.version, '0.2.0');
     const slow = durira.call('update_download', { progress: { __channel: 'slow' } });
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // The newer release is published only once the download of the older one is under way.
+    for (let i = 0; i < 500 && !service.requests.some((r) => r.url === '/files/slow.run'); i++) await sleep(20);
     await service.publish('stable', manifest({ version: '0.3.0' }, await service.installer('newer.run', installer)));
     assert.equal((await check()).offer.version, '0.3.0');
     assert.equal((await slow).value, null);

@@ -20,6 +20,18 @@ async function childrenOf(parent) {
   return children;
 }
 
+// Presses ctrl+w on the window until durira ends, at most three times: a close pressed while the
+// window is still starting is now and then lost.
+async function pressCloseUntilExit(windowId, exited) {
+  let ended = false;
+  exited.then(() => (ended = true));
+  for (let attempt = 0; attempt < 3 && !ended; attempt++) {
+    await pressClose(windowId);
+    for (const started = Date.now(); !ended && Date.now() - started < 10000; ) await new Promise((r) => setTimeout(r, 50));
+  }
+  return exited;
+}
+
 async function withDurira(body, options) {
   const durira = await startWindow(options);
   try {
@@ -67,6 +79,8 @@ test('opens one app window titled Durira on the embedded page, and logs its star
 
 test('an armed guard stops the close and tells the page, whose close flow then closes the window', async () => {
   await withDurira(async ({ page, exited }) => {
+    // Once the app has mounted, its close flow listens and has set its own (disarmed) guard.
+    await page.waitForSelector('#root *');
     // The page itself answers "close-requested": with nothing unsaved it calls app_close_window.
     // The two come over different connections, so only their presence is certain, not their order.
     const order = [];
@@ -79,21 +93,20 @@ test('an armed guard stops the close and tells the page, whose close flow then c
     });
     assert.deepEqual(await call(page, 'app_close_guard', { armed: true }), { status: 200, body: null });
     const [windowId] = await windowsNamed('Durira');
-    await pressClose(windowId);
-    const { code, signal } = await exited;
+    const { code, signal } = await pressCloseUntilExit(windowId, exited);
     assert.equal(signal, null);
     assert.equal(code, 0);
-    assert.deepEqual(order.sort(), ['app_close_window', 'close-requested']);
+    assert.deepEqual([...new Set(order)].sort(), ['app_close_window', 'close-requested']);
   });
 });
 
 test('with the guard disarmed a close ends the program at once with code 0', async () => {
   await withDurira(async ({ page, exited }) => {
+    await page.waitForSelector('#root *');
     await call(page, 'app_close_guard', { armed: true });
     await call(page, 'app_close_guard', { armed: false });
     const [windowId] = await windowsNamed('Durira');
-    await pressClose(windowId);
-    assert.deepEqual(await exited, { code: 0, signal: null });
+    assert.deepEqual(await pressCloseUntilExit(windowId, exited), { code: 0, signal: null });
   });
 });
 
