@@ -5,7 +5,7 @@ import { AudioBufferSink, type EncodedPacket, type VideoSample, type WrappedAudi
 import type { Fps, MediaClip, MediaRef } from '../../model/document/project';
 import { firstFrameShowing, pictureTime } from '../../model/keyframes/sourceTime';
 import type { MediaLibrary, OpenVideo, Picture } from './mediaLibrary';
-import { SpareBuffers, isPcmFormat, pcmBuffers } from './pcmSound';
+import { SpareBuffers, isPcmFormat, pcmBuffers, waveBuffers } from './pcmSound';
 
 export const NOT_IN_PROJECT = "this clip's media is not in the project";
 
@@ -219,8 +219,12 @@ export function librarySoundOpener(library: MediaLibrary, lookup: MediaLookup): 
       const sink = new AudioBufferSink(audio);
       return { origin, buffers: (from, to) => sink.buffers(Math.max(0, from), to), release: file.release };
     }
-    // PCM is read straight from its packets, into buffers given back by a mixer when it can.
+    // PCM is read straight from a WAVE file's samples or from its packets, into buffers given back by a mixer
+    // when it can.
     const spare = new SpareBuffers();
-    return { origin, buffers: (from, to) => pcmBuffers(audio, Math.max(0, from), to, spare.make), release: file.release, recycle: spare.keep };
+    const wave = file.value.wave ?? null;
+    const buffers = (from: number, to: number) =>
+      wave === null ? pcmBuffers(audio, Math.max(0, from), to, spare.make) : waveBuffers(wave, Math.max(0, from), to, spare.make);
+    return { origin, buffers, release: file.release, recycle: spare.keep };
   };
 }

@@ -27,7 +27,8 @@ async function inTurn<T>(read: () => Promise<T>): Promise<T> {
   }
 }
 
-async function readRange(reader: MediaReader, path: string, start: number, end: number): Promise<Uint8Array> {
+/** Reads [start, end) of the path in reads of at most what the native side serves, each in turn. */
+export async function readRange(reader: MediaReader, path: string, start: number, end: number): Promise<Uint8Array> {
   const piece = (from: number, to: number) => inTurn(() => reader.read(path, from, to));
   if (end - start <= MAX_READ) return piece(start, end);
   const out = new Uint8Array(end - start);
@@ -63,12 +64,23 @@ export class ReadAhead {
     private readonly size: number,
   ) {}
 
-  async read(start: number, end: number): Promise<Uint8Array> {
+  /** A copy of [start, end), for a reader that may keep or change what it is given. */
+  read(start: number, end: number): Promise<Uint8Array> {
+    return this.serve(start, end, true);
+  }
+
+  /** [start, end) as a view into a held block where one holds it all: for bytes only read, and at once. */
+  view(start: number, end: number): Promise<Uint8Array> {
+    return this.serve(start, end, false);
+  }
+
+  private async serve(start: number, end: number, copy: boolean): Promise<Uint8Array> {
+    const piece = (bytes: Uint8Array, from: number, to: number) => (copy ? bytes.slice(from, to) : bytes.subarray(from, to));
     const last = this.blocks[this.blocks.length - 1];
     // Most reads follow on inside the block read last.
     if (last !== undefined && last.ready !== null && start >= last.start && end - last.start <= last.ready.length) {
       this.used(last, end);
-      return last.ready.slice(start - last.start, end - last.start);
+      return piece(last.ready, start - last.start, end - last.start);
     }
     const parts = this.covering(start, end);
     if (parts !== null) {
@@ -76,7 +88,7 @@ export class ReadAhead {
       const whole = (b: Block, i: number) => held[i] !== null && Math.min(end, b.end) - b.start <= held[i].length;
       if (parts.every(whole)) {
         parts.forEach((b) => this.used(b, Math.min(end, b.end)));
-        if (parts.length === 1) return held[0]!.slice(start - parts[0].start, end - parts[0].start);
+        if (parts.length === 1) return piece(held[0]!, start - parts[0].start, end - parts[0].start);
         const out = new Uint8Array(end - start);
         parts.forEach((b, i) => {
           const from = Math.max(start, b.start);
@@ -93,7 +105,7 @@ export class ReadAhead {
     const bytes = await fresh.bytes;
     if (end - start > bytes.length) throw new Error(`could not read ${this.path}: the file is shorter than it was a moment ago`);
     this.used(fresh, end);
-    return bytes.slice(0, end - start);
+    return piece(bytes, 0, end - start);
   }
 
   /** The held blocks that together hold [start, end), one after the other; null when there are none such. */

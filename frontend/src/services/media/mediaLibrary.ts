@@ -1,9 +1,10 @@
 // The page's pool of open media files and decoded stills over a project reader, shared per path: a few
 // idle files and up to a byte budget of idle stills are kept for reuse, the rest are closed.
 
-import { EncodedPacketSink, VideoSampleSink, type InputAudioTrack, type InputVideoTrack } from 'mediabunny';
+import { EncodedPacketSink, VideoSampleSink, WAVE, type InputAudioTrack, type InputVideoTrack } from 'mediabunny';
 import type { MediaReader } from '../project/projectHost';
-import { openInput } from './mediaInput';
+import { ReadAhead, openInput, readRange } from './mediaInput';
+import { findWaveData, isPcmFormat, type WaveData } from './pcmSound';
 import { MAX_PICTURE_BYTES, PICTURE_TOO_LARGE, originOf } from './probeMedia';
 import { MediaRefusal } from '../project/mediaProbe';
 
@@ -34,6 +35,8 @@ export interface OpenVideo {
 export interface OpenFile {
   readonly video: OpenVideo | null;
   readonly audio: InputAudioTrack | null;
+  /** A WAVE file's sample data, read straight rather than packet by packet. */
+  readonly wave?: WaveData | null;
   readonly origin: number;
   dispose(): void;
 }
@@ -61,6 +64,19 @@ export const openMediaFile: FileOpener = async (reader, path) => {
     const video = videoTrack !== null && (await videoTrack.canDecode()) ? videoTrack : null;
     const audio = audioTrack !== null && (await audioTrack.canDecode()) ? audioTrack : null;
     const origin = originOf(await input.getFirstTimestamp());
+    // A WAVE file's samples are read through blocks of their own, which start at the samples and are kept as
+    // the input keeps its own.
+    let wave: WaveData | null = null;
+    let samples: ReadAhead | null = null;
+    if (audio !== null && isPcmFormat(audio.codec) && (await input.getFormat()) === WAVE) {
+      const size = await reader.size(path);
+      const layout = await findWaveData(audio, size, (start, end) => readRange(reader, path, start, end));
+      if (layout !== null) {
+        const blocks = new ReadAhead(reader, path, size);
+        samples = blocks;
+        wave = { ...layout, read: (start, end) => blocks.view(start, end) };
+      }
+    }
     return {
       video: video === null ? null : {
         track: video,
@@ -71,8 +87,12 @@ export const openMediaFile: FileOpener = async (reader, path) => {
         frameBytes: Math.ceil(video.codedWidth * video.codedHeight * 1.5),
       },
       audio,
+      wave,
       origin,
-      dispose: () => input.dispose(),
+      dispose: () => {
+        samples?.dispose();
+        input.dispose();
+      },
     };
   } catch (error) {
     input.dispose();

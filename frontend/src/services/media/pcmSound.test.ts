@@ -1,7 +1,7 @@
 import { ALL_FORMATS, BufferSource, Input } from 'mediabunny';
 import { describe, expect, it } from 'vitest';
 import { pcmBytes, wavHeader } from './madeMedia';
-import { PCM_BUFFER_SECONDS, SpareBuffers, deinterleave, pcmBuffers, type PcmFormat } from './pcmSound';
+import { PCM_BUFFER_SECONDS, SpareBuffers, deinterleave, findWaveData, pcmBuffers, waveBuffers, type PcmFormat } from './pcmSound';
 import type { WrappedAudioBuffer } from 'mediabunny';
 
 /** A plain stand-in for the page's audio buffer. */
@@ -86,6 +86,99 @@ describe('reading a PCM track', () => {
   it('refuses a track that is not PCM it reads', async () => {
     const track = { codec: 'aac' } as never;
     await expect(pcmBuffers(track, 0, 1, makeBuffer).next()).rejects.toThrow('aac is not a PCM format read here');
+  });
+});
+
+/** A WAVE file with `extra` chunks between its format and its samples; `claimed` overrides the data size. */
+function wavWith(channels: Float32Array[], rate: number, extra: [string, number][], claimed?: number): Uint8Array {
+  const plain = wav(channels, rate, 16);
+  const chunks = extra.map(([id, length]) => {
+    const chunk = new Uint8Array(8 + length + (length & 1));
+    for (let i = 0; i < 4; i++) chunk[i] = id.charCodeAt(i);
+    new DataView(chunk.buffer).setUint32(4, length, true);
+    return chunk;
+  });
+  const added = chunks.reduce((n, c) => n + c.length, 0);
+  const out = new Uint8Array(plain.length + added);
+  out.set(plain.subarray(0, 36));
+  let at = 36;
+  for (const c of chunks) out.set(c, (at += c.length) - c.length);
+  out.set(plain.subarray(36), at);
+  const view = new DataView(out.buffer);
+  if (claimed !== undefined) view.setUint32(at + 4, claimed, true);
+  view.setUint32(4, claimed === undefined ? out.length - 8 : at + 8 + claimed - 8, true);
+  return out;
+}
+
+const readerOf = (bytes: Uint8Array) => {
+  const reads: [number, number][] = [];
+  const read = async (start: number, end: number) => {
+    reads.push([start, end]);
+    return bytes.slice(start, Math.min(end, bytes.length));
+  };
+  return { read, reads };
+};
+
+async function collect(buffers: AsyncGenerator<WrappedAudioBuffer, void>) {
+  const out: WrappedAudioBuffer[] = [];
+  for await (const b of buffers) out.push(b);
+  return out;
+}
+
+const samples = (buffers: WrappedAudioBuffer[], c: number) => Float32Array.from(buffers.flatMap((b) => [...b.buffer.getChannelData(c)]));
+
+describe("reading a WAVE file's samples straight", () => {
+  const rate = 8000;
+  const channels = [ramp(3 * rate + 777, 0.8, 0), ramp(3 * rate + 777, 0.5, 1)];
+  it.each<[string, [string, number][], number | undefined, number]>([
+    ['right after its format', [], undefined, 3 * rate + 777],
+    ['after a chunk of odd length that ends past the first header read', [['LIST', 5001]], undefined, 3 * rate + 777],
+    ['cut short of the length it claims', [['junk', 4]], 4 * 4 * rate, 3 * rate + 777],
+  ])('finds the samples %s and hands out what the packets hold', async (_, extra, claimed, frames) => {
+    const bytes = wavWith(channels, rate, extra, claimed);
+    const input = new Input({ formats: ALL_FORMATS, source: new BufferSource(bytes) });
+    const track = (await input.getPrimaryAudioTrack())!;
+    const { read } = readerOf(bytes);
+    const wave = { ...(await findWaveData(track, bytes.length, read))!, read };
+    expect(wave).toMatchObject({ format: 'pcm-s16', channels: 2, sampleRate: rate, frames, offset: bytes.length - frames * 4 });
+    const straight = await collect(waveBuffers(wave, 0, Infinity, makeBuffer));
+    const packets = await collect(pcmBuffers(track, 0, Infinity, makeBuffer));
+    for (const c of [0, 1]) expect(samples(straight, c)).toEqual(samples(packets, c));
+    expect(straight.map((b) => b.buffer.length)).toEqual([rate, rate, rate, 777]);
+    expect(straight.map((b) => b.timestamp)).toEqual([0, 1, 2, 3]);
+  });
+
+  it('starts at the frame holding the start, ends at the end, and asks for the next second before handing one out', async () => {
+    const bytes = wav(channels, rate, 16);
+    const input = new Input({ formats: ALL_FORMATS, source: new BufferSource(bytes) });
+    const track = (await input.getPrimaryAudioTrack())!;
+    const { read, reads } = readerOf(bytes);
+    const wave = { ...(await findWaveData(track, bytes.length, read))!, read };
+    reads.length = 0;
+    const buffers = waveBuffers(wave, 1.30001, 2.5, makeBuffer);
+    const first = (await buffers.next()).value as WrappedAudioBuffer;
+    expect(reads).toEqual([[44 + 10400 * 4, 44 + 18400 * 4], [44 + 18400 * 4, 44 + 20000 * 4]]);
+    const rest = await collect(buffers);
+    expect([first, ...rest].map((b) => [b.timestamp, b.buffer.length])).toEqual([[1.3, 8000], [2.3, 1600]]);
+    expect(first.buffer.getChannelData(1)[3]).toBe(Math.fround(Math.floor(channels[1][10403] * 32768 + 0.5) / 32768));
+  });
+
+  it('leaves to the packets a file it does not read the way the container library does', async () => {
+    const track = (duration: number) => ({ codec: 'pcm-s16', numberOfChannels: 2, sampleRate: rate, computeDuration: async () => duration }) as never;
+    const plain = wav(channels, rate, 16);
+    const edited = (edit: (view: DataView, bytes: Uint8Array) => void) => {
+      const bytes = plain.slice();
+      edit(new DataView(bytes.buffer), bytes);
+      return bytes;
+    };
+    const cases: [string, Uint8Array, number][] = [
+      ['RF64', edited((_, b) => b.set([0x52, 0x46, 0x36, 0x34], 0)), 3 + 777 / rate],
+      ['frames padded past their samples', edited((v) => v.setUint16(32, 6, true)), 3 + 777 / rate],
+      ['samples before their format', edited((_, b) => b.set([0x64, 0x61, 0x74, 0x61], 12)), 3 + 777 / rate],
+      ['a length the library reads otherwise', plain, 3],
+    ];
+    for (const [name, bytes, duration] of cases) expect(await findWaveData(track(duration), bytes.length, readerOf(bytes).read), name).toBeNull();
+    expect(await findWaveData({ codec: 'aac' } as never, plain.length, readerOf(plain).read)).toBeNull();
   });
 });
 

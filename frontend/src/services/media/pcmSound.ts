@@ -1,5 +1,5 @@
-// Sound of PCM tracks turned into float samples in the page, straight from the container's packets: about a
-// second of sound per buffer, without a decoder and without an audio sample and an audio buffer per packet.
+// Sound of PCM tracks turned into float samples in the page, without a decoder: about a second of sound per
+// buffer, straight from a WAVE file's sample data, or from the container's packets for other files.
 
 import { EncodedPacketSink, type EncodedPacket, type InputAudioTrack, type WrappedAudioBuffer } from 'mediabunny';
 
@@ -117,5 +117,96 @@ export async function* pcmBuffers(track: InputAudioTrack, from: number, to: numb
     if (pendingFrames > 0) yield flush();
   } finally {
     await packets.return();
+  }
+}
+
+/** Where a RIFF WAVE file keeps its interleaved samples. */
+export interface WaveLayout {
+  readonly format: PcmFormat;
+  readonly channels: number;
+  readonly sampleRate: number;
+  /** The file offset of the first sample frame, and the whole frames from there that the file holds. */
+  readonly offset: number;
+  readonly frames: number;
+}
+
+export type ByteReader = (start: number, end: number) => Promise<Uint8Array>;
+
+/** A WAVE file's samples and how to read them. */
+export interface WaveData extends WaveLayout {
+  /** The bytes of [start, end), read at once and never changed (they may be a view into what is held). */
+  readonly read: ByteReader;
+}
+
+/** Chunks looked through for the sample data before giving up. */
+const WAVE_CHUNKS = 64;
+const HEADER_BYTES = 4096;
+
+const fourCc = (bytes: Uint8Array, at: number) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+const u32 = (bytes: Uint8Array, at: number) => (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24)) >>> 0;
+
+/**
+ * The sample data of a RIFF WAVE file of `size` bytes whose track the container library reads as `track`;
+ * null for anything else (RF64, padded frames, a layout the library reads otherwise), which is read by packets.
+ */
+export async function findWaveData(track: InputAudioTrack, size: number, read: ByteReader): Promise<WaveLayout | null> {
+  const format = track.codec;
+  if (!isPcmFormat(format)) return null;
+  const { numberOfChannels: channels, sampleRate } = track;
+  const frameBytes = BYTES[format] * channels;
+  const header = await read(0, Math.min(size, HEADER_BYTES));
+  if (header.length < 12 || fourCc(header, 0) !== 'RIFF' || fourCc(header, 8) !== 'WAVE') return null;
+  const bytesAt = async (at: number, count: number) => (at + count <= header.length ? header.subarray(at, at + count) : read(at, at + count));
+  let sawFormat = false;
+  for (let at = 12, chunk = 0; at + 8 <= size && chunk < WAVE_CHUNKS; chunk += 1) {
+    const head = await bytesAt(at, 8);
+    if (head.length < 8) return null;
+    const id = fourCc(head, 0);
+    const length = u32(head, 4);
+    if (id === 'fmt ') {
+      const body = await bytesAt(at + 8, 16);
+      if (body.length < 16 || (body[12] | (body[13] << 8)) !== frameBytes) return null;
+      sawFormat = true;
+    } else if (id === 'data') {
+      if (!sawFormat) return null;
+      const offset = at + 8;
+      const held = length === 0 || length === 0xffffffff ? size - offset : Math.min(length, size - offset);
+      const frames = Math.floor(held / frameBytes);
+      // The library's own reading must agree, or its packets are the ones to follow.
+      if (Math.abs(frames / sampleRate - (await track.computeDuration())) > 0.001) return null;
+      return { format, channels, sampleRate, offset, frames };
+    }
+    at += 8 + length + (length & 1);
+  }
+  return null;
+}
+
+/**
+ * The sound of [from, to) of a WAVE file's samples as audio buffers of up to `PCM_BUFFER_SECONDS`, from the
+ * frame at or before `from`; each read of the file is under way while the buffer before it is filled.
+ */
+export async function* waveBuffers(wave: WaveData, from: number, to: number, makeBuffer: AudioBufferMaker = newAudioBuffer): AsyncGenerator<WrappedAudioBuffer, void> {
+  const { format, channels, sampleRate, offset, frames } = wave;
+  const frameBytes = BYTES[format] * channels;
+  const step = Math.max(1, Math.round(PCM_BUFFER_SECONDS * sampleRate));
+  let at = Math.min(frames, Math.max(0, Math.floor(from * sampleRate + 1e-6)));
+  const end = Math.min(frames, Math.max(at, Math.ceil(to * sampleRate - 1e-6)));
+  const readFrom = (first: number) => wave.read(offset + first * frameBytes, offset + Math.min(end, first + step) * frameBytes);
+  let next: Promise<Uint8Array> | null = at < end ? readFrom(at) : null;
+  try {
+    while (next !== null) {
+      const bytes = await next;
+      const count = Math.floor(bytes.length / frameBytes);
+      next = null;
+      if (count === 0) return;
+      const first = at;
+      at += count;
+      if (at < end) next = readFrom(at);
+      const buffer = makeBuffer(channels, count, sampleRate);
+      deinterleave(format, bytes.subarray(0, count * frameBytes), Array.from({ length: channels }, (_, c) => buffer.getChannelData(c)), 0);
+      yield { buffer, timestamp: first / sampleRate, duration: count / sampleRate };
+    }
+  } finally {
+    next?.catch(() => {});
   }
 }
