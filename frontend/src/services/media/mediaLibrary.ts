@@ -69,7 +69,7 @@ export const openMediaFile: FileOpener = async (reader, path) => {
     let wave: WaveData | null = null;
     let samples: ReadAhead | null = null;
     if (audio !== null && isPcmFormat(audio.codec) && (await input.getFormat()) === WAVE) {
-      const size = await reader.size(path);
+      const size = await input.source.getSize();
       const layout = await findWaveData(audio, size, (start, end) => readRange(reader, path, start, end));
       if (layout !== null) {
         const blocks = new ReadAhead(reader, path, size);

@@ -86,7 +86,7 @@ export const makeThumbnail: MakeThumbnail = async (reader, media: MediaRef, prob
 };
 
 /**
- * Decoders that make one filmstrip at once: six for pictures up to 1080p (measured faster than three on eight cores),
+ * Decoders that make one filmstrip at once: six for videos up to 1080p (measured faster than three on eight cores),
  * three for larger ones, whose decoders each hold far more memory.
  */
 export function frameDecoders(width: number, height: number): number {
