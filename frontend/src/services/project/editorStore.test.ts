@@ -164,7 +164,7 @@ describe('editor store', () => {
       ['already', 'media/a-0123456789ab.mp4'],
       ['refused', 'this is not a video, sound or picture file Durira can read'],
       ['refused', 'it could not be read (read failed)'],
-      ['refused', 'could not read gone.mp4'],
+      ['refused', 'it could not be copied in'],
     ]);
     const session = store.getState().session!;
     const media = session.project.media[0];
