@@ -274,7 +274,7 @@ Status<DownloadError> hash_held(const fs::path& part, uint64_t held, EVP_MD_CTX*
   return Unit{};
 }
 
-std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& settings) {
+std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& settings, curl_slist* connect_to) {
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -284,6 +284,10 @@ std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& s
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   if (!settings.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file.c_str());
+  if (connect_to) {
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  }
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
@@ -365,7 +369,10 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
   if (auto hashed = hash_held(part, held, digest.get()); !hashed) return hashed;
   if (held != manifest.size_bytes) {
     Transfer transfer{easy.get(), part, manifest.size_bytes, held, digest.get(), cancel, progress};
-    configured(easy.get(), transfer, settings);
+    std::unique_ptr<curl_slist, ListFree> connect_to;
+    for (const std::string& rule : settings.connect_to)
+      connect_to.reset(curl_slist_append(connect_to.release(), rule.c_str()));
+    configured(easy.get(), transfer, settings, connect_to.get());
     if (auto fetched = fetch_body(manifest.url, transfer, settings); !fetched) return fetched;
   }
   const std::string hex = finish_hex(digest.get());
