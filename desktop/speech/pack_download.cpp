@@ -11,6 +11,7 @@
 
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
+#include "core/project/working_folders.h"
 #include "core/speech/receipts.h"
 #include "core/update/update_url.h"
 #include "desktop/app/app.h"
@@ -32,6 +33,7 @@ constexpr uint64_t kProgressStep = uint64_t(1) << 20;
 constexpr long kConnectMs = 15'000;
 constexpr long kReadSeconds = 60;
 constexpr const char* kUserAgent = "Durira/" DURIRA_VERSION;
+constexpr std::string_view kModelsFolder = "the models folder";
 
 DownloadError error(Kind kind, std::string message) { return {kind, std::move(message)}; }
 DownloadError disk(int code) { return error(Kind::Disk, std::strerror(code)); }
@@ -124,7 +126,8 @@ struct Transfer {
       held = 0;
       EVP_DigestInit_ex(digest, EVP_sha256(), nullptr);
     }
-    file = platform::UniqueFd(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resuming ? 0 : O_TRUNC), 0644));
+    file = platform::UniqueFd(
+        ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (resuming ? 0 : O_TRUNC), 0644));
     if (!file.valid() || ::lseek(file.get(), off_t(held), SEEK_SET) < 0) {
       failure = disk(errno);
       return false;
@@ -260,8 +263,8 @@ Status<DownloadError> fetch_body(const std::string& address, Transfer& t, const 
 // Step 8: the held bytes of the ".part" file fed to the digest through one 1 MiB buffer.
 Status<DownloadError> hash_held(const fs::path& part, uint64_t held, EVP_MD_CTX* digest) {
   if (held == 0) return Unit{};
-  auto file = platform::open_for_reading(part);
-  if (!file) return fail(error(Kind::Disk, file.error().text()));
+  auto file = open_project_file(part, true);
+  if (!file) return fail(error(Kind::Disk, file.error()));
   std::vector<char> block(kHashBlock);
   for (uint64_t left = held; left > 0;) {
     const ssize_t n = ::read(file->get(), block.data(), std::min<uint64_t>(left, block.size()));
@@ -274,7 +277,7 @@ Status<DownloadError> hash_held(const fs::path& part, uint64_t held, EVP_MD_CTX*
   return Unit{};
 }
 
-std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& settings) {
+std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& settings, curl_slist* connect_to) {
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -284,6 +287,10 @@ std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& s
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   if (!settings.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file.c_str());
+  if (connect_to) {
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  }
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
@@ -292,6 +299,16 @@ std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& s
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   return easy;
+}
+
+// The pack folder or a folder in it, each step below the models folder a real folder and no link; made when
+// missing.
+Result<fs::path, DownloadError> pack_subfolder(const fs::path& pack_folder, const fs::path& relative) {
+  fs::path steps = pack_folder.filename();
+  if (!relative.empty()) steps /= relative;
+  auto folder = working_folder(pack_folder.parent_path(), steps.string(), true, kModelsFolder);
+  if (!folder) return fail(error(Kind::Disk, folder.error().text()));
+  return *folder;
 }
 
 }  // namespace
@@ -333,10 +350,14 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
                                          const std::atomic<bool>& cancel, FileProgress& progress,
                                          const SpeechSettings& settings) {
   const ModelFile& manifest = entry.file;
+  // The pack folder: the target without the steps of its relative path.
+  const fs::path relative(entry.relative_path);
+  fs::path pack_folder = target;
+  for (auto step = relative.begin(); step != relative.end(); ++step) pack_folder = pack_folder.parent_path();
   if (!curl_ready()) return fail(error(Kind::Network, "no HTTP client: the HTTP library could not start"));
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
   if (!easy) return fail(error(Kind::Network, "no HTTP client: the HTTP library could not start"));
-  const auto free = free_disk_bytes(target.parent_path().parent_path());
+  const auto free = free_disk_bytes(pack_folder);
   if (model_file_ready(manifest, target)) {
     progress(manifest.size_bytes, manifest.size_bytes);
     return Unit{};
@@ -347,12 +368,15 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
   if (!model_address_allowed(manifest.url, std::nullopt, settings.hosts))
     return fail(error(Kind::Refused,
                       "Durira does not download models from " + (url->host.empty() ? "that address" : url->host)));
-  std::error_code failed;
-  fs::create_directories(target.parent_path(), failed);
-  if (failed) return fail(disk(failed));
+  if (auto folder = pack_subfolder(pack_folder, relative.parent_path()); !folder)
+    return fail(std::move(folder.error()));
 
-  fs::path part = target;
-  part += ".part";
+  // A link or anything but a file at the ".part" name is refused rather than read or written through.
+  const std::string part_name = entry.relative_path + ".part";
+  auto checked = project_file(pack_folder.parent_path(), (pack_folder.filename() / part_name).string(), kModelsFolder);
+  if (!checked) return fail(error(Kind::Disk, checked.error().text()));
+  const fs::path part = pack_folder / part_name;
+  std::error_code failed;
   uint64_t held = 0;
   if (auto length = fs::file_size(part, failed); !failed) held = length;
   if (held > manifest.size_bytes) {
@@ -365,7 +389,10 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
   if (auto hashed = hash_held(part, held, digest.get()); !hashed) return hashed;
   if (held != manifest.size_bytes) {
     Transfer transfer{easy.get(), part, manifest.size_bytes, held, digest.get(), cancel, progress};
-    configured(easy.get(), transfer, settings);
+    std::unique_ptr<curl_slist, ListFree> connect_to;
+    for (const std::string& rule : settings.connect_to)
+      connect_to.reset(curl_slist_append(connect_to.release(), rule.c_str()));
+    configured(easy.get(), transfer, settings, connect_to.get());
     if (auto fetched = fetch_body(manifest.url, transfer, settings); !fetched) return fetched;
   }
   const std::string hex = finish_hex(digest.get());
