@@ -13,7 +13,7 @@ import type { EditorProject } from '../../services/project/editorProject';
 import type { MediaCache } from '../../services/media/mediaCache';
 import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Timeline';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView } from './TimelineView';
+import { useTimelineView } from '../editor/TimelineView';
 
 /** The width of a tile, in the lanes' pixels; tile k covers k × TILE to (k + 1) × TILE. */
 const TILE = 1024;

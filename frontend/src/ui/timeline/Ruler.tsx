@@ -10,7 +10,7 @@ import { useTheme } from '../../services/preferences/theme';
 import { drawOnViewport, sequenceRate, HEADER_WIDTH, type Viewport } from './Timeline';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView, useTimelineViewStore } from './TimelineView';
+import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 interface RulerProps {
   readonly sequence: Sequence;

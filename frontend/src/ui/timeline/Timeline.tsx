@@ -14,7 +14,7 @@ import { TimelineEditing } from './TimelineEditing';
 import { TimelineToolbar } from './TimelineToolbar';
 import { useTimelineKeys } from './timelineKeys';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView, useTimelineViewStore } from './TimelineView';
+import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 export const HEADER_WIDTH = 168;
 

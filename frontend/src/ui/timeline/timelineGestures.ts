@@ -15,7 +15,7 @@ import { editorStore } from '../../services/project/editor';
 import { sequenceRate, type TrackRow } from './Timeline';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineEdits, useTimelineViewStore } from './TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 
 export const DRAG_THRESHOLD = 3;
 export const EDGE_ZONE = 6;
