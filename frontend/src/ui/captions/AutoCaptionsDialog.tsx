@@ -13,7 +13,7 @@ import { LOCAL_ACCOUNT, useCaptionsService, type CaptionAccount } from '../../se
 
 import { editorStore, useProject } from '../../services/project/editor';
 import type { PackStatus } from '../../services/voice/localVoice';
-import { AccountsScreen } from '../frame/AccountsScreen';
+import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Dialog, Progress as ProgressBar, Select } from '../kit';
 import { createTimelineActions } from '../editor/actions';
 import { useTimelineViewStore } from '../editor/TimelineView';

@@ -11,7 +11,7 @@ import { frameX } from '../../model/timeline/scale';
 import { mediaCache, useProject } from '../../services/project/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { MediaCache } from '../../services/media/mediaCache';
-import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './timelineLayout';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineView } from '../editor/TimelineView';
 

@@ -11,7 +11,7 @@ import { useProject } from '../../services/project/editor';
 import { Icon, IconButton } from '../kit';
 import { ChosenMarkerLine, ClipHandles } from './laneHandles';
 import { LaneCanvas } from './LaneCanvas';
-import { HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './timelineLayout';
 import { dropTypes } from '../editor/drops';
 import { useDrops } from './timelineDrops';
 import { useGestures } from './timelineGestures';

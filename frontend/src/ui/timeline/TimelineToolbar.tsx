@@ -9,7 +9,7 @@ import { sliderOfZoom, zoomOfSlider } from '../../model/timeline/scale';
 import { parseTime, timecode, TYPE_A_TIME } from '../../model/timeline/timecode';
 import { useProject } from '../../services/project/editor';
 import { Button, IconButton, Menu, Switch, type MenuEntry } from '../kit';
-import { sequenceRate } from './Timeline';
+import { sequenceRate } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineEdits, useTimelineView, useTimelineViewStore } from '../editor/TimelineView';

@@ -7,7 +7,7 @@ import { editorStore } from '../../services/project/editor';
 import { createTimelineActions } from '../editor/actions';
 import { dropHandlerFor } from '../editor/drops';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
-import type { TrackRow } from './Timeline';
+import type { TrackRow } from './timelineLayout';
 
 interface DropOptions {
   readonly sequence: Sequence;

@@ -12,7 +12,7 @@ import { moveSnap, snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
 import { afterHandle, handleDragAt, handleWork, type HandleDrag, type HandleWork } from './laneHandles';
 import { editorStore } from '../../services/project/editor';
-import { sequenceRate, type TrackRow } from './Timeline';
+import { sequenceRate, type TrackRow } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
