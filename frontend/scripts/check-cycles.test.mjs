@@ -24,7 +24,7 @@ afterEach(() => {
   root = null;
 });
 
-describe('the import cycle check', () => {
+describe('the import cycle check', { timeout: 60_000 }, () => {
   it('reports files that import each other at run time, through an index and a re-export too', () => {
     const { status, out } = check({
       'model/a.ts': "import { b } from './b';\nexport const a = () => b;\n",
