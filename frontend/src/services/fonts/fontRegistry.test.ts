@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { FONT_FILES } from './fontFiles';
 import {
   FONT_FACE_ENTRIES, FONT_GROUPS, SCRIPT_FACES, SUBSET_ENTRIES, SYSTEM_STAND_INS, familyStack, familyWeights, fontString, isTallScript, nearestWeight, scriptFamilies,
-} from './fontRegistry';
+} from '../../model/fonts/fontRegistry';
 import { faceSpecs } from './registerFonts';
 
 describe('font registry', () => {

@@ -5,7 +5,7 @@ import { DEFAULT_MICROPHONE, durationText, RECORD_EXPLANATION } from '../../mode
 import { microphoneChoices, openMicrophone, type MicrophoneChoice } from '../../services/sound/microphone';
 import { editorStore, useProject } from '../../services/project/editor';
 import { Button, Switch } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 import { Recorder } from './recorder';
 
