@@ -54,7 +54,7 @@ void net_fetch(app::App& app, Call call) {
     return call.reject_value(
         net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
   auto owned = std::make_shared<Call>(std::move(call));
-  app.blocking.post([&app, owned] {
+  app.network.post([&app, owned] {
     auto framed = fetch(app.states.net, owned->body());
     if (!framed) return owned->reject_value(net_error_json(framed.error()));
     owned->resolve_bytes(std::move(framed).value());
