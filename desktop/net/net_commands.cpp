@@ -44,9 +44,15 @@ NetResult<std::string> fetch(NetState& net, std::string_view frame) {
     }
   } wiped{request, used};
   ASSIGN_OR_RETURN(auto running, net.requests.register_request(request.id));
-  ASSIGN_OR_RETURN(auto answer, exchange(*bridge, request, running.signal()));
-  redact_answer(answer, used);
-  return frame_answer(answer);
+  auto answer = exchange(*bridge, request, running.signal());
+  if (!answer) {
+    // A redirect's target or a failure's cause may carry a key back.
+    NetError error = std::move(answer).error();
+    redact_error(error, used);
+    return fail(std::move(error));
+  }
+  redact_answer(*answer, used);
+  return frame_answer(*answer);
 }
 
 void net_fetch(app::App& app, Call call) {
