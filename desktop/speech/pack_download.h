@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/net/request_registry.h"
 #include "core/speech/packs.h"
 #include "desktop/speech/speech_settings.h"
 
@@ -56,7 +57,7 @@ class FileProgress {
 
 // One pack file into `target`, unless it is ready already.
 Status<DownloadError> download_pack_file(const PackEntry& entry, const std::filesystem::path& target,
-                                         const std::atomic<bool>& cancel, FileProgress& progress,
+                                         net::CancelSignal& cancel, FileProgress& progress,
                                          const SpeechSettings& settings);
 
 void speech_download(app::App& app, ipc::Call call);
