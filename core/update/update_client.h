@@ -1,14 +1,17 @@
-// The update service's HTTP side (libcurl): the client for one accepted service address, the
-// manifest's address, capped reads of the two small files, and the installer's download.
+// The update service's HTTP side, through the program's HTTP client: the client for one accepted
+// service address, the manifest's address, capped reads of the two small files, and the installer's
+// download.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/base/result.h"
+#include "core/net/http_client.h"
 #include "core/update/manifest.h"
 
 namespace durira::update {
@@ -18,14 +21,13 @@ inline constexpr std::size_t kUpdateFileLimit = 65536;
 struct UpdateClient {
   std::string address;  // normalised
   bool loopback = false;
-  std::string user_agent;
-  std::string ca_file;  // certificates trusted instead of the system's; empty for the system's
+  std::shared_ptr<net::HttpClient> http;
 };
 
 // `base` must be `service_address` (once trailing "/" are removed and both are normalised) or loopback
-// http, without credentials.
+// http, without credentials. `ca_file` names the certificates trusted instead of the system's.
 UpdateResult<UpdateClient> update_client(std::string_view base, std::string_view service_address,
-                                         std::string_view user_agent, std::string ca_file = {});
+                                         std::string ca_file = {});
 
 std::string manifest_url(const UpdateClient& client, UpdateChannel channel);
 

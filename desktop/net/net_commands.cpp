@@ -44,9 +44,15 @@ NetResult<std::string> fetch(NetState& net, std::string_view frame) {
     }
   } wiped{request, used};
   ASSIGN_OR_RETURN(auto running, net.requests.register_request(request.id));
-  ASSIGN_OR_RETURN(auto answer, exchange(*bridge, request, running.signal()));
-  redact_answer(answer, used);
-  return frame_answer(answer);
+  auto answer = exchange(*bridge, request, running.signal());
+  if (!answer) {
+    // A redirect's target or a failure's cause may carry a key back.
+    NetError error = std::move(answer).error();
+    redact_error(error, used);
+    return fail(std::move(error));
+  }
+  redact_answer(*answer, used);
+  return frame_answer(*answer);
 }
 
 void net_fetch(app::App& app, Call call) {
@@ -54,7 +60,7 @@ void net_fetch(app::App& app, Call call) {
     return call.reject_value(
         net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
   auto owned = std::make_shared<Call>(std::move(call));
-  app.blocking.post([&app, owned] {
+  app.network.post([&app, owned] {
     auto framed = fetch(app.states.net, owned->body());
     if (!framed) return owned->reject_value(net_error_json(framed.error()));
     owned->resolve_bytes(std::move(framed).value());

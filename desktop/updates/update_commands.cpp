@@ -55,7 +55,7 @@ CodedError download_error(const update::UpdaterFailure& failure) {
 
 update::UpdateResult<update::UpdateClient> service_client() {
   const auto& settings = update_settings();
-  return update::update_client(settings.service_address, settings.service_address, kUserAgent, settings.ca_file);
+  return update::update_client(settings.service_address, settings.service_address, settings.ca_file);
 }
 
 // The seen file's rule: a manifest older than (or without the date of) the newest one taken on the
@@ -104,8 +104,8 @@ Result<std::optional<nlohmann::ordered_json>, CodedError> check_channel(app::App
   if (!update::offers_update(*manifest, *current, update::rollout_bucket(update::machine_id())))
     return std::optional<nlohmann::ordered_json>();
   const bool required = update::update_required(*manifest, *current);
-  if (auto endpoint = update::parse_url(manifest_url(*client, channel)); !endpoint)
-    return fail(command_error("odd_manifest", endpoint.error()));
+  if (const std::string endpoint = manifest_url(*client, channel); !net::parse_url(endpoint))
+    return fail(command_error("odd_manifest", endpoint + " is not an address"));
   auto release = update::read_release(manifest->raw);
   if (!release) return fail(download_error(release.error()));
   if (!update::installer_on_service(release->installer_url, settings.service_address))
