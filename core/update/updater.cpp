@@ -10,6 +10,7 @@
 
 #include "core/platform/files.h"
 #include "core/platform/spawn.h"
+#include "core/update/manifest_date.h"
 #include "core/update/minisign.h"
 
 namespace durira::update {
@@ -25,19 +26,6 @@ constexpr std::string_view kProcessor = "unknown";
 
 UpdaterFailure other(std::string text) { return {UpdaterFailure::Kind::Other, std::move(text)}; }
 UpdaterFailure signature_failure(std::string text) { return {UpdaterFailure::Kind::Signature, std::move(text)}; }
-
-bool digits(std::string_view s, std::size_t at, std::size_t count) {
-  if (at + count > s.size()) return false;
-  for (std::size_t i = at; i < at + count; ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-int number(std::string_view s, std::size_t at, std::size_t count) {
-  int n = 0;
-  for (std::size_t i = at; i < at + count; ++i) n = n * 10 + (s[i] - '0');
-  return n;
-}
 
 std::optional<std::string> text_of(const nlohmann::json& value, const char* key) {
   auto it = value.find(key);
@@ -59,29 +47,7 @@ std::string_view platform_target() {
   return target;
 }
 
-bool is_rfc3339(std::string_view s) {
-  // YYYY-MM-DD[Tt ]HH:MM:SS[.frac](Z|z|+HH:MM|-HH:MM)
-  if (s.size() < 20 || !digits(s, 0, 4) || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' || !digits(s, 8, 2) ||
-      (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2) || s[13] != ':' || !digits(s, 14, 2) ||
-      s[16] != ':' || !digits(s, 17, 2))
-    return false;
-  const int year = number(s, 0, 4), month = number(s, 5, 2), day = number(s, 8, 2);
-  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
-  if (number(s, 11, 2) > 23 || number(s, 14, 2) > 59 || number(s, 17, 2) > 60) return false;
-  std::size_t at = 19;
-  if (at < s.size() && s[at] == '.') {
-    const std::size_t start = ++at;
-    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
-    if (at == start) return false;
-  }
-  if (at < s.size() && (s[at] == 'Z' || s[at] == 'z')) return at + 1 == s.size();
-  if (at < s.size() && (s[at] == '+' || s[at] == '-'))
-    return at + 6 == s.size() && digits(s, at + 1, 2) && s[at + 3] == ':' && digits(s, at + 4, 2) &&
-           number(s, at + 1, 2) <= 23 && number(s, at + 4, 2) <= 59;
-  return false;
-}
+bool is_rfc3339(std::string_view s) { return parse_rfc3339(s).has_value(); }
 
 UpdaterResult<Release> read_release(const nlohmann::json& manifest) {
   Release release;

@@ -1,12 +1,14 @@
 #include "desktop/updates/update_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/platform/known_folders.h"
 #include "core/project/project_files.h"
+#include "core/update/manifest_date.h"
 #include "core/update/update_client.h"
 #include "core/update/update_url.h"
 #include "desktop/app/app.h"
@@ -58,18 +60,20 @@ update::UpdateResult<update::UpdateClient> service_client() {
   return update::update_client(settings.service_address, settings.service_address, kUserAgent, settings.ca_file);
 }
 
-// The seen file's rule: a manifest older than (or without the date of) the newest one taken on the
-// channel is refused; a dated one is recorded. Reading or writing the file itself never fails a check.
+// The seen file: a manifest older than (or without the date of) the newest one taken on the channel is
+// refused; a dated one is recorded once its date has been judged. Reading or writing the file itself never
+// fails a check.
 std::optional<CodedError> take_seen(update::UpdateChannel channel, const update::UpdateManifest& manifest) {
   const auto folder = platform::application_data_folder();
   if (!folder) return command_error("no_folder", kNoFolder);
   const auto file = *folder / ("update-seen-" + std::string(update::channel_name(channel)) + ".txt");
-  if (auto stored = platform::read_whole_file(file, update::kUpdateFileLimit); stored && utf8::is_valid(*stored)) {
-    const auto scalars = utf8::decode_lossy(*stored);
-    const std::string seen = utf8::encode(utf8::trim_white_space(scalars));
-    if (!manifest.pub_date || *manifest.pub_date < seen) return command_error("old_manifest", kOldManifest);
-  }
-  if (manifest.pub_date) {
+  std::optional<std::string> record;
+  if (auto stored = platform::read_whole_file(file, update::kUpdateFileLimit); stored && utf8::is_valid(*stored))
+    record = utf8::encode(utf8::trim_white_space(utf8::decode_lossy(*stored)));
+  auto verdict = update::judge_manifest_date(manifest.pub_date, record, std::chrono::system_clock::now());
+  if (!verdict) return update_error(verdict.error());
+  if (*verdict == update::DateVerdict::Older) return command_error("old_manifest", kOldManifest);
+  if (*verdict == update::DateVerdict::TakeAndRecord) {
     (void)make_folders(*folder);
     (void)write_atomically(file, *manifest.pub_date);
   }
