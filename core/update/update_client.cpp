@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 
+#include "core/platform/files.h"
 #include "core/update/update_url.h"
 
 namespace durira::update {
@@ -102,14 +104,28 @@ size_t fetch_write(char* data, size_t size, size_t count, void* raw) {
 struct DownloadSink {
   CURL* easy;
   const std::function<void(std::uint64_t, std::uint64_t)>* on_chunk;
-  std::string bytes;
+  int fd;
+  std::uint64_t limit;
+  std::uint64_t received = 0;
+  bool too_long = false;
+  std::optional<platform::OsError> write_failed;
 };
 
+// Each chunk goes straight to the file; nothing of the body is kept in memory.
 size_t download_write(char* data, size_t size, size_t count, void* raw) {
   auto& sink = *static_cast<DownloadSink*>(raw);
   if (!success_status(status_of(sink.easy))) return size * count;
-  sink.bytes.append(data, size * count);
-  (*sink.on_chunk)(sink.bytes.size(), announced_length(sink.easy));
+  const std::uint64_t total = announced_length(sink.easy);
+  if (total > sink.limit || sink.received + size * count > sink.limit) {
+    sink.too_long = true;
+    return 0;
+  }
+  if (auto written = platform::write_all(sink.fd, std::string_view(data, size * count)); !written) {
+    sink.write_failed = written.error();
+    return 0;
+  }
+  sink.received += size * count;
+  (*sink.on_chunk)(sink.received, total);
   return size * count;
 }
 
@@ -170,20 +186,28 @@ UpdateResult<std::string> fetch_update_file(const UpdateClient& client, const st
   return std::move(sink.body.bytes());
 }
 
-Result<std::string, DownloadFailure> download_installer(
-    const UpdateClient& client, const std::string& address,
-    const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk) {
+Result<std::uint64_t, DownloadFailure> download_installer(
+    const UpdateClient& client, const std::string& address, int fd,
+    const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk, std::uint64_t limit) {
   auto request = request_for(client, address, "application/octet-stream", kDownloadMs);
   if (!request) return fail(DownloadFailure{request.error()});
   CURL* easy = request->easy.get();
-  DownloadSink sink{easy, &on_chunk, {}};
+  DownloadSink sink{easy, &on_chunk, fd, limit};
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, download_write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   const CURLcode code = curl_easy_perform(easy);
+  if (sink.too_long)
+    return fail(
+        DownloadFailure{"the installer is larger than " + (limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                                                  : std::to_string(limit) + " bytes")});
+  if (sink.write_failed)
+    return fail(DownloadFailure{"the installer could not be written: " + sink.write_failed->text(), true});
   if (code != CURLE_OK) return fail(DownloadFailure{std::string("the request failed: ") + curl_easy_strerror(code)});
   if (const long status = status_of(easy); !success_status(status))
     return fail(DownloadFailure{"the server answered HTTP " + std::to_string(status)});
-  return std::move(sink.bytes);
+  if (auto flushed = platform::flush(fd); !flushed)
+    return fail(DownloadFailure{"the installer could not be written: " + flushed.error().text(), true});
+  return sink.received;
 }
 
 }  // namespace durira::update

@@ -168,19 +168,24 @@ void update_download(app::App& app, Call call) {
     };
     auto client = service_client();
     if (!client) return refuse({update::UpdaterFailure::Kind::Other, client.error().text()});
-    auto bytes =
-        update::download_installer(*client, release.installer_url, [&](std::uint64_t received, std::uint64_t total) {
+    auto file = update::InstallerFile::create();
+    if (!file) return refuse(file.error());
+    auto downloaded = update::download_installer(
+        *client, release.installer_url, file->fd(), [&](std::uint64_t received, std::uint64_t total) {
           if (total > 0) (void)progress.send(std::min(1.0, double(received) / double(total)));
         });
-    if (!bytes) return refuse({update::UpdaterFailure::Kind::Network, bytes.error().text});
+    if (!downloaded)
+      return refuse(
+          {downloaded.error().local ? update::UpdaterFailure::Kind::Other : update::UpdaterFailure::Kind::Network,
+           downloaded.error().text});
     (void)progress.send(1.0);
-    if (auto verified = update::verify_installer(*bytes, release.signature, update_settings().key); !verified)
+    if (auto verified = update::verify_installer_file(file->fd(), release.signature, update_settings().key); !verified)
       return refuse(verified.error());
     logging::write(logging::Level::Info, "update " + release.version + " downloaded and checked");
     {
       std::lock_guard lock(app.states.updates.lock);
       auto& pending = app.states.updates.pending;
-      if (pending && pending->release.version == release.version) pending->installer = std::move(*bytes);
+      if (pending && pending->release.version == release.version) pending->installer.emplace(std::move(*file));
     }
     call.resolve(nullptr);
   });
