@@ -136,16 +136,26 @@ class LockedKeyring : public ::testing::Test {
       "the system keyring did not answer in time: it may be locked and waiting for its password";
 };
 
-TEST_F(LockedKeyring, ReadAndWriteGiveUpAtTheTimeLimitWithASentence) {
-  for (bool writing : {false, true}) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto error = writing ? write_key(prefix_, "openai", "sk-new", {.limit = kShort}).error()
-                               : read_key(prefix_, "openai", {.limit = kShort}).error();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(error.text(), no_answer_) << (writing ? "write" : "read");
-    EXPECT_GE(took, kShort);
-    EXPECT_LT(took, kAnswersWithin);
-  }
+// Runs one store operation, which must give up at the short limit with the sentence.
+template <class Operation>
+void gives_up_at_the_limit(Operation operation, const std::string& sentence, std::chrono::milliseconds limit,
+                           std::chrono::milliseconds within) {
+  const auto start = std::chrono::steady_clock::now();
+  const KeyStoreError error = operation();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(error.text(), sentence);
+  EXPECT_GE(took, limit);
+  EXPECT_LT(took, within);
+}
+
+TEST_F(LockedKeyring, AReadGivesUpAtTheTimeLimitWithASentence) {
+  gives_up_at_the_limit([&] { return read_key(prefix_, "openai", {.limit = kShort}).error(); }, no_answer_, kShort,
+                        kAnswersWithin);
+}
+
+TEST_F(LockedKeyring, AWriteGivesUpAtTheTimeLimitWithASentence) {
+  gives_up_at_the_limit([&] { return write_key(prefix_, "openai", "sk-new", {.limit = kShort}).error(); }, no_answer_,
+                        kShort, kAnswersWithin);
 }
 
 TEST_F(LockedKeyring, AStopRequestEndsTheWaitLongBeforeTheTimeLimit) {
@@ -163,14 +173,19 @@ TEST_F(LockedKeyring, AStopRequestEndsTheWaitLongBeforeTheTimeLimit) {
   EXPECT_EQ(read->error().text(), no_answer_);
 }
 
-TEST_F(LockedKeyring, ForgettingKeysWhileItStaysLockedFailsAndCountsWhatStays) {
+TEST_F(LockedKeyring, ForgettingKeysWhileItStaysLockedFailsWithASentence) {
   ASSERT_TRUE(list_accounts(prefix_).ok());  // listing needs no unlock
   EXPECT_EQ(*list_accounts(prefix_), std::vector<std::string>{"openai"});
   auto forgotten = forget_keys(prefix_, {.limit = kShort});
   ASSERT_FALSE(forgotten);
-  EXPECT_EQ(forgotten.error().text(),
-            "the system keyring is locked, so one of Durira's keys stays in it: unlock it and try again");
-  EXPECT_EQ(list_accounts(prefix_).value(), std::vector<std::string>{"openai"});
+  // The keyring daemon may end once its prompt is dismissed; the one started again in its place reads
+  // the collection locked from disk, where no item can be seen, so the count may not be known.
+  EXPECT_EQ(forgotten.error().kind, KeyStoreError::Kind::KeysRemain);
+  EXPECT_TRUE(forgotten.error().text() ==
+                  "the system keyring is locked, so one of Durira's keys stays in it: unlock it and try again" ||
+              forgotten.error().text() ==
+                  "the system keyring is locked, so Durira's keys may stay in it: unlock it and try again")
+      << forgotten.error().text();
 }
 
 }  // namespace
