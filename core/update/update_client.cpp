@@ -1,5 +1,8 @@
 #include "core/update/update_client.h"
 
+#include <optional>
+
+#include "core/platform/files.h"
 #include "core/update/update_url.h"
 
 namespace durira::update {
@@ -49,22 +52,39 @@ class FileReader final : public net::HopReader {
   static net::NetError too_long() { return net::net_error(net::NetErrorKind::TooLarge, "it is too long"); }
 };
 
+// Each piece of the installer goes straight to its file under the limit; nothing of it is kept in memory.
 class DownloadReader final : public net::HopReader {
  public:
-  explicit DownloadReader(const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk) : on_chunk_(on_chunk) {}
+  DownloadReader(const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk, int fd, std::uint64_t limit)
+      : on_chunk_(on_chunk), fd_(fd), limit_(limit) {}
   net::NetResult<bool> head(const net::AnswerHead& head) override {
+    if (!success_status(head.status)) return false;
     total_ = head.declared_length.value_or(0);
-    return success_status(head.status);
+    if (total_ > limit_) return stop_too_long();
+    return true;
   }
   net::NetResult<Unit> piece(std::string_view bytes) override {
-    bytes_.append(bytes);
-    on_chunk_(bytes_.size(), total_);
+    if (received > limit_ || bytes.size() > limit_ - received) return stop_too_long();
+    if (auto written = platform::write_all(fd_, bytes); !written) {
+      write_failed = written.error();
+      return fail(net::net_error(net::NetErrorKind::Network, "the installer could not be written"));
+    }
+    received += bytes.size();
+    on_chunk_(received, total_);
     return Unit{};
   }
-  std::string bytes_;
+  std::uint64_t received = 0;
+  bool too_long = false;
+  std::optional<platform::OsError> write_failed;
 
  private:
+  net::NetError stop_too_long() {
+    too_long = true;
+    return net::net_error(net::NetErrorKind::TooLarge, "it is too long");
+  }
   const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk_;
+  int fd_;
+  std::uint64_t limit_;
   std::uint64_t total_ = 0;
 };
 
@@ -119,18 +139,26 @@ UpdateResult<std::string> fetch_update_file(const UpdateClient& client, const st
   return std::move(reader.body.bytes());
 }
 
-Result<std::string, DownloadFailure> download_installer(
-    const UpdateClient& client, const std::string& address,
-    const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk) {
+Result<std::uint64_t, DownloadFailure> download_installer(
+    const UpdateClient& client, const std::string& address, int fd,
+    const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk, std::uint64_t limit) {
   auto url = net::parse_url(address);
   if (!url) return fail(DownloadFailure{"the request failed: " + address + " is not an address"});
-  DownloadReader reader(on_chunk);
+  DownloadReader reader(on_chunk, fd, limit);
   SendFailure failure;
   auto head = client.http->send(*url, get("application/octet-stream"), kDownloadLimits, nullptr, reader, &failure);
+  if (reader.too_long)
+    return fail(
+        DownloadFailure{"the installer is larger than " + (limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                                                  : std::to_string(limit) + " bytes")});
+  if (reader.write_failed)
+    return fail(DownloadFailure{"the installer could not be written: " + reader.write_failed->text(), true});
   if (!head) return fail(DownloadFailure{"the request failed: " + failure.client_text});
   if (!success_status(head->status))
     return fail(DownloadFailure{"the server answered HTTP " + std::to_string(head->status)});
-  return std::move(reader.bytes_);
+  if (auto flushed = platform::flush(fd); !flushed)
+    return fail(DownloadFailure{"the installer could not be written: " + flushed.error().text(), true});
+  return reader.received;
 }
 
 }  // namespace durira::update

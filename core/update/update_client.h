@@ -52,14 +52,20 @@ class CappedBody {
 UpdateResult<std::string> fetch_update_file(const UpdateClient& client, const std::string& address,
                                             std::string_view accept);
 
+// The largest installer taken; a longer answer, announced or counted, fails its download.
+inline constexpr std::uint64_t kInstallerLimit = std::uint64_t(1) << 30;
+
 // What the installer's download answers when it fails.
 struct DownloadFailure {
   std::string text;
+  bool local = false;  // the file could not be written, rather than the transfer failing
 };
 
-// Downloads the installer: `on_chunk(received, total or 0)` after each chunk; 900 s for the whole.
-Result<std::string, DownloadFailure> download_installer(
-    const UpdateClient& client, const std::string& address,
-    const std::function<void(std::uint64_t received, std::uint64_t total)>& on_chunk);
+// Downloads the installer into the empty file open at `fd`, at most `limit` bytes:
+// `on_chunk(received, total or 0)` after each chunk; 900 s for the whole. Answers the bytes written.
+Result<std::uint64_t, DownloadFailure> download_installer(
+    const UpdateClient& client, const std::string& address, int fd,
+    const std::function<void(std::uint64_t received, std::uint64_t total)>& on_chunk,
+    std::uint64_t limit = kInstallerLimit);
 
 }  // namespace durira::update
