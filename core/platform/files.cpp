@@ -148,14 +148,19 @@ Result<std::string, BoundedReadError> read_whole_file(const fs::path& path, uint
   using Step = BoundedReadError::Step;
   auto file = open_for_reading(path);
   if (!file.ok()) return fail(BoundedReadError{Step::Open, file.error()});
-  auto length = file_size(file->get());
+  return read_whole(file->get(), limit);
+}
+
+Result<std::string, BoundedReadError> read_whole(int fd, uint64_t limit) {
+  using Step = BoundedReadError::Step;
+  auto length = file_size(fd);
   if (!length.ok()) return fail(BoundedReadError{Step::Read, length.error()});
   if (*length > limit) return fail(BoundedReadError{Step::TooLarge, {}, *length});
   // Sized for what the file holds now; a file that grows meanwhile is read on only until it passes the limit.
   std::string bytes;
   uint64_t want = *length + 1;
   while (true) {
-    auto piece = read_at(file->get(), bytes.size(), static_cast<size_t>(want - bytes.size()));
+    auto piece = read_at(fd, bytes.size(), static_cast<size_t>(want - bytes.size()));
     if (!piece.ok()) return fail(BoundedReadError{Step::Read, piece.error()});
     bool short_read = piece->size() < want - bytes.size();
     bytes += *piece;

@@ -73,6 +73,8 @@ struct BoundedReadError {
 // Reads the file at `path`, refusing one longer than `limit` bytes before reading it, and reading never more
 // than `limit` + 1 bytes in case it grows meanwhile.
 Result<std::string, BoundedReadError> read_whole_file(const std::filesystem::path& path, uint64_t limit);
+// The same for a file already open, read from its start.
+Result<std::string, BoundedReadError> read_whole(int fd, uint64_t limit);
 
 // Flushes a folder's entries after a rename or link in it; best effort, since the file itself is already in place.
 void flush_folder(const std::filesystem::path& folder);
