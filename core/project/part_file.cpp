@@ -97,16 +97,24 @@ Result<uint64_t, PartFileError> PartFile::size() {
 
 Status<PartFileError> PartFile::finish() {
   if (state_ == State::Finished || !handle_.valid()) return fail(PartFileError::closed());
+  // Flushed while it still has no name: a kill during the long flush of a large file leaves nothing behind.
+  if (auto flushed = platform::flush(handle_.get()); !flushed.ok()) return fail(PartFileError::io(flushed.error()));
   if (delete_mark_) {
-    if (auto linked = platform::link_unnamed(handle_.get(), part_); !linked.ok()) {
-      return fail(PartFileError::io(linked.error()));
+    auto placed = platform::place_unnamed(handle_.get(), part_, target_);
+    if (!placed.ok()) {
+      if (!placed.error().moved) return fail(PartFileError::io(placed.error().os));
+      // It now stands under its part name, which a later abandon deletes.
+      delete_mark_ = false;
+      handle_.reset();
+      return fail(PartFileError::io(placed.error().os));
     }
     delete_mark_ = false;
-  }
-  if (auto flushed = platform::flush(handle_.get()); !flushed.ok()) return fail(PartFileError::io(flushed.error()));
-  handle_.reset();
-  if (auto moved = platform::move_replacing(part_, target_); !moved.ok()) {
-    return fail(PartFileError::io(moved.error()));
+    handle_.reset();
+  } else {
+    handle_.reset();
+    if (auto moved = platform::move_replacing(part_, target_); !moved.ok()) {
+      return fail(PartFileError::io(moved.error()));
+    }
   }
   state_ = State::Finished;
   return Unit{};

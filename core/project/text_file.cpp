@@ -4,6 +4,7 @@
 
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
+#include "core/project/leftovers.h"
 #include "core/project/project_files.h"
 
 namespace durira {
@@ -97,6 +98,8 @@ Result<std::string, TextFileError> read_text_file(const fs::path& path) {
 
 Status<TextFileError> save_text_file(const fs::path& path, std::string_view text) {
   if (text.size() > kMaxTextFileBytes) return fail(TextFileError::too_large(text.size()));
+  // What a killed run left of its saves into this folder goes first.
+  sweep_leftovers_beside(path);
   if (auto saved = write_atomically(path, text); !saved.ok()) return fail(TextFileError::message(saved.error().text()));
   return Unit{};
 }

@@ -4,6 +4,7 @@
 
 #include "core/base/utf8.h"
 #include "core/platform/known_folders.h"
+#include "core/project/leftovers.h"
 #include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "desktop/app/app.h"
@@ -42,6 +43,8 @@ void choose(app::App& app, Call& call, const std::string& name) {
   const fs::path path = with_mp4_extension(**chosen);
   auto reservation = exports.reserve(path);
   if (!reservation) return call.reject(reservation.error());
+  // What a killed run left of its exports into this folder goes first.
+  sweep_leftovers_beside(path);
   auto file = PartFile::create(path);
   if (!file) return call.reject(file.error().text());
   const uint32_t id = exports.add(std::move(*reservation), std::move(*file));
