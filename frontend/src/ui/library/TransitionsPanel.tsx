@@ -9,7 +9,7 @@ import { commandOf, isRefused } from '../../model/timeline/builders';
 import { timecode } from '../../model/timeline/timecode';
 import { addTransitionAt } from '../../model/timeline/transitionBuilders';
 import { transitionMarks } from '../../services/library/transitionMarks';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { CARD_HEIGHT, CARD_WIDTH, openTransitionsDrawer, type TransitionsDrawer } from '../../services/render/transitionsDrawer';
 import { Button, Icon, Input, useDrawWhenNear } from '../kit';

@@ -22,7 +22,7 @@ import { previewGraphicsLabel, usePreviewGraphics } from '../../services/diagnos
 import { appLogger } from '../../services/logging/logger';
 import { isLite } from '../../services/preferences/preferences';
 import { readKey, writeKey } from '../../services/preferences/storage';
-import { proxies, useProject } from '../../services/project/editor';
+import { proxies, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import {
   cannotStart, LITE_BADGE, LITE_TITLE, loadPreviewEngine, previewPlaying, type DrawnLayer, type PreviewEngine, type PreviewEngineFactory,
@@ -204,7 +204,7 @@ function PreviewOf({ session }: { session: EditorProject }) {
     const follow = () => {
       stop();
       const maker = proxies.current();
-      stop = maker === null ? () => {} : maker.subscribe(() => engine.player.picturesChanged());
+      stop = maker === null ? () => {} : maker.onChange(() => engine.player.picturesChanged());
     };
     follow();
     const stopCurrent = proxies.onCurrent(follow);

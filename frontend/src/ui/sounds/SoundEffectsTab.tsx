@@ -7,7 +7,7 @@ import { SHELF_CHOICES, SOUND_DRAG_TYPE, emptyShelfText, shownEffects, type Shel
 import { soundFavourites } from './soundFavourites';
 import { keepMadeWav } from '../../services/media/madeMedia';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { IconButton } from '../kit';
 import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
 import { placeSound } from './placeAtPlayhead';

@@ -5,7 +5,7 @@ import { displayName } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import { SOUND_DRAG_TYPE } from '../../model/sound/soundShelves';
 import { durationText } from '../../model/sound/recording';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { EmptyState, IconButton } from '../kit';
 import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';

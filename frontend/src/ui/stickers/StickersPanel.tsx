@@ -6,7 +6,7 @@ import {
   isIconColour, isIconId, readStickerChoices, searchStickers, shelfStickers, SKIN_TONES, STICKER_CHOICES_KEY, stickerPayload,
   storedStickers, withTone, type StickerChoices, type StickerEntry, type StickerIndex,
 } from '../../model/stickers/stickers';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { chosenIcon } from '../../services/stickers/addSticker';
 import { stickerPacks } from '../../services/stickers/stickerPacks';
 import { Button, IconButton, Input } from '../kit';

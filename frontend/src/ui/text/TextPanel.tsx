@@ -6,7 +6,7 @@ import { addTextLook } from '../../model/titles/applyLook';
 import { MY_TEMPLATES, SHELF_NAMES, findLook, shelfLooks } from '../../model/titles/looksStore';
 import { TEXT_SHELVES, type TextPreset } from '../../model/titles/textLooks';
 import { editFailure } from '../../model/timeline/editFailure';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { newId } from '../../services/project/ids';

@@ -1,12 +1,13 @@
 // The timeline panel: toolbar, ruler, one lane per track with its header, the playhead, and the
 // status line. Lanes scroll natively; the playhead moves by a transform without re-rendering them.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { Emitter } from '../../base/lifecycle';
 import { clipEnd, type Sequence } from '../../model/document/project';
 import { trackHeight } from '../../model/timeline/preferences';
 import { ZOOM_STEP } from '../../model/timeline/viewState';
 import { sequenceLength } from '../../model/timeline/limits';
 import { anchoredScroll, fitZoom, followScroll, frameX, playheadAnchor, RULER_HEIGHT, timelineWidth } from '../../model/timeline/scale';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { EmptyState } from '../kit';
 import { Lanes } from './Lanes';
 import { Ruler } from './Ruler';
@@ -50,7 +51,8 @@ function useStableRows(sequence: Sequence, sizes: Readonly<Record<string, string
 export interface Viewport {
   scroll: number;
   width: number;
-  readonly listeners: Set<() => void>;
+  /** Fires after each scroll or resize. */
+  readonly moved: Emitter;
 }
 
 /** Draws now and again once per frame after each scroll or resize; returns the function that stops it. */
@@ -65,8 +67,7 @@ export function drawOnViewport(viewport: Viewport, draw: () => void): { queue: (
     });
   };
   draw();
-  viewport.listeners.add(queue);
-  return { queue, stop: () => viewport.listeners.delete(queue) };
+  return { queue, stop: viewport.moved.event(queue) };
 }
 
 export function Timeline() {
@@ -94,7 +95,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const follow = useTimelinePreferences((p) => p.follow);
   const scroller = useRef<HTMLDivElement>(null);
   const playheadLine = useRef<HTMLDivElement>(null);
-  const viewport = useMemo<Viewport>(() => ({ scroll: 0, width: 800, listeners: new Set() }), []);
+  const viewport = useMemo<Viewport>(() => ({ scroll: 0, width: 800, moved: new Emitter() }), []);
   const [moved, setMoved] = useState<Sequence | null>(null);
   const drawn = moved ?? pending ?? sequence;
   const rate = sequenceRate(sequence);
@@ -106,7 +107,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const zoomRef = useRef(zoom);
 
   const tell = useCallback(() => {
-    for (const listener of viewport.listeners) listener();
+    viewport.moved.fire();
   }, [viewport]);
 
   useLayoutEffect(() => {

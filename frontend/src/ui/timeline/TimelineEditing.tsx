@@ -6,7 +6,7 @@ import { findMarker, type MarkerRef } from '../../model/timeline/markerBuilders'
 import { clipText } from '../../model/timeline/clipText';
 import type { TrackSize } from '../../model/timeline/preferences';
 import { transitionMarks } from '../../services/library/transitionMarks';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';

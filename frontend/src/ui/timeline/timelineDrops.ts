@@ -3,7 +3,7 @@
 import type { DragEvent, RefObject } from 'react';
 import type { Sequence } from '../../model/document/project';
 import { xFrame } from '../../model/timeline/scale';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { addMediaAt } from './addAtPlayhead';
 import type { TrackRow } from './Timeline';
 import { useTimelineActions } from './timelineActions';
