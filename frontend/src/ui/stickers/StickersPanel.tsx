@@ -83,8 +83,7 @@ function StickerShelves({ index }: { index: StickerIndex }) {
   const edits = useTimelineEdits();
   const selection = useStore(view, (s) => s.selection);
   const favourites = stickerFavourites();
-  const [stored, setStored] = useState(favourites.current);
-  useEffect(() => favourites.subscribe(() => setStored(favourites.current)), [favourites]);
+  const stored = useStore(favourites.state);
   const [shelf, setShelf] = useState<string>(index.shelves[0].id);
   const [query, setQuery] = useState('');
   const [choices, setChoices] = useState(storedChoices);

@@ -1,7 +1,8 @@
 // The Text tab: the text looks as cards by shelf and by search; a card adds its look as a new text
 // clip at the playhead (or is dragged onto the timeline), stars it, or deletes a user template.
 import { Star, Trash2 } from 'lucide';
-import { Fragment, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
+import { useStore } from 'zustand';
 import { addTextLook } from '../../model/titles/applyLook';
 import { MY_TEMPLATES, SHELF_NAMES, findLook, shelfLooks } from '../../model/titles/looksStore';
 import { TEXT_SHELVES, type TextPreset } from '../../model/titles/textLooks';
@@ -38,7 +39,7 @@ export function dropTextLook(session: EditorProject | null, view: TimelineViewSt
 }
 
 export function TextPanel() {
-  const state = useSyncExternalStore(textLooks.subscribe, textLooks.get);
+  const state = useStore(textLooks.state);
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
   const [shelf, setShelf] = useState('All');
