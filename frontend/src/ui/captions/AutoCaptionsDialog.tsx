@@ -13,10 +13,10 @@ import { LOCAL_ACCOUNT, useCaptionsService, type CaptionAccount } from '../../se
 
 import { editorStore, useProject } from '../../services/editor';
 import type { PackStatus } from '../../services/voice/localVoice';
-import { AccountsScreen } from '../frame/AccountsScreen';
+import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Dialog, Progress as ProgressBar, Select } from '../kit';
-import { createTimelineActions } from '../timeline/actions';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { createTimelineActions } from '../editor/actions';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { soundPlanOf } from '../../services/captions/soundPlanOf';
 

@@ -2,8 +2,8 @@
 import { useMemo } from 'react';
 import { addCaptionAtPlayhead, failureSentence } from '../../model/captions/captionClips';
 import { editorStore, useProject } from '../../services/editor';
-import { createTimelineActions } from '../timeline/actions';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { createTimelineActions } from '../editor/actions';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { CaptionStylePicker } from './CaptionStylePicker';
 
 export const STYLES_INTRO = 'Adds captions at the playhead. Type their words in the inspector, or correct them in the transcript.';

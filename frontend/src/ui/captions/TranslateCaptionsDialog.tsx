@@ -14,7 +14,7 @@ import { adapterFor } from '../../services/providers/media/registry';
 import { pageProviderContext } from '../../services/providers/pageContext';
 import { useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
-import { AccountsScreen } from '../frame/AccountsScreen';
+import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Dialog, Progress, Select } from '../kit';
 
 export const TRANSLATE_WORDS = {

@@ -7,7 +7,7 @@ import { effectTargets, FILTER_CARDS, matchesSearch, type FilterCard } from '../
 import { FavouritesStore } from '../../services/favouritesStore';
 import { useProject } from '../../services/editor';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
-import { useTimelineEdits, useTimelineView } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineView } from '../editor/TimelineView';
 import { PickerCard } from './PickerCard';
 import { PickerLayout } from './PickerLayout';
 import { editTargets } from './pickerEdits';

@@ -12,7 +12,7 @@ import { soundTools, type SoundToolsService, type ToolOptions } from '../../serv
 import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { Button, Progress, Switch } from '../kit';
-import { useTimelineEdits } from '../timeline/TimelineView';
+import { useTimelineEdits } from '../editor/TimelineView';
 
 /** The page's sound tools unless a surrounding component supplies others. */
 export const SoundToolsContext = createContext<SoundToolsService>(soundTools);

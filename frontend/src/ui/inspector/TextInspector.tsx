@@ -14,7 +14,7 @@ import { editFailure } from '../../model/timeline/editFailure';
 import { FONT_GROUPS, familyWeights, pickerFamily } from '../../services/fonts/fontRegistry';
 import { useProject } from '../../services/editor';
 import { readAloud } from '../../services/voice/readAloud';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { textLooks } from '../text/textLooks';
 import { FacePicker, type PickerGroup } from './FacePicker';
 import { Choices, ColourField, Section, Slider, WordsField } from './styleWidgets';

@@ -10,7 +10,7 @@ import type { DrawerLook } from '../../services/render/effectsDrawer';
 import { PickerCard } from '../effects/PickerCard';
 import { PickerLayout } from '../effects/PickerLayout';
 import { useDrawer, useFavourites } from '../effects/useDrawer';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import '../effects/pickers.css';
 
 export const backgroundFavourites = new FavouritesStore('durira:backgrounds', (key) => backgroundPreset(key) !== null);

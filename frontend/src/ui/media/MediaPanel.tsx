@@ -8,12 +8,22 @@ import { displayName, mediaFacts, proxyStatus } from '../../model/media/cacheRul
 import type { MediaRef } from '../../model/document/project';
 import { conversionStatus, type ConversionQueue } from '../../services/media/conversionQueue';
 import type { ProxyMaker } from '../../services/media/proxyMaker';
-import { conversions, proxies, useEditor, useProject } from '../../services/editor';
+import { conversions, editorStore, proxies, useEditor, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { Button, EmptyState, Icon, IconButton } from '../kit';
-import { useTimelineEdits } from '../timeline/TimelineView';
+import { addMediaAt } from '../editor/addAtPlayhead';
+import { MEDIA_TYPE, registerDrop } from '../editor/drops';
+import { useTimelineEdits } from '../editor/TimelineView';
 
-export const MEDIA_DRAG_TYPE = 'application/x-durira-media';
+export const NOT_PROJECT_MEDIA = 'That is not media of this project, so nothing was added.';
+
+/** A file's row dropped on a lane: its clips at that frame, on that track when they fit there. */
+registerDrop(MEDIA_TYPE, (id, { trackId, frame, view, edits }) => {
+  const session = editorStore.getState().session;
+  const media = session?.project.media.find((m) => m.id === id.trim());
+  if (session === null || media === undefined) view.getState().setStatus(NOT_PROJECT_MEDIA, 'refusal');
+  else addMediaAt(session, media, frame, trackId, edits);
+});
 
 const KIND_ICONS: Record<MediaRef['kind'], IconNode> = { video: Film, audio: Music, image: Image };
 
@@ -105,7 +115,7 @@ function MediaRow({ media, session, queue, maker, stamp }: RowProps) {
   const edits = useTimelineEdits();
 
   const onDragStart = (event: DragEvent<HTMLLIElement>) => {
-    event.dataTransfer.setData(MEDIA_DRAG_TYPE, media.id);
+    event.dataTransfer.setData(MEDIA_TYPE, media.id);
     event.dataTransfer.effectAllowed = 'copy';
   };
   return (

@@ -31,7 +31,7 @@ import type { PlayerStatus } from '../../services/preview/player';
 import { actionOf } from '../../services/shortcuts/store';
 import { isTextEntryTarget, isTypingTarget, modalOpen } from '../../services/shortcuts/targets';
 import { IconButton, Menu, type MenuEntry } from '../kit';
-import { useTimelineEdits, useTimelineView, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 import './preview.css';
 
 export const PreviewEngineContext = createContext<PreviewEngineFactory>(loadPreviewEngine);

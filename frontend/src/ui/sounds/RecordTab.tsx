@@ -5,7 +5,7 @@ import { durationText, RECORD_EXPLANATION } from '../../model/sound/recording';
 import { microphoneChoices, openMicrophone, type MicrophoneChoice } from '../../services/sound/microphone';
 import { editorStore, useProject } from '../../services/editor';
 import { Button, Switch } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 import { Recorder } from './recorder';
 

@@ -6,7 +6,7 @@ import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { keepMadeWav } from '../../services/media/madeMedia';
 import { editorStore } from '../../services/editor';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
-import type { TimelineEdits } from '../timeline/TimelineView';
+import type { TimelineEdits } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 import { soundFavourites } from './soundFavourites';
 

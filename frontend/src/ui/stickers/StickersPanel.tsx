@@ -10,10 +10,12 @@ import { useProject } from '../../services/editor';
 import { chosenIcon } from '../../services/stickers/addSticker';
 import { stickerPacks } from '../../services/stickers/stickerPacks';
 import { Button, IconButton, Input } from '../kit';
-import { STICKER_TYPE } from '../timeline/timelineDrops';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { registerDrop, STICKER_TYPE } from '../editor/drops';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { useStore } from 'zustand';
-import { addStickerAt, recolourChosen, stickerFavourites } from './stickerActions';
+import { addStickerAt, dropStickerCard, recolourChosen, stickerFavourites } from './stickerActions';
+
+registerDrop(STICKER_TYPE, (card, { trackId, frame, view, edits }) => void dropStickerCard(card, trackId ?? '', frame, view, edits));
 
 const PAGE = 120;
 const SHELF_CHOICES = ['Favourites', 'Recent'] as const;

@@ -8,7 +8,7 @@ import { FavouritesStore } from '../../services/favouritesStore';
 import { editorStore } from '../../services/editor';
 import { addSticker, chosenIcon, recolourIcon } from '../../services/stickers/addSticker';
 import { stickerPacks } from '../../services/stickers/stickerPacks';
-import type { TimelineEdits } from '../timeline/TimelineView';
+import type { TimelineEdits } from '../editor/TimelineView';
 
 export const STICKER_TEXTS = {
   adding: (name: string) => `Adding ${name}…`,

@@ -12,7 +12,7 @@ import { timecode } from '../../model/timeline/timecode';
 import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { Button, Dialog, Field, Input } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 
 interface Props {
   readonly template: Template;

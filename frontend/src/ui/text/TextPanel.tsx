@@ -7,12 +7,13 @@ import { addTextLook } from '../../model/titles/applyLook';
 import { MY_TEMPLATES, SHELF_NAMES, findLook, shelfLooks } from '../../model/titles/looksStore';
 import { TEXT_SHELVES, type TextPreset } from '../../model/titles/textLooks';
 import { editFailure } from '../../model/timeline/editFailure';
-import { useProject } from '../../services/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { newId } from '../../services/project/ids';
 import { Button, Chip, ChipRow, Icon, Input } from '../kit';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { registerDrop, TEXT_TYPE } from '../editor/drops';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { LookCard } from './LookCard';
 import { installTextMeasurer } from './textMeasurer';
 import { PAGE, TEXT_PANEL_TEXTS as T, textLooks } from './textLooks';
@@ -33,10 +34,12 @@ export function addLook(session: EditorProject, view: TimelineViewStore, look: T
 }
 
 /** A look's key dropped on the timeline: the look added at that frame on that track. */
-export function dropTextLook(session: EditorProject | null, view: TimelineViewStore, key: string, trackId: string, frame: number): string | null {
-  const look = findLook(textLooks.get(), key);
-  return session === null || look === null ? null : addLook(session, view, look, frame, trackId);
-}
+registerDrop(TEXT_TYPE, (key, { trackId, frame, view }) => {
+  const look = findLook(textLooks.get(), key.trim());
+  const session = editorStore.getState().session;
+  if (look === null) view.getState().setStatus(T.notTextLook, 'refusal');
+  else if (session !== null) addLook(session, view, look, frame, trackId ?? '');
+});
 
 export function TextPanel() {
   const state = useStore(textLooks.state);

@@ -11,9 +11,9 @@ import { frameX } from '../../model/timeline/scale';
 import { mediaCache, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { MediaCache } from '../../services/media/mediaCache';
-import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './timelineLayout';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView } from './TimelineView';
+import { useTimelineView } from '../editor/TimelineView';
 
 /** The width of a tile, in the lanes' pixels; tile k covers k × TILE to (k + 1) × TILE. */
 const TILE = 1024;

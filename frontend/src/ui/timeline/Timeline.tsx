@@ -3,38 +3,19 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Emitter } from '../../base/lifecycle';
 import { clipEnd, type Sequence } from '../../model/document/project';
-import { trackHeight } from '../../model/timeline/preferences';
 import { ZOOM_STEP } from '../../model/timeline/viewState';
 import { sequenceLength } from '../../model/timeline/limits';
 import { anchoredScroll, fitZoom, followScroll, frameX, playheadAnchor, RULER_HEIGHT, timelineWidth } from '../../model/timeline/scale';
 import { useProject } from '../../services/editor';
 import { EmptyState } from '../kit';
+import { HEADER_WIDTH, sequenceRate, trackRows, type TrackRow, type Viewport } from './timelineLayout';
 import { Lanes } from './Lanes';
 import { Ruler } from './Ruler';
 import { TimelineEditing } from './TimelineEditing';
 import { TimelineToolbar } from './TimelineToolbar';
 import { useTimelineKeys } from './timelineKeys';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView, useTimelineViewStore } from './TimelineView';
-
-export const HEADER_WIDTH = 168;
-
-export const sequenceRate = (sequence: Sequence) => sequence.fps.numerator / sequence.fps.denominator;
-
-export interface TrackRow {
-  readonly top: number;
-  readonly height: number;
-}
-
-export function trackRows(sequence: Sequence, sizes: Readonly<Record<string, string>>): TrackRow[] {
-  let top = 0;
-  return sequence.tracks.map((t) => {
-    const height = trackHeight(sizes as Parameters<typeof trackHeight>[0], t.id);
-    const row = { top, height };
-    top += height;
-    return row;
-  });
-}
+import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 /** The rows of the drawn sequence, the same array while their places stay, so that a drag's result
  * re-renders only the lanes whose tracks it changes. */
@@ -45,29 +26,6 @@ function useStableRows(sequence: Sequence, sizes: Readonly<Record<string, string
   const same = next.length === before.length && next.every((row, i) => row.top === before[i].top && row.height === before[i].height);
   if (!same) kept.current = next;
   return kept.current;
-}
-
-/** The scroller's position and size, kept outside React so that scrolling re-renders nothing. */
-export interface Viewport {
-  scroll: number;
-  width: number;
-  /** Fires after each scroll or resize. */
-  readonly moved: Emitter;
-}
-
-/** Draws now and again once per frame after each scroll or resize; returns the function that stops it. */
-export function drawOnViewport(viewport: Viewport, draw: () => void): { queue: () => void; stop: () => void } {
-  let queued = false;
-  const queue = () => {
-    if (queued) return;
-    queued = true;
-    requestAnimationFrame(() => {
-      queued = false;
-      draw();
-    });
-  };
-  draw();
-  return { queue, stop: viewport.moved.event(queue) };
 }
 
 export function Timeline() {

@@ -6,7 +6,7 @@ import { editorStore } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { isTextEntryTarget, isTypingTarget } from '../../services/shortcuts/targets';
 import { useTimelineActions } from './timelineActions';
-import { useTimelineEdits, useTimelineViewStore } from './TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 
 /** Frame 0 and every clip start and end, ascending, once each. */
 export function editPoints(sequence: Sequence): number[] {

@@ -9,7 +9,7 @@ import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
 import { PreviewPanel } from '../preview/PreviewPanel';
 import { Timeline } from '../timeline/Timeline';
-import { TimelineViewProvider } from '../timeline/TimelineView';
+import { TimelineViewProvider } from '../editor/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
