@@ -11,7 +11,7 @@ import { hearSound } from '../../services/captions/autoCaptions';
 import { placeTimedWords, SPOKEN_STYLE } from '../../model/captions/captionClips';
 import { LOCAL_ACCOUNT, useCaptionsService, type CaptionAccount } from '../../services/captions/speechClient';
 
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { PackStatus } from '../../services/voice/localVoice';
 import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Dialog, Progress as ProgressBar, Select } from '../kit';

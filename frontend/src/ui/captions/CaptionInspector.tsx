@@ -15,7 +15,7 @@ import type { EditCommand } from '../../model/edit/commands';
 import { findClip } from '../../model/timeline/builders';
 import { CAPTION_FONTS } from '../../model/captions/faces';
 import { pickerFamily } from '../../model/fonts/fontRegistry';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { SAMPLE_LOOP, SAMPLE_REST, drawSample, samplePlan } from '../../services/render/captionSample';
 import { useTimelineViewStore } from '../editor/TimelineView';
 import { FacePicker, type PickerGroup } from '../inspector/FacePicker';

@@ -1,7 +1,7 @@
 // The captions panel's Styles view: the style gallery, whose cards add a typed caption at the playhead.
 import { useMemo } from 'react';
 import { addCaptionAtPlayhead, failureSentence } from '../../model/captions/captionClips';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { createTimelineActions } from '../editor/actions';
 import { useTimelineViewStore } from '../editor/TimelineView';
 import { CaptionStylePicker } from './CaptionStylePicker';

@@ -6,7 +6,7 @@ import { readPartWav } from '../../model/captions/soundParts';
 import { captionsService } from '../../services/captions/speechClient';
 import { soundPlanOf } from '../../services/captions/soundPlanOf';
 import { createSubtitleFiles, importSubtitleFile } from '../../services/captions/subtitleFiles';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { Button, Tabs } from '../kit';
 import { createTimelineActions } from '../editor/actions';
 import { useTimelineViewStore } from '../editor/TimelineView';

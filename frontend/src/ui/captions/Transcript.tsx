@@ -9,7 +9,7 @@ import {
 } from '../../model/captions/transcript';
 import type { Sequence } from '../../model/document/project';
 import type { Built } from '../../model/timeline/builders';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { usePlayhead } from '../inspector/usePlayhead';
 import { Button, Input } from '../kit';
 import { createTimelineActions } from '../editor/actions';

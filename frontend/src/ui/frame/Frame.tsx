@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { DisposableStore } from '../../base/lifecycle';
 import { exportNews, exportStatusText, exportsActive, useExportJobs, type ExportJob } from '../../services/exports/exportJobs';
 import { useTheme } from '../../services/preferences/theme';
-import { editorStore, useEditor, useProject } from '../../services/project/editor';
+import { editorStore, useEditor, useProject } from '../../services/editor';
 import type { ProjectHost } from '../../services/project/projectHost';
 import { actionOf } from '../../services/shortcuts/store';
 import { isTypingTarget, modalOpen } from '../../services/shortcuts/targets';

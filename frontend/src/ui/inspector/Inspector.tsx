@@ -6,7 +6,7 @@ import type { Clip, Sequence } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit/commands';
 import { shownTab, TAB_LABELS, tabsOf, type InspectorTab } from '../../model/inspector/fields';
 import { findClip } from '../../model/timeline/builders';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { Tabs } from '../kit';
 import { createTimelineActions, type TimelineActionSet } from '../editor/actions';

@@ -9,7 +9,7 @@ import {
 } from '../../model/sound/soundToolEdits';
 import { ENHANCE_TYPE, EQUALISER_PRESETS, loudnessGain, presetOf, type Bands } from '../../model/sound/soundChain';
 import { soundTools, type SoundToolsService, type ToolOptions } from '../../services/sound/soundTools';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { Button, Progress, Switch } from '../kit';
 import { useTimelineEdits } from '../editor/TimelineView';

@@ -4,7 +4,7 @@
 import { useMemo, useState } from 'react';
 import { BACKGROUND_SHELVES, addBackgroundClip, backgroundEntries, backgroundPreset, presetEffects, type BackgroundPreset } from '../../model/library/backgrounds';
 import { FavouritesStore } from '../../services/favouritesStore';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
 import { PickerCard } from '../effects/PickerCard';

@@ -2,14 +2,15 @@
 // and recent. A card's click puts its transition on the target clip's nearest edge, or across the cut
 // there; a card can also be dragged onto a clip's edge on the timeline.
 import { Shuffle, Star } from 'lucide';
-import { useEffect, useRef, useState, useSyncExternalStore, type DragEvent } from 'react';
+import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useStore } from 'zustand';
 import type { TransitionPreset } from '../../model/catalogues/transitions';
 import { SHELVES, emptyShelfText, randomEntry, shelfEntries, transitionTarget } from '../../model/library/transitionShelves';
 import { commandOf, isRefused } from '../../model/timeline/builders';
 import { timecode } from '../../model/timeline/timecode';
 import { addTransitionAt } from '../../model/timeline/transitionBuilders';
 import { transitionMarks } from '../../services/library/transitionMarks';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { CARD_HEIGHT, CARD_WIDTH, openTransitionsDrawer, type TransitionsDrawer } from '../../services/render/transitionsDrawer';
 import { Button, Icon, Input, useDrawWhenNear } from '../kit';
@@ -137,7 +138,7 @@ function TransitionCard({ preset, drawer, favourite, onChoose }: { preset: Trans
 export function TransitionsPanel() {
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
-  const marks = useSyncExternalStore(transitionMarks.subscribe, transitionMarks.current);
+  const marks = useStore(transitionMarks.store());
   const drawer = useDrawer();
   const [shelf, setShelf] = useState('All');
   const [query, setQuery] = useState('');

@@ -3,7 +3,7 @@
 import { useEffect, useReducer, useState } from 'react';
 import { DEFAULT_MICROPHONE, durationText, RECORD_EXPLANATION } from '../../model/sound/recording';
 import { microphoneChoices, openMicrophone, type MicrophoneChoice } from '../../services/sound/microphone';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { Button, Switch } from '../kit';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';

@@ -7,7 +7,7 @@ import { SHELF_CHOICES, emptyShelfText, shownEffects, type ShelfChoice } from '.
 import { soundFavourites } from './soundFavourites';
 import { keepMadeWav } from '../../services/media/madeMedia';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { SOUND_TYPE } from '../editor/drops';
 import { IconButton } from '../kit';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';

@@ -4,7 +4,7 @@ import { useState, type DragEvent } from 'react';
 import { displayName } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import { durationText } from '../../model/sound/recording';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { SOUND_TYPE } from '../editor/drops';
 import { EmptyState, IconButton } from '../kit';

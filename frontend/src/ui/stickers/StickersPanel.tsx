@@ -6,7 +6,7 @@ import {
   isIconColour, isIconId, readStickerChoices, searchStickers, shelfStickers, SKIN_TONES, STICKER_CHOICES_KEY, stickerPayload,
   storedStickers, withTone, type StickerChoices, type StickerEntry, type StickerIndex,
 } from '../../model/stickers/stickers';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { chosenIcon } from '../../services/stickers/addSticker';
 import { stickerPacks } from '../../services/stickers/stickerPacks';
 import { Button, IconButton, Input } from '../kit';
@@ -85,8 +85,7 @@ function StickerShelves({ index }: { index: StickerIndex }) {
   const edits = useTimelineEdits();
   const selection = useStore(view, (s) => s.selection);
   const favourites = stickerFavourites();
-  const [stored, setStored] = useState(favourites.current);
-  useEffect(() => favourites.subscribe(() => setStored(favourites.current)), [favourites]);
+  const stored = useStore(favourites.state);
   const [shelf, setShelf] = useState<string>(index.shelves[0].id);
   const [query, setQuery] = useState('');
   const [choices, setChoices] = useState(storedChoices);

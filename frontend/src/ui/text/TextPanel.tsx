@@ -1,12 +1,13 @@
 // The Text tab: the text looks as cards by shelf and by search; a card adds its look as a new text
 // clip at the playhead (or is dragged onto the timeline), stars it, or deletes a user template.
 import { Star, Trash2 } from 'lucide';
-import { Fragment, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
+import { useStore } from 'zustand';
 import { addTextLook } from '../../model/titles/applyLook';
 import { MY_TEMPLATES, SHELF_NAMES, findLook, shelfLooks } from '../../model/titles/looksStore';
 import { TEXT_SHELVES, type TextPreset } from '../../model/titles/textLooks';
 import { editFailure } from '../../model/timeline/editFailure';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { newId } from '../../services/project/ids';
@@ -41,7 +42,7 @@ registerDrop(TEXT_TYPE, (key, { trackId, frame, view }) => {
 });
 
 export function TextPanel() {
-  const state = useSyncExternalStore(textLooks.subscribe, textLooks.get);
+  const state = useStore(textLooks.state);
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
   const [shelf, setShelf] = useState('All');

@@ -7,7 +7,7 @@ import type { Clip, MediaRef, Sequence, Track } from '../../model/document/proje
 import { transitionName } from '../../model/catalogues/transitions';
 import { clipLabel, clipText } from '../../model/timeline/clipText';
 import { frameX } from '../../model/timeline/scale';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { Icon, IconButton } from '../kit';
 import { ChosenMarkerLine, ClipHandles } from './laneHandles';
 import { LaneCanvas } from './LaneCanvas';
@@ -125,9 +125,9 @@ function useShownRange(viewport: Viewport, zoom: number, lanes: RefObject<HTMLDi
       }
     };
     check();
-    viewport.listeners.add(check);
+    const stopCheck = viewport.moved.event(check);
     return () => {
-      viewport.listeners.delete(check);
+      stopCheck();
       if (idle !== null) cancelIdleCallback(idle);
     };
   });

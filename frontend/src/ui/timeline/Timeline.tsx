@@ -1,11 +1,12 @@
 // The timeline panel: toolbar, ruler, one lane per track with its header, the playhead, and the
 // status line. Lanes scroll natively; the playhead moves by a transform without re-rendering them.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { Emitter } from '../../base/lifecycle';
 import { clipEnd, type Sequence } from '../../model/document/project';
 import { ZOOM_STEP } from '../../model/timeline/viewState';
 import { sequenceLength } from '../../model/timeline/limits';
 import { anchoredScroll, fitZoom, followScroll, frameX, playheadAnchor, RULER_HEIGHT, timelineWidth } from '../../model/timeline/scale';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { EmptyState } from '../kit';
 import { HEADER_WIDTH, sequenceRate, trackRows, type TrackRow, type Viewport } from './timelineLayout';
 import { Lanes } from './Lanes';
@@ -52,7 +53,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const follow = useTimelinePreferences((p) => p.follow);
   const scroller = useRef<HTMLDivElement>(null);
   const playheadLine = useRef<HTMLDivElement>(null);
-  const viewport = useMemo<Viewport>(() => ({ scroll: 0, width: 800, listeners: new Set() }), []);
+  const viewport = useMemo<Viewport>(() => ({ scroll: 0, width: 800, moved: new Emitter() }), []);
   const [moved, setMoved] = useState<Sequence | null>(null);
   const drawn = moved ?? pending ?? sequence;
   const rate = sequenceRate(sequence);
@@ -64,7 +65,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const zoomRef = useRef(zoom);
 
   const tell = useCallback(() => {
-    for (const listener of viewport.listeners) listener();
+    viewport.moved.fire();
   }, [viewport]);
 
   useLayoutEffect(() => {

@@ -5,7 +5,7 @@ import { findClip } from '../../model/timeline/builders';
 import { findMarker, type MarkerRef } from '../../model/timeline/markerBuilders';
 import { clipText } from '../../model/timeline/clipText';
 import type { TrackSize } from '../../model/timeline/preferences';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { Menu, type MenuEntry } from '../kit';
 import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from '../editor/actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';

@@ -7,7 +7,7 @@ import { sequenceLength } from '../../model/timeline/limits';
 import { SNAP_FLAGS, type FollowMode, type SnapFlag } from '../../model/timeline/preferences';
 import { sliderOfZoom, zoomOfSlider } from '../../model/timeline/scale';
 import { parseTime, timecode, TYPE_A_TIME } from '../../model/timeline/timecode';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { Button, IconButton, Menu, Switch, type MenuEntry } from '../kit';
 import { sequenceRate } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';

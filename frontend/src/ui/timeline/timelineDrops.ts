@@ -3,7 +3,7 @@
 import { useMemo, type DragEvent, type RefObject } from 'react';
 import type { Sequence } from '../../model/document/project';
 import { xFrame } from '../../model/timeline/scale';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { createTimelineActions } from '../editor/actions';
 import { dropHandlerFor } from '../editor/drops';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';

@@ -11,7 +11,7 @@ import { snapDistance, xFrame } from '../../model/timeline/scale';
 import { moveSnap, snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
 import { afterHandle, handleDragAt, handleWork, type HandleDrag, type HandleWork } from './laneHandles';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { sequenceRate, type TrackRow } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';

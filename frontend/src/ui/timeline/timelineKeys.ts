@@ -2,7 +2,7 @@
 // fitting, and moving the playhead. Keys typed into fields and keys under a modal dialog are left alone.
 import { useEffect } from 'react';
 import { clipEnd, type Sequence } from '../../model/document/project';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { isTextEntryTarget, isTypingTarget } from '../../services/shortcuts/targets';
 import { useTimelineActions } from './timelineActions';

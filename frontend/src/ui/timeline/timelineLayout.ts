@@ -1,6 +1,7 @@
 // The timeline's layout shared by its parts: the header width, the tracks' rows, and the scroller's
 // viewport that the ruler and the lane canvas draw on.
 import type { Sequence } from '../../model/document/project';
+import type { Emitter } from '../../base/lifecycle';
 import { trackHeight } from '../../model/timeline/preferences';
 
 export const HEADER_WIDTH = 168;
@@ -26,7 +27,8 @@ export function trackRows(sequence: Sequence, sizes: Readonly<Record<string, str
 export interface Viewport {
   scroll: number;
   width: number;
-  readonly listeners: Set<() => void>;
+  /** Fires after each scroll or resize. */
+  readonly moved: Emitter;
 }
 
 /** Draws now and again once per frame after each scroll or resize; returns the function that stops it. */
@@ -41,6 +43,5 @@ export function drawOnViewport(viewport: Viewport, draw: () => void): { queue: (
     });
   };
   draw();
-  viewport.listeners.add(queue);
-  return { queue, stop: () => viewport.listeners.delete(queue) };
+  return { queue, stop: viewport.moved.event(queue) };
 }

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { ExportDialog } from '../export/ExportDialog';
 import { Inspector, type InspectorSlots } from '../inspector/Inspector';
-import { useEditor } from '../../services/project/editor';
+import { useEditor } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
 import { PreviewPanel } from '../preview/PreviewPanel';
