@@ -223,8 +223,7 @@ NetResult<AnswerHead> HttpClient::send(const Url& url, const Outgoing& request, 
   Url target = url;
   target.fragment.reset();
   const std::string href = target.href();
-  // Test connection rewrites never go through a proxy.
-  Share& share = is_this_computer(url) || !options_.connect_to.empty() ? *direct_ : *proxied_;
+  Share& share = is_this_computer(url) || options_.no_proxy ? *direct_ : *proxied_;
   curl_easy_setopt(e, CURLOPT_URL, href.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);

@@ -27,6 +27,8 @@ struct ClientOptions {
   std::string ca_file;
   // Test-only: libcurl connect-to rewrites, "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT".
   std::vector<std::string> connect_to;
+  // Every address reached directly, never through the system's proxy.
+  bool no_proxy = false;
 };
 
 struct TimeLimits {

@@ -42,7 +42,7 @@ PartFile::PartFile(PartFile&& other) noexcept
       target_(std::move(other.target_)),
       part_(std::move(other.part_)),
       delete_mark_(other.delete_mark_),
-      missed_write_(other.missed_write_),
+      missed_(std::move(other.missed_)),
       state_(std::exchange(other.state_, State::Abandoned)) {}
 
 PartFile& PartFile::operator=(PartFile&& other) noexcept {
@@ -52,7 +52,7 @@ PartFile& PartFile::operator=(PartFile&& other) noexcept {
     target_ = std::move(other.target_);
     part_ = std::move(other.part_);
     delete_mark_ = other.delete_mark_;
-    missed_write_ = other.missed_write_;
+    missed_ = std::move(other.missed_);
     state_ = std::exchange(other.state_, State::Abandoned);
   }
   return *this;
@@ -66,14 +66,16 @@ Status<PartFileError> PartFile::write_at(uint64_t position, std::string_view byt
   if (state_ != State::Writing) return fail(PartFileError::closed());
   uint64_t end = position + bytes.size();
   if (end < position || end > kMaxPartFileBytes) {
-    missed_write_ = true;
+    missed_.emplace_back(position, end < position ? UINT64_MAX : end);
     return fail(PartFileError::too_large());
   }
   if (!handle_.valid()) return fail(PartFileError::closed());
   if (auto written = platform::write_all_at(handle_.get(), position, bytes); !written.ok()) {
-    missed_write_ = true;
+    missed_.emplace_back(position, end);
     return fail(PartFileError::io(written.error()));
   }
+  // A write that covers a missed one again mends it.
+  std::erase_if(missed_, [&](const auto& range) { return position <= range.first && range.second <= end; });
   return Unit{};
 }
 
@@ -107,7 +109,7 @@ Result<uint64_t, PartFileError> PartFile::size() {
 
 Status<PartFileError> PartFile::finish() {
   if (state_ == State::Finished || !handle_.valid()) return fail(PartFileError::closed());
-  if (missed_write_) return fail(PartFileError::write_failed());
+  if (!missed_.empty()) return fail(PartFileError::write_failed());
   // Flushed while it still has no name: a kill during the long flush of a large file leaves nothing behind.
   if (auto flushed = platform::flush(handle_.get()); !flushed.ok()) return fail(PartFileError::io(flushed.error()));
   if (delete_mark_) {

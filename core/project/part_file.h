@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -57,8 +59,9 @@ class PartFile {
   // Bytes [start, end), fewer at the end of the file; at most 32 MiB. A finished file is read at its target.
   Result<std::string, PartFileError> read_range(uint64_t start, uint64_t end);
   Result<uint64_t, PartFileError> size();
-  // Flushes the file and moves it onto the target, replacing a file there. A file that missed a write (a full
-  // drive, a write refused as too large) is never finished: it would replace the target with a damaged file.
+  // Flushes the file and moves it onto the target, replacing a file there. A file with a missed write (a full
+  // drive, a write refused as too large) that no later write covered again is never finished: it would replace
+  // the target with a damaged file.
   Status<PartFileError> finish();
   // Deletes the staged file, or the target once finished.
   Status<PartFileError> abandon();
@@ -76,7 +79,7 @@ class PartFile {
   std::filesystem::path target_;
   std::filesystem::path part_;
   bool delete_mark_ = false;
-  bool missed_write_ = false;
+  std::vector<std::pair<uint64_t, uint64_t>> missed_;  // [start, end) of writes that failed
   State state_ = State::Writing;
 };
 

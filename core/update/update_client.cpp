@@ -60,11 +60,11 @@ class DownloadReader final : public net::HopReader {
   net::NetResult<bool> head(const net::AnswerHead& head) override {
     if (!success_status(head.status)) return false;
     total_ = head.declared_length.value_or(0);
-    if (total_ > limit_) return stop_too_long();
+    if (total_ > limit_) return fail(stop_too_long());
     return true;
   }
   net::NetResult<Unit> piece(std::string_view bytes) override {
-    if (received > limit_ || bytes.size() > limit_ - received) return stop_too_long();
+    if (received > limit_ || bytes.size() > limit_ - received) return fail(stop_too_long());
     if (auto written = platform::write_all(fd_, bytes); !written) {
       write_failed = written.error();
       return fail(net::net_error(net::NetErrorKind::Network, "the installer could not be written"));

@@ -303,7 +303,8 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
   const fs::path relative(entry.relative_path);
   fs::path pack_folder = target;
   for (auto step = relative.begin(); step != relative.end(); ++step) pack_folder = pack_folder.parent_path();
-  auto http = net::HttpClient::build({settings.ca_file, settings.connect_to});
+  // A test's connection rewrites never go through a proxy, so they cannot reach the real hosts.
+  auto http = net::HttpClient::build({settings.ca_file, settings.connect_to, !settings.connect_to.empty()});
   if (!http) return fail(error(Kind::Network, "no HTTP client: the HTTP library could not start"));
   const auto free = free_disk_bytes(pack_folder);
   if (model_file_ready(manifest, target)) {

@@ -178,13 +178,15 @@ TEST_F(LockedKeyring, ForgettingKeysWhileItStaysLockedFailsWithASentence) {
   EXPECT_EQ(*list_accounts(prefix_), std::vector<std::string>{"openai"});
   auto forgotten = forget_keys(prefix_, {.limit = kShort});
   ASSERT_FALSE(forgotten);
-  // The keyring daemon may end once its prompt is dismissed; the one started again in its place reads
-  // the collection locked from disk, where no item can be seen, so the count may not be known.
-  EXPECT_EQ(forgotten.error().kind, KeyStoreError::Kind::KeysRemain);
-  EXPECT_TRUE(forgotten.error().text() ==
-                  "the system keyring is locked, so one of Durira's keys stays in it: unlock it and try again" ||
-              forgotten.error().text() ==
-                  "the system keyring is locked, so Durira's keys may stay in it: unlock it and try again")
+  // The unlock prompt waits on the display for a password nobody types, so the limit may end the unlock
+  // itself. The keyring daemon may also end once its prompt is dismissed; the one started again in its place
+  // reads the collection locked from disk, where no item can be seen, so the count may not be known.
+  const KeyStoreError& error = forgotten.error();
+  EXPECT_TRUE(error.kind == KeyStoreError::Kind::KeysRemain || error.kind == KeyStoreError::Kind::NoAnswer);
+  EXPECT_TRUE(
+      error.text() == "the system keyring is locked, so one of Durira's keys stays in it: unlock it and try again" ||
+      error.text() == "the system keyring is locked, so Durira's keys may stay in it: unlock it and try again" ||
+      error.text() == no_answer_)
       << forgotten.error().text();
 }
 
