@@ -351,8 +351,8 @@ describe('the network bridge', () => {
 
     const extra = await within(5000, 'the 65th request', netFetch(durira, { id: 'stalled-65', url: 'http://127.0.0.1:11434/hold' }));
     assert.deepEqual(extra.error, { kind: 'busy', message: '64 requests are already running; try again shortly' });
-    // The blocking pool is free: a vault question answers.
-    assert.equal(await within(5000, 'vault_has', ok('vault_has', { account: 'groq' })), false);
+    // The blocking pool is free: a vault question answers (whatever earlier tests stored).
+    assert.equal(typeof (await within(5000, 'vault_has', ok('vault_has', { account: 'groq' }))), 'boolean');
 
     for (const id of ids) assert.equal(await ok('net_cancel', { id }), null);
     for (const answer of await within(5000, 'the cancelled requests', Promise.all(pending)))
