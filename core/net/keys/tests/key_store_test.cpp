@@ -49,7 +49,8 @@ class KeyringTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
     prefix_ = "DuriraTest" + std::to_string(::getpid()) + "/";
-    ASSERT_TRUE(forget_keys(prefix_));
+    auto forgotten = forget_keys(prefix_);
+    ASSERT_TRUE(forgotten) << forgotten.error().text();
   }
   void TearDown() override {
     if (!prefix_.empty()) (void)forget_keys(prefix_);
