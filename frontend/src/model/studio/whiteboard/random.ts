@@ -69,6 +69,16 @@ function checkSeed(seed: unknown): asserts seed is number {
 // The PCG64 multiplier 47026247687942121848144207491837523525 in 16-bit limbs, least significant first.
 const M = limbsOf(47026247687942121848144207491837523525n);
 
+// The same multiplier's limbs as constants, for the hot step.
+const M0 = 0xf645;
+const M1 = 0x9fcc;
+const M2 = 0xdf64;
+const M3 = 0x4385;
+const M4 = 0x5da4;
+const M5 = 0x1fc6;
+const M6 = 0xed05;
+const M7 = 0x2360;
+
 function limbsOf(value: bigint): Uint32Array {
   const limbs = new Uint32Array(8);
   for (let i = 0; i < 8; i++) limbs[i] = Number((value >> BigInt(16 * i)) & 0xffffn);
@@ -141,23 +151,29 @@ export class Pcg64Random {
     const s = this.s;
     const inc = this.inc;
     const s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4], s5 = s[5], s6 = s[6], s7 = s[7];
-    const m0 = M[0], m1 = M[1], m2 = M[2], m3 = M[3], m4 = M[4], m5 = M[5], m6 = M[6], m7 = M[7];
-    let c = s0 * m0 + inc[0];
-    const r0 = c % 65536;
-    c = (c - r0) / 65536 + s0 * m1 + s1 * m0 + inc[1];
-    const r1 = c % 65536;
-    c = (c - r1) / 65536 + s0 * m2 + s1 * m1 + s2 * m0 + inc[2];
-    const r2 = c % 65536;
-    c = (c - r2) / 65536 + s0 * m3 + s1 * m2 + s2 * m1 + s3 * m0 + inc[3];
-    const r3 = c % 65536;
-    c = (c - r3) / 65536 + s0 * m4 + s1 * m3 + s2 * m2 + s3 * m1 + s4 * m0 + inc[4];
-    const r4 = c % 65536;
-    c = (c - r4) / 65536 + s0 * m5 + s1 * m4 + s2 * m3 + s3 * m2 + s4 * m1 + s5 * m0 + inc[5];
-    const r5 = c % 65536;
-    c = (c - r5) / 65536 + s0 * m6 + s1 * m5 + s2 * m4 + s3 * m3 + s4 * m2 + s5 * m1 + s6 * m0 + inc[6];
-    const r6 = c % 65536;
-    c = (c - r6) / 65536 + s0 * m7 + s1 * m6 + s2 * m5 + s3 * m4 + s4 * m3 + s5 * m2 + s6 * m1 + s7 * m0 + inc[7];
-    const r7 = c % 65536;
+    let c = s0 * M0 + inc[0];
+    let q = Math.floor(c / 65536);
+    const r0 = c - q * 65536;
+    c = q + s0 * M1 + s1 * M0 + inc[1];
+    q = Math.floor(c / 65536);
+    const r1 = c - q * 65536;
+    c = q + s0 * M2 + s1 * M1 + s2 * M0 + inc[2];
+    q = Math.floor(c / 65536);
+    const r2 = c - q * 65536;
+    c = q + s0 * M3 + s1 * M2 + s2 * M1 + s3 * M0 + inc[3];
+    q = Math.floor(c / 65536);
+    const r3 = c - q * 65536;
+    c = q + s0 * M4 + s1 * M3 + s2 * M2 + s3 * M1 + s4 * M0 + inc[4];
+    q = Math.floor(c / 65536);
+    const r4 = c - q * 65536;
+    c = q + s0 * M5 + s1 * M4 + s2 * M3 + s3 * M2 + s4 * M1 + s5 * M0 + inc[5];
+    q = Math.floor(c / 65536);
+    const r5 = c - q * 65536;
+    c = q + s0 * M6 + s1 * M5 + s2 * M4 + s3 * M3 + s4 * M2 + s5 * M1 + s6 * M0 + inc[6];
+    q = Math.floor(c / 65536);
+    const r6 = c - q * 65536;
+    c = q + s0 * M7 + s1 * M6 + s2 * M5 + s3 * M4 + s4 * M3 + s5 * M2 + s6 * M1 + s7 * M0 + inc[7];
+    const r7 = c - Math.floor(c / 65536) * 65536;
     s[0] = r0; s[1] = r1; s[2] = r2; s[3] = r3; s[4] = r4; s[5] = r5; s[6] = r6; s[7] = r7;
     // XSL-RR: (high 64 XOR low 64) rotated right by the state's top six bits.
     const xHi = ((r7 << 16) | r6) ^ ((r3 << 16) | r2);

@@ -2,57 +2,81 @@
 // pixel as OpenCV 4 computes them.
 import { type GrayImage } from './gray';
 
-/** Running maximum (or minimum) of every window of k along one line, van Herk–Gil-Werman. */
-function windowPass(
-  src: Uint8Array, srcStart: number, stride: number, n: number, dst: Uint8Array, k: number,
-  isMax: boolean, padded: Uint8Array, prefix: Uint8Array, suffix: Uint8Array,
-): void {
+/** Running maximum (or minimum) of every window of k along each row, van Herk–Gil-Werman. */
+function rowPass(src: Uint8Array, width: number, height: number, k: number, isMax: boolean): Uint8Array {
+  const out = new Uint8Array(width * height);
   const c = (k - 1) >> 1;
-  const pad = isMax ? 0 : 255;
-  const total = n + k - 1;
-  for (let i = 0; i < total; i++) {
-    const x = i - c;
-    padded[i] = x >= 0 && x < n ? src[srcStart + x * stride] : pad;
+  const total = width + k - 1;
+  const padded = new Uint8Array(total);
+  const prefix = new Uint8Array(total);
+  const suffix = new Uint8Array(total);
+  padded.fill(isMax ? 0 : 255);
+  for (let y = 0; y < height; y++) {
+    const row = y * width;
+    padded.set(src.subarray(row, row + width), c);
+    for (let start = 0; start < total; start += k) {
+      const end = Math.min(start + k, total);
+      let run = padded[start];
+      prefix[start] = run;
+      let sr = padded[end - 1];
+      suffix[end - 1] = sr;
+      if (isMax) {
+        for (let i = start + 1; i < end; i++) prefix[i] = run = padded[i] > run ? padded[i] : run;
+        for (let i = end - 2; i >= start; i--) suffix[i] = sr = padded[i] > sr ? padded[i] : sr;
+      } else {
+        for (let i = start + 1; i < end; i++) prefix[i] = run = padded[i] < run ? padded[i] : run;
+        for (let i = end - 2; i >= start; i--) suffix[i] = sr = padded[i] < sr ? padded[i] : sr;
+      }
+    }
+    for (let x = 0; x < width; x++) {
+      const a = suffix[x];
+      const b = prefix[x + k - 1];
+      out[row + x] = isMax ? (a > b ? a : b) : a < b ? a : b;
+    }
   }
+  return out;
+}
+
+/** The same along each column, worked a whole row at a time so memory is read in order. */
+function columnPass(src: Uint8Array, width: number, height: number, k: number, isMax: boolean): Uint8Array {
+  const out = new Uint8Array(width * height);
+  const c = (k - 1) >> 1;
+  const total = height + k - 1;
+  const pad = isMax ? 0 : 255;
+  // Row i of the padded column stack is source row i − c, or the pad outside.
+  const rowOf = (i: number): Uint8Array | null => (i - c >= 0 && i - c < height ? src.subarray((i - c) * width, (i - c + 1) * width) : null);
+  const prefix = new Uint8Array(total * width);
+  const suffix = new Uint8Array(total * width);
+  const combine = (dst: Uint8Array, at: number, prev: Uint8Array | number, row: Uint8Array | null) => {
+    for (let x = 0; x < width; x++) {
+      const v = row ? row[x] : pad;
+      const p = typeof prev === 'number' ? v : prev[x];
+      dst[at + x] = isMax ? (v > p ? v : p) : v < p ? v : p;
+    }
+  };
   for (let start = 0; start < total; start += k) {
     const end = Math.min(start + k, total);
-    let run = padded[start];
-    prefix[start] = run;
-    for (let i = start + 1; i < end; i++) {
-      const v = padded[i];
-      run = isMax ? (v > run ? v : run) : v < run ? v : run;
-      prefix[i] = run;
-    }
-    run = padded[end - 1];
-    suffix[end - 1] = run;
-    for (let i = end - 2; i >= start; i--) {
-      const v = padded[i];
-      run = isMax ? (v > run ? v : run) : v < run ? v : run;
-      suffix[i] = run;
+    combine(prefix, start * width, 0, rowOf(start));
+    for (let i = start + 1; i < end; i++) combine(prefix, i * width, prefix.subarray((i - 1) * width, i * width), rowOf(i));
+    combine(suffix, (end - 1) * width, 0, rowOf(end - 1));
+    for (let i = end - 2; i >= start; i--) combine(suffix, i * width, suffix.subarray((i + 1) * width, (i + 2) * width), rowOf(i));
+  }
+  for (let y = 0; y < height; y++) {
+    const a = y * width;
+    const b = (y + k - 1) * width;
+    for (let x = 0; x < width; x++) {
+      const u = suffix[a + x];
+      const v = prefix[b + x];
+      out[y * width + x] = isMax ? (u > v ? u : v) : u < v ? u : v;
     }
   }
-  for (let x = 0; x < n; x++) {
-    const a = suffix[x];
-    const b = prefix[x + k - 1];
-    dst[srcStart + x * stride] = isMax ? (a > b ? a : b) : a < b ? a : b;
-  }
+  return out;
 }
 
 function morph(mask: GrayImage, k: number, isMax: boolean): GrayImage {
   const { width, height } = mask;
-  const out = new Uint8Array(width * height);
-  if (width === 0 || height === 0) return { width, height, data: out };
-  const size = Math.max(width, height) + k - 1;
-  const padded = new Uint8Array(size);
-  const prefix = new Uint8Array(size);
-  const suffix = new Uint8Array(size);
-  const rows = new Uint8Array(width * height);
-  for (let y = 0; y < height; y++) windowPass(mask.data, y * width, 1, width, rows, k, isMax, padded, prefix, suffix);
-  for (let x = 0; x < width; x++) {
-    // Columns read the row result and write the output at the same places.
-    windowPass(rows, x, width, height, out, k, isMax, padded, prefix, suffix);
-  }
-  return { width, height, data: out };
+  if (width === 0 || height === 0) return { width, height, data: new Uint8Array(width * height) };
+  return { width, height, data: columnPass(rowPass(mask.data, width, height, k, isMax), width, height, k, isMax) };
 }
 
 const kernelSize = (k: number): number => Math.max(1, Math.trunc(k) || 1);
