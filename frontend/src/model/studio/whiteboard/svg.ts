@@ -384,7 +384,7 @@ function halvedLength(s: Segment, t0: number, t1: number, a: Pt, b: Pt, depth: n
   const halves = dist(a, m) + dist(m, b);
   const gap = Math.abs(halves - chord);
   // A relative bound and a depth limit keep huge or wild curves from running away.
-  if (depth >= 5 && (gap <= 1e-12 || gap <= 1e-10 * chord || depth >= 20)) return halves;
+  if (depth >= 5 && (gap <= 1e-12 || gap <= 1e-9 * chord || depth >= 16)) return halves;
   return halvedLength(s, t0, tm, a, m, depth + 1) + halvedLength(s, tm, t1, m, b, depth + 1);
 }
 
