@@ -2,81 +2,86 @@
 // pixel as OpenCV 4 computes them.
 import { type GrayImage } from './gray';
 
-/** Running maximum (or minimum) of every window of k along each row, van Herk–Gil-Werman. */
-function rowPass(src: Uint8Array, width: number, height: number, k: number, isMax: boolean): Uint8Array {
+/** Running maximum of every window of k along each row, van Herk–Gil-Werman; outside counts as 0. */
+function rowMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
   const out = new Uint8Array(width * height);
   const c = (k - 1) >> 1;
   const total = width + k - 1;
   const padded = new Uint8Array(total);
   const prefix = new Uint8Array(total);
   const suffix = new Uint8Array(total);
-  padded.fill(isMax ? 0 : 255);
   for (let y = 0; y < height; y++) {
     const row = y * width;
     padded.set(src.subarray(row, row + width), c);
     for (let start = 0; start < total; start += k) {
       const end = Math.min(start + k, total);
-      let run = padded[start];
-      prefix[start] = run;
-      let sr = padded[end - 1];
-      suffix[end - 1] = sr;
-      if (isMax) {
-        for (let i = start + 1; i < end; i++) prefix[i] = run = padded[i] > run ? padded[i] : run;
-        for (let i = end - 2; i >= start; i--) suffix[i] = sr = padded[i] > sr ? padded[i] : sr;
-      } else {
-        for (let i = start + 1; i < end; i++) prefix[i] = run = padded[i] < run ? padded[i] : run;
-        for (let i = end - 2; i >= start; i--) suffix[i] = sr = padded[i] < sr ? padded[i] : sr;
+      let run = (prefix[start] = padded[start]);
+      for (let i = start + 1; i < end; i++) {
+        const v = padded[i];
+        prefix[i] = run = v > run ? v : run;
+      }
+      run = suffix[end - 1] = padded[end - 1];
+      for (let i = end - 2; i >= start; i--) {
+        const v = padded[i];
+        suffix[i] = run = v > run ? v : run;
       }
     }
     for (let x = 0; x < width; x++) {
       const a = suffix[x];
       const b = prefix[x + k - 1];
-      out[row + x] = isMax ? (a > b ? a : b) : a < b ? a : b;
+      out[row + x] = a > b ? a : b;
     }
   }
   return out;
 }
 
 /** The same along each column, worked a whole row at a time so memory is read in order. */
-function columnPass(src: Uint8Array, width: number, height: number, k: number, isMax: boolean): Uint8Array {
-  const out = new Uint8Array(width * height);
+function columnMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
   const c = (k - 1) >> 1;
   const total = height + k - 1;
-  const pad = isMax ? 0 : 255;
-  // Row i of the padded column stack is source row i − c, or the pad outside.
-  const rowOf = (i: number): Uint8Array | null => (i - c >= 0 && i - c < height ? src.subarray((i - c) * width, (i - c + 1) * width) : null);
+  // Row i of the padded stack is source row i − c; the pad rows stay 0.
+  const padded = new Uint8Array(total * width);
+  padded.set(src, c * width);
   const prefix = new Uint8Array(total * width);
   const suffix = new Uint8Array(total * width);
-  const combine = (dst: Uint8Array, at: number, prev: Uint8Array | number, row: Uint8Array | null) => {
-    for (let x = 0; x < width; x++) {
-      const v = row ? row[x] : pad;
-      const p = typeof prev === 'number' ? v : prev[x];
-      dst[at + x] = isMax ? (v > p ? v : p) : v < p ? v : p;
-    }
-  };
   for (let start = 0; start < total; start += k) {
     const end = Math.min(start + k, total);
-    combine(prefix, start * width, 0, rowOf(start));
-    for (let i = start + 1; i < end; i++) combine(prefix, i * width, prefix.subarray((i - 1) * width, i * width), rowOf(i));
-    combine(suffix, (end - 1) * width, 0, rowOf(end - 1));
-    for (let i = end - 2; i >= start; i--) combine(suffix, i * width, suffix.subarray((i + 1) * width, (i + 2) * width), rowOf(i));
-  }
-  for (let y = 0; y < height; y++) {
-    const a = y * width;
-    const b = (y + k - 1) * width;
-    for (let x = 0; x < width; x++) {
-      const u = suffix[a + x];
-      const v = prefix[b + x];
-      out[y * width + x] = isMax ? (u > v ? u : v) : u < v ? u : v;
+    prefix.set(padded.subarray(start * width, (start + 1) * width), start * width);
+    for (let i = (start + 1) * width; i < end * width; i++) {
+      const v = padded[i];
+      const p = prefix[i - width];
+      prefix[i] = v > p ? v : p;
     }
+    suffix.set(padded.subarray((end - 1) * width, end * width), (end - 1) * width);
+    for (let i = (end - 1) * width - 1; i >= start * width; i--) {
+      const v = padded[i];
+      const p = suffix[i + width];
+      suffix[i] = v > p ? v : p;
+    }
+  }
+  const out = new Uint8Array(width * height);
+  const shift = (k - 1) * width;
+  for (let i = 0; i < out.length; i++) {
+    const u = suffix[i];
+    const v = prefix[i + shift];
+    out[i] = u > v ? u : v;
   }
   return out;
 }
 
+const invert = (data: Uint8Array): Uint8Array => {
+  const out = new Uint8Array(data.length);
+  for (let i = 0; i < data.length; i++) out[i] = 255 - data[i];
+  return out;
+};
+
+// Erosion is the dilation of the inverted image, inverted back; outside pixels then never win either way.
 function morph(mask: GrayImage, k: number, isMax: boolean): GrayImage {
   const { width, height } = mask;
   if (width === 0 || height === 0) return { width, height, data: new Uint8Array(width * height) };
-  return { width, height, data: columnPass(rowPass(mask.data, width, height, k, isMax), width, height, k, isMax) };
+  const src = isMax ? mask.data : invert(mask.data);
+  const out = columnMax(rowMax(src, width, height, k), width, height, k);
+  return { width, height, data: isMax ? out : invert(out) };
 }
 
 const kernelSize = (k: number): number => Math.max(1, Math.trunc(k) || 1);
