@@ -95,16 +95,28 @@ const DECIMAL = /^(0|[1-9][0-9]{0,38})$/;
 
 /** PCG64 as NumPy's default_rng runs it. */
 export class Pcg64Random {
-  private readonly s = new Uint32Array(8);
-  private readonly inc = new Uint32Array(8);
+  // State and increment limbs as plain fields, the fastest place for the step to read and write them.
+  private s0 = 0; private s1 = 0; private s2 = 0; private s3 = 0; private s4 = 0; private s5 = 0; private s6 = 0; private s7 = 0;
+  private readonly i0: number; private readonly i1: number; private readonly i2: number; private readonly i3: number;
+  private readonly i4: number; private readonly i5: number; private readonly i6: number; private readonly i7: number;
   private spare: number | null = null;
   // The two halves of the last 64-bit output.
   private hi = 0;
   private lo = 0;
 
   private constructor(state: bigint, inc: bigint) {
-    this.s.set(limbsOf(state));
-    this.inc.set(limbsOf(inc));
+    const st = limbsOf(state);
+    [this.s0, this.s1, this.s2, this.s3, this.s4, this.s5, this.s6, this.s7] = st;
+    const ic = limbsOf(inc);
+    [this.i0, this.i1, this.i2, this.i3, this.i4, this.i5, this.i6, this.i7] = ic;
+  }
+
+  private stateLimbs(): Uint32Array {
+    return Uint32Array.of(this.s0, this.s1, this.s2, this.s3, this.s4, this.s5, this.s6, this.s7);
+  }
+
+  private incLimbs(): Uint32Array {
+    return Uint32Array.of(this.i0, this.i1, this.i2, this.i3, this.i4, this.i5, this.i6, this.i7);
   }
 
   /** default_rng(seed): SeedSequence words seed PCG64's state and stream. */
@@ -139,7 +151,7 @@ export class Pcg64Random {
   }
 
   save(): SavedRandom {
-    return { state: valueOf(this.s).toString(), inc: valueOf(this.inc).toString(), spare: this.spare };
+    return { state: valueOf(this.stateLimbs()).toString(), inc: valueOf(this.incLimbs()).toString(), spare: this.spare };
   }
 
   clone(): Pcg64Random {
@@ -148,33 +160,31 @@ export class Pcg64Random {
 
   /** Advances the state and leaves the 64-bit output in hi and lo. */
   private step(): void {
-    const s = this.s;
-    const inc = this.inc;
-    const s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4], s5 = s[5], s6 = s[6], s7 = s[7];
-    let c = s0 * M0 + inc[0];
+    const { s0, s1, s2, s3, s4, s5, s6, s7 } = this;
+    let c = s0 * M0 + this.i0;
     let q = Math.floor(c / 65536);
     const r0 = c - q * 65536;
-    c = q + s0 * M1 + s1 * M0 + inc[1];
+    c = q + s0 * M1 + s1 * M0 + this.i1;
     q = Math.floor(c / 65536);
     const r1 = c - q * 65536;
-    c = q + s0 * M2 + s1 * M1 + s2 * M0 + inc[2];
+    c = q + s0 * M2 + s1 * M1 + s2 * M0 + this.i2;
     q = Math.floor(c / 65536);
     const r2 = c - q * 65536;
-    c = q + s0 * M3 + s1 * M2 + s2 * M1 + s3 * M0 + inc[3];
+    c = q + s0 * M3 + s1 * M2 + s2 * M1 + s3 * M0 + this.i3;
     q = Math.floor(c / 65536);
     const r3 = c - q * 65536;
-    c = q + s0 * M4 + s1 * M3 + s2 * M2 + s3 * M1 + s4 * M0 + inc[4];
+    c = q + s0 * M4 + s1 * M3 + s2 * M2 + s3 * M1 + s4 * M0 + this.i4;
     q = Math.floor(c / 65536);
     const r4 = c - q * 65536;
-    c = q + s0 * M5 + s1 * M4 + s2 * M3 + s3 * M2 + s4 * M1 + s5 * M0 + inc[5];
+    c = q + s0 * M5 + s1 * M4 + s2 * M3 + s3 * M2 + s4 * M1 + s5 * M0 + this.i5;
     q = Math.floor(c / 65536);
     const r5 = c - q * 65536;
-    c = q + s0 * M6 + s1 * M5 + s2 * M4 + s3 * M3 + s4 * M2 + s5 * M1 + s6 * M0 + inc[6];
+    c = q + s0 * M6 + s1 * M5 + s2 * M4 + s3 * M3 + s4 * M2 + s5 * M1 + s6 * M0 + this.i6;
     q = Math.floor(c / 65536);
     const r6 = c - q * 65536;
-    c = q + s0 * M7 + s1 * M6 + s2 * M5 + s3 * M4 + s4 * M3 + s5 * M2 + s6 * M1 + s7 * M0 + inc[7];
+    c = q + s0 * M7 + s1 * M6 + s2 * M5 + s3 * M4 + s4 * M3 + s5 * M2 + s6 * M1 + s7 * M0 + this.i7;
     const r7 = c - Math.floor(c / 65536) * 65536;
-    s[0] = r0; s[1] = r1; s[2] = r2; s[3] = r3; s[4] = r4; s[5] = r5; s[6] = r6; s[7] = r7;
+    this.s0 = r0; this.s1 = r1; this.s2 = r2; this.s3 = r3; this.s4 = r4; this.s5 = r5; this.s6 = r6; this.s7 = r7;
     // XSL-RR: (high 64 XOR low 64) rotated right by the state's top six bits.
     const xHi = ((r7 << 16) | r6) ^ ((r3 << 16) | r2);
     const xLo = ((r5 << 16) | r4) ^ ((r1 << 16) | r0);
