@@ -1,10 +1,11 @@
 import { defineConfig } from 'vitest/config';
 import { stickerPacksPlugin } from './scripts/stickerPacks.mjs';
+import { tablerSetPlugin } from './scripts/tablerSet.mjs';
 
 // The page is served by the program itself from its embedded files; no inline scripts or styles.
 export default defineConfig({
   base: '/',
-  plugins: [stickerPacksPlugin()],
+  plugins: [stickerPacksPlugin(), tablerSetPlugin()],
   build: {
     target: 'es2022',
     assetsInlineLimit: 0,

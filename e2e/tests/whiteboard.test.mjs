@@ -1,0 +1,67 @@
+// The whiteboard's board styles and drawing library in the real program's page: every board style drawn
+// and read back, and pictograms from the tabler.json.gz the program serves drawn by name.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { pageScript } from '../lib/pageModules.mjs';
+import { privateUser, startDurira } from '../lib/user-window.mjs';
+
+const script = pageScript('whiteboardEntry.ts');
+
+describe('whiteboard', () => {
+  let user, durira, page;
+
+  before(async () => {
+    user = await privateUser();
+    durira = await startDurira({ user });
+    page = durira.page;
+    await page.goto(`${durira.origin}/no-editor-here`);
+    await page.evaluate(await script);
+  });
+
+  after(async () => {
+    await durira?.close().catch(() => {});
+    await user?.remove();
+  });
+
+  test('boardBackground draws all 14 styles; read back, each is its surface colour with its decoration', async () => {
+    const boards = await page.evaluate(() => {
+      const wb = globalThis.__whiteboard;
+      const w = 320;
+      const h = 180;
+      const canvas = wb.drawBoards(w, h);
+      const ctx = canvas.getContext('2d');
+      return wb.BOARD_STYLE_KEYS.map((key, i) => {
+        const ox = (i % 4) * w;
+        const oy = Math.floor(i / 4) * h;
+        const px = (x, y) => Array.from(ctx.getImageData(ox + x, oy + y, 1, 1).data.slice(0, 3));
+        return { key, bg: wb.drawingStyle(key).bg, centre: px(170, 95), corner: px(2, 2), line: px(160, 95) };
+      });
+    });
+    assert.equal(boards.length, 14);
+    for (const b of boards) {
+      const off = b.centre.map((v, c) => Math.abs(v - b.bg[c]));
+      assert.ok(Math.max(...off) < (b.key === 'kraft' ? 40 : 14), `${b.key}: centre ${b.centre} is not near ${b.bg}`);
+    }
+    // Grid paper has a line every 16 pixels at this size (x = 160 is one); the corners fall off a little.
+    const grid = boards.find((b) => b.key === 'gridpaper');
+    assert.ok(grid.line[2] < grid.centre[2] - 3, `grid line ${grid.line} against ${grid.centre}`);
+    const white = boards.find((b) => b.key === 'whiteboard');
+    assert.ok(white.corner[0] < white.centre[0], `whiteboard corner ${white.corner} against ${white.centre}`);
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-boards.png` });
+  });
+
+  test('the served pictogram set fills the library: "tb:" and "gen:" names draw, unknown names draw nothing', async () => {
+    const drawn = await page.evaluate(async () => {
+      const wb = globalThis.__whiteboard;
+      await wb.fillTablerSet();
+      const names = ['tb:pig-money', 'gen:light-bulb', 'gen:piggy_bank', 'tb:no-such-icon', 'gen:qqqqzzzz'];
+      return { size: wb.tablerSet.size, resolved: names.map(wb.drawingName), ink: wb.drawNamed(names, 200) };
+    });
+    assert.ok(drawn.size > 2000, `the set holds ${drawn.size} pictograms`);
+    assert.deepEqual(drawn.resolved.slice(0, 3), ['tb:pig-money', 'tb:bulb', 'tb:pig-money']);
+    assert.ok(drawn.ink[0] > 300 && drawn.ink[1] > 300 && drawn.ink[2] > 300, `ink ${drawn.ink}`);
+    assert.deepEqual(drawn.ink.slice(3), [0, 0]);
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-drawings.png` });
+  });
+});

@@ -1,0 +1,288 @@
+// Morphology, flood fill, connected components and the distance transform on byte images, pixel for
+// pixel as OpenCV 4 computes them.
+import { type GrayImage } from './gray';
+
+/** Running maximum of every window of k along each row, van Herk–Gil-Werman; outside counts as 0. */
+function rowMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
+  const out = new Uint8Array(width * height);
+  const c = (k - 1) >> 1;
+  const total = width + k - 1;
+  const padded = new Uint8Array(total);
+  const prefix = new Uint8Array(total);
+  const suffix = new Uint8Array(total);
+  for (let y = 0; y < height; y++) {
+    const row = y * width;
+    padded.set(src.subarray(row, row + width), c);
+    for (let start = 0; start < total; start += k) {
+      const end = Math.min(start + k, total);
+      let run = (prefix[start] = padded[start]);
+      for (let i = start + 1; i < end; i++) {
+        const v = padded[i];
+        prefix[i] = run = v > run ? v : run;
+      }
+      run = suffix[end - 1] = padded[end - 1];
+      for (let i = end - 2; i >= start; i--) {
+        const v = padded[i];
+        suffix[i] = run = v > run ? v : run;
+      }
+    }
+    for (let x = 0; x < width; x++) {
+      const a = suffix[x];
+      const b = prefix[x + k - 1];
+      out[row + x] = a > b ? a : b;
+    }
+  }
+  return out;
+}
+
+/** The same along each column, worked a whole row at a time so memory is read in order. */
+function columnMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
+  const c = (k - 1) >> 1;
+  const total = height + k - 1;
+  // Row i of the padded stack is source row i − c; the pad rows stay 0.
+  const padded = new Uint8Array(total * width);
+  padded.set(src, c * width);
+  const prefix = new Uint8Array(total * width);
+  const suffix = new Uint8Array(total * width);
+  for (let start = 0; start < total; start += k) {
+    const end = Math.min(start + k, total);
+    prefix.set(padded.subarray(start * width, (start + 1) * width), start * width);
+    for (let i = (start + 1) * width; i < end * width; i++) {
+      const v = padded[i];
+      const p = prefix[i - width];
+      prefix[i] = v > p ? v : p;
+    }
+    suffix.set(padded.subarray((end - 1) * width, end * width), (end - 1) * width);
+    for (let i = (end - 1) * width - 1; i >= start * width; i--) {
+      const v = padded[i];
+      const p = suffix[i + width];
+      suffix[i] = v > p ? v : p;
+    }
+  }
+  const out = new Uint8Array(width * height);
+  const shift = (k - 1) * width;
+  for (let i = 0; i < out.length; i++) {
+    const u = suffix[i];
+    const v = prefix[i + shift];
+    out[i] = u > v ? u : v;
+  }
+  return out;
+}
+
+const invert = (data: Uint8Array): Uint8Array => {
+  const out = new Uint8Array(data.length);
+  for (let i = 0; i < data.length; i++) out[i] = 255 - data[i];
+  return out;
+};
+
+// Erosion is the dilation of the inverted image, inverted back; outside pixels then never win either way.
+function morph(mask: GrayImage, k: number, isMax: boolean): GrayImage {
+  const { width, height } = mask;
+  if (width === 0 || height === 0) return { width, height, data: new Uint8Array(width * height) };
+  const src = isMax ? mask.data : invert(mask.data);
+  const out = columnMax(rowMax(src, width, height, k), width, height, k);
+  return { width, height, data: isMax ? out : invert(out) };
+}
+
+const kernelSize = (k: number): number => Math.max(1, Math.trunc(k) || 1);
+
+/** Dilation with a k × k square of ones, anchor at its centre; outside pixels never win. */
+export function dilate(mask: GrayImage, k: number): GrayImage {
+  return morph(mask, kernelSize(k), true);
+}
+
+export function erode(mask: GrayImage, k: number): GrayImage {
+  return morph(mask, kernelSize(k), false);
+}
+
+/** Morphological closing: erosion of the dilation. */
+export function close(mask: GrayImage, k: number): GrayImage {
+  return erode(dilate(mask, k), k);
+}
+
+/** Fills the 4-connected region of the seed's value with `value` in place; answers the pixels changed. */
+export function floodFill(image: GrayImage, x: number, y: number, value: number): number {
+  const { width, height, data } = image;
+  if (!(x >= 0 && y >= 0 && x < width && y < height) || !Number.isInteger(x) || !Number.isInteger(y)) return 0;
+  const fill = value & 0xff;
+  const old = data[y * width + x];
+  if (old === fill) return 0;
+  let filled = 0;
+  const stack: number[] = [x, y];
+  while (stack.length > 0) {
+    const py = stack.pop() as number;
+    const px = stack.pop() as number;
+    const row = py * width;
+    if (data[row + px] !== old) continue;
+    let left = px;
+    while (left > 0 && data[row + left - 1] === old) left--;
+    let right = px;
+    while (right < width - 1 && data[row + right + 1] === old) right++;
+    data.fill(fill, row + left, row + right + 1);
+    filled += right - left + 1;
+    for (const ny of [py - 1, py + 1]) {
+      if (ny < 0 || ny >= height) continue;
+      const nrow = ny * width;
+      let inRun = false;
+      for (let nx = left; nx <= right; nx++) {
+        const match = data[nrow + nx] === old;
+        if (match && !inRun) stack.push(nx, ny);
+        inRun = match;
+      }
+    }
+  }
+  return filled;
+}
+
+export interface ComponentStats {
+  readonly left: number;
+  readonly top: number;
+  readonly width: number;
+  readonly height: number;
+  readonly area: number;
+}
+
+export interface Components {
+  readonly count: number;
+  readonly labels: Int32Array;
+  readonly stats: ComponentStats[];
+}
+
+/**
+ * Connected components of a mask's set pixels with their statistics. Labels follow the reference's
+ * numbering: raster order of each component's first pixel with 4-connectivity, and with 8-connectivity
+ * the order of first appearance in a scan of 2 × 2 blocks.
+ */
+export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): Components {
+  const { width, height, data } = mask;
+  const n = width * height;
+  const raw = new Int32Array(n);
+  const eight = connectivity !== 4;
+  let found = 0;
+  const stack: number[] = [];
+  for (let start = 0; start < n; start++) {
+    if (data[start] === 0 || raw[start] !== 0) continue;
+    found++;
+    raw[start] = found;
+    stack.push(start);
+    while (stack.length > 0) {
+      const p = stack.pop() as number;
+      const px = p % width;
+      const py = (p - px) / width;
+      for (let dy = -1; dy <= 1; dy++) {
+        const ny = py + dy;
+        if (ny < 0 || ny >= height) continue;
+        for (let dx = -1; dx <= 1; dx++) {
+          if ((dx === 0 && dy === 0) || (!eight && dx !== 0 && dy !== 0)) continue;
+          const nx = px + dx;
+          if (nx < 0 || nx >= width) continue;
+          const q = ny * width + nx;
+          if (data[q] !== 0 && raw[q] === 0) {
+            raw[q] = found;
+            stack.push(q);
+          }
+        }
+      }
+    }
+  }
+  // Renumber by the reference's scan order.
+  const order = new Int32Array(found + 1);
+  let next = 0;
+  const visit = (p: number): void => {
+    const r = raw[p];
+    if (r !== 0 && order[r] === 0) order[r] = ++next;
+  };
+  if (eight) {
+    for (let by = 0; by < height; by += 2) {
+      for (let bx = 0; bx < width; bx += 2) {
+        visit(by * width + bx);
+        if (bx + 1 < width) visit(by * width + bx + 1);
+        if (by + 1 < height) {
+          visit((by + 1) * width + bx);
+          if (bx + 1 < width) visit((by + 1) * width + bx + 1);
+        }
+      }
+    }
+  } else {
+    for (let p = 0; p < n; p++) visit(p);
+  }
+  const labels = new Int32Array(n);
+  const left = new Int32Array(found + 1).fill(width);
+  const top = new Int32Array(found + 1).fill(height);
+  const right = new Int32Array(found + 1).fill(-1);
+  const bottom = new Int32Array(found + 1).fill(-1);
+  const area = new Int32Array(found + 1);
+  for (let p = 0; p < n; p++) {
+    const r = raw[p];
+    if (r === 0) continue;
+    const label = order[r];
+    labels[p] = label;
+    const x = p % width;
+    const y = (p - x) / width;
+    if (x < left[label]) left[label] = x;
+    if (x > right[label]) right[label] = x;
+    if (y < top[label]) top[label] = y;
+    if (y > bottom[label]) bottom[label] = y;
+    area[label]++;
+  }
+  const stats: ComponentStats[] = [{ left: 0, top: 0, width: 0, height: 0, area: 0 }];
+  for (let label = 1; label <= found; label++) {
+    stats.push({ left: left[label], top: top[label], width: right[label] - left[label] + 1, height: bottom[label] - top[label] + 1, area: area[label] });
+  }
+  return { count: found + 1, labels, stats };
+}
+
+// The 3 × 3 L2 mask runs in 16.16 fixed point as the reference does, then scales to single precision.
+const HV_DIST = Math.round(Math.fround(0.955) * 65536);
+const DIAG_DIST = Math.round(Math.fround(1.3693) * 65536);
+const INIT_DIST0 = 0x7fffffff;
+const DIST_MAX = INIT_DIST0 >> 2;
+
+/** Distance of every set pixel to the nearest unset one (3 × 3 L2 chamfer), as float32. */
+export function distanceTransform(mask: GrayImage): Float32Array {
+  const { width, height, data } = mask;
+  const w = width + 2;
+  const tmp = new Float64Array(w * (height + 2)).fill(INIT_DIST0);
+  for (let y = 0; y < height; y++) {
+    const t = (y + 1) * w + 1;
+    const s = y * width;
+    for (let x = 0; x < width; x++) {
+      if (data[s + x] === 0) {
+        tmp[t + x] = 0;
+        continue;
+      }
+      const j = t + x;
+      let t0 = tmp[j - w - 1] + DIAG_DIST;
+      let t1 = tmp[j - w] + HV_DIST;
+      if (t0 > t1) t0 = t1;
+      t1 = tmp[j - w + 1] + DIAG_DIST;
+      if (t0 > t1) t0 = t1;
+      t1 = tmp[j - 1] + HV_DIST;
+      if (t0 > t1) t0 = t1;
+      tmp[j] = t0;
+    }
+  }
+  const out = new Float32Array(width * height);
+  const scale = Math.fround(1 / 65536);
+  for (let y = height - 1; y >= 0; y--) {
+    const t = (y + 1) * w + 1;
+    for (let x = width - 1; x >= 0; x--) {
+      const j = t + x;
+      let t0 = tmp[j];
+      if (t0 > HV_DIST) {
+        let t1 = tmp[j + w + 1] + DIAG_DIST;
+        if (t0 > t1) t0 = t1;
+        t1 = tmp[j + w] + HV_DIST;
+        if (t0 > t1) t0 = t1;
+        t1 = tmp[j + w - 1] + DIAG_DIST;
+        if (t0 > t1) t0 = t1;
+        t1 = tmp[j + 1] + HV_DIST;
+        if (t0 > t1) t0 = t1;
+        tmp[j] = t0;
+      }
+      if (t0 > DIST_MAX) t0 = DIST_MAX;
+      out[y * width + x] = t0 * scale;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,103 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { drawingName, drawingSvg, LIBRARY_NAMES, tablerSet } from './library';
+import { singular, TablerSet } from './tabler';
+
+const icon = (c: string, t: string[], extra: object = {}) => ({ c, t, p: [[100, 100, 900, 100], [100, 100, 500, 900]], ...extra });
+const ASSET = {
+  viewbox: 1000,
+  source: 'test',
+  icons: {
+    'pig-money': icon('E-commerce', ['savings', 'piggy bank']),
+    pig: icon('Animals', ['farm']),
+    cash: icon('E-commerce', ['money', 'bill']),
+    'cash-banknote': icon('E-commerce', ['money', 'note'], { v: 1 }),
+    coin: icon('Currencies', ['money']),
+    bulb: icon('System', ['idea', 'light'], { f: [[500, 400, 'accent']] }),
+    'building-bank': icon('Buildings', ['money', 'finance']),
+    home: icon('Buildings', ['house']),
+    'device-mobile': icon('Devices', ['phone', 'smartphone']),
+    'moon-stars': icon('Weather', ['night', 'sky']),
+    rocket: icon('Vehicles', ['space', 'launch']),
+    empty: { c: 'System', t: [], p: [[1, 2]] },
+  },
+};
+
+afterEach(() => tablerSet.fill(null));
+
+describe('drawing names', () => {
+  it.each([
+    ['gen:coins', 'coin'],
+    ['gen:living_room', 'sofa'],
+    ['gen:teddies', 'gen:teddies'],
+    ['gen:bicycles', 'bicycle'],
+    ['gen:rocketship', 'gen:rocketship'],
+    ['gen:rockets', 'rocket'],
+    ['  Gen:Living Room ', 'sofa'],
+    ['gen:telescop', 'telescope'],
+    ['cast:doctor', 'cast:doctor'],
+    ['Apple', 'apple'],
+  ])('%s draws %s', (name, expected) => {
+    expect(drawingName(name)).toBe(expected);
+  });
+
+  it('free names reach the Tabler set once it is filled, through phrases and names', () => {
+    tablerSet.fill(ASSET);
+    expect(drawingName('gen:piggy-bank')).toBe('tb:pig-money');
+    expect(drawingName('gen:night_sky')).toBe('tb:moon-stars');
+    expect(drawingName('gen:moon-stars')).toBe('tb:moon-stars');
+    expect(drawingSvg('tb:bulb')).toBe('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000" fill="none" stroke="currentColor"><polyline points="100 100 900 100"/><polyline points="100 100 500 900"/></svg>');
+    expect(drawingSvg('tb:empty')).toBeNull();
+    expect(drawingSvg('gen:nothing-at-all')).toBeNull();
+  });
+
+  it('an empty set answers nothing', () => {
+    expect(drawingSvg('tb:bulb')).toBeNull();
+    expect(tablerSet.search('money')).toEqual([]);
+    expect(tablerSet.resolve('piggy bank')).toBeNull();
+  });
+
+  it('the library holds 163 names, sorted', () => {
+    expect(LIBRARY_NAMES).toHaveLength(163);
+    expect([...LIBRARY_NAMES].sort()).toEqual(LIBRARY_NAMES);
+  });
+});
+
+describe('Tabler set', () => {
+  const set = new TablerSet();
+  set.fill(ASSET);
+
+  it('looks icons up by "tb:" name', () => {
+    expect(set.size).toBe(12);
+    expect(set.names()[0]).toBe('tb:building-bank');
+    expect(set.has('TB:Bulb')).toBe(true);
+    expect(set.has('bulb')).toBe(false);
+    expect(set.category('tb:coin')).toBe('Currencies');
+    expect(set.fills('tb:bulb')).toEqual([[500, 400, 'accent']]);
+  });
+
+  it('ranks name hits over tags, plain icons over variants and modified names', () => {
+    const money = set.search('money', 5).map(([n]) => n);
+    // pig-money's first part is no query word, so it falls behind the plain money icons.
+    expect(money.slice(0, 2).sort()).toEqual(['tb:cash', 'tb:coin']);
+    expect(money.indexOf('tb:pig-money')).toBeGreaterThan(money.indexOf('tb:cash'));
+    expect(money.indexOf('tb:cash')).toBeLessThan(money.indexOf('tb:cash-banknote'));
+    expect(set.search('the cash', 1)).toEqual([['tb:cash', expect.any(Number)]]);
+    expect(set.search('of the a')).toEqual([]);
+    const [[, score]] = set.search('cash');
+    expect(Math.round(score * 1000) / 1000).toBe(score);
+  });
+
+  it('resolves phrases, names and strong results, and offers alternatives', () => {
+    expect(set.resolve('Piggy Bank')).toBe('tb:pig-money');
+    expect(set.resolve('moon stars')).toBe('tb:moon-stars');
+    expect(set.resolve('tb:rocket')).toBe('tb:rocket');
+    expect(set.resolve('tb:nope')).toBeNull();
+    expect(set.resolve('zebra crossing')).toBeNull();
+    expect(set.alternatives('tb:cash', 2)).not.toContain('tb:cash');
+    expect(set.alternatives('tb:nope')).toEqual([]);
+  });
+
+  it('makes words singular by its rules', () => {
+    expect(['bus', 'glass', 'cherries', 'watches', 'boxes', 'coins', 'axis', 'gas'].map(singular)).toEqual(['bus', 'glass', 'cherry', 'watch', 'box', 'coin', 'axis', 'gas']);
+  });
+});

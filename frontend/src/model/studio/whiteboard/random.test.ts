@@ -1,0 +1,70 @@
+import { describe, expect, it } from 'vitest';
+import { Pcg64Random, seedSequenceWords } from './random';
+import fixture from './fixtures/random.json';
+
+interface Case {
+  seed: number;
+  words: number[];
+  state: string;
+  inc: string;
+  u64: string[];
+  doubles: number[];
+  u32: number[];
+  floats: number[];
+  normals: number[];
+  uniform: number;
+  normal: number;
+  saved: { state: string; inc: string; spare: number | null };
+}
+
+const cases = fixture.cases as Case[];
+
+describe('seeded generator against NumPy default_rng', () => {
+  it.each(cases.map((c) => [c.seed, c] as const))('seed %d: seed words, state and every kind of draw', (_seed, c) => {
+    expect(Array.from(seedSequenceWords(c.seed, 8))).toEqual(c.words);
+    const rng = Pcg64Random.seeded(c.seed);
+    expect(rng.save()).toEqual({ state: c.state, inc: c.inc, spare: null });
+    expect(c.u64.map(() => rng.nextUint64().toString())).toEqual(c.u64);
+    expect(c.doubles.map(() => rng.random())).toEqual(c.doubles);
+    expect(c.u32.map(() => rng.nextUint32())).toEqual(c.u32);
+    expect(c.floats.map(() => rng.randomFloat32())).toEqual(c.floats);
+    expect(c.normals.map(() => rng.standardNormal())).toEqual(c.normals);
+    expect(rng.uniform(-3.5, 8.0)).toBe(c.uniform);
+    expect(rng.normal(2.5, 0.75)).toBe(c.normal);
+    expect(rng.save()).toEqual(c.saved);
+  });
+
+  it('a long run of normals through the ziggurat tail matches', () => {
+    const rng = Pcg64Random.seeded(fixture.long.seed);
+    const got = fixture.long.normals.map(() => rng.standardNormal());
+    expect(got.filter((x) => Math.abs(x) > 3.654152885361009).length).toBeGreaterThan(0);
+    expect(got).toEqual(fixture.long.normals);
+  });
+});
+
+describe('saving and restoring', () => {
+  it('a restored generator continues the stream, kept half included', () => {
+    const a = Pcg64Random.seeded(99);
+    a.nextUint32();
+    const b = Pcg64Random.restore(a.save());
+    expect(b.save().spare).not.toBeNull();
+    const next = (r: Pcg64Random) => [r.nextUint32(), r.nextUint32(), r.random(), r.standardNormal()];
+    expect(next(b)).toEqual(next(a));
+  });
+
+  it.each([
+    [{ state: '01', inc: '3', spare: null }, "a generator's state and increment are decimal integers"],
+    [{ state: '1', inc: '-3', spare: null }, "a generator's state and increment are decimal integers"],
+    [{ state: '1', inc: 3, spare: null }, "a generator's state and increment are decimal integers"],
+    [{ state: '1', inc: '4', spare: null }, "a generator's state is under 2^128 and its increment odd"],
+    [{ state: (1n << 128n).toString(), inc: '3', spare: null }, "a generator's state is under 2^128 and its increment odd"],
+    [{ state: '1', inc: '3', spare: 4294967296 }, "a generator's kept half is a 32-bit word or nothing"],
+    [{ state: '1', inc: '3', spare: 1.5 }, "a generator's kept half is a 32-bit word or nothing"],
+  ])('refuses %j', (saved, message) => {
+    expect(() => Pcg64Random.restore(saved as never)).toThrow(message);
+  });
+
+  it.each([-1, 1.5, 2 ** 53, Number.NaN, '7'])('refuses the seed %s', (seed) => {
+    expect(() => Pcg64Random.seeded(seed as never)).toThrow(`a seed is a whole number from 0 to 2^53 - 1, not ${String(seed)}`);
+  });
+});
