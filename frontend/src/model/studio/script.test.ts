@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  answerTokens, checkScript, cleanScript, continuationLimit, dropLeadingRepeats, dropRestated, looksLikeJson, moreAsk,
+  answerTokens, checkScript, cleanScript, continuationLimit, dropLeadingRepeats, dropRestated, fromOriginal, looksLikeJson, moreAsk,
   moreSeconds, planSections, scriptOfAnswer, sentences, shorterSeconds, spokenSeconds, targetWords, trimToWords, usableContinuation,
   wordsFor,
 } from './script';
@@ -274,6 +274,15 @@ describe('a continuation', () => {
     expect(usableContinuation(answer, script, 12)).toBe(`${words(8, 'blue')}. ${words(9, 'copper')}.`);
     expect(usableContinuation('Octopuses have three hearts. Short one here.', script, 46)).toBeNull();
   });
+});
+
+describe('fromOriginal', () => {
+  it.each([
+    ['Octopuses have three hearts and blue blood.', 'Octopuses have three hearts.', 1],
+    ['Octopuses have three hearts and blue blood.', 'Octopuses have blue blood and nine brains.', 4 / 7],
+    ['One two three four.', '', 0],
+    ['One two three four.', '... !', 0],
+  ])('fromOriginal(%j, %j)', (original, shorter, share) => expect(fromOriginal(original, shorter)).toBeCloseTo(share, 12));
 });
 
 describe('checkScript', () => {

@@ -2,7 +2,7 @@
 // cleaning what a model wrote into words a narrator can read, dropping what it said twice, and the
 // check of a pasted script.
 
-import { PySequenceMatcher, pyRound, splitWords } from '../py';
+import { PySequenceMatcher, alignWindowed, pyRound, splitWords, tokenize } from '../py';
 
 export const WORDS_PER_SECOND = 2.3;
 
@@ -307,6 +307,14 @@ export function shorterSeconds(draftSeconds: number, script: string, language = 
 export const KEPT_FROM_ORIGINAL = 0.7;
 export const SAYS_MORE = 'The shorter script says things yours did not: read it through.';
 export const NO_SCRIPT = 'the model sent back no script';
+
+/** The share of the new script's word keys found, in order, in the old script's. */
+export function fromOriginal(original: string, shorter: string): number {
+  const fresh = tokenize(shorter).map((token) => token.key);
+  if (fresh.length === 0) return 0;
+  const old = tokenize(original).map((token) => token.key);
+  return alignWindowed(fresh, old).length / fresh.length;
+}
 
 // ---- A pasted script ----
 

@@ -3,7 +3,7 @@ import { ProviderError } from '../../model/providers/errors';
 import { openAiCompatible } from '../providers/adapters/openaiCompatible';
 import { ProviderContext } from '../providers/context';
 import { FakeClock, MemoryVault, recordedFetch, type Reply, type Sent } from '../providers/testing';
-import { writeMore, writeScript, type ScriptModel } from './script';
+import { shortenScript, writeMore, writeScript, type ScriptModel } from './script';
 
 const words = (n: number, word = 'word') => Array.from({ length: n }, (_, i) => `${word}${i}`).join(' ');
 /** `n` words in sentences of at most ten words, each ending in a full stop. */
@@ -138,5 +138,24 @@ describe('writeMore', () => {
   it('fails with the provider error of its one request', async () => {
     const { model } = ollama([{ status: 402, body: '{"error":"insufficient_quota"}' }]);
     await expect(writeMore(model, 't', '', '', 'A script.', 30)).rejects.toBeInstanceOf(ProviderError);
+  });
+});
+
+describe('shortenScript', () => {
+  it('asks for the target words and says how much of the new script was in the old one', async () => {
+    const script = 'Octopuses have three hearts. Two of them stop when they swim. Their blood is blue because of copper.';
+    const { model, bodies, user } = ollama([scriptReply('Narration: Octopuses have three hearts. Their blood is blue from copper, really.')]);
+    const shorter = await shortenScript(model, script, 10);
+    expect(shorter.script).toBe('Octopuses have three hearts. Their blood is blue from copper, really.');
+    expect(shorter.estimatedSeconds).toBe(5);
+    expect(shorter.fromOriginal).toBeCloseTo(9 / 11, 12);
+    expect(user(0)).toBe(`Shorten this script to about 23 words; it has 18. Return the whole shortened script.\n<script>\n${script}\n</script>`);
+    expect(bodies()[0].messages[0].content.startsWith('You edit narration scripts for videos.')).toBe(true);
+    expect(bodies()[0].temperature).toBe(0.3);
+    expect(bodies()[0].max_tokens).toBe(256 + 2048);
+  });
+
+  it('fails with "the model sent back no script" when the answer cleans to nothing', async () => {
+    await expect(shortenScript(ollama([scriptReply('  [cut] ')]).model, 'One two three.', 10)).rejects.toThrow(/^the model sent back no script$/);
   });
 });

@@ -1,13 +1,14 @@
 // The script writer: a topic and a length become a narration script through the user's language
-// model, lengthened while it runs short; "Write more" continues a script.
+// model, lengthened while it runs short; "Write more" continues a script and "Shorter" shortens it.
 
 import { ProviderError } from '../../model/providers/errors';
 import {
   LENGTHEN_BELOW, MOST_LENGTHENINGS, NO_SCRIPT, PLANNING_TOKENS, answerTokens, cleanScript, dropRestated,
-  looksLikeJson, moreAsk, planSections, scriptOfAnswer, spokenSeconds, targetWords, usableContinuation, wordCount,
+  fromOriginal, looksLikeJson, moreAsk, planSections, scriptOfAnswer, spokenSeconds, targetWords, usableContinuation, wordCount,
+  wordsFor,
 } from '../../model/studio/script';
 import {
-  PLANNING_FROM_SECONDS, SCHEMA_NAME, SCRIPT_SCHEMA, SCRIPT_SYSTEM, continuationHint, scriptUser, type ScriptAsk,
+  PLANNING_FROM_SECONDS, SCHEMA_NAME, SCRIPT_SCHEMA, SCRIPT_SYSTEM, SHORTEN_SCHEMA, SHORTEN_SYSTEM, continuationHint, scriptUser, shortenUser, type ScriptAsk,
 } from '../../model/studio/scriptPrompts';
 import type { TextAdapter } from '../providers/adapters/common';
 import type { TextRequest } from '../providers/jsonCall';
@@ -21,6 +22,10 @@ export interface ScriptModel {
 export interface WrittenScript {
   script: string;
   estimatedSeconds: number;
+}
+
+export interface ShorterScript extends WrittenScript {
+  fromOriginal: number;
 }
 
 export const STEP_STOPPED = 'The step was stopped.';
@@ -143,4 +148,20 @@ export async function writeMore(
 ): Promise<string> {
   const subject = { topic: topic.trim() || OWN_SUBJECT, tone, audience, language: 'en' };
   return continued(model, subject, script, Math.max(20, extraSeconds), signal);
+}
+
+export async function shortenScript(model: ScriptModel, script: string, targetSeconds: number, signal?: AbortSignal): Promise<ShorterScript> {
+  const words = wordsFor(targetSeconds);
+  const answer = await ask(model, {
+    system: SHORTEN_SYSTEM,
+    user: shortenUser(script, words, wordCount(script)),
+    jsonSchema: SHORTEN_SCHEMA,
+    maxTokens: answerTokens(1.5 * targetSeconds, 'en'),
+    temperature: 0.3,
+    stage: 'story.shorten',
+    signal,
+  });
+  const shorter = cleanScript(answer);
+  if (shorter === '') throw new Error(NO_SCRIPT);
+  return { script: shorter, estimatedSeconds: spokenSeconds(shorter, 'en'), fromOriginal: fromOriginal(script, shorter) };
 }
