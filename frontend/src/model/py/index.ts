@@ -6,3 +6,7 @@ export {
 } from './numbers';
 export { PyRandom } from './random';
 export { type MatchingBlock, type Opcode, type OpcodeTag, PySequenceMatcher } from './sequenceMatcher';
+export {
+  PY_WHITESPACE, type PyDict, type PyValue, isPyDict, isPyWhitespace, pyCompare, pyGet, pyJoinSplit, pyLen, pyLstrip, pyOr,
+  pyOrd, pyRepr, pyReprStr, pyRstrip, pySlice, pySplit, pyStr, pyStrOrEmpty, pyStrip, pyTruthy, splitWords,
+} from './text';
