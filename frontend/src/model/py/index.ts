@@ -10,3 +10,6 @@ export {
   PY_WHITESPACE, type PyDict, type PyValue, isPyDict, isPyWhitespace, pyCompare, pyGet, pyJoinSplit, pyLen, pyLstrip, pyOr,
   pyOrd, pyRepr, pyReprStr, pyRstrip, pySlice, pySplit, pyStr, pyStrOrEmpty, pyStrip, pyTruthy, splitWords,
 } from './text';
+export { PY_JSON_MAX_DEPTH, PyJsonError, pyJsonLoads } from './json';
+export { pyRegex, translatePyPattern } from './regex';
+export { type Token, alignWindowed, isNoSpaceLanguage, tokenKey, tokenize } from './align';
