@@ -1,11 +1,12 @@
 // Narration takes in the real program: the script spoken by the real voice worker on the stand-in voice
 // pack, heard back by a local stand-in of Groq's transcription endpoint (its verbose JSON, with a stray
 // "um" the voice added) or by the real speech worker on the stand-in recogniser, judged, cut and kept
-// as project media checked by ffprobe; and voice answers that are no WAV or lie in their header.
+// as project media checked by ffprobe; an own recording heard on this computer; and voice answers that
+// are no WAV or lie in their header.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { appendFile, copyFile, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import { appendFile, copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import https from 'node:https';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -14,6 +15,7 @@ import { promisify } from 'node:util';
 import { binary } from '../lib/durira.mjs';
 import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
+import { VOICE_FILES, VOICE_PACK, VOICES, workerChildren } from '../lib/standInPacks.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
@@ -22,11 +24,6 @@ const root = path.resolve(path.dirname(binary), '../..');
 const build = path.resolve(path.dirname(binary), '..');
 const takeScript = pageScript('takeEntry.ts');
 
-const VOICE = 'voice-kokoro-82m-v1.0';
-const VOICES = ['af_alloy', 'af_aoede', 'af_bella', 'af_heart', 'af_jessica', 'af_kore', 'af_nicole', 'af_nova',
-  'af_river', 'af_sarah', 'af_sky', 'am_adam', 'am_echo', 'am_eric', 'am_fenrir', 'am_liam', 'am_michael', 'am_onyx',
-  'am_puck', 'am_santa', 'bf_alice', 'bf_emma', 'bf_isabella', 'bf_lily', 'bm_daniel', 'bm_fable', 'bm_george', 'bm_lewis'];
-const VOICE_FILES = ['kokoro/model_uint8.onnx', 'kokoro/cmudict.dict', 'kokoro/g2p_en.npz', ...VOICES.map((v) => `voices/${v}.bin`)];
 const CAPTIONS = 'captions-parakeet-tdt-0.6b-v3';
 const CAPTIONS_FILES = ['parakeet/encoder.int8.onnx', 'parakeet/decoder.int8.onnx', 'parakeet/joiner.int8.onnx', 'parakeet/tokens.txt', 'vad/silero_vad.onnx'];
 
@@ -39,22 +36,6 @@ function filePart(body, type) {
   const boundary = /boundary=(.+)$/.exec(type)[1];
   const start = body.indexOf('\r\n\r\n', body.indexOf('name="file"')) + 4;
   return body.subarray(start, body.indexOf(`\r\n--${boundary}`, start));
-}
-
-// The live children of a process started with a worker switch.
-async function workers(parent, which) {
-  const found = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = await readFile(`/proc/${entry}/status`, 'utf8');
-      const cmdline = (await readFile(`/proc/${entry}/cmdline`, 'utf8')).split('\0');
-      if (Number(/PPid:\s+(\d+)/.exec(status)[1]) === parent && cmdline[1] === which && !/State:\s+Z/.test(status)) found.push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
 }
 
 const probe = async (file) => JSON.parse((await run('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', file])).stdout);
@@ -87,8 +68,8 @@ describe('narration takes', () => {
     for (const v of VOICES) sources[`voices/${v}.bin`] = path.join(build, 'voice-test/voices', `${v}.bin`);
     for (const file of CAPTIONS_FILES) sources[file] = path.join(models, file);
     service = await UpdateService.start();
-    const packs = { [VOICE]: {}, [CAPTIONS]: {} };
-    for (const [pack, files] of [[VOICE, VOICE_FILES], [CAPTIONS, CAPTIONS_FILES]]) {
+    const packs = { [VOICE_PACK]: {}, [CAPTIONS]: {} };
+    for (const [pack, files] of [[VOICE_PACK, VOICE_FILES], [CAPTIONS, CAPTIONS_FILES]]) {
       for (const file of files) {
         const bytes = await readFile(sources[file]);
         const route = `/packs/${pack}/${file}`;
@@ -195,8 +176,8 @@ describe('narration takes', () => {
     assert.deepEqual([kept.verdict, kept.heard, kept.tries, kept.expectedSeconds], ['missing-words', 0, 1, 7]);
     assert.match(made.summary, /^The take missed part of the script: 0% of it was heard\. Listen to it in the project before you use it, or make it again\./);
     // The voice worker was rested and the speech worker ended once the take was heard.
-    await waitFor(async () => (await workers(durira.child.pid, '--voice-worker')).length === 0, { what: 'the voice worker to rest' });
-    await waitFor(async () => (await workers(durira.child.pid, '--speech-worker')).length === 0, { what: 'the speech worker to end' });
+    await waitFor(async () => (await workerChildren(durira.child.pid, '--voice-worker')).length === 0, { what: 'the voice worker to rest' });
+    await waitFor(async () => (await workerChildren(durira.child.pid, '--speech-worker')).length === 0, { what: 'the speech worker to end' });
     const project = await saved();
     assert.equal(project.media.length, before + 1);
     const media = project.media.find((m) => m.id === kept.mediaId);
@@ -227,7 +208,7 @@ describe('narration takes', () => {
     // Four words said in about 11 s where the script needs 2.
     assert.deepEqual([kept.verdict, kept.heard, kept.expectedSeconds, kept.cutSeconds, kept.tries], ['too-long', 1, 2, 0, 1]);
     assert.match(heard.summary, /^The take runs 0:1\d, far longer than the script's 0:02: the voice may have run on past it\./);
-    await waitFor(async () => (await workers(durira.child.pid, '--speech-worker')).length === 0, { what: 'the speech worker to end' });
+    await waitFor(async () => (await workerChildren(durira.child.pid, '--speech-worker')).length === 0, { what: 'the speech worker to end' });
 
     const gone = await act(({ script }) => globalThis.__take.hear(script, 'no-such-media'), { script: 'Hello world.' });
     assert.equal(gone.failure, 'That sound is no longer in the project.');
