@@ -13,6 +13,7 @@ import { promisify } from 'node:util';
 
 import { binary } from '../lib/durira.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
+import { VOICE_FILES, VOICE_PACK, VOICES, workerChildren } from '../lib/standInPacks.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { startDurira, waitFor } from '../lib/user-window.mjs';
 
@@ -23,31 +24,13 @@ const root = path.resolve(path.dirname(binary), '../..');
 const build = path.resolve(path.dirname(binary), '..');
 const voiceScript = pageScript('voiceEntry.ts');
 
-const PACK = 'voice-kokoro-82m-v1.0';
-const VOICES = ['af_alloy', 'af_aoede', 'af_bella', 'af_heart', 'af_jessica', 'af_kore', 'af_nicole', 'af_nova',
-  'af_river', 'af_sarah', 'af_sky', 'am_adam', 'am_echo', 'am_eric', 'am_fenrir', 'am_liam', 'am_michael', 'am_onyx',
-  'am_puck', 'am_santa', 'bf_alice', 'bf_emma', 'bf_isabella', 'bf_lily', 'bm_daniel', 'bm_fable', 'bm_george', 'bm_lewis'];
-const FILES = ['kokoro/model_uint8.onnx', 'kokoro/cmudict.dict', 'kokoro/g2p_en.npz', ...VOICES.map((v) => `voices/${v}.bin`)];
+const PACK = VOICE_PACK;
+const FILES = VOICE_FILES;
 // About 150 token ids: two do not fit one piece, so four make four pieces.
 const LONG_SENTENCE = 'The quiet river carried the small wooden boat past the old mill, the sleeping village and the long ' +
   'green fields where the farmers had gathered their harvest before the rain. ';
 
-// The children of a process whose command line starts with the voice worker switch.
-async function voiceWorkers(parent) {
-  const found = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = await readFile(`/proc/${entry}/status`, 'utf8');
-      const cmdline = (await readFile(`/proc/${entry}/cmdline`, 'utf8')).split('\0');
-      if (Number(/PPid:\s+(\d+)/.exec(status)[1]) === parent && cmdline[1] === '--voice-worker' && !/State:\s+Z/.test(status))
-        found.push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
-}
+const voiceWorkers = (parent) => workerChildren(parent, '--voice-worker');
 
 function collect(socket) {
   const byChannel = new Map();
