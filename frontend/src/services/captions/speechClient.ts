@@ -99,7 +99,8 @@ const timedProviders = () => PROVIDERS.filter((p) => {
   return p.capabilities.includes('asr') && profile !== undefined && profile.wordTimingModels.includes(profile.defaultModel);
 });
 
-const modelFor = (provider: string, language: string) => (provider === 'groq' && language !== 'en' ? GROQ_LANGUAGES_MODEL : undefined);
+/** The recognition model a provider uses for a language; none for its default. */
+export const modelFor = (provider: string, language: string) => (provider === 'groq' && language !== 'en' ? GROQ_LANGUAGES_MODEL : undefined);
 
 /** Mono 16 kHz sound of one span through its own offline mixer (a mixer renders in order without gaps). */
 function spanSound(request: PartsRequest, open: ReturnType<typeof librarySoundOpener>) {
