@@ -74,9 +74,9 @@ export function stockServer(certificate, files, state, seen) {
     response.writeHead(200, { 'Content-Type': file.endsWith('.png') ? 'image/png' : 'video/mp4', 'Content-Length': body.length });
     if (name === '101.mp4' && state.slow) {
       // Slowly, so that the panel's progress shows before the end.
-      for (let at = 0; at < body.length; at += 65536) {
-        response.write(body.subarray(at, at + 65536));
-        await sleep(120);
+      for (let at = 0; at < body.length; at += 2048) {
+        response.write(body.subarray(at, at + 2048));
+        await sleep(100);
       }
       return response.end();
     }

@@ -138,9 +138,10 @@ describe('stock videos', () => {
     assert.match(document.media[0].path, /^media\/pexels-101-[0-9a-f]+\.mp4$/);
     const tracks = document.sequences[0].tracks;
     const stockAt = tracks.findIndex((t) => t.clips.some((c) => c.name === 'Stock: Ana Ruiz on Pexels'));
-    const pictures = tracks.map((t, i) => [t, i]).filter(([t]) => t.kind === 'video' && t.clips.length > 0);
-    assert.equal(pictures.at(-1)[1], stockAt, 'the stock clip lies on the lowest picture track');
-    assert.ok(pictures.length >= 2 && tracks[stockAt].name.startsWith('Background'), JSON.stringify(tracks.map((t) => t.name)));
+    // Below every other picture track (the title's among them), above the sound.
+    const pictureTracks = tracks.map((t, i) => [t, i]).filter(([t]) => t.kind !== 'audio');
+    assert.equal(pictureTracks.at(-1)[1], stockAt, JSON.stringify(tracks.map((t) => [t.name, t.kind])));
+    assert.ok(tracks[stockAt].name.startsWith('Background') && tracks.slice(0, stockAt).some((t) => t.clips.some((c) => c.kind === 'text')), JSON.stringify(tracks.map((t) => t.name)));
     const clip = tracks[stockAt].clips[0];
     assert.equal(clip.stream, 'video');
     assert.ok(Math.abs(clip.values.scale[0] - 3.16) < 0.01 && clip.values.scale[1] === clip.values.scale[0], JSON.stringify(clip.values));
