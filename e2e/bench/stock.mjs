@@ -43,7 +43,7 @@ const bare = [];
 try {
   for (const account of ['pexels', 'pixabay']) await durira.call('vault_set', { account, secret: `${account}-bench-key` });
   const page = durira.page;
-  await page.getByRole('heading', { name: 'Start a video' }).waitFor();
+  await page.getByRole('heading', { name: 'Start a video' }).waitFor({ timeout: 120000 });
   await page.getByRole('textbox', { name: 'Name' }).fill('Stock bench');
   await page.getByRole('button', { name: 'Create', exact: true }).click();
   await page.getByRole('button', { name: 'Stock videos', exact: true }).click();
