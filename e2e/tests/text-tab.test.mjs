@@ -1,7 +1,11 @@
 // The Text tab and the text inspector in the real program: a look card adds a text clip at the
 // playhead and selects it, the shelves filter and star looks, and the inspector's Size field commits
-// rounded, clamped sizes as one edit each and restores the old size for an entry that is no number.
+// rounded, clamped sizes as one edit each and restores the old size for an entry that is no number;
+// the animation chooser shows its sections with cards that play while pointed at.
 import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
@@ -95,5 +99,38 @@ describe('the Text tab and the text inspector', () => {
     await words.fill('Hello there');
     await words.press('Control+Enter');
     await shows('Plain · Montserrat Bold · 8 px');
+  });
+  test('the animation chooser shows the text kinds, then the whole-text moves, as cards that play while pointed at', async () => {
+    const animations = page.getByRole('region', { name: 'Animations', exact: true });
+    await animations.getByRole('button', { name: 'Change' }).click();
+    const titles = await animations.locator('.text-animation-section h4').allTextContents();
+    const whole = titles.findIndex((t) => t.startsWith('Whole text: '));
+    assert.ok(whole > 0 && titles.slice(0, whole).includes('Fade') && titles.slice(0, whole).includes('Type'), JSON.stringify(titles));
+    assert.deepEqual(titles.slice(whole), ['Whole text: Fade', 'Whole text: Slide', 'Whole text: Zoom', 'Whole text: Turn', 'Whole text: Bounce', 'Whole text: Motion', 'Whole text: Wipe']);
+    const card = animations.getByRole('region', { name: 'Whole text: Wipe' }).getByRole('button', { name: 'Open from the middle' });
+    const canvas = card.locator('canvas');
+    await card.scrollIntoViewIfNeeded();
+    await waitFor(async () => (await canvas.getAttribute('data-drawn')) === 'yes', { what: 'the wipe card drawn' });
+    const picture = () => canvas.evaluate((c) => c.toDataURL());
+    // A card at rest stays still; pointed at, it plays: its picture keeps changing.
+    const still = await picture();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await picture(), still);
+    await card.hover();
+    const seen = new Set();
+    for (let i = 0; i < 12; i += 1) {
+      seen.add(await picture());
+      await new Promise((resolve) => setTimeout(resolve, 60));
+    }
+    assert.ok(seen.size >= 4, `${seen.size} distinct frames while pointed at`);
+    const shots = path.join(tmpdir(), 'durira-screenshots');
+    await mkdir(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, 'animation-chooser.png') });
+    await card.click();
+    await shows('Coming: Open from the middle');
+    await page.mouse.move(0, 0);
+    await waitFor(async () => (await canvas.getAttribute('data-playing')) === 'no', { what: 'the card stopped' });
+    await animations.getByRole('button', { name: 'Throughout' }).click();
+    await animations.getByRole('region', { name: 'Whole text: Loop' }).getByRole('button', { name: 'Sway' }).waitFor();
   });
 });

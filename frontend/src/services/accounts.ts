@@ -1,5 +1,7 @@
-// The provider accounts the studios can use. Connecting accounts is not part of this build, so
-// every list is empty: nothing is connected.
+// The provider accounts the studios can use, as the studio cards show them: the studio host's accounts by use.
+// The image accounts are not connected in this build, so that list is empty.
+
+import { studioHost } from './studio/host';
 
 export type ConnectionKind = 'free-tier' | 'paid-key' | 'local';
 
@@ -20,7 +22,10 @@ export interface ProviderAccounts {
 }
 
 export const providerAccounts: ProviderAccounts = {
-  studioAccounts: async () => ({ languageModels: [], stockLibraries: [], voices: [] }),
+  studioAccounts: async () => {
+    const { llm, stock, voice } = await studioHost().accounts();
+    return { languageModels: llm, stockLibraries: stock, voices: voice };
+  },
   imageAccounts: async () => [],
 };
 

@@ -144,38 +144,38 @@ function freeTrackName(sequence: Sequence): string {
   return `Background ${n}`;
 }
 
+export interface BackgroundPlace {
+  readonly trackId: string;
+  /** The track to add first, when a new one is needed. */
+  readonly commands: readonly EditCommand[];
+}
+
 /**
- * Adds a background from the playhead for five seconds or to the sequence's end, whichever is
- * longer: on the lowest picture track when it is a free, unlocked "Background…" video track, else on
- * a new "Background" track just below the lowest picture track.
+ * Where a background clip over [start, start + duration) goes: the lowest picture track when it is a
+ * free, unlocked "Background…" video track, else a new "Background" track just below the lowest
+ * picture track (with none, where the sound tracks begin, else at the end).
  */
+export function backgroundPlace(sequence: Sequence, start: number, duration: number, newId: () => string): BackgroundPlace {
+  const visual = sequence.tracks.map((t, i) => [t, i] as [Track, number]).filter(([t]) => isVisualTrack(t));
+  const lowest = visual.at(-1);
+  const free = (t: Track) => t.clips.every((c) => clipEnd(c) <= start || c.start >= start + duration);
+  if (lowest !== undefined && lowest[0].kind === 'video' && lowest[0].name.startsWith('Background') && !lowest[0].locked && free(lowest[0])) {
+    return { trackId: lowest[0].id, commands: [] };
+  }
+  const firstAudio = sequence.tracks.findIndex((t) => t.kind === 'audio');
+  const index = lowest !== undefined ? lowest[1] + 1 : firstAudio >= 0 ? firstAudio : sequence.tracks.length;
+  const track = { ...newTrack(newId(), 'video'), name: freeTrackName(sequence) };
+  return { trackId: track.id, commands: [{ type: 'addTrack', sequenceId: sequence.id, track, index }] };
+}
+
+/** Adds a background from the playhead for five seconds or to the sequence's end, whichever is longer. */
 export function addBackgroundClip(sequence: Sequence, preset: BackgroundPreset, playhead: number, newId: () => string): AddedBackground {
   const fps = sequence.fps.numerator / sequence.fps.denominator;
   const start = Math.max(0, Math.round(playhead));
   const duration = Math.max(Math.max(1, Math.round(5 * fps)), sequenceEnd(sequence) - start);
   const clipId = newId();
   const clip = newShapeClip({ id: clipId, start, duration, shape: 'rectangle', name: preset.name, effects: presetEffects(preset) });
-  const label = `Add ${preset.name}`;
-  const visual = sequence.tracks.map((t, i) => [t, i] as [Track, number]).filter(([t]) => isVisualTrack(t));
-  const lowest = visual.at(-1);
-  const free = (t: Track) => t.clips.every((c) => clipEnd(c) <= start || c.start >= start + duration);
-  if (lowest !== undefined && lowest[0].kind === 'video' && lowest[0].name.startsWith('Background') && !lowest[0].locked && free(lowest[0])) {
-    const insert: EditCommand = { type: 'insertClip', sequenceId: sequence.id, trackId: lowest[0].id, clip };
-    return { command: { type: 'batch', label, commands: [insert] }, clipId, trackId: lowest[0].id };
-  }
-  const firstAudio = sequence.tracks.findIndex((t) => t.kind === 'audio');
-  const index = lowest !== undefined ? lowest[1] + 1 : firstAudio >= 0 ? firstAudio : sequence.tracks.length;
-  const track = { ...newTrack(newId(), 'video'), name: freeTrackName(sequence) };
-  return {
-    command: {
-      type: 'batch',
-      label,
-      commands: [
-        { type: 'addTrack', sequenceId: sequence.id, track, index },
-        { type: 'insertClip', sequenceId: sequence.id, trackId: track.id, clip },
-      ],
-    },
-    clipId,
-    trackId: track.id,
-  };
+  const place = backgroundPlace(sequence, start, duration, newId);
+  const insert: EditCommand = { type: 'insertClip', sequenceId: sequence.id, trackId: place.trackId, clip };
+  return { command: { type: 'batch', label: `Add ${preset.name}`, commands: [...place.commands, insert] }, clipId, trackId: place.trackId };
 }

@@ -1,7 +1,9 @@
 // Draws a text look's card: the title laid out for a nominal 1920-pixel frame at the style's own
-// size, fitted into the card at rest, with the whole-text moves of the frame applied about its centre.
+// size, fitted into the card at rest, with the whole-text moves of the frame and the clip's own moves
+// (the card standing for the frame) applied about its centre.
 
 import type { ClipAnimations, TextStyle } from '../../model/document/project';
+import { clipAnimationLook } from '../../model/catalogues/clipAnimations';
 import { playingTextAnimations } from '../../model/catalogues/textAnimations';
 import { applyCase, layOut } from '../../model/titles/layout';
 import { lookedPieces, margins, wholeMove } from '../../model/titles/pieces';
@@ -70,12 +72,24 @@ export function drawLookCard(target: Context2D, card: { width: number; height: n
     layout, style, px, font, pieces: lookedPieces(layout, playing), playing, frame, origin: { x: -rect.x, y: -rect.y }, scale: k,
   });
   const move = wholeMove(playing);
-  const r = (move.rotation * Math.PI) / 180;
+  const whole = clipAnimationLook('text', clip.animations, clip.duration, frame);
+  const scaleX = move.scaleX * whole.scaleX;
+  const scaleY = move.scaleY * whole.scaleY;
+  const r = ((move.rotation + whole.rotation) * Math.PI) / 180;
   const s = (-move.skew * Math.PI) / 180;
   target.save();
-  target.translate(card.width / 2 + move.x * px * k, card.height / 2 + move.y * px * k);
-  target.transform(Math.cos(r) * move.scaleX, Math.sin(r) * move.scaleX, -Math.sin(r + s) * move.scaleY, Math.cos(r + s) * move.scaleY, 0, 0);
-  target.globalAlpha = Math.min(1, Math.max(0, move.opacity));
-  target.drawImage(canvases.text.canvas, 0, 0, w, h, -(layout.width / 2 - rect.x) * k, -(layout.height / 2 - rect.y) * k, w, h);
+  target.translate(card.width / 2 + move.x * px * k + whole.x * card.width, card.height / 2 + move.y * px * k + whole.y * card.height);
+  target.transform(Math.cos(r) * scaleX, Math.sin(r) * scaleX, -Math.sin(r + s) * scaleY, Math.cos(r + s) * scaleY, 0, 0);
+  target.globalAlpha = Math.min(1, Math.max(0, move.opacity * whole.opacity));
+  if (whole.blur > 0) target.filter = `blur(${(whole.blur * card.height).toFixed(2)}px)`;
+  const left = -(layout.width / 2 - rect.x) * k;
+  const top = -(layout.height / 2 - rect.y) * k;
+  if (whole.reveal !== null) {
+    const { left: l, top: t, right: rr, bottom: b } = whole.reveal;
+    target.beginPath();
+    target.rect(left + l * w, top + t * h, Math.max(0, rr - l) * w, Math.max(0, b - t) * h);
+    target.clip();
+  }
+  target.drawImage(canvases.text.canvas, 0, 0, w, h, left, top, w, h);
   target.restore();
 }

@@ -1,8 +1,9 @@
 // The inspector of a text clip: its words, its look and every style field, and its text animations.
 // Every change is one edit of the clip, so it can be undone.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { ClipAnimations, Paint, TextClip, TextStyle } from '../../model/document/project';
-import { PHASES, TEXT_ANIMATIONS, type Phase } from '../../model/catalogues/textAnimations';
+import { PHASES, type Phase } from '../../model/catalogues/textAnimations';
+import { animationCardClip, animationName, animationSections, cardSample, type AnimationKind } from '../../model/titles/animationCards';
 import { applyLookChanges } from '../../model/titles/applyLook';
 import { MY_TEMPLATES, findLook, suggestedLabel, templateLook } from '../../model/titles/looksStore';
 import {
@@ -16,6 +17,7 @@ import { useProject } from '../../services/editor';
 import { readAloud } from '../../services/voice/readAloud';
 import { useTimelineViewStore } from '../editor/TimelineView';
 import { textLooks } from '../text/textLooks';
+import { reducedMotion, useCardDrawing } from '../text/useCardDrawing';
 import { FacePicker, type PickerGroup } from './FacePicker';
 import { Choices, ColourField, Section, Slider, WordsField } from './styleWidgets';
 import './textInspector.css';
@@ -282,7 +284,7 @@ function Animations({ clip, fps, update }: { clip: TextClip; fps: number; update
   const [phase, setPhase] = useState<Phase>('in');
   const a = clip.animations;
   const summary = PHASES.filter((p) => a[p] !== null)
-    .map((p) => `${PHASE_LABELS[p].split(' ')[0]}: ${TEXT_ANIMATIONS.find((k) => k.key === a[p]!.type)?.name ?? a[p]!.type}`).join(' · ') || 'None';
+    .map((p) => `${PHASE_LABELS[p].split(' ')[0]}: ${animationName(a[p]!.type)}`).join(' · ') || 'None';
   const room = phaseRoom(a, clip.duration, phase);
   const current = a[phase];
   const set = (value: ClipAnimations[Phase]) => update({ animations: { ...a, [phase]: value } });
@@ -295,8 +297,10 @@ function Animations({ clip, fps, update }: { clip: TextClip; fps: number; update
     if (frames !== current.duration) set({ ...current, duration: frames });
     else setLength((frames / fps).toFixed(1));
   };
-  const kinds = TEXT_ANIMATIONS.filter((k) => k.phases.includes(phase));
-  const categories = [...new Set(kinds.map((k) => k.category))];
+  const sections = useMemo(() => animationSections(phase), [phase]);
+  const sample = useMemo(() => cardSample(clip.text), [clip.text]);
+  const choose = (kind: AnimationKind) =>
+    current?.type !== kind.key && set({ type: kind.key, duration: Math.min(room, Math.max(1, Math.round(kind.seconds * fps))), params: {} });
   return (
     <Section title="Animations" summary={summary}>
       <Choices label="When" value={phase} options={PHASES.map((p) => [p, PHASE_LABELS[p]] as const)} onChoose={setPhase} />
@@ -309,20 +313,43 @@ function Animations({ clip, fps, update }: { clip: TextClip; fps: number; update
           <span className="text-hint">{`Up to ${(room / fps).toFixed(1)} seconds.`}</span>
         </label>
       )}
-      <div role="group" aria-label="Animations to choose">
-        <button type="button" aria-pressed={current === null} onClick={() => current !== null && set(null)}>None</button>
-        {categories.map((category) => (
-          <div key={category} role="group" aria-label={category}>
-            <span>{category}</span>
-            {kinds.filter((k) => k.category === category).map((k) => (
-              <button key={k.key} type="button" disabled={room < 1} aria-pressed={current?.type === k.key}
-                onClick={() => current?.type !== k.key && set({ type: k.key, duration: Math.min(room, Math.max(1, Math.round(k.seconds * fps))), params: {} })}>
-                {k.name}
-              </button>
-            ))}
-          </div>
+      <div role="group" aria-label="Animations to choose" className="text-animations">
+        <button type="button" className="text-animation-none" aria-pressed={current === null} onClick={() => current !== null && set(null)}>None</button>
+        {sections.map((section) => (
+          <section key={section.title} aria-label={section.title} className="text-animation-section">
+            <h4>{section.title}</h4>
+            <div className="text-animation-cards">
+              {section.kinds.map((kind) => (
+                <AnimationCard key={kind.key} style={clip.style} sample={sample} phase={phase} kind={kind}
+                  chosen={current?.type === kind.key} disabled={room < 1} onChoose={() => choose(kind)} />
+              ))}
+            </div>
+          </section>
         ))}
       </div>
     </Section>
+  );
+}
+
+const ANIMATION_CARD = { width: 128, height: 72 };
+
+/** One animation's card: the clip's own style showing the animation, played while pointed at or focused. */
+function AnimationCard({ style, sample, phase, kind, chosen, disabled, onChoose }: {
+  style: TextStyle; sample: string; phase: Phase; kind: AnimationKind; chosen: boolean; disabled: boolean; onChoose: () => void;
+}) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const [playing, setPlaying] = useState(false);
+  const card = useMemo(() => {
+    const clip = animationCardClip(style, sample, phase, kind);
+    return { style, sample, clip, still: clip, rest: clip.rest };
+  }, [style, sample, phase, kind]);
+  const ready = useCardDrawing(canvas, ANIMATION_CARD, card, playing);
+  const play = (on: boolean) => setPlaying(on && !reducedMotion());
+  return (
+    <button type="button" className="text-animation-card" aria-pressed={chosen} disabled={disabled} onClick={onChoose}
+      onPointerEnter={() => play(true)} onPointerLeave={() => play(false)} onFocus={() => play(true)} onBlur={() => play(false)}>
+      <canvas ref={canvas} width={ANIMATION_CARD.width} height={ANIMATION_CARD.height} data-animation={kind.key} data-drawn={ready ? 'yes' : 'no'} data-playing={playing ? 'yes' : 'no'} />
+      <span>{kind.name}</span>
+    </button>
   );
 }

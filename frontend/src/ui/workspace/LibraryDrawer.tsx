@@ -5,7 +5,7 @@ import { Tabs, type TabItem } from '../kit';
 import { StudioPanel } from '../studio/StudioPanel';
 import type { StudioName } from '../studio/studios';
 import { firstTab, LIBRARY_TABS } from './libraryTabs';
-import { MediaPanel } from '../media/MediaPanel';
+import { MediaTab } from '../stock/MediaTab';
 import { TransitionsPanel } from '../library/TransitionsPanel';
 import { BackgroundsPanel } from '../library/BackgroundsPanel';
 import { SoundsPanel } from '../sounds/SoundsPanel';
@@ -23,7 +23,7 @@ const ITEMS: readonly TabItem[] = LIBRARY_TABS.map((tab) => ({ value: slug(tab.n
 
 // The panel each catalogue tab shows; a tab without one shows its placeholder.
 const PANELS: Readonly<Record<string, () => ReactElement>> = {
-  Media: MediaPanel,
+  Media: MediaTab,
   Templates: TemplatesPanel,
   Transitions: TransitionsPanel,
   Backgrounds: BackgroundsPanel,
