@@ -143,6 +143,7 @@ describe('studio drafts', () => {
       assert.ok(texts.includes(stored), `round ${round}: the draft is not one whole write (${stored.length} characters)`);
       assert.deepEqual(await readdir(studios()), ['stickman.json']);
     }
+    assert.equal((await write('stickman', null)).status, 200);
   });
 
   test('a kill in the middle of writes leaves the old or a new draft whole, and no temporary file', { timeout: 120000 }, async () => {
