@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The folders that hold temporary names; each is checked for links before it is listed.
-constexpr const char* kSweptFolders[] = {".durira/incoming", ".durira/autosave", ".durira/proxies", ".durira/converted",
-                                         ".durira"};
+constexpr const char* kSweptFolders[] = {".durira/incoming",  ".durira/autosave", ".durira/proxies",
+                                         ".durira/converted", ".durira/studios",  ".durira"};
 
 // Removes the temporaries of dead processes in `folder` whose names `ours` accepts (all when it is empty).
 // A project's own folders are never listed through a link; a folder the user chose may be one.

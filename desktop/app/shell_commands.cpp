@@ -14,6 +14,7 @@
 #include "desktop/net/net_commands.h"
 #include "desktop/proxies/proxy_commands.h"
 #include "desktop/speech/speech_commands.h"
+#include "desktop/studio/studio_commands.h"
 #include "desktop/updates/update_commands.h"
 #include "desktop/voice/voice_commands.h"
 
@@ -56,6 +57,7 @@ void register_commands(ipc::Dispatcher& dispatcher) {
   speech::register_speech_commands(dispatcher);
   voice::register_voice_commands(dispatcher);
   exports::register_export_commands(dispatcher);
+  studio::register_studio_commands(dispatcher);
 }
 
 }  // namespace durira::app

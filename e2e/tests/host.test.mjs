@@ -39,11 +39,11 @@ describe('IPC calls', () => {
     }
   });
 
-  test('commands of subsystems not built yet are rejected with a sentence naming them', async () => {
+  test('the studio draft commands read their arguments before anything else', async () => {
     for (const name of ['studio_state_read', 'studio_state_write']) {
       const answer = await durira.call(name, {});
       assert.equal(answer.status, 422, name);
-      assert.equal(answer.value, `${name} is not available in this version of Durira`);
+      assert.equal(answer.value, `invalid args \`name\` for command \`${name}\`: the key is missing`);
     }
   });
 
