@@ -11,6 +11,7 @@ import { freeSpaceRefusal, type ExportStage, type Loudness } from '../../model/e
 import { sequenceEnd, type ResolvedSequence } from '../../model/plan';
 import type { ExportHost } from './exportHost';
 import { ExportRefusal, canEncodeAt, exportMp4, type MuxResult } from './exportMp4';
+import type { DrawnBy } from '../render/compositor';
 import type { ExportMixer, ExportProgress, ExportRenderer, ExportTimings, MixerMaker } from './renderExport';
 import { verificationFailure, verifyMp4 } from './verifyMp4';
 
@@ -33,6 +34,8 @@ export interface ExportOutcome {
   readonly height: number;
   readonly videoCodec: string | null;
   readonly timings: ExportTimings;
+  /** Which device drew the frames, and how many were composed on the processor. */
+  readonly drawnBy?: DrawnBy | null;
 }
 
 export interface RunContext {
@@ -173,6 +176,7 @@ export function exportEngine(parts: EngineParts): ExportEngine {
           height: mux.height,
           videoCodec: mux.videoCodec,
           timings: mux.timings,
+          drawnBy: mux.drawnBy,
         };
       } finally {
         signal.removeEventListener('abort', onAbort);

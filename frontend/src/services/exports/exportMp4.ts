@@ -10,6 +10,7 @@ import {
 } from '../../model/export/presets';
 import { sequenceEnd } from '../../model/plan';
 import { FrameGrabber } from '../render/frameGrabber';
+import type { DrawnBy } from '../render/compositor';
 import { renderExport, type ExportTimings, type RenderExportOptions } from './renderExport';
 
 /** The export cannot be made on this computer or drive; the message says why. */
@@ -34,6 +35,8 @@ export interface MuxResult {
   readonly videoCodec: string | null;
   readonly audio: boolean;
   readonly timings: ExportTimings;
+  /** Which device drew the frames, and how many were composed on the processor; null when the renderer does not say. */
+  readonly drawnBy: DrawnBy | null;
 }
 
 export type ExportMp4Options = Omit<RenderExportOptions, 'withSound' | 'sampleRate' | 'encoders'> & {
@@ -108,7 +111,9 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
       sampleRate: EXPORT_SAMPLE_RATE,
       encoders: {
         addFrame: async (t, d) => {
-          const sample = new VideoSample(grabber.read(Math.round(t * 1e6), Math.round(d * 1e6)), { timestamp: t, duration: d });
+          const [timestamp, duration] = [Math.round(t * 1e6), Math.round(d * 1e6)];
+          const frame = renderer.takeFrame === undefined ? grabber.read(timestamp, duration) : await renderer.takeFrame(timestamp, duration);
+          const sample = new VideoSample(frame, { timestamp: t, duration: d });
           try {
             await video.add(sample);
           } finally {
@@ -142,6 +147,7 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
       videoCodec,
       audio: withSound,
       timings: rendered.timings,
+      drawnBy: renderer.drawnBy?.() ?? null,
     };
   } catch (error) {
     await output.cancel().catch(() => {});

@@ -10,7 +10,9 @@ export const realExportEngine = exportEngine({
     return {
       canvas: compositor.canvas,
       lost: compositor.lost(),
-      prepare: (pictures) => compositor.prepare(pictures),
+      prepare: (pictures, layers, background) => compositor.prepare(pictures, layers, background),
+      takeFrame: (timestamp, duration) => compositor.takeFrame(timestamp, duration),
+      drawnBy: () => compositor.drawnBy(),
       render: (layers, pictures, background) => {
         compositor.render(layers, pictures, background);
       },

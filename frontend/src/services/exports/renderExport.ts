@@ -7,6 +7,7 @@ import { LoudnessMeter } from '../../model/sound/loudness';
 import { TruePeakLimiter } from '../../model/sound/truePeakLimiter';
 import type { FrameReader, FrameSource, FramedPicture, SoundOpener } from '../media/frameSources';
 import type { Picture } from '../media/mediaLibrary';
+import type { DrawnBy } from '../render/compositor';
 
 export const EMPTY_TIMELINE = 'the timeline is empty: there is nothing to export';
 export const BACKDROP_KEY = '\0backdrop';
@@ -26,7 +27,11 @@ export interface ExportRenderer {
   readonly lost: Promise<string>;
   render(layers: readonly RenderLayer[], pictures: ReadonlyMap<string, Picture>, background: SequenceBackground): void;
   /** Readies a frame's pictures for drawing (decoded frames' planes copied out); optional. */
-  prepare?(pictures: ReadonlyMap<string, Picture>): Promise<void>;
+  prepare?(pictures: ReadonlyMap<string, Picture>, layers: readonly RenderLayer[], background: SequenceBackground): Promise<void>;
+  /** The drawn frame as a video frame for the encoder (times in microseconds); by default read off the canvas. */
+  takeFrame?(timestamp: number, duration: number): Promise<VideoFrame>;
+  /** Which device drew the frames taken, and how many were composed on the processor instead. */
+  drawnBy?(): DrawnBy;
   /** A promise while something the last frame needs (a font) is still loading, else null. */
   whenReady(): Promise<unknown> | null;
   takeProblems(): string[];
@@ -260,7 +265,7 @@ export async function renderExport(options: RenderExportOptions): Promise<{ fram
       timings.pictures += now() - t;
 
       t = now();
-      await renderer.prepare?.(pictures);
+      await renderer.prepare?.(pictures, layers, sequence.background);
       renderer.render(layers, pictures, sequence.background);
       for (let ready = renderer.whenReady(); ready !== null; ready = renderer.whenReady()) {
         await ready;
