@@ -81,4 +81,4 @@ test.skipIf(!hasClang)('the kernel module in the page is what its C source build
   const checked = spawnSync('scripts/build-wasm.sh', ['--check'], { cwd: fileURLToPath(new URL('../../../../', import.meta.url)), encoding: 'utf8' });
   expect(checked.stderr).toBe('');
   expect(checked.status).toBe(0);
-});
+}, 120_000);
