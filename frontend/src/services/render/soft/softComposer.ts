@@ -60,9 +60,12 @@ export function softPictures(pictures: ReadonlyMap<string, Picture>): Map<string
   return shapes;
 }
 
-/** RGB (0 to 255) to Y, U, V of BT.709 in limited range: rows over (R, G, B, 1) scaled by 16384. */
+/**
+ * RGB (0 to 255) to Y, U, V in limited range, rows over (R, G, B, 1) scaled by 16384: BT.601's matrix, which is
+ * what the encoder turns the device's RGB frames into, so that players read both kinds of frame alike.
+ */
 function rgbToYuv(): Int32Array {
-  const [kr, kb] = [0.2126, 0.0722];
+  const [kr, kb] = [0.299, 0.114];
   const kg = 1 - kr - kb;
   const s = 16384;
   const y = [kr, kg, kb].map((k) => (k * 219) / 255);
@@ -72,7 +75,7 @@ function rgbToYuv(): Int32Array {
 }
 
 /** The colour of the frames made here. */
-export const SOFT_COLOUR: VideoColorSpaceInit = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
+export const SOFT_COLOUR: VideoColorSpaceInit = { primaries: 'bt709', transfer: 'iec61966-2-1', matrix: 'smpte170m', fullRange: false };
 
 const fixed = (v: number) => Math.round(v * 65536);
 
