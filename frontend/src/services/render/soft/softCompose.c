@@ -78,12 +78,34 @@ static void layerRow(const Layer *l, int y, int from, int to) {
   for (int x = 0; x < n; x++) sa[x] = 255;
   if (l->du == 65536 && l->dv == 65536 && (s0 & 0xffff) == 0 && (t & 0xffff) == 0) {
     // One source pixel an output pixel: no filtering; chroma from the sample under each pixel.
-    const int j = clamp(t >> 16, l->cy0, l->cy1 - 1), i0 = s0 >> 16;
-    const uint8_t *yr = Y + j * l->stride, *ur = U + clamp(j >> 1, cy0, cy1) * cstride, *vr = V + clamp(j >> 1, cy0, cy1) * cstride;
-    for (int x = 0; x < n; x++) {
-      const int i = clamp(i0 + x, l->cx0, l->cx1 - 1);
-      toRgb(l->k, yr[i], ur[i >> 1], vr[i >> 1], &sr[x], &sg[x], &sb[x]);
+    const int j = clamp(t >> 16, l->cy0, l->cy1 - 1), i0 = s0 >> 16, cj = clamp(j >> 1, cy0, cy1);
+    const uint8_t *yr = Y + j * l->stride, *ur = U + cj * cstride, *vr = V + cj * cstride;
+    // Reads stay inside the crop: pixels past it (only ever at its edges) repeat the edge.
+    const int lo = clamp(l->cx0 - i0, 0, n), hi = clamp(l->cx1 - i0, lo, n);
+    for (int x = 0; x < lo; x++) toRgb(l->k, yr[l->cx0], ur[l->cx0 >> 1], vr[l->cx0 >> 1], &sr[x], &sg[x], &sb[x]);
+    for (int x = hi; x < n; x++) toRgb(l->k, yr[l->cx1 - 1], ur[(l->cx1 - 1) >> 1], vr[(l->cx1 - 1) >> 1], &sr[x], &sg[x], &sb[x]);
+    const int32_t *k = l->k;
+    int x = lo;
+    if (((i0 + x) & 1) && x < hi) {
+      toRgb(k, yr[i0 + x], ur[(i0 + x) >> 1], vr[(i0 + x) >> 1], &sr[x], &sg[x], &sb[x]);
+      x++;
     }
+    // Pairs of pixels sharing a chroma sample: the chroma terms once a pair.
+    const int pairs = (hi - x) >> 1;
+    const uint8_t *yp = yr + i0 + x, *up = ur + ((i0 + x) >> 1), *vp = vr + ((i0 + x) >> 1);
+    int16_t *R = sr + x, *G = sg + x, *B = sb + x;
+    for (int q = 0; q < pairs; q++) {
+      const int u = up[q], v = vp[q];
+      const int cr = k[1] * u + k[2] * v + k[3] + 512, cg = k[5] * u + k[6] * v + k[7] + 512, cb = k[9] * u + k[10] * v + k[11] + 512;
+      const int ya = yp[2 * q], yb = yp[2 * q + 1];
+      R[2 * q] = (int16_t)clamp255((k[0] * ya + cr) >> 10);
+      R[2 * q + 1] = (int16_t)clamp255((k[0] * yb + cr) >> 10);
+      G[2 * q] = (int16_t)clamp255((k[4] * ya + cg) >> 10);
+      G[2 * q + 1] = (int16_t)clamp255((k[4] * yb + cg) >> 10);
+      B[2 * q] = (int16_t)clamp255((k[8] * ya + cb) >> 10);
+      B[2 * q + 1] = (int16_t)clamp255((k[8] * yb + cb) >> 10);
+    }
+    for (x += 2 * pairs; x < hi; x++) toRgb(k, yr[i0 + x], ur[(i0 + x) >> 1], vr[(i0 + x) >> 1], &sr[x], &sg[x], &sb[x]);
     return;
   }
   // Chroma samples sit between each pair of luma samples: position (s + ½) / 2 − ½ in chroma pixels.
@@ -130,7 +152,11 @@ EXPORT int compose(uint8_t *out, int width, int height, int background, const La
         const int from = clamp(l->x0, 0, width), to = clamp(l->x1, 0, width);
         if (to <= from) continue;
         layerRow(l, y, from, to);
-        blendRow(R + from, G + from, B + from, to - from, l->alpha);
+        if (l->alpha >= 256 && l->kind != RGBA) {
+          for (int x = 0; x < to - from; x++) { R[from + x] = sr[x]; G[from + x] = sg[x]; B[from + x] = sb[x]; }
+        } else {
+          blendRow(R + from, G + from, B + from, to - from, l->alpha);
+        }
       }
       uint8_t *yo = out + y * width;
       for (int x = 0; x < width; x++) yo[x] = (uint8_t)clamp255((my[0] * R[x] + my[1] * G[x] + my[2] * B[x] + my[3] + 8192) >> 14);
