@@ -3,6 +3,7 @@
 // crop, flip and opacity, drawn over what lies beneath; out as tightly packed I420.
 // Build: frontend/scripts/build-wasm.sh (clang --target=wasm32 -O3 -msimd128, imported memory).
 #include <stdint.h>
+#include <wasm_simd128.h>
 
 #define EXPORT __attribute__((visibility("default")))
 #define MAX_WIDTH 8192
@@ -37,6 +38,31 @@ static inline int sample(const uint8_t *plane, int stride, int s, int t, int x0,
   const uint8_t *ra = plane + ja * stride, *rb = plane + jb * stride;
   int top = ra[ia] * (256 - fx) + ra[ib] * fx, bottom = rb[ia] * (256 - fx) + rb[ib] * fx;
   return (top * (256 - fy) + bottom * fy + 32768) >> 16;
+}
+
+// One colour channel of four pixels: clamp((ky·y + ku·u + kv·v + k1) >> 10, 0, 255).
+static inline v128_t channel4(v128_t y, v128_t u, v128_t v, const int32_t *k) {
+  v128_t c = wasm_i32x4_add(wasm_i32x4_mul(y, wasm_i32x4_splat(k[0])), wasm_i32x4_mul(u, wasm_i32x4_splat(k[1])));
+  c = wasm_i32x4_add(c, wasm_i32x4_add(wasm_i32x4_mul(v, wasm_i32x4_splat(k[2])), wasm_i32x4_splat(k[3] + 512)));
+  return wasm_i32x4_min(wasm_i32x4_max(wasm_i32x4_shr(c, 10), wasm_i32x4_splat(0)), wasm_i32x4_splat(255));
+}
+
+// Sixteen pixels from their luma and the eight chroma samples they share in pairs.
+static inline void rgb16(const uint8_t *y, const uint8_t *u, const uint8_t *v, const int32_t *k, int16_t *r, int16_t *g, int16_t *b) {
+  const v128_t Y = wasm_v128_load(y);
+  const v128_t U = wasm_i8x16_shuffle(wasm_v128_load64_zero(u), wasm_i8x16_splat(0), 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+  const v128_t V = wasm_i8x16_shuffle(wasm_v128_load64_zero(v), wasm_i8x16_splat(0), 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+  for (int half = 0; half < 2; half++) {
+    const v128_t y8 = half ? wasm_u16x8_extend_high_u8x16(Y) : wasm_u16x8_extend_low_u8x16(Y);
+    const v128_t u8 = half ? wasm_u16x8_extend_high_u8x16(U) : wasm_u16x8_extend_low_u8x16(U);
+    const v128_t v8 = half ? wasm_u16x8_extend_high_u8x16(V) : wasm_u16x8_extend_low_u8x16(V);
+    const v128_t ya = wasm_u32x4_extend_low_u16x8(y8), yb = wasm_u32x4_extend_high_u16x8(y8);
+    const v128_t ua = wasm_u32x4_extend_low_u16x8(u8), ub = wasm_u32x4_extend_high_u16x8(u8);
+    const v128_t va = wasm_u32x4_extend_low_u16x8(v8), vb = wasm_u32x4_extend_high_u16x8(v8);
+    wasm_v128_store(r + 8 * half, wasm_i16x8_narrow_i32x4(channel4(ya, ua, va, k), channel4(yb, ub, vb, k)));
+    wasm_v128_store(g + 8 * half, wasm_i16x8_narrow_i32x4(channel4(ya, ua, va, k + 4), channel4(yb, ub, vb, k + 4)));
+    wasm_v128_store(b + 8 * half, wasm_i16x8_narrow_i32x4(channel4(ya, ua, va, k + 8), channel4(yb, ub, vb, k + 8)));
+  }
 }
 
 static inline void toRgb(const int32_t *k, int y, int u, int v, int16_t *r, int16_t *g, int16_t *b) {
@@ -90,7 +116,8 @@ static void layerRow(const Layer *l, int y, int from, int to) {
       toRgb(k, yr[i0 + x], ur[(i0 + x) >> 1], vr[(i0 + x) >> 1], &sr[x], &sg[x], &sb[x]);
       x++;
     }
-    // Pairs of pixels sharing a chroma sample: the chroma terms once a pair.
+    // Sixteen pixels at a time, then pairs of pixels sharing a chroma sample.
+    for (; x + 16 <= hi; x += 16) rgb16(yr + i0 + x, ur + ((i0 + x) >> 1), vr + ((i0 + x) >> 1), k, sr + x, sg + x, sb + x);
     const int pairs = (hi - x) >> 1;
     const uint8_t *yp = yr + i0 + x, *up = ur + ((i0 + x) >> 1), *vp = vr + ((i0 + x) >> 1);
     int16_t *R = sr + x, *G = sg + x, *B = sb + x;
