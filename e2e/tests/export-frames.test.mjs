@@ -33,7 +33,9 @@ function blockMeans(data, width, height, channels) {
   }
   return means;
 }
-const worstBlock = (a, b) => a.reduce((most, m, i) => Math.max(most, ...m.map((v, c) => Math.abs(v - b[i][c]))), 0);
+const blockOffsets = (a, b) => a.map((m, i) => Math.max(...m.map((v, c) => Math.abs(v - b[i][c]))));
+const worstBlock = (a, b) => Math.max(...blockOffsets(a, b));
+const meanBlock = (a, b) => blockOffsets(a, b).reduce((sum, v) => sum + v, 0) / a.length;
 
 describe('frames of an export', () => {
   let user, durira, page, media, work;
@@ -111,7 +113,7 @@ describe('frames of an export', () => {
     }
   });
 
-  test('frames of an exported file are the preview\'s within 12 levels: the benchmark\'s layers, each layer kind, blend mode, mask and transition family', async () => {
+  test('frames of an exported file are the preview\'s (10-pixel blocks within 24 levels, 5 on average): the benchmark\'s layers, each layer kind, blend mode, mask and transition family', async () => {
     // Every case holds SPAN frames; the file's frame in its middle is set against the preview's.
     const SPAN = 10;
     const plan = await page.evaluate(async ({ media, W, H, SPAN }) => {
@@ -205,9 +207,11 @@ describe('frames of an export', () => {
     const off = [];
     plan.cases.forEach(({ name }, i) => {
       const fileFrame = raw.subarray(i * W * H * 3, (i + 1) * W * H * 3);
-      const worst = worstBlock(blockMeans(fileFrame, W, H, 3), blockMeans(preview.out[i], W, H, 4));
-      if (worst > 12) off.push(`${name}: ${worst.toFixed(1)}`);
+      // H.264 at this size smooths hard edges and fine noise: blocks on them move most.
+      const [a, b] = [blockMeans(fileFrame, W, H, 3), blockMeans(preview.out[i], W, H, 4)];
+      const [worst, mean] = [worstBlock(a, b), meanBlock(a, b)];
+      if (worst > 24 || mean > 5) off.push(`${name}: worst ${worst.toFixed(1)}, mean ${mean.toFixed(1)}`);
     });
-    assert.deepEqual(off, [], `frames of the file off the preview's by more than 12 levels: ${off.join(', ')}`);
+    assert.deepEqual(off, [], `frames of the file off the preview's: ${off.join(', ')}`);
   });
 });

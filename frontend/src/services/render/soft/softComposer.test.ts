@@ -13,12 +13,10 @@ const media = (clipId: string, transform: Partial<Transform> = {}) =>
 const shape = (fill: string, transform: Partial<Transform> = {}) =>
   ({ ...base, clipId: 'shape', kind: 'shape', shape: 'rectangle', fill, transform: { ...IDENTITY_TRANSFORM, ...transform } }) as RenderLayer;
 
-// BT.601, limited range, as players read the frames made here.
+// BT.709 in full range, as players read the frames made here.
 function toRgb(y: number, u: number, v: number): number[] {
-  const c = (y - 16) * (255 / 219);
-  const d = (u - 128) * (255 / 224);
-  const e = (v - 128) * (255 / 224);
-  return [c + 1.402 * e, c - 0.344136 * d - 0.714136 * e, c + 1.772 * d].map((x) => Math.min(255, Math.max(0, x)));
+  const [d, e] = [u - 128, v - 128];
+  return [y + 1.5748 * e, y - 0.1873 * d - 0.4681 * e, y + 1.8556 * d].map((x) => Math.min(255, Math.max(0, x)));
 }
 const rgbAt = (frame: Uint8Array, x: number, y: number) => {
   const c = W * H + (y >> 1) * (W / 2) + (x >> 1);

@@ -61,21 +61,23 @@ export function softPictures(pictures: ReadonlyMap<string, Picture>): Map<string
 }
 
 /**
- * RGB (0 to 255) to Y, U, V in limited range, rows over (R, G, B, 1) scaled by 16384: BT.601's matrix, which is
- * what the encoder turns the device's RGB frames into, so that players read both kinds of frame alike.
+ * RGB (0 to 255) to Y, U, V, rows over (R, G, B, 1) scaled by 16384: BT.709 in full range, which is what the
+ * encoder makes of the device's RGB frames and writes in the stream, so that players read both kinds alike.
  */
 function rgbToYuv(): Int32Array {
-  const [kr, kb] = [0.299, 0.114];
+  const [kr, kb] = [0.2126, 0.0722];
   const kg = 1 - kr - kb;
   const s = 16384;
-  const y = [kr, kg, kb].map((k) => (k * 219) / 255);
-  const u = [-kr / (1 - kb) / 2, -kg / (1 - kb) / 2, 0.5].map((k) => (k * 224) / 255);
-  const v = [0.5, -kg / (1 - kr) / 2, -kb / (1 - kr) / 2].map((k) => (k * 224) / 255);
-  return Int32Array.from([...y.map((k) => Math.round(k * s)), 16 * s, ...u.map((k) => Math.round(k * s)), 128 * s, ...v.map((k) => Math.round(k * s)), 128 * s]);
+  const row = (k: number[], offset: number) => [...k.map((v) => Math.round(v * s)), offset * s];
+  return Int32Array.from([
+    ...row([kr, kg, kb], 0),
+    ...row([-kr / (1 - kb) / 2, -kg / (1 - kb) / 2, 0.5], 128),
+    ...row([0.5, -kg / (1 - kr) / 2, -kb / (1 - kr) / 2], 128),
+  ]);
 }
 
-/** The colour of the frames made here. */
-export const SOFT_COLOUR: VideoColorSpaceInit = { primaries: 'bt709', transfer: 'iec61966-2-1', matrix: 'smpte170m', fullRange: false };
+/** The colour of the frames made here: that of the device's frames as the encoder takes them. */
+export const SOFT_COLOUR: VideoColorSpaceInit = { primaries: 'bt709', transfer: 'iec61966-2-1', matrix: 'bt709', fullRange: true };
 
 const fixed = (v: number) => Math.round(v * 65536);
 
