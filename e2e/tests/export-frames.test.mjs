@@ -78,6 +78,27 @@ describe('frames of an export', () => {
         ['a video enlarged past the frame', [[video({ values: { scale: [1.7, 1.7], position: [0.13, -0.07] } })]]],
         ['a short of a 16:9 sequence, letterboxed', [[still({ values: { scale: [0.5, 0.5] } })], [video()]], null, 'shorts'],
       ];
+      const copied = async (frame) => {
+        const bytes = new Uint8Array(frame.allocationSize());
+        await frame.copyTo(bytes);
+        return bytes;
+      };
+      // The frame's pixels as RGBA: RGBX as it is; I420 read as its colour space says (BT.709, full range).
+      const rgbaOf = (frame, bytes) => {
+        const { codedWidth: w, codedHeight: h } = frame;
+        if (frame.format !== 'I420') return Array.from(bytes);
+        if (frame.colorSpace.matrix !== 'bt709' || frame.colorSpace.fullRange !== true) throw new Error(`frames are ${JSON.stringify(frame.colorSpace)}`);
+        const out = new Array(w * h * 4);
+        for (let y = 0; y < h; y += 1) {
+          for (let x = 0; x < w; x += 1) {
+            const c = (y >> 1) * (w >> 1) + (x >> 1);
+            const [l, u, v] = [bytes[y * w + x], bytes[w * h + c] - 128, bytes[(w * h * 5) / 4 + c] - 128];
+            const rgb = [l + 1.5748 * v, l - 0.1873 * u - 0.4681 * v, l + 1.8556 * u].map((k) => Math.min(255, Math.max(0, k)));
+            out.splice((y * w + x) * 4, 4, ...rgb, 255);
+          }
+        }
+        return out;
+      };
       const out = [];
       for (const [name, tracks, background, preset] of cases) {
         const sequence = d.newSequence('s', {
@@ -92,11 +113,8 @@ describe('frames of an export', () => {
           try {
             await opened.frames.draw(12);
             const frame = await opened.compositor.takeFrame(0, 33333);
-            const canvas = new OffscreenCanvas(output.width, output.height);
-            const g = canvas.getContext('2d', { willReadFrequently: true });
-            g.drawImage(frame, 0, 0);
+            frames.push({ data: rgbaOf(frame, await copied(frame)), format: frame.format, by: opened.compositor.drawnBy(), problems: opened.frames.takeProblems() });
             frame.close();
-            frames.push({ data: Array.from(g.getImageData(0, 0, output.width, output.height).data), by: opened.compositor.drawnBy(), problems: opened.frames.takeProblems() });
           } finally {
             await opened.close();
           }
@@ -107,7 +125,7 @@ describe('frames of an export', () => {
     }, { media, W, H });
     for (const { name, width, height, frames: [device, processor] } of results) {
       assert.deepEqual([device.problems, processor.problems], [[], []], name);
-      assert.deepEqual([device.by.processorFrames, processor.by.processorFrames], [0, 1], `${name}: the second frame is composed on the processor`);
+      assert.deepEqual([device.by.processorFrames, processor.by.processorFrames, processor.format], [0, 1, 'I420'], `${name}: the second frame is composed on the processor`);
       const worst = worstBlock(blockMeans(processor.data, width, height, 4), blockMeans(device.data, width, height, 4));
       assert.ok(worst <= 6, `${name}: the processor's frame is ${worst.toFixed(1)} levels off the device's`);
     }
