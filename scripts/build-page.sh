@@ -9,4 +9,5 @@ if ! cmp -s package-lock.json node_modules/.durira-lock 2>/dev/null; then
   cp package-lock.json node_modules/.durira-lock
 fi
 npx tsc --noEmit -p .
+npx tsc --noEmit -p tsconfig.model.json
 npx vite build --outDir "$out" --emptyOutDir --logLevel warn

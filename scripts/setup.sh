@@ -7,7 +7,7 @@ packages=(
   libbrotli-dev brotli nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsecret-1-dev libidn2-dev openssl libsecret-tools gnome-keyring dbus dbus-x11
-  chromium xvfb xdotool openbox zenity ffmpeg minisign espeak-ng sox python3-onnx python3-numpy
+  chromium xvfb xdotool openbox zenity ffmpeg minisign espeak-ng flite sox python3-onnx python3-numpy
   nodejs npm
 )
 missing=()

@@ -35,7 +35,11 @@ fi
 
 status=0
 scripts/check-format.sh || status=1
-(cd build && ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
+# The tests that use the session's shared keyring run one at a time after the rest: the keyring daemon
+# answers calls from several processes at once unreliably.
+shared_keyring='^(KeyringTest\.|ProcessEntry\..*ForgetKeys)'
+(cd build && ctest --output-on-failure --timeout 300 -j"$(nproc)" -E "$shared_keyring") || status=1
+(cd build && ctest --output-on-failure --timeout 300 -R "$shared_keyring") || status=1
 scripts/voice-sanitizers.sh || status=1
 (cd frontend && npm run --silent lint) || status=1
 (cd frontend && npx vitest run) || status=1

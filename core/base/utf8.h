@@ -25,4 +25,7 @@ bool is_white_space(char32_t c);
 // The text without the white space at its two ends.
 std::u32string_view trim_white_space(std::u32string_view text);
 
+// Equal when ASCII letters are compared without their case; other bytes must match exactly.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 }  // namespace durira::utf8

@@ -60,6 +60,11 @@ Result<std::unique_ptr<WorkerProcess>> spawn_media_worker(const WorkerCommand& c
   return std::move(worker).value();
 }
 
+bool picture_size_allowed(std::optional<uint64_t> width, std::optional<uint64_t> height) {
+  auto side_ok = [](std::optional<uint64_t> side) { return side && *side >= 2 && *side <= 16384; };
+  return width.has_value() == height.has_value() && (!width || (side_ok(width) && side_ok(height)));
+}
+
 Result<fs::path> media_source_path(const fs::path& root, std::string_view media_path) {
   if (!media_path.starts_with(kMediaPrefix)) {
     return fail("only files in media/ are converted, not " + std::string(media_path));
@@ -104,10 +109,7 @@ Result<FinishedConversion, ConversionFailure> convert_media(Conversions& convers
                                                             std::optional<uint64_t> height,
                                                             const std::function<void(double)>& progress) {
   auto refused = [](std::string text) { return fail(ConversionFailure{std::move(text), false}); };
-  auto side_ok = [](std::optional<uint64_t> side) { return side && *side >= 2 && *side <= 16384; };
-  if (width.has_value() != height.has_value() || (width && (!side_ok(width) || !side_ok(height)))) {
-    return refused(std::string(kBadPictureSize));
-  }
+  if (!picture_size_allowed(width, height)) return refused(std::string(kBadPictureSize));
   auto source = media_source_path(root, path);
   if (!source.ok()) return refused(source.error());
   auto target = converted_path(root, path);

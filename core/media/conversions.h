@@ -71,6 +71,9 @@ Result<std::unique_ptr<platform::WorkerProcess>> spawn_media_worker(const Worker
                                                                     const std::vector<std::string>& args);
 
 // The absolute path of an existing file under media/, or the sentence of the first rule it breaks.
+// A requested copy size: both sides or neither, each from 2 to 16384 pixels.
+bool picture_size_allowed(std::optional<uint64_t> width, std::optional<uint64_t> height);
+
 Result<std::filesystem::path> media_source_path(const std::filesystem::path& root, std::string_view media_path);
 
 // Reads a conversion worker's lines until its done or failed line; progress shares go to `progress`.

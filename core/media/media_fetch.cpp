@@ -1,6 +1,7 @@
 #include "core/media/media_fetch.h"
 
 #include <limits>
+#include <vector>
 
 #include "core/media/made_writes.h"
 #include "core/platform/files.h"
@@ -17,7 +18,7 @@ NetError sentence(std::string text) { return net::net_error(NetErrorKind::Networ
 // Follows one answer: a redirect is noted and dropped; a final answer is checked and its body written.
 class FetchReader final : public net::HopReader {
  public:
-  FetchReader(const net::Url& current, std::uint64_t cap, PartFile& file, std::atomic<bool>& cancelled,
+  FetchReader(const net::Url& current, std::uint64_t cap, PartFile& file, net::CancelSignal& cancelled,
               const std::function<void(std::uint64_t, std::optional<std::uint64_t>)>& report)
       : current_(current), cap_(cap), file_(file), cancelled_(cancelled), report_(report) {}
 
@@ -36,7 +37,7 @@ class FetchReader final : public net::HopReader {
   }
 
   NetResult<Unit> piece(std::string_view bytes) override {
-    if (cancelled_.load()) return fail(net::net_error_cancelled());
+    if (cancelled_.cancelled()) return fail(net::net_error_cancelled());
     held_ = bytes.size() > std::numeric_limits<std::uint64_t>::max() - held_ ? std::numeric_limits<std::uint64_t>::max()
                                                                              : held_ + bytes.size();
     if (held_ > cap_) return fail(net::net_error_too_large(cap_));
@@ -54,7 +55,7 @@ class FetchReader final : public net::HopReader {
   const net::Url& current_;
   std::uint64_t cap_;
   PartFile& file_;
-  std::atomic<bool>& cancelled_;
+  net::CancelSignal& cancelled_;
   const std::function<void(std::uint64_t, std::optional<std::uint64_t>)>& report_;
   std::uint64_t held_ = 0;
   std::uint64_t position_ = 0;
@@ -63,7 +64,7 @@ class FetchReader final : public net::HopReader {
 
 // Steps 6 to 13: the download into the staged file; the error's sentence on failure.
 Result<Unit> download(const BridgeSource& bridge_source, const MediaFetchRequest& request, PartFile& file,
-                      std::atomic<bool>& cancelled, const FetchProgressSink& progress) {
+                      net::CancelSignal& cancelled, const FetchProgressSink& progress) {
   auto bridge = bridge_source();
   if (!bridge) return fail(bridge.error().message);
   const std::uint64_t cap = std::min(request.max_bytes, kMaxFetchBytes);
@@ -82,9 +83,9 @@ Result<Unit> download(const BridgeSource& bridge_source, const MediaFetchRequest
   const net::Outgoing get{"GET", {}, {}};
   for (int redirects = 0;;) {
     if (auto allowed = net::check_address(current); !allowed) return fail(allowed.error().message);
-    if (cancelled.load()) return fail(std::string(net::kCancelled));
+    if (cancelled.cancelled()) return fail(std::string(net::kCancelled));
     FetchReader reader(current, cap, file, cancelled, report);
-    auto head = (*bridge)->send(current, get, nullptr, reader);
+    auto head = (*bridge)->send(current, get, &cancelled, reader);
     if (!head) return fail(head.error().message);
     if (!reader.target_) return Unit{};
     if (++redirects > net::kMaxRedirects) return fail(net::too_many_redirects(current).message);
@@ -95,11 +96,12 @@ Result<Unit> download(const BridgeSource& bridge_source, const MediaFetchRequest
 
 }  // namespace
 
-std::shared_ptr<std::atomic<bool>> MediaFetches::begin(std::uint32_t id) {
-  auto flag = std::make_shared<std::atomic<bool>>(false);
+std::shared_ptr<net::CancelSignal> MediaFetches::begin(std::uint32_t id) {
+  auto signal = std::make_shared<net::CancelSignal>();
   std::lock_guard held(lock_);
-  running_[id] = flag;
-  return flag;
+  if (closed_) signal->cancel();
+  running_[id] = signal;
+  return signal;
 }
 
 void MediaFetches::end(std::uint32_t id) {
@@ -108,8 +110,29 @@ void MediaFetches::end(std::uint32_t id) {
 }
 
 void MediaFetches::cancel(std::uint32_t id) {
-  std::lock_guard held(lock_);
-  if (auto found = running_.find(id); found != running_.end()) found->second->store(true);
+  std::shared_ptr<net::CancelSignal> signal;
+  {
+    std::lock_guard held(lock_);
+    if (auto found = running_.find(id); found != running_.end()) signal = found->second;
+  }
+  if (signal) signal->cancel();
+}
+
+void MediaFetches::cancel_all() {
+  std::vector<std::shared_ptr<net::CancelSignal>> signals;
+  {
+    std::lock_guard held(lock_);
+    for (const auto& [id, signal] : running_) signals.push_back(signal);
+  }
+  for (const auto& signal : signals) signal->cancel();
+}
+
+void MediaFetches::close() {
+  {
+    std::lock_guard held(lock_);
+    closed_ = true;
+  }
+  cancel_all();
 }
 
 std::size_t MediaFetches::size() {
@@ -130,6 +153,11 @@ Result<ImportedFile> media_fetch(Projects& projects, MediaFetches& fetches, cons
   fetches.end(request.id);
   if (!downloaded) {
     (void)file.abandon();
+    // A fetch stopped because its project was closed says so.
+    if (cancelled->cancelled()) {
+      auto now_open = projects.open_project_root();
+      if (!now_open || *now_open != root) return fail(std::string(kFetchProjectClosed));
+    }
     return fail(std::move(downloaded).error());
   }
 

@@ -3,7 +3,6 @@
 // file, only in the project it was fetched for. Every failure leaves nothing behind.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,19 +22,25 @@ inline constexpr std::uint64_t kMaxFetchBytes = 1073741824;
 inline constexpr std::uint64_t kFetchProgressStep = 524288;
 inline constexpr std::string_view kFetchProjectClosed = "the project this clip was fetched for is closed";
 
-// The running fetches' cancel flags by the page's id.
+// The running fetches' cancel signals by the page's id. A cancel ends a fetch at once, also while
+// it waits for an answer.
 class MediaFetches {
  public:
-  // Enters a new flag under the id, replacing an entry of the same id.
-  std::shared_ptr<std::atomic<bool>> begin(std::uint32_t id);
+  // Enters a new signal under the id, replacing an entry of the same id; cancelled at once once closed.
+  std::shared_ptr<net::CancelSignal> begin(std::uint32_t id);
   void end(std::uint32_t id);
-  // Sets the flag of a running fetch; an unknown id is ignored.
+  // Cancels a running fetch; an unknown id is ignored.
   void cancel(std::uint32_t id);
+  // Cancels every running fetch (the project is closing).
+  void cancel_all();
+  // At the end of the run: cancels every fetch, running or yet to begin.
+  void close();
   std::size_t size();
 
  private:
   std::mutex lock_;
-  std::map<std::uint32_t, std::shared_ptr<std::atomic<bool>>> running_;
+  std::map<std::uint32_t, std::shared_ptr<net::CancelSignal>> running_;
+  bool closed_ = false;
 };
 
 struct MediaFetchProgress {

@@ -28,6 +28,26 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     text.replace(at, from.size(), to);
 }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+void replace_all_ignoring_case(std::string& text, std::string_view from, std::string_view to) {
+  const auto equal = [](char a, char b) { return lower(a) == lower(b); };
+  for (std::size_t offset = 0;;) {
+    const auto at = std::search(text.begin() + std::ptrdiff_t(offset), text.end(), from.begin(), from.end(), equal);
+    if (at == text.end()) return;
+    offset = std::size_t(at - text.begin());
+    text.replace(offset, from.size(), to);
+    offset += to.size();
+  }
+}
+
+std::vector<std::string_view> redacted_keys(const std::vector<std::string>& used) {
+  std::vector<std::string_view> candidates;
+  for (const std::string& key : used)
+    if (key.size() >= kMinRedactedKey) candidates.push_back(key);
+  return candidates;
+}
+
 }  // namespace
 
 const std::vector<AccountHosts>& account_hosts() {
@@ -81,6 +101,9 @@ NetResult<std::vector<std::string>> fill_key_placeholders(NetRequest& request, c
   std::vector<std::string> used;
   for (auto& [name, value] : request.headers) {
     if (value.find(kOpenMarker) == std::string::npos) continue;
+    // Such a header follows a redirect to any other host.
+    if (kept_across_origins(name))
+      return fail(not_allowed("a key does not go in the " + name + " header, which a redirect takes to other hosts"));
     ASSIGN_OR_RETURN(auto filled, replace_placeholders(value, request.url, keys, used));
     for (unsigned char c : filled)
       if ((c < 0x20 && c != '\t') || c == 0x7F) return fail(not_allowed("a key does not fit in a header"));
@@ -99,14 +122,16 @@ NetResult<std::vector<std::string>> fill_key_placeholders(NetRequest& request, c
 }
 
 void redact_answer(NetAnswer& answer, const std::vector<std::string>& used) {
-  std::vector<std::string_view> candidates;
-  for (const std::string& key : used)
-    if (key.size() >= kMinRedactedKey) candidates.push_back(key);
+  const std::vector<std::string_view> candidates = redacted_keys(used);
   if (candidates.empty()) return;
   for (auto& header : answer.headers)
     for (std::string_view key : candidates) replace_all(header.second, key, kRedacted);
   if (answer.body.size() > kMaxRedactedBody || !utf8::is_valid(answer.body)) return;
   for (std::string_view key : candidates) replace_all(answer.body, key, kRedacted);
+}
+
+void redact_error(NetError& error, const std::vector<std::string>& used) {
+  for (std::string_view key : redacted_keys(used)) replace_all_ignoring_case(error.message, key, kRedacted);
 }
 
 }  // namespace durira::net

@@ -36,5 +36,8 @@ NetResult<std::string> replace_placeholders(std::string_view text, const Url& ur
 // Replaces each used key of 8 bytes or more by "[redacted]" in header values, and in a UTF-8 body of
 // at most 4 MiB.
 void redact_answer(NetAnswer& answer, const std::vector<std::string>& used);
+// Replaces each used key of 8 bytes or more by "[redacted]" in an error's message, letters matched
+// without regard to case (a host name that carries a key comes back in lower case).
+void redact_error(NetError& error, const std::vector<std::string>& used);
 
 }  // namespace durira::net

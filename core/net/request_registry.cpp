@@ -38,6 +38,7 @@ RunningRequest::~RunningRequest() {
 
 Result<RunningRequest, NetError> RequestRegistry::register_request(std::string_view id) {
   std::lock_guard held(lock_);
+  if (closed_) return fail(net_error_cancelled());
   if (auto found = std::find(cancelled_.begin(), cancelled_.end(), id); found != cancelled_.end()) {
     cancelled_.erase(found);
     return fail(net_error_cancelled());
@@ -66,6 +67,16 @@ void RequestRegistry::cancel_request(std::string_view id) {
     }
   }
   if (signal) signal->cancel();
+}
+
+void RequestRegistry::close() {
+  std::map<std::string, std::shared_ptr<CancelSignal>, std::less<>> running;
+  {
+    std::lock_guard held(lock_);
+    closed_ = true;
+    running.swap(running_);
+  }
+  for (auto& [id, signal] : running) signal->cancel();
 }
 
 void RequestRegistry::release(const std::string& id, const CancelSignal* signal) {

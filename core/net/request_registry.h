@@ -61,6 +61,8 @@ class RequestRegistry {
   Result<RunningRequest, NetError> register_request(std::string_view id);
   // Cancels the running request of that id, or remembers the id for a request yet to come.
   void cancel_request(std::string_view id);
+  // At the end of the run: cancels every running request, and later ones fail as cancelled.
+  void close();
 
   std::size_t running() const;
   std::size_t remembered() const;
@@ -73,6 +75,7 @@ class RequestRegistry {
   mutable std::mutex lock_;
   std::deque<std::string> cancelled_;
   std::map<std::string, std::shared_ptr<CancelSignal>, std::less<>> running_;
+  bool closed_ = false;
 };
 
 }  // namespace durira::net

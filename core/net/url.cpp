@@ -281,6 +281,9 @@ std::optional<Host> parse_host(std::string_view input, bool opaque) {
     return Host(OpaqueHost{std::move(out)});
   }
   const std::string domain = utf8::repair(percent_decode(input));
+  // Refused before IDNA too: the IDNA step reads the domain as a C string, which a NUL would cut short.
+  for (unsigned char c : domain)
+    if (is_forbidden_domain_byte(c)) return std::nullopt;
   auto ascii = domain_to_ascii(domain);
   if (!ascii || ascii->empty()) return std::nullopt;
   for (unsigned char c : *ascii)

@@ -121,11 +121,12 @@ NetResult<Unit> redirect_request(const Url& current, const Url& target, int stat
   if (!request.body.empty())
     return fail(net_error(NetErrorKind::Redirect, address_text(current) + " redirected an upload to " +
                                                       address_text(target) + "; it was not sent there"));
-  std::erase_if(request.headers, [](const auto& header) {
-    return header.first != "accept" && header.first != "accept-language" && header.first != "range" &&
-           header.first != "user-agent";
-  });
+  std::erase_if(request.headers, [](const auto& header) { return !kept_across_origins(header.first); });
   return Unit{};
+}
+
+bool kept_across_origins(std::string_view name) {
+  return name == "accept" || name == "accept-language" || name == "range" || name == "user-agent";
 }
 
 }  // namespace durira::net

@@ -44,6 +44,8 @@ std::string address_text(const Url& url);
 // The port the address names, else its scheme's default.
 std::optional<std::uint16_t> effective_port(const Url& url);
 bool same_origin(const Url& a, const Url& b);
+// The request headers a redirect to another origin keeps: accept, accept-language, range, user-agent.
+bool kept_across_origins(std::string_view name);
 
 // Success, or not-allowed "Durira does not connect to {address}: {reason}".
 NetResult<Unit> check_address(const Url& url);

@@ -1,6 +1,7 @@
 #include "core/platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,7 +18,11 @@ namespace fs = std::filesystem;
 
 thread_local int fault_codes[4] = {0, 0, 0, 0};
 
-int injected(FaultForTesting::Step step) { return fault_codes[static_cast<int>(step)]; }
+int injected(FaultForTesting::Step step) {
+  int code = fault_codes[static_cast<int>(step)];
+  if (code == FaultForTesting::kKill) ::kill(::getpid(), SIGKILL);
+  return code;
+}
 
 OsError last_error() { return OsError{errno}; }
 
@@ -69,23 +74,37 @@ OsResult<UniqueFd> create_unnamed_in(const fs::path& folder) {
   return UniqueFd(fd);
 }
 
-OsStatus link_unnamed(int fd, const fs::path& path) {
+namespace {
+
+// Links an unnamed file at `path`; false with errno set when the name is taken or the link fails.
+bool link_at(int fd, const fs::path& path) {
   // Linking through /proc needs no privilege; AT_EMPTY_PATH serves where /proc is not mounted.
   std::string source = "/proc/self/fd/" + std::to_string(fd);
-  auto link = [&] {
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-  };
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (link()) {
-      flush_folder(path.parent_path());
-      return Unit{};
-    }
-    if (errno != EEXIST || attempt > 0) break;
-    // Unlinking a name never touches what a link standing there points to.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) break;
-  }
+  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Links an unnamed file at `path`, first removing whatever name stands there; unlinking a name never touches what
+// a link standing there points to.
+OsStatus link_over(int fd, const fs::path& path) {
+  if (link_at(fd, path)) return Unit{};
+  if (errno != EEXIST) return fail(last_error());
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(last_error());
+  if (link_at(fd, path)) return Unit{};
   return fail(last_error());
+}
+
+}  // namespace
+
+Result<Unit, PlaceError> place_unnamed(int fd, const fs::path& staging, const fs::path& target) {
+  if (link_at(fd, target)) {
+    flush_folder(target.parent_path());
+    return Unit{};
+  }
+  if (errno != EEXIST) return fail(PlaceError{false, last_error()});
+  if (auto linked = link_over(fd, staging); !linked.ok()) return fail(PlaceError{false, linked.error()});
+  if (auto moved = move_replacing(staging, target); !moved.ok()) return fail(PlaceError{true, moved.error()});
+  return Unit{};
 }
 
 OsStatus write_all_at(int fd, uint64_t position, std::string_view bytes) {
@@ -148,14 +167,19 @@ Result<std::string, BoundedReadError> read_whole_file(const fs::path& path, uint
   using Step = BoundedReadError::Step;
   auto file = open_for_reading(path);
   if (!file.ok()) return fail(BoundedReadError{Step::Open, file.error()});
-  auto length = file_size(file->get());
+  return read_whole(file->get(), limit);
+}
+
+Result<std::string, BoundedReadError> read_whole(int fd, uint64_t limit) {
+  using Step = BoundedReadError::Step;
+  auto length = file_size(fd);
   if (!length.ok()) return fail(BoundedReadError{Step::Read, length.error()});
   if (*length > limit) return fail(BoundedReadError{Step::TooLarge, {}, *length});
   // Sized for what the file holds now; a file that grows meanwhile is read on only until it passes the limit.
   std::string bytes;
   uint64_t want = *length + 1;
   while (true) {
-    auto piece = read_at(file->get(), bytes.size(), static_cast<size_t>(want - bytes.size()));
+    auto piece = read_at(fd, bytes.size(), static_cast<size_t>(want - bytes.size()));
     if (!piece.ok()) return fail(BoundedReadError{Step::Read, piece.error()});
     bool short_read = piece->size() < want - bytes.size();
     bytes += *piece;

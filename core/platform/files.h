@@ -51,8 +51,16 @@ OsResult<UniqueFd> open_for_reading(const std::filesystem::path& path);
 OsResult<UniqueFd> create_or_truncate(const std::filesystem::path& path);
 // Creates an unnamed file in a folder; it disappears when its descriptor closes unless it is linked first.
 OsResult<UniqueFd> create_unnamed_in(const std::filesystem::path& folder);
-// Gives an unnamed file the name `path`; whatever stood at that name (a file or a link) is replaced.
-OsStatus link_unnamed(int fd, const std::filesystem::path& path);
+// Puts an unnamed file at `target`, replacing what stands there (a file or a link, never followed). While the
+// target's name is free the file is linked straight to it; otherwise it is linked as `staging` and moved over the
+// target, so that it has a name of its own only between that link and the move. `moved` tells a failed move (the
+// file then stands at `staging`) from a failed link (it is still unnamed).
+struct PlaceError {
+  bool moved = false;
+  OsError os;
+};
+Result<Unit, PlaceError> place_unnamed(int fd, const std::filesystem::path& staging,
+                                       const std::filesystem::path& target);
 
 OsStatus write_all_at(int fd, uint64_t position, std::string_view bytes);
 OsStatus write_all(int fd, std::string_view bytes);
@@ -73,6 +81,8 @@ struct BoundedReadError {
 // Reads the file at `path`, refusing one longer than `limit` bytes before reading it, and reading never more
 // than `limit` + 1 bytes in case it grows meanwhile.
 Result<std::string, BoundedReadError> read_whole_file(const std::filesystem::path& path, uint64_t limit);
+// The same for a file already open, read from its start.
+Result<std::string, BoundedReadError> read_whole(int fd, uint64_t limit);
 
 // Flushes a folder's entries after a rename or link in it; best effort, since the file itself is already in place.
 void flush_folder(const std::filesystem::path& folder);
@@ -90,11 +100,12 @@ OsResult<std::filesystem::path> resolve_links(const std::filesystem::path& absol
 // Bytes free for the calling user on the volume that holds `folder`.
 std::optional<uint64_t> free_space(const std::filesystem::path& folder);
 
-// Makes every write, flush, move or unnamed-file creation of this thread fail with `code` while it lives. Tests
-// only.
+// Makes every write, flush, move or unnamed-file creation of this thread fail with `code` while it lives, or with
+// `kKill` ends the process at that step as a kill there would. Tests only.
 class FaultForTesting {
  public:
   enum class Step { Write, Flush, Move, Unnamed };
+  static constexpr int kKill = -1;
   FaultForTesting(Step step, int code);
   ~FaultForTesting();
   FaultForTesting(const FaultForTesting&) = delete;

@@ -16,6 +16,10 @@ PartFileError PartFileError::closed() { return {Kind::Closed, "this export is no
 
 PartFileError PartFileError::too_large() { return {Kind::TooLarge, "an export cannot be that large"}; }
 
+PartFileError PartFileError::write_failed() {
+  return {Kind::WriteFailed, "a write of this export failed, so it cannot be finished"};
+}
+
 PartFile::PartFile(platform::UniqueFd handle, fs::path target, fs::path part, bool delete_mark)
     : handle_(std::move(handle)), target_(std::move(target)), part_(std::move(part)), delete_mark_(delete_mark) {}
 
@@ -38,6 +42,7 @@ PartFile::PartFile(PartFile&& other) noexcept
       target_(std::move(other.target_)),
       part_(std::move(other.part_)),
       delete_mark_(other.delete_mark_),
+      missed_(std::move(other.missed_)),
       state_(std::exchange(other.state_, State::Abandoned)) {}
 
 PartFile& PartFile::operator=(PartFile&& other) noexcept {
@@ -47,6 +52,7 @@ PartFile& PartFile::operator=(PartFile&& other) noexcept {
     target_ = std::move(other.target_);
     part_ = std::move(other.part_);
     delete_mark_ = other.delete_mark_;
+    missed_ = std::move(other.missed_);
     state_ = std::exchange(other.state_, State::Abandoned);
   }
   return *this;
@@ -59,11 +65,17 @@ PartFile::~PartFile() {
 Status<PartFileError> PartFile::write_at(uint64_t position, std::string_view bytes) {
   if (state_ != State::Writing) return fail(PartFileError::closed());
   uint64_t end = position + bytes.size();
-  if (end < position || end > kMaxPartFileBytes) return fail(PartFileError::too_large());
+  if (end < position || end > kMaxPartFileBytes) {
+    missed_.emplace_back(position, end < position ? UINT64_MAX : end);
+    return fail(PartFileError::too_large());
+  }
   if (!handle_.valid()) return fail(PartFileError::closed());
   if (auto written = platform::write_all_at(handle_.get(), position, bytes); !written.ok()) {
+    missed_.emplace_back(position, end);
     return fail(PartFileError::io(written.error()));
   }
+  // A write that covers a missed one again mends it.
+  std::erase_if(missed_, [&](const auto& range) { return position <= range.first && range.second <= end; });
   return Unit{};
 }
 
@@ -97,16 +109,25 @@ Result<uint64_t, PartFileError> PartFile::size() {
 
 Status<PartFileError> PartFile::finish() {
   if (state_ == State::Finished || !handle_.valid()) return fail(PartFileError::closed());
+  if (!missed_.empty()) return fail(PartFileError::write_failed());
+  // Flushed while it still has no name: a kill during the long flush of a large file leaves nothing behind.
+  if (auto flushed = platform::flush(handle_.get()); !flushed.ok()) return fail(PartFileError::io(flushed.error()));
   if (delete_mark_) {
-    if (auto linked = platform::link_unnamed(handle_.get(), part_); !linked.ok()) {
-      return fail(PartFileError::io(linked.error()));
+    auto placed = platform::place_unnamed(handle_.get(), part_, target_);
+    if (!placed.ok()) {
+      if (!placed.error().moved) return fail(PartFileError::io(placed.error().os));
+      // It now stands under its part name, which a later abandon deletes.
+      delete_mark_ = false;
+      handle_.reset();
+      return fail(PartFileError::io(placed.error().os));
     }
     delete_mark_ = false;
-  }
-  if (auto flushed = platform::flush(handle_.get()); !flushed.ok()) return fail(PartFileError::io(flushed.error()));
-  handle_.reset();
-  if (auto moved = platform::move_replacing(part_, target_); !moved.ok()) {
-    return fail(PartFileError::io(moved.error()));
+    handle_.reset();
+  } else {
+    handle_.reset();
+    if (auto moved = platform::move_replacing(part_, target_); !moved.ok()) {
+      return fail(PartFileError::io(moved.error()));
+    }
   }
   state_ = State::Finished;
   return Unit{};

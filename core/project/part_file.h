@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,7 @@ namespace durira {
 
 class PartFileError {
  public:
-  enum class Kind { Io, Closed, TooLarge };
+  enum class Kind { Io, Closed, TooLarge, WriteFailed };
 
   // "the drive is full" for a full disk or quota, otherwise the system's text.
   static PartFileError io(const platform::OsError& error);
@@ -23,6 +25,8 @@ class PartFileError {
   static PartFileError closed();
   // "an export cannot be that large"
   static PartFileError too_large();
+  // "a write of this export failed, so it cannot be finished"
+  static PartFileError write_failed();
 
   Kind kind() const { return kind_; }
   const std::string& text() const { return text_; }
@@ -55,7 +59,9 @@ class PartFile {
   // Bytes [start, end), fewer at the end of the file; at most 32 MiB. A finished file is read at its target.
   Result<std::string, PartFileError> read_range(uint64_t start, uint64_t end);
   Result<uint64_t, PartFileError> size();
-  // Flushes the file and moves it onto the target, replacing a file there.
+  // Flushes the file and moves it onto the target, replacing a file there. A file with a missed write (a full
+  // drive, a write refused as too large) that no later write covered again is never finished: it would replace
+  // the target with a damaged file.
   Status<PartFileError> finish();
   // Deletes the staged file, or the target once finished.
   Status<PartFileError> abandon();
@@ -73,6 +79,7 @@ class PartFile {
   std::filesystem::path target_;
   std::filesystem::path part_;
   bool delete_mark_ = false;
+  std::vector<std::pair<uint64_t, uint64_t>> missed_;  // [start, end) of writes that failed
   State state_ = State::Writing;
 };
 

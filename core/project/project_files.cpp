@@ -27,17 +27,28 @@ ProjectStatus write_atomically(const fs::path& target, std::string_view bytes) {
     return fail(ProjectFolderError::refused(target.string() + " has no folder"));
   }
   fs::path temporary = target.parent_path() / ("." + target.filename().string() + "." + temporary_tag() + ".tmp");
-  auto file = platform::create_or_truncate(temporary);
+  // Written and flushed as an unnamed file, so that a kill meanwhile leaves nothing behind; where the file system
+  // has no unnamed files, under the temporary name, opened without following a link planted there.
+  auto unnamed = platform::create_unnamed_in(target.parent_path());
+  const bool named = !unnamed.ok();
+  auto file = named ? platform::create_or_truncate(temporary) : std::move(unnamed);
   if (!file.ok()) return fail(ProjectFolderError::io("create", temporary, file.error()));
   auto give_up = [&](std::string_view action, const platform::OsError& error) {
     file->reset();
-    (void)platform::remove_file_if_present(temporary);
+    if (named) (void)platform::remove_file_if_present(temporary);
     return ProjectFolderError::io(action, temporary, error);
   };
   if (auto written = platform::write_all(file->get(), bytes); !written.ok()) {
     return fail(give_up("write", written.error()));
   }
   if (auto flushed = platform::flush(file->get()); !flushed.ok()) return fail(give_up("flush", flushed.error()));
+  if (!named) {
+    auto placed = platform::place_unnamed(file->get(), temporary, target);
+    file->reset();
+    if (placed.ok()) return Unit{};
+    if (placed.error().moved) (void)platform::remove_file_if_present(temporary);
+    return fail(ProjectFolderError::io("replace", target, placed.error().os));
+  }
   file->reset();
   if (auto moved = platform::move_replacing(temporary, target); !moved.ok()) {
     (void)platform::remove_file_if_present(temporary);

@@ -4,6 +4,7 @@
 
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
+#include "core/project/leftovers.h"
 #include "core/project/project_files.h"
 
 namespace durira {
@@ -83,18 +84,22 @@ Result<std::string, TextFileError> decode_text(std::string_view bytes) {
 
 Result<std::string, TextFileError> read_text_file(const fs::path& path) {
   using Step = platform::BoundedReadError::Step;
-  auto bytes = platform::read_whole_file(path, kMaxTextFileBytes);
+  // A FIFO or a device under a subtitle's name is refused at once instead of waited on.
+  auto file = open_project_file(path);
+  if (!file.ok()) return fail(TextFileError::message(ProjectFolderError::io("open", path, file.error()).text()));
+  auto bytes = platform::read_whole(file->get(), kMaxTextFileBytes);
   if (!bytes.ok()) {
     const auto& error = bytes.error();
     if (error.step == Step::TooLarge) return fail(TextFileError::too_large(error.size));
-    auto failure = ProjectFolderError::io(error.step == Step::Open ? "open" : "read", path, error.os);
-    return fail(TextFileError::message(failure.text()));
+    return fail(TextFileError::message(ProjectFolderError::io("read", path, error.os).text()));
   }
   return decode_text(*bytes);
 }
 
 Status<TextFileError> save_text_file(const fs::path& path, std::string_view text) {
   if (text.size() > kMaxTextFileBytes) return fail(TextFileError::too_large(text.size()));
+  // What a killed run left of its saves into this folder goes first.
+  sweep_leftovers_beside(path);
   if (auto saved = write_atomically(path, text); !saved.ok()) return fail(TextFileError::message(saved.error().text()));
   return Unit{};
 }

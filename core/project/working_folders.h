@@ -10,16 +10,18 @@
 
 namespace durira {
 
-// `Refused`: "{entry} in this project is a link to somewhere else, which Durira will not write through".
-ProjectFolderError link_refusal(std::string_view entry);
+// `Refused`: "{entry} in {place} is a link to somewhere else, which Durira will not write through".
+ProjectFolderError link_refusal(std::string_view entry, std::string_view place = "this project");
 
 // The folder `relative` ("media", ".durira/proxies") under `root`, each step of it a real folder and no link; made
-// step by step when missing and `create` is set. A missing folder is no error without `create`.
+// step by step when missing and `create` is set. A missing folder is no error without `create`. `place` names the
+// root in refusals.
 ProjectResult<std::filesystem::path> working_folder(const std::filesystem::path& root, std::string_view relative,
-                                                    bool create);
+                                                    bool create, std::string_view place = "this project");
 
 // The file `relative` under `root` ("project.json", ".durira/project.db"): its folder as working_folder checks it,
 // and the file itself missing or a regular file; a link is refused with link_refusal, anything else as not a file.
-ProjectResult<std::filesystem::path> project_file(const std::filesystem::path& root, std::string_view relative);
+ProjectResult<std::filesystem::path> project_file(const std::filesystem::path& root, std::string_view relative,
+                                                  std::string_view place = "this project");
 
 }  // namespace durira

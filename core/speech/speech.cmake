@@ -9,7 +9,7 @@ add_custom_command(
     ${SPEECH_RUNTIME_OUT}/libsherpa-onnx-c-api.so ${SPEECH_TEST_FILES}/silero_vad.onnx
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh ${SPEECH_RUNTIME_OUT} ${SPEECH_TEST_FILES} ${SPEECH_MANIFEST_CPP}
   DEPENDS ${SPEECH_RUNTIME_DIR}/package.json ${SPEECH_RUNTIME_DIR}/package-lock.json
-    ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh
+    ${CMAKE_SOURCE_DIR}/scripts/speech-runtime.sh ${CMAKE_SOURCE_DIR}/core/speech/tests/fixtures/pack-sources.tsv
   COMMENT "Copying the speech runtime"
   VERBATIM)
 target_sources(durira_speech PRIVATE ${SPEECH_MANIFEST_CPP})

@@ -1,8 +1,12 @@
 #include "core/update/minisign.h"
 
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +63,26 @@ void copy_into(std::array<std::uint8_t, N>& into, const std::uint8_t* from) {
   std::memcpy(into.data(), from, N);
 }
 
+bool prehashed_holds(const MinisignKey& key, const MinisignSignature& signature, crypto_generichash_state& hash) {
+  unsigned char digest[crypto_generichash_BYTES_MAX];
+  crypto_generichash_final(&hash, digest, sizeof digest);
+  return crypto_sign_verify_detached(signature.signature.data(), digest, sizeof digest, key.key.data()) == 0;
+}
+
+bool legacy_holds(const MinisignKey& key, const MinisignSignature& signature, std::string_view message) {
+  return crypto_sign_verify_detached(signature.signature.data(), reinterpret_cast<const unsigned char*>(message.data()),
+                                     message.size(), key.key.data()) == 0;
+}
+
+// The global signature over the signature and the trusted comment.
+bool global_holds(const MinisignKey& key, const MinisignSignature& signature) {
+  std::string global(signature.signature.begin(), signature.signature.end());
+  global += signature.trusted_comment;
+  return crypto_sign_verify_detached(signature.global_signature.data(),
+                                     reinterpret_cast<const unsigned char*>(global.data()), global.size(),
+                                     key.key.data()) == 0;
+}
+
 }  // namespace
 
 std::optional<std::string> decode_base64_text(std::string_view base64) {
@@ -99,20 +123,44 @@ std::optional<MinisignSignature> read_minisign_signature(std::string_view file_t
 
 bool minisign_verifies(const MinisignKey& key, const MinisignSignature& signature, std::string_view message) {
   if (!sodium_ready() || key.id != signature.key_id) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
   if (signature.prehashed) {
-    unsigned char digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, bytes, message.size(), nullptr, 0);
-    if (crypto_sign_verify_detached(signature.signature.data(), digest, sizeof digest, key.key.data()) != 0)
-      return false;
-  } else if (crypto_sign_verify_detached(signature.signature.data(), bytes, message.size(), key.key.data()) != 0) {
+    crypto_generichash_state hash;
+    crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+    crypto_generichash_update(&hash, reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    if (!prehashed_holds(key, signature, hash)) return false;
+  } else if (!legacy_holds(key, signature, message)) {
     return false;
   }
-  std::string global(signature.signature.begin(), signature.signature.end());
-  global += signature.trusted_comment;
-  return crypto_sign_verify_detached(signature.global_signature.data(),
-                                     reinterpret_cast<const unsigned char*>(global.data()), global.size(),
-                                     key.key.data()) == 0;
+  return global_holds(key, signature);
+}
+
+bool minisign_verifies_file(const MinisignKey& key, const MinisignSignature& signature, int fd) {
+  if (!sodium_ready() || key.id != signature.key_id) return false;
+  struct stat facts {};
+  if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
+  const auto size = std::size_t(facts.st_size);
+  if (signature.prehashed) {
+    crypto_generichash_state hash;
+    crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<unsigned char> piece(1 << 20);
+    for (std::size_t at = 0; at < size;) {
+      const ssize_t got = pread(fd, piece.data(), std::min(piece.size(), size - at), off_t(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      crypto_generichash_update(&hash, piece.data(), std::size_t(got));
+      at += std::size_t(got);
+    }
+    if (!prehashed_holds(key, signature, hash)) return false;
+  } else if (size == 0) {
+    if (!legacy_holds(key, signature, {})) return false;
+  } else {
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    const bool holds = legacy_holds(key, signature, std::string_view(static_cast<const char*>(mapped), size));
+    munmap(mapped, size);
+    if (!holds) return false;
+  }
+  return global_holds(key, signature);
 }
 
 }  // namespace durira::update

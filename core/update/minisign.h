@@ -34,5 +34,8 @@ std::optional<MinisignSignature> read_minisign_signature(std::string_view file_t
 // The key ids match, the signature holds over `message` and the global signature over the signature
 // and the trusted comment.
 bool minisign_verifies(const MinisignKey& key, const MinisignSignature& signature, std::string_view message);
+// The same over the whole file open at `fd`, never held in memory as a whole: the pre-hashed kind is
+// hashed piece by piece, the legacy kind is read through a mapping of the file.
+bool minisign_verifies_file(const MinisignKey& key, const MinisignSignature& signature, int fd);
 
 }  // namespace durira::update

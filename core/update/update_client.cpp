@@ -1,134 +1,109 @@
 #include "core/update/update_client.h"
 
-#include <curl/curl.h>
+#include <optional>
 
-#include <memory>
-
+#include "core/platform/files.h"
 #include "core/update/update_url.h"
 
 namespace durira::update {
 namespace {
 
-constexpr long kConnectMs = 15'000;
-constexpr long kRequestMs = 30'000;
-constexpr long kDownloadMs = 900'000;
+using net::SendFailure;
+using Kind = SendFailure::Kind;
 
-struct EasyFree {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Easy = std::unique_ptr<CURL, EasyFree>;
-
-bool curl_ready() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
+// 15 s to connect; 30 s for a whole small file, 900 s for the installer.
+constexpr net::TimeLimits kFileLimits{15, 30, 30};
+constexpr net::TimeLimits kDownloadLimits{15, 900, 900};
 
 std::string trim_trailing_slashes(std::string_view text) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   return std::string(text);
 }
 
-// One configured GET; the caller adds its write callback.
-struct Request {
-  Easy easy;
-  std::unique_ptr<curl_slist, ListFree> headers;
-};
+bool success_status(int status) { return status >= 200 && status <= 299; }
 
-Result<Request> request_for(const UpdateClient& client, const std::string& address, std::string_view accept,
-                            long whole_ms) {
-  if (!curl_ready()) return fail("the HTTP library could not start");
-  Request request{Easy(curl_easy_init()), nullptr};
-  if (!request.easy) return fail("the HTTP library could not start");
-  CURL* easy = request.easy.get();
-  const std::string accept_header = "Accept: " + std::string(accept);
-  request.headers.reset(curl_slist_append(nullptr, accept_header.c_str()));
-  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headers.get());
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, client.user_agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectMs);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, whole_ms);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  if (client.loopback) curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  if (!client.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, client.ca_file.c_str());
-  return request;
-}
+bool has_credentials(const net::Url& url) { return !url.username.empty() || !url.password.empty(); }
 
-std::string transfer_cause(CURLcode code) {
-  switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return "it did not answer in time";
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return "no connection";
+std::string transfer_cause(const SendFailure& failure) {
+  switch (failure.kind) {
+    case Kind::Timeout: return "it did not answer in time";
+    case Kind::NoConnection: return "no connection";
     default: return "the connection failed";
   }
 }
 
-long status_of(CURL* easy) {
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  return status;
-}
+net::Outgoing get(std::string_view accept) { return {"GET", {{"accept", std::string(accept)}}, {}}; }
 
-std::uint64_t announced_length(CURL* easy) {
-  curl_off_t length = -1;
-  curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  return length > 0 ? std::uint64_t(length) : 0;
-}
-
-bool success_status(long status) { return status >= 200 && status <= 299; }
-
-struct FetchSink {
-  CURL* easy;
-  CappedBody body{kUpdateFileLimit};
-  bool started = false;
-};
-
-size_t fetch_write(char* data, size_t size, size_t count, void* raw) {
-  auto& sink = *static_cast<FetchSink*>(raw);
-  // Only a successful answer's body is read; the others are judged by their status.
-  if (!success_status(status_of(sink.easy))) return size * count;
-  if (!sink.started) {
-    sink.started = true;
-    if (!sink.body.announce(announced_length(sink.easy))) return 0;
+// The body of a successful answer under the file limit; other answers are judged by their status.
+class FileReader final : public net::HopReader {
+ public:
+  net::NetResult<bool> head(const net::AnswerHead& head) override {
+    if (!success_status(head.status)) return false;
+    if (!body.announce(head.declared_length.value_or(0))) return fail(too_long());
+    return true;
   }
-  return sink.body.take(std::string_view(data, size * count)) ? size * count : 0;
-}
+  net::NetResult<Unit> piece(std::string_view bytes) override {
+    if (!body.take(bytes)) return fail(too_long());
+    return Unit{};
+  }
+  CappedBody body{kUpdateFileLimit};
 
-struct DownloadSink {
-  CURL* easy;
-  const std::function<void(std::uint64_t, std::uint64_t)>* on_chunk;
-  std::string bytes;
+ private:
+  static net::NetError too_long() { return net::net_error(net::NetErrorKind::TooLarge, "it is too long"); }
 };
 
-size_t download_write(char* data, size_t size, size_t count, void* raw) {
-  auto& sink = *static_cast<DownloadSink*>(raw);
-  if (!success_status(status_of(sink.easy))) return size * count;
-  sink.bytes.append(data, size * count);
-  (*sink.on_chunk)(sink.bytes.size(), announced_length(sink.easy));
-  return size * count;
-}
+// Each piece of the installer goes straight to its file under the limit; nothing of it is kept in memory.
+class DownloadReader final : public net::HopReader {
+ public:
+  DownloadReader(const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk, int fd, std::uint64_t limit)
+      : on_chunk_(on_chunk), fd_(fd), limit_(limit) {}
+  net::NetResult<bool> head(const net::AnswerHead& head) override {
+    if (!success_status(head.status)) return false;
+    total_ = head.declared_length.value_or(0);
+    if (total_ > limit_) return fail(stop_too_long());
+    return true;
+  }
+  net::NetResult<Unit> piece(std::string_view bytes) override {
+    if (received > limit_ || bytes.size() > limit_ - received) return fail(stop_too_long());
+    if (auto written = platform::write_all(fd_, bytes); !written) {
+      write_failed = written.error();
+      return fail(net::net_error(net::NetErrorKind::Network, "the installer could not be written"));
+    }
+    received += bytes.size();
+    on_chunk_(received, total_);
+    return Unit{};
+  }
+  std::uint64_t received = 0;
+  bool too_long = false;
+  std::optional<platform::OsError> write_failed;
+
+ private:
+  net::NetError stop_too_long() {
+    too_long = true;
+    return net::net_error(net::NetErrorKind::TooLarge, "it is too long");
+  }
+  const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk_;
+  int fd_;
+  std::uint64_t limit_;
+  std::uint64_t total_ = 0;
+};
 
 }  // namespace
 
-UpdateResult<UpdateClient> update_client(std::string_view base, std::string_view service_address,
-                                         std::string_view user_agent, std::string ca_file) {
+UpdateResult<UpdateClient> update_client(std::string_view base, std::string_view service_address, std::string ca_file) {
   const std::string trimmed = trim_trailing_slashes(base);
-  auto parsed = parse_url(trimmed);
+  auto parsed = net::parse_url(trimmed);
   if (!parsed)
-    return fail(UpdateError{UpdateError::Kind::BadAddress, trimmed + " is not an address: " + parsed.error()});
-  auto service = parse_url(trim_trailing_slashes(service_address));
-  const bool is_service = service && parsed->text == service->text;
-  if (!(is_service || is_loopback_http(*parsed)) || parsed->has_credentials)
+    return fail(UpdateError{UpdateError::Kind::BadAddress, trimmed + " is not an address: it is not a web address"});
+  auto service = net::parse_url(trim_trailing_slashes(service_address));
+  const bool is_service = service && parsed->href() == service->href();
+  if (!(is_service || is_loopback_http(*parsed)) || has_credentials(*parsed))
     return fail(
         UpdateError{UpdateError::Kind::BadAddress,
                     "Durira takes updates only from " + std::string(service_address) + ", not " + std::string(base)});
-  if (!curl_ready()) return fail(unreachable("no HTTP client: the HTTP library could not start"));
-  return UpdateClient{parsed->text, is_loopback_http(*parsed), std::string(user_agent), std::move(ca_file)};
+  auto http = net::HttpClient::build({std::move(ca_file), {}});
+  if (!http) return fail(unreachable("no HTTP client: the HTTP library could not start"));
+  return UpdateClient{parsed->href(), is_loopback_http(*parsed), std::move(*http)};
 }
 
 std::string manifest_url(const UpdateClient& client, UpdateChannel channel) {
@@ -152,38 +127,38 @@ bool CappedBody::take(std::string_view chunk) {
 
 UpdateResult<std::string> fetch_update_file(const UpdateClient& client, const std::string& address,
                                             std::string_view accept) {
-  auto request = request_for(client, address, accept, kRequestMs);
-  if (!request) return fail(unreachable("no HTTP client: " + request.error()));
-  CURL* easy = request->easy.get();
-  FetchSink sink{easy};
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, fetch_write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-  const CURLcode code = curl_easy_perform(easy);
-  if (sink.body.too_long()) return fail(unreadable("it is too long"));
-  const long status = status_of(easy);
-  if (code != CURLE_OK && (status == 0 || code != CURLE_WRITE_ERROR)) {
-    // A failure before any answer is the transfer's; one while reading the body is the body's.
-    return fail(unreachable(transfer_cause(code)));
-  }
-  if (status == 404) return fail(UpdateError{UpdateError::Kind::NotPublished, {}});
-  if (!success_status(status)) return fail(unreachable("it answered HTTP " + std::to_string(status)));
-  return std::move(sink.body.bytes());
+  auto url = net::parse_url(address);
+  if (!url) return fail(unreachable("no HTTP client: " + address + " is not an address"));
+  FileReader reader;
+  SendFailure failure;
+  auto head = client.http->send(*url, get(accept), kFileLimits, nullptr, reader, &failure);
+  if (reader.body.too_long()) return fail(unreadable("it is too long"));
+  if (!head) return fail(unreachable(transfer_cause(failure)));
+  if (head->status == 404) return fail(UpdateError{UpdateError::Kind::NotPublished, {}});
+  if (!success_status(head->status)) return fail(unreachable("it answered HTTP " + std::to_string(head->status)));
+  return std::move(reader.body.bytes());
 }
 
-Result<std::string, DownloadFailure> download_installer(
-    const UpdateClient& client, const std::string& address,
-    const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk) {
-  auto request = request_for(client, address, "application/octet-stream", kDownloadMs);
-  if (!request) return fail(DownloadFailure{request.error()});
-  CURL* easy = request->easy.get();
-  DownloadSink sink{easy, &on_chunk, {}};
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, download_write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-  const CURLcode code = curl_easy_perform(easy);
-  if (code != CURLE_OK) return fail(DownloadFailure{std::string("the request failed: ") + curl_easy_strerror(code)});
-  if (const long status = status_of(easy); !success_status(status))
-    return fail(DownloadFailure{"the server answered HTTP " + std::to_string(status)});
-  return std::move(sink.bytes);
+Result<std::uint64_t, DownloadFailure> download_installer(
+    const UpdateClient& client, const std::string& address, int fd,
+    const std::function<void(std::uint64_t, std::uint64_t)>& on_chunk, std::uint64_t limit) {
+  auto url = net::parse_url(address);
+  if (!url) return fail(DownloadFailure{"the request failed: " + address + " is not an address"});
+  DownloadReader reader(on_chunk, fd, limit);
+  SendFailure failure;
+  auto head = client.http->send(*url, get("application/octet-stream"), kDownloadLimits, nullptr, reader, &failure);
+  if (reader.too_long)
+    return fail(
+        DownloadFailure{"the installer is larger than " + (limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                                                  : std::to_string(limit) + " bytes")});
+  if (reader.write_failed)
+    return fail(DownloadFailure{"the installer could not be written: " + reader.write_failed->text(), true});
+  if (!head) return fail(DownloadFailure{"the request failed: " + failure.client_text});
+  if (!success_status(head->status))
+    return fail(DownloadFailure{"the server answered HTTP " + std::to_string(head->status)});
+  if (auto flushed = platform::flush(fd); !flushed)
+    return fail(DownloadFailure{"the installer could not be written: " + flushed.error().text(), true});
+  return reader.received;
 }
 
 }  // namespace durira::update

@@ -1,14 +1,17 @@
-// The update service's HTTP side (libcurl): the client for one accepted service address, the
-// manifest's address, capped reads of the two small files, and the installer's download.
+// The update service's HTTP side, through the program's HTTP client: the client for one accepted
+// service address, the manifest's address, capped reads of the two small files, and the installer's
+// download.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/base/result.h"
+#include "core/net/http_client.h"
 #include "core/update/manifest.h"
 
 namespace durira::update {
@@ -18,14 +21,13 @@ inline constexpr std::size_t kUpdateFileLimit = 65536;
 struct UpdateClient {
   std::string address;  // normalised
   bool loopback = false;
-  std::string user_agent;
-  std::string ca_file;  // certificates trusted instead of the system's; empty for the system's
+  std::shared_ptr<net::HttpClient> http;
 };
 
 // `base` must be `service_address` (once trailing "/" are removed and both are normalised) or loopback
-// http, without credentials.
+// http, without credentials. `ca_file` names the certificates trusted instead of the system's.
 UpdateResult<UpdateClient> update_client(std::string_view base, std::string_view service_address,
-                                         std::string_view user_agent, std::string ca_file = {});
+                                         std::string ca_file = {});
 
 std::string manifest_url(const UpdateClient& client, UpdateChannel channel);
 
@@ -50,14 +52,20 @@ class CappedBody {
 UpdateResult<std::string> fetch_update_file(const UpdateClient& client, const std::string& address,
                                             std::string_view accept);
 
+// The largest installer taken; a longer answer, announced or counted, fails its download.
+inline constexpr std::uint64_t kInstallerLimit = std::uint64_t(1) << 30;
+
 // What the installer's download answers when it fails.
 struct DownloadFailure {
   std::string text;
+  bool local = false;  // the file could not be written, rather than the transfer failing
 };
 
-// Downloads the installer: `on_chunk(received, total or 0)` after each chunk; 900 s for the whole.
-Result<std::string, DownloadFailure> download_installer(
-    const UpdateClient& client, const std::string& address,
-    const std::function<void(std::uint64_t received, std::uint64_t total)>& on_chunk);
+// Downloads the installer into the empty file open at `fd`, at most `limit` bytes:
+// `on_chunk(received, total or 0)` after each chunk; 900 s for the whole. Answers the bytes written.
+Result<std::uint64_t, DownloadFailure> download_installer(
+    const UpdateClient& client, const std::string& address, int fd,
+    const std::function<void(std::uint64_t received, std::uint64_t total)>& on_chunk,
+    std::uint64_t limit = kInstallerLimit);
 
 }  // namespace durira::update

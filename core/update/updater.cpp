@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/platform/files.h"
 #include "core/platform/spawn.h"
+#include "core/update/manifest_date.h"
 #include "core/update/minisign.h"
 
 namespace durira::update {
@@ -25,19 +27,6 @@ constexpr std::string_view kProcessor = "unknown";
 
 UpdaterFailure other(std::string text) { return {UpdaterFailure::Kind::Other, std::move(text)}; }
 UpdaterFailure signature_failure(std::string text) { return {UpdaterFailure::Kind::Signature, std::move(text)}; }
-
-bool digits(std::string_view s, std::size_t at, std::size_t count) {
-  if (at + count > s.size()) return false;
-  for (std::size_t i = at; i < at + count; ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-int number(std::string_view s, std::size_t at, std::size_t count) {
-  int n = 0;
-  for (std::size_t i = at; i < at + count; ++i) n = n * 10 + (s[i] - '0');
-  return n;
-}
 
 std::optional<std::string> text_of(const nlohmann::json& value, const char* key) {
   auto it = value.find(key);
@@ -59,29 +48,7 @@ std::string_view platform_target() {
   return target;
 }
 
-bool is_rfc3339(std::string_view s) {
-  // YYYY-MM-DD[Tt ]HH:MM:SS[.frac](Z|z|+HH:MM|-HH:MM)
-  if (s.size() < 20 || !digits(s, 0, 4) || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' || !digits(s, 8, 2) ||
-      (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2) || s[13] != ':' || !digits(s, 14, 2) ||
-      s[16] != ':' || !digits(s, 17, 2))
-    return false;
-  const int year = number(s, 0, 4), month = number(s, 5, 2), day = number(s, 8, 2);
-  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
-  if (number(s, 11, 2) > 23 || number(s, 14, 2) > 59 || number(s, 17, 2) > 60) return false;
-  std::size_t at = 19;
-  if (at < s.size() && s[at] == '.') {
-    const std::size_t start = ++at;
-    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
-    if (at == start) return false;
-  }
-  if (at < s.size() && (s[at] == 'Z' || s[at] == 'z')) return at + 1 == s.size();
-  if (at < s.size() && (s[at] == '+' || s[at] == '-'))
-    return at + 6 == s.size() && digits(s, at + 1, 2) && s[at + 3] == ':' && digits(s, at + 4, 2) &&
-           number(s, at + 1, 2) <= 23 && number(s, at + 4, 2) <= 59;
-  return false;
-}
+bool is_rfc3339(std::string_view s) { return parse_rfc3339(s).has_value(); }
 
 UpdaterResult<Release> read_release(const nlohmann::json& manifest) {
   Release release;
@@ -113,7 +80,48 @@ UpdaterResult<Release> read_release(const nlohmann::json& manifest) {
   return release;
 }
 
-Status<UpdaterFailure> verify_installer(std::string_view bytes, std::string_view signature, std::string_view key) {
+UpdaterResult<InstallerFile> InstallerFile::create() {
+  std::error_code error;
+  std::string folder = (std::filesystem::temp_directory_path(error) / "durira-update-XXXXXX").string();
+  if (error) folder = "/tmp/durira-update-XXXXXX";
+  if (!mkdtemp(folder.data())) return fail(other("no folder for the installer: " + os_text(errno)));
+  std::filesystem::path file = std::filesystem::path(folder) / "durira-update-installer";
+  platform::UniqueFd fd(open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    const int code = errno;
+    rmdir(folder.c_str());
+    return fail(other("the installer could not be written: " + os_text(code)));
+  }
+  return InstallerFile(std::move(fd), std::move(file));
+}
+
+InstallerFile::InstallerFile(InstallerFile&& other) noexcept
+    : fd_(std::move(other.fd_)), path_(std::exchange(other.path_, {})) {}
+
+InstallerFile& InstallerFile::operator=(InstallerFile&& other) noexcept {
+  if (this != &other) {
+    remove();
+    fd_ = std::move(other.fd_);
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+InstallerFile::~InstallerFile() { remove(); }
+
+void InstallerFile::remove() {
+  fd_.reset();
+  if (path_.empty()) return;
+  unlink(path_.c_str());
+  rmdir(path_.parent_path().c_str());
+  path_.clear();
+}
+
+namespace {
+
+// The key and signature texts read, or the failure of either.
+UpdaterResult<std::pair<MinisignKey, MinisignSignature>> read_key_and_signature(std::string_view signature,
+                                                                                std::string_view key) {
   auto key_text = decode_base64_text(key);
   auto parsed_key = key_text ? read_minisign_key(*key_text) : std::nullopt;
   if (!parsed_key) return fail(signature_failure("the update key cannot be read"));
@@ -121,32 +129,39 @@ Status<UpdaterFailure> verify_installer(std::string_view bytes, std::string_view
   if (!signature_text) return fail(signature_failure("the installer's signature is not Base64 of a text"));
   auto parsed = read_minisign_signature(*signature_text);
   if (!parsed) return fail(signature_failure("the installer's signature cannot be read"));
-  if (!minisign_verifies(*parsed_key, *parsed, bytes))
-    return fail(signature_failure("the installer does not verify with the update key"));
+  return std::pair(*parsed_key, std::move(*parsed));
+}
+
+const char* const kDoesNotVerify = "the installer does not verify with the update key";
+
+}  // namespace
+
+Status<UpdaterFailure> verify_installer(std::string_view bytes, std::string_view signature, std::string_view key) {
+  ASSIGN_OR_RETURN(auto read, read_key_and_signature(signature, key));
+  if (!minisign_verifies(read.first, read.second, bytes)) return fail(signature_failure(kDoesNotVerify));
   return Unit{};
 }
 
-Status<UpdaterFailure> start_installer(const Release& release, std::string_view bytes, std::string_view key) {
-  if (auto verified = verify_installer(bytes, release.signature, key); !verified) return verified;
+Status<UpdaterFailure> verify_installer_file(int fd, std::string_view signature, std::string_view key) {
+  ASSIGN_OR_RETURN(auto read, read_key_and_signature(signature, key));
+  if (!minisign_verifies_file(read.first, read.second, fd)) return fail(signature_failure(kDoesNotVerify));
+  return Unit{};
+}
 
-  std::error_code error;
-  std::string folder = (std::filesystem::temp_directory_path(error) / "durira-update-XXXXXX").string();
-  if (error) folder = "/tmp/durira-update-XXXXXX";
-  if (!mkdtemp(folder.data())) return fail(other("no folder for the installer: " + os_text(errno)));
-  const std::string file = folder + "/durira-update-installer";
-  platform::UniqueFd fd(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
-  if (!fd.valid()) return fail(other("the installer could not be written: " + os_text(errno)));
-  if (auto written = platform::write_all(fd.get(), bytes); !written)
-    return fail(other("the installer could not be written: " + written.error().text()));
-  if (auto flushed = platform::flush(fd.get()); !flushed)
-    return fail(other("the installer could not be written: " + flushed.error().text()));
+Status<UpdaterFailure> start_installer(const Release& release, InstallerFile& file, std::string_view key) {
+  // A file still open for writing cannot be started, so it is closed and checked through a new descriptor.
+  file.close();
+  platform::UniqueFd fd(open(file.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return fail(other("the installer could not be read: " + os_text(errno)));
+  if (auto verified = verify_installer_file(fd.get(), release.signature, key); !verified) return verified;
   if (fchmod(fd.get(), 0500) != 0) return fail(other("the installer could not be made runnable: " + os_text(errno)));
   fd.reset();
 
   // The installer outlives the program, in a session of its own, with none of the program's descriptors.
   pid_t pid = 0;
-  const int started = platform::start_process({{file, "--passive"}, {}, {}, true}, pid);
+  const int started = platform::start_process({{file.path().string(), "--passive"}, {}, {}, true}, pid);
   if (started != 0) return fail(other("the installer could not be started: " + os_text(started)));
+  file.keep();
   return Unit{};
 }
 

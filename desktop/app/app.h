@@ -1,5 +1,5 @@
 // What every command handler reaches: the main loop, the async runtime and its blocking pool, the
-// shared states and the page's socket for app events.
+// threads that wait on the network, the shared states and the page's socket for app events.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -23,6 +23,8 @@ struct App {
   MainLoop& main_loop;
   ThreadPool& runtime;
   ThreadPool& blocking;
+  // Network requests and downloads, which can wait for minutes; never on the blocking pool.
+  ThreadPool& network;
   States& states;
   ipc::MessageSink& page;
   // The main window, from the one-time setup until the end of the run; none before.

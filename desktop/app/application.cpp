@@ -117,6 +117,9 @@ int run_editor() {
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
   ThreadPool runtime(cores, cores);
   ThreadPool blocking(0, 64);
+  // Room for every running bridge request, as many more being checked or refused as busy, and the
+  // stock downloads beside them.
+  ThreadPool network(0, 2 * net::kMaxRunningRequests);
 
   auto context = context_on_large_stack();
   if (!context) {
@@ -130,7 +133,7 @@ int run_editor() {
     host::Server* server = nullptr;
     bool send(std::string text) override { return server && server->send(std::move(text)); }
   } page;
-  App app{main_loop, runtime, blocking, *states, page};
+  App app{main_loop, runtime, blocking, network, *states, page};
   ipc::Dispatcher dispatcher = make_dispatcher(app);
   register_commands(dispatcher);
 
@@ -163,7 +166,11 @@ int run_editor() {
   int code = main_loop.run();
   if (setup_failure) code = build_failed(*setup_failure);
 
+  // Nothing waits on the network past the end of the run.
+  states->net.requests.close();
+  states->media_fetches.close();
   runtime.stop();
+  network.stop();
   blocking.stop();
   page.server = nullptr;
   (*server)->stop();

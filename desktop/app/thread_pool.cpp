@@ -22,6 +22,7 @@ void ThreadPool::post(Task task) {
 }
 
 void ThreadPool::stop() {
+  stop_source_.request_stop();
   std::vector<std::thread> threads;
   {
     std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -23,8 +24,11 @@ class ThreadPool {
 
   void post(Task task);
 
-  // Runs what is queued, then joins every thread. Later posts are dropped.
+  // Asks running tasks to end early, runs what is queued, then joins every thread. Later posts are dropped.
   void stop();
+
+  // Requested once `stop` begins; a task that waits on something outside the program watches it.
+  std::stop_token stop_token() const { return stop_source_.get_token(); }
 
  private:
   void work();
@@ -36,6 +40,7 @@ class ThreadPool {
   std::size_t idle_ = 0;
   std::size_t max_threads_;
   bool stopping_ = false;
+  std::stop_source stop_source_;
 };
 
 }  // namespace durira::app

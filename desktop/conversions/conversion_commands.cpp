@@ -49,6 +49,8 @@ void media_convert(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto width, picture_side(call, "width"), call.rejecter());
   ASSIGN_OR_RETURN(auto height, picture_side(call, "height"), call.rejecter());
   ASSIGN_OR_RETURN(auto channel, call.channel("onProgress"), call.rejecter());
+  // The size is checked before the open project, so a bad size says so even with no project open.
+  if (!picture_size_allowed(width, height)) return call.reject(kBadPictureSize);
   on_blocking(app, std::move(call),
               [path = std::move(path), width, height, channel = std::move(channel)](app::App& app, Call& call) {
                 ASSIGN_OR_RETURN(auto root, app.states.projects.open_project_root(), call.rejecter());

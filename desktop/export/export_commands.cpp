@@ -4,6 +4,7 @@
 
 #include "core/base/utf8.h"
 #include "core/platform/known_folders.h"
+#include "core/project/leftovers.h"
 #include "core/project/project_files.h"
 #include "core/project/project_paths.h"
 #include "desktop/app/app.h"
@@ -23,9 +24,8 @@ using nlohmann::ordered_json;
 constexpr std::string_view kBytesAsBytes = "an export's bytes are sent as bytes";
 
 Result<uint32_t> export_id(const Call& call) {
-  auto id = call.unsigned_whole("id", UINT32_MAX);
-  if (!id) return fail(std::move(id).error());
-  return static_cast<uint32_t>(*id);
+  ASSIGN_OR_RETURN(auto id, call.unsigned_whole("id", UINT32_MAX));
+  return static_cast<uint32_t>(id);
 }
 
 // Runs on the blocking pool: the dialog, then the staged file.
@@ -35,16 +35,16 @@ void choose(app::App& app, Call& call, const std::string& name) {
   if (!start) start = platform::videos_folder();
   host::SaveDialog dialog{
       "Export video", speech::suggested_subtitle_name(name, "mp4"), start, {{"MP4 video", {"mp4"}}}};
-  auto chosen = host::save_file_dialog(dialog);
+  auto dialog_answer = host::save_file_dialog(dialog);
   focus_window();
-  if (!chosen) return call.reject(chosen.error());
-  if (!*chosen) return call.resolve(nullptr);
-  const fs::path path = with_mp4_extension(**chosen);
-  auto reservation = exports.reserve(path);
-  if (!reservation) return call.reject(reservation.error());
-  auto file = PartFile::create(path);
-  if (!file) return call.reject(file.error().text());
-  const uint32_t id = exports.add(std::move(*reservation), std::move(*file));
+  ASSIGN_OR_RETURN(auto chosen, std::move(dialog_answer), call.rejecter());
+  if (!chosen) return call.resolve(nullptr);
+  const fs::path path = with_mp4_extension(*chosen);
+  ASSIGN_OR_RETURN(auto reservation, exports.reserve(path), call.rejecter());
+  // What a killed run left of its exports into this folder goes first.
+  sweep_leftovers_beside(path);
+  ASSIGN_OR_RETURN(auto file, PartFile::create(path), call.rejecter());
+  const uint32_t id = exports.add(std::move(reservation), std::move(file));
   const fs::path folder = path.parent_path();
   if (!folder.empty()) exports.set_last_folder(folder);
   std::optional<uint64_t> free = folder.empty() ? std::nullopt : free_disk_bytes(folder);
@@ -55,10 +55,9 @@ void choose(app::App& app, Call& call, const std::string& name) {
 }
 
 void export_choose(app::App& app, Call call) {
-  auto name = call.text("name");
-  if (!name) return call.reject(name.error());
+  ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
   app.blocking.post(
-      [&app, name = std::move(*name), owned = std::make_shared<Call>(std::move(call))] { choose(app, *owned, name); });
+      [&app, name = std::move(name), owned = std::make_shared<Call>(std::move(call))] { choose(app, *owned, name); });
 }
 
 void export_write(app::App& app, Call call) {
@@ -69,50 +68,37 @@ void export_write(app::App& app, Call call) {
 }
 
 void export_finish(app::App& app, Call call) {
-  auto id = export_id(call);
-  if (!id) return call.reject(id.error());
-  call.answer(app.states.exports.finish(*id));
+  ASSIGN_OR_RETURN(auto id, export_id(call), call.rejecter());
+  call.answer(app.states.exports.finish(id));
 }
 
 void export_size(app::App& app, Call call) {
-  auto id = export_id(call);
-  if (!id) return call.reject(id.error());
-  auto size = app.states.exports.size(*id);
-  if (!size) return call.reject(size.error());
-  call.resolve(*size);
+  ASSIGN_OR_RETURN(auto id, export_id(call), call.rejecter());
+  call.answer(app.states.exports.size(id));
 }
 
 void export_read(app::App& app, Call call) {
-  auto id = export_id(call);
-  if (!id) return call.reject(id.error());
-  auto start = call.unsigned_whole("start");
-  if (!start) return call.reject(start.error());
-  auto end = call.unsigned_whole("end");
-  if (!end) return call.reject(end.error());
-  auto bytes = app.states.exports.read(*id, *start, *end);
-  if (!bytes) return call.reject(bytes.error());
-  call.resolve_bytes(std::move(*bytes));
+  ASSIGN_OR_RETURN(auto id, export_id(call), call.rejecter());
+  ASSIGN_OR_RETURN(auto start, call.unsigned_whole("start"), call.rejecter());
+  ASSIGN_OR_RETURN(auto end, call.unsigned_whole("end"), call.rejecter());
+  call.answer_bytes(app.states.exports.read(id, start, end));
 }
 
 void export_discard(app::App& app, Call call) {
-  auto id = export_id(call);
-  if (!id) return call.reject(id.error());
-  call.answer(app.states.exports.discard(*id));
+  ASSIGN_OR_RETURN(auto id, export_id(call), call.rejecter());
+  call.answer(app.states.exports.discard(id));
 }
 
 void export_forget(app::App& app, Call call) {
-  auto id = export_id(call);
-  if (!id) return call.reject(id.error());
-  app.states.exports.forget(*id);
+  ASSIGN_OR_RETURN(auto id, export_id(call), call.rejecter());
+  app.states.exports.forget(id);
   call.resolve(nullptr);
 }
 
 void export_reveal(app::App& app, Call call) {
-  auto id = export_id(call);
-  if (!id) return call.reject(id.error());
-  auto target = app.states.exports.target(*id);
-  if (!target) return call.reject(target.error());
-  app.blocking.post([file = std::move(*target), owned = std::make_shared<Call>(std::move(call))] {
+  ASSIGN_OR_RETURN(auto id, export_id(call), call.rejecter());
+  ASSIGN_OR_RETURN(auto target, app.states.exports.target(id), call.rejecter());
+  app.blocking.post([file = std::move(target), owned = std::make_shared<Call>(std::move(call))] {
     owned->answer(show_in_folder(file));
   });
 }

@@ -18,7 +18,7 @@ void media_fetch(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
   ASSIGN_OR_RETURN(auto max_bytes, call.unsigned_whole("maxBytes"), call.rejecter());
   auto owned = std::make_shared<Call>(std::move(call));
-  app.blocking.post([&app, owned, id = std::uint32_t(id), url = std::move(url), name = std::move(name), max_bytes] {
+  app.network.post([&app, owned, id = std::uint32_t(id), url = std::move(url), name = std::move(name), max_bytes] {
     auto kept = durira::media_fetch(
         app.states.projects, app.states.media_fetches, [&app] { return app.states.net.bridge(); },
         {id, url, name, max_bytes},

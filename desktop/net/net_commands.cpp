@@ -44,9 +44,15 @@ NetResult<std::string> fetch(NetState& net, std::string_view frame) {
     }
   } wiped{request, used};
   ASSIGN_OR_RETURN(auto running, net.requests.register_request(request.id));
-  ASSIGN_OR_RETURN(auto answer, exchange(*bridge, request, running.signal()));
-  redact_answer(answer, used);
-  return frame_answer(answer);
+  auto answer = exchange(*bridge, request, running.signal());
+  if (!answer) {
+    // A redirect's target or a failure's cause may carry a key back.
+    NetError error = std::move(answer).error();
+    redact_error(error, used);
+    return fail(std::move(error));
+  }
+  redact_answer(*answer, used);
+  return frame_answer(*answer);
 }
 
 void net_fetch(app::App& app, Call call) {
@@ -54,7 +60,7 @@ void net_fetch(app::App& app, Call call) {
     return call.reject_value(
         net_error_json(net_error(NetErrorKind::BadRequest, "the network bridge takes one binary frame")));
   auto owned = std::make_shared<Call>(std::move(call));
-  app.blocking.post([&app, owned] {
+  app.network.post([&app, owned] {
     auto framed = fetch(app.states.net, owned->body());
     if (!framed) return owned->reject_value(net_error_json(framed.error()));
     owned->resolve_bytes(std::move(framed).value());
@@ -74,12 +80,15 @@ void on_blocking(app::App& app, Call call, Step step) {
   app.blocking.post([owned, step = std::move(step)]() mutable { step(*owned); });
 }
 
+// A keyring wait that also ends when the program does.
+keys::KeyringWait until_ending(const app::App& app) { return {.stop = app.blocking.stop_token()}; }
+
 void vault_has(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
-  on_blocking(app, std::move(call), [account = std::move(account)](Call& call) {
+  on_blocking(app, std::move(call), [account = std::move(account), wait = until_ending(app)](Call& call) {
     if (!keys::is_account_name(account))
       return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
-    ASSIGN_OR_RETURN(auto key, keys::read_key(keys::kTargetPrefix, account), call.rejecter());
+    ASSIGN_OR_RETURN(auto key, keys::read_key(keys::kTargetPrefix, account, wait), call.rejecter());
     const bool stored = key.has_value();
     if (stored) wipe(*key);
     call.resolve(stored);
@@ -89,24 +98,26 @@ void vault_has(app::App& app, Call call) {
 void vault_set(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
   ASSIGN_OR_RETURN(auto secret, call.text("secret"), call.rejecter());
-  on_blocking(app, std::move(call), [account = std::move(account), secret = std::move(secret)](Call& call) mutable {
-    auto stored = [&]() -> keys::KeyResult<Unit> {
-      if (!keys::is_account_name(account)) return fail(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName});
-      if (auto checked = keys::check_key(secret); !checked) return checked;
-      return keys::write_key(keys::kTargetPrefix, account, secret);
-    }();
-    wipe(secret);
-    if (!stored) return call.reject(stored.error().text());
-    call.resolve(nullptr);
-  });
+  on_blocking(app, std::move(call),
+              [account = std::move(account), secret = std::move(secret), wait = until_ending(app)](Call& call) mutable {
+                auto stored = [&]() -> keys::KeyResult<Unit> {
+                  if (!keys::is_account_name(account))
+                    return fail(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName});
+                  if (auto checked = keys::check_key(secret); !checked) return checked;
+                  return keys::write_key(keys::kTargetPrefix, account, secret, wait);
+                }();
+                wipe(secret);
+                if (!stored) return call.reject(stored.error().text());
+                call.resolve(nullptr);
+              });
 }
 
 void vault_delete(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto account, call.text("account"), call.rejecter());
-  on_blocking(app, std::move(call), [account = std::move(account)](Call& call) {
+  on_blocking(app, std::move(call), [account = std::move(account), wait = until_ending(app)](Call& call) {
     if (!keys::is_account_name(account))
       return call.reject(keys::KeyStoreError{keys::KeyStoreError::Kind::NotAccountName}.text());
-    RETURN_IF_ERROR(keys::delete_key(keys::kTargetPrefix, account), call.rejecter());
+    RETURN_IF_ERROR(keys::delete_key(keys::kTargetPrefix, account, wait), call.rejecter());
     call.resolve(nullptr);
   });
 }

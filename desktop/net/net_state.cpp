@@ -12,13 +12,12 @@ NetResult<std::shared_ptr<HttpBridge>> NetState::bridge() {
 
 BridgeOptions bridge_options() {
   BridgeOptions options;
-  options.user_agent = "Durira/" DURIRA_VERSION;
-  if (const char* ca = std::getenv("DURIRA_TEST_CA_FILE"); ca && *ca) options.ca_file = ca;
+  if (const char* ca = std::getenv("DURIRA_TEST_CA_FILE"); ca && *ca) options.client.ca_file = ca;
   if (const char* rules = std::getenv("DURIRA_TEST_CONNECT_TO"); rules && *rules) {
     std::string_view rest(rules);
     while (!rest.empty()) {
       const std::size_t comma = rest.find(',');
-      if (comma != 0) options.connect_to.emplace_back(rest.substr(0, comma));
+      if (comma != 0) options.client.connect_to.emplace_back(rest.substr(0, comma));
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }

@@ -23,8 +23,8 @@ class NetState {
   std::optional<NetResult<std::shared_ptr<HttpBridge>>> bridge_;
 };
 
-// The clients' settings: Durira's user agent and, only in tests, DURIRA_TEST_CA_FILE (the only
-// certificates trusted) and DURIRA_TEST_CONNECT_TO (comma-separated HOST:PORT:TO-HOST:TO-PORT rewrites).
+// The clients' settings: only in tests, DURIRA_TEST_CA_FILE (the only certificates trusted) and
+// DURIRA_TEST_CONNECT_TO (comma-separated HOST:PORT:TO-HOST:TO-PORT rewrites).
 BridgeOptions bridge_options();
 
 }  // namespace durira::net

@@ -86,7 +86,10 @@ void project_save(app::App& app, ipc::Call call) {
 
 void project_close(app::App& app, ipc::Call call) {
   conversions::stop_all_conversions(app.states.conversions);
-  if (app.states.projects.close_open_project()) logging::write(Level::Info, "the project was closed");
+  const bool closed = app.states.projects.close_open_project();
+  // After the close, so that a stopped fetch finds its project gone.
+  app.states.media_fetches.cancel_all();
+  if (closed) logging::write(Level::Info, "the project was closed");
   call.resolve(nullptr);
 }
 

@@ -1,6 +1,5 @@
 #include "desktop/speech/pack_download.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -11,8 +10,9 @@
 
 #include "core/platform/files.h"
 #include "core/project/project_files.h"
+#include "core/project/working_folders.h"
 #include "core/speech/receipts.h"
-#include "core/update/update_url.h"
+#include "core/net/http_client.h"
 #include "desktop/app/app.h"
 #include "desktop/logging/log.h"
 #include "desktop/speech/speech_ask.h"
@@ -29,9 +29,9 @@ using Kind = DownloadError::Kind;
 constexpr std::size_t kMaxVisited = 5;
 constexpr std::size_t kHashBlock = std::size_t(1) << 20;
 constexpr uint64_t kProgressStep = uint64_t(1) << 20;
-constexpr long kConnectMs = 15'000;
-constexpr long kReadSeconds = 60;
-constexpr const char* kUserAgent = "Durira/" DURIRA_VERSION;
+// 15 s to connect, then at most 60 s without a byte.
+constexpr net::TimeLimits kLimits{15, 60, std::nullopt};
+constexpr std::string_view kModelsFolder = "the models folder";
 
 DownloadError error(Kind kind, std::string message) { return {kind, std::move(message)}; }
 DownloadError disk(int code) { return error(Kind::Disk, std::strerror(code)); }
@@ -42,18 +42,19 @@ bool suffix_matches(std::string_view host, std::string_view rule) {
   return host.size() > rule.size() && host.ends_with(rule);
 }
 
-const ModelHost* listed_host(const update::ParsedUrl& url, const std::vector<ModelHost>& hosts) {
+std::optional<std::string> port_text(const net::Url& url) {
+  if (!url.port) return std::nullopt;
+  return std::to_string(*url.port);
+}
+
+bool has_credentials(const net::Url& url) { return !url.username.empty() || !url.password.empty(); }
+
+const ModelHost* listed_host(const net::Url& url, const std::vector<ModelHost>& hosts) {
   for (const ModelHost& h : hosts)
-    if (url.host == h.host && url.port == h.port) return &h;
+    if (url.host_text() == h.host && port_text(url) == h.port) return &h;
   return nullptr;
 }
 
-struct EasyFree {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 struct DigestFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
@@ -75,23 +76,17 @@ std::string finish_hex(EVP_MD_CTX* digest) {
   return hex;
 }
 
-bool curl_ready() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
-bool is_redirect(long status) {
+bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // One file's transfer: the answer's checks, then its body into the ".part" file.
 struct Transfer {
-  CURL* easy;
   fs::path part;
   uint64_t size;
   uint64_t held;
   EVP_MD_CTX* digest;
-  const std::atomic<bool>& cancel;
+  net::CancelSignal& cancel;
   FileProgress& progress;
   std::string content_range;
   std::string location;
@@ -101,9 +96,7 @@ struct Transfer {
   std::optional<DownloadError> failure;
 
   // The answer's head is complete: accept it, starting over or resuming, or fail.
-  bool take_head() {
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  bool take_head(int status) {
     if (status < 200) return true;
     if (is_redirect(status) && !location.empty()) {
       redirect = true;
@@ -124,7 +117,8 @@ struct Transfer {
       held = 0;
       EVP_DigestInit_ex(digest, EVP_sha256(), nullptr);
     }
-    file = platform::UniqueFd(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resuming ? 0 : O_TRUNC), 0644));
+    file = platform::UniqueFd(
+        ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (resuming ? 0 : O_TRUNC), 0644));
     if (!file.valid() || ::lseek(file.get(), off_t(held), SEEK_SET) < 0) {
       failure = disk(errno);
       return false;
@@ -135,7 +129,7 @@ struct Transfer {
   }
 
   bool take_piece(std::string_view piece) {
-    if (cancel) {
+    if (cancel.cancelled()) {
       failure = error(Kind::Stopped, "the download was stopped");
       return false;
     }
@@ -162,91 +156,74 @@ struct Transfer {
   }
 };
 
-// The value of a header line of that name; a value with bytes outside visible ASCII and tab reads as empty.
-std::optional<std::string> header_text(std::string_view line, std::string_view name) {
-  if (line.size() < name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) return std::nullopt;
-  std::string_view value = line.substr(name.size());
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+// A header's value; one with bytes outside visible ASCII and tab reads as empty.
+std::string header_text(const net::AnswerHead& head, std::string_view name) {
+  const std::string value = head.header(name).value_or("");
   for (char c : value)
     if (c != '\t' && (c < 0x20 || c > 0x7E)) return std::string();
-  return std::string(value);
+  return value;
 }
 
 // `location` resolved against `base`; empty when it is no address.
-std::string resolved(const std::string& base, const std::string& location) {
-  CURLU* url = curl_url();
-  std::string out;
-  char* text = nullptr;
-  if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
-    out = text;
-  curl_free(text);
-  curl_url_cleanup(url);
-  return out;
+std::string resolved(const net::Url& base, const std::string& location) {
+  auto target = net::parse_url(location, &base);
+  return target ? target->href() : std::string();
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* raw) {
-  auto& t = *static_cast<Transfer*>(raw);
-  std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    t.content_range.clear();
-    t.location.clear();
-    t.redirect = false;
-  } else if (line == "\r\n" || line == "\n") {
-    return t.take_head() ? size * count : 0;
-  } else if (auto value = header_text(line, "content-range:")) {
-    t.content_range = *value;
-  } else if (auto value = header_text(line, "location:")) {
-    t.location = *value;
+// One answer: a redirect noted and dropped unread, else its head checked and its body written.
+class PackReader final : public net::HopReader {
+ public:
+  explicit PackReader(Transfer& t) : t_(t) {}
+  net::NetResult<bool> head(const net::AnswerHead& head) override {
+    t_.content_range = header_text(head, "content-range");
+    t_.location = header_text(head, "location");
+    t_.redirect = false;
+    if (!t_.take_head(head.status)) return fail(refused());
+    return !t_.redirect;
   }
-  return size * count;
-}
+  net::NetResult<Unit> piece(std::string_view bytes) override {
+    if (!t_.take_piece(bytes)) return fail(refused());
+    return Unit{};
+  }
 
-size_t on_body(char* data, size_t size, size_t count, void* raw) {
-  auto& t = *static_cast<Transfer*>(raw);
-  if (!t.accepted) return size * count;  // a redirect's body
-  return t.take_piece(std::string_view(data, size * count)) ? size * count : 0;
-}
+ private:
+  // The transfer's own failure says why.
+  static net::NetError refused() { return net::net_error(net::NetErrorKind::Network, "the transfer refused it"); }
+  Transfer& t_;
+};
 
-int on_progress(void* raw, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto& t = *static_cast<Transfer*>(raw);
-  if (!t.cancel) return 0;
-  t.failure = error(Kind::Stopped, "the download was stopped");
-  return 1;
-}
-
-DownloadError client_error_text(CURLcode code) {
-  switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return error(Kind::Network, "the host stopped sending");
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return error(Kind::Network, "no connection");
+DownloadError client_error_text(net::SendFailure::Kind failure) {
+  switch (failure) {
+    case net::SendFailure::Kind::Timeout: return error(Kind::Network, "the host stopped sending");
+    case net::SendFailure::Kind::NoConnection: return error(Kind::Network, "no connection");
     default: return error(Kind::Network, "the connection failed");
   }
 }
 
 // Steps 10 to 15: the request, its redirects, and the body into the ".part" file.
-Status<DownloadError> fetch_body(const std::string& address, Transfer& t, const SpeechSettings& settings) {
+Status<DownloadError> fetch_body(const std::string& address, Transfer& t, const SpeechSettings& settings,
+                                 net::HttpClient& http) {
   std::string current = address;
-  const std::string range = "Range: bytes=" + std::to_string(t.held) + "-";
-  std::unique_ptr<curl_slist, ListFree> headers(t.held > 0 ? curl_slist_append(nullptr, range.c_str()) : nullptr);
+  net::Outgoing get{"GET", {}, {}};
+  if (t.held > 0) get.headers.emplace_back("range", "bytes=" + std::to_string(t.held) + "-");
   for (std::size_t visited = 1;; ++visited) {
-    CURL* easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-    CURLcode code = curl_easy_perform(easy);
+    auto url = net::parse_url(current);
+    if (!url) return fail(error(Kind::Refused, std::string(kRedirectRefused)));
+    PackReader reader(t);
+    net::SendFailure failure;
+    auto head = http.send(*url, get, kLimits, &t.cancel, reader, &failure);
     if (t.failure) return fail(std::move(*t.failure));
+    if (failure.kind == net::SendFailure::Kind::Cancelled)
+      return fail(error(Kind::Stopped, "the download was stopped"));
     if (t.redirect) {
-      const std::string next = resolved(current, t.location);
+      const std::string next = resolved(*url, t.location);
       if (redirect_refusal(visited, next, address, settings.hosts))
         return fail(error(Kind::Refused, std::string(kRedirectRefused)));
       current = next;
       t.redirect = false;
       continue;
     }
-    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE) return fail(client_error_text(code));
+    if (!head && failure.kind != net::SendFailure::Kind::CutShort) return fail(client_error_text(failure.kind));
     if (!t.accepted) return fail(error(Kind::Network, "the connection failed"));
     if (::fsync(t.file.get()) != 0) return fail(disk(errno));
     if (::close(t.file.release()) != 0) return fail(disk(errno));
@@ -260,8 +237,8 @@ Status<DownloadError> fetch_body(const std::string& address, Transfer& t, const 
 // Step 8: the held bytes of the ".part" file fed to the digest through one 1 MiB buffer.
 Status<DownloadError> hash_held(const fs::path& part, uint64_t held, EVP_MD_CTX* digest) {
   if (held == 0) return Unit{};
-  auto file = platform::open_for_reading(part);
-  if (!file) return fail(error(Kind::Disk, file.error().text()));
+  auto file = open_project_file(part, true);
+  if (!file) return fail(error(Kind::Disk, file.error()));
   std::vector<char> block(kHashBlock);
   for (uint64_t left = held; left > 0;) {
     const ssize_t n = ::read(file->get(), block.data(), std::min<uint64_t>(left, block.size()));
@@ -274,40 +251,30 @@ Status<DownloadError> hash_held(const fs::path& part, uint64_t held, EVP_MD_CTX*
   return Unit{};
 }
 
-std::optional<CURL*> configured(CURL* easy, Transfer& t, const SpeechSettings& settings) {
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectMs);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kReadSeconds);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  if (!settings.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file.c_str());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  return easy;
+// The pack folder or a folder in it, each step below the models folder a real folder and no link; made when
+// missing.
+Result<fs::path, DownloadError> pack_subfolder(const fs::path& pack_folder, const fs::path& relative) {
+  fs::path steps = pack_folder.filename();
+  if (!relative.empty()) steps /= relative;
+  auto folder = working_folder(pack_folder.parent_path(), steps.string(), true, kModelsFolder);
+  if (!folder) return fail(error(Kind::Disk, folder.error().text()));
+  return *folder;
 }
 
 }  // namespace
 
 bool model_address_allowed(std::string_view address, std::optional<std::string_view> first,
                            const std::vector<ModelHost>& hosts) {
-  auto url = update::parse_url(address);
-  if (!url || url->scheme != "https" || url->has_credentials || url->host.empty()) return false;
+  auto url = net::parse_url(address);
+  if (!url || url->scheme != "https" || has_credentials(*url) || url->host_text().empty()) return false;
   if (!first) return listed_host(*url, hosts) != nullptr;
-  auto origin = update::parse_url(*first);
+  auto origin = net::parse_url(*first);
   if (!origin) return false;
   if (url->host == origin->host && url->port == origin->port) return true;
   const ModelHost* entry = listed_host(*origin, hosts);
   if (!entry || url->port) return false;
   for (const std::string& rule : entry->suffixes)
-    if (suffix_matches(url->host, rule)) return true;
+    if (suffix_matches(url->host_text(), rule)) return true;
   return false;
 }
 
@@ -329,30 +296,36 @@ void FileProgress::operator()(uint64_t held, uint64_t size) {
   send_(held);
 }
 
-Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path& target,
-                                         const std::atomic<bool>& cancel, FileProgress& progress,
-                                         const SpeechSettings& settings) {
+Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path& target, net::CancelSignal& cancel,
+                                         FileProgress& progress, const SpeechSettings& settings) {
   const ModelFile& manifest = entry.file;
-  if (!curl_ready()) return fail(error(Kind::Network, "no HTTP client: the HTTP library could not start"));
-  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
-  if (!easy) return fail(error(Kind::Network, "no HTTP client: the HTTP library could not start"));
-  const auto free = free_disk_bytes(target.parent_path().parent_path());
+  // The pack folder: the target without the steps of its relative path.
+  const fs::path relative(entry.relative_path);
+  fs::path pack_folder = target;
+  for (auto step = relative.begin(); step != relative.end(); ++step) pack_folder = pack_folder.parent_path();
+  // A test's connection rewrites never go through a proxy, so they cannot reach the real hosts.
+  auto http = net::HttpClient::build({settings.ca_file, settings.connect_to, !settings.connect_to.empty()});
+  if (!http) return fail(error(Kind::Network, "no HTTP client: the HTTP library could not start"));
+  const auto free = free_disk_bytes(pack_folder);
   if (model_file_ready(manifest, target)) {
     progress(manifest.size_bytes, manifest.size_bytes);
     return Unit{};
   }
-  if (cancel) return fail(error(Kind::Stopped, "the download was stopped"));
-  auto url = update::parse_url(manifest.url);
+  if (cancel.cancelled()) return fail(error(Kind::Stopped, "the download was stopped"));
+  auto url = net::parse_url(manifest.url);
   if (!url) return fail(error(Kind::Refused, manifest.url + " is not an address"));
   if (!model_address_allowed(manifest.url, std::nullopt, settings.hosts))
-    return fail(error(Kind::Refused,
-                      "Durira does not download models from " + (url->host.empty() ? "that address" : url->host)));
-  std::error_code failed;
-  fs::create_directories(target.parent_path(), failed);
-  if (failed) return fail(disk(failed));
+    return fail(error(Kind::Refused, "Durira does not download models from " +
+                                         (url->host_text().empty() ? "that address" : url->host_text())));
+  if (auto folder = pack_subfolder(pack_folder, relative.parent_path()); !folder)
+    return fail(std::move(folder.error()));
 
-  fs::path part = target;
-  part += ".part";
+  // A link or anything but a file at the ".part" name is refused rather than read or written through.
+  const std::string part_name = entry.relative_path + ".part";
+  auto checked = project_file(pack_folder.parent_path(), (pack_folder.filename() / part_name).string(), kModelsFolder);
+  if (!checked) return fail(error(Kind::Disk, checked.error().text()));
+  const fs::path part = pack_folder / part_name;
+  std::error_code failed;
   uint64_t held = 0;
   if (auto length = fs::file_size(part, failed); !failed) held = length;
   if (held > manifest.size_bytes) {
@@ -364,9 +337,8 @@ Status<DownloadError> download_pack_file(const PackEntry& entry, const fs::path&
   Digest digest = new_digest();
   if (auto hashed = hash_held(part, held, digest.get()); !hashed) return hashed;
   if (held != manifest.size_bytes) {
-    Transfer transfer{easy.get(), part, manifest.size_bytes, held, digest.get(), cancel, progress};
-    configured(easy.get(), transfer, settings);
-    if (auto fetched = fetch_body(manifest.url, transfer, settings); !fetched) return fetched;
+    Transfer transfer{part, manifest.size_bytes, held, digest.get(), cancel, progress};
+    if (auto fetched = fetch_body(manifest.url, transfer, settings, **http); !fetched) return fetched;
   }
   const std::string hex = finish_hex(digest.get());
   if (hex != manifest.sha256) {
@@ -390,7 +362,7 @@ void speech_download(app::App& app, Call call) {
   auto pack = read_pack_name(*name);
   if (!pack) return call.reject(pack.error());
   Speech& speech = app.states.speech;
-  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto cancel = std::make_shared<net::CancelSignal>();
   {
     std::lock_guard hold(speech.download_lock);
     if (speech.download) return call.reject(command_error("busy", "a speech pack is already downloading"));

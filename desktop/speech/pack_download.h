@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/net/request_registry.h"
 #include "core/speech/packs.h"
 #include "desktop/speech/speech_settings.h"
 
@@ -54,9 +55,10 @@ class FileProgress {
   std::optional<uint64_t> last_;
 };
 
-// One pack file into `target`, unless it is ready already.
+// One pack file into `target` (the pack folder joined with its relative path), unless it is ready already. A
+// link at the pack folder, a folder in it or the file's ".part" name is refused, and nothing is written through it.
 Status<DownloadError> download_pack_file(const PackEntry& entry, const std::filesystem::path& target,
-                                         const std::atomic<bool>& cancel, FileProgress& progress,
+                                         net::CancelSignal& cancel, FileProgress& progress,
                                          const SpeechSettings& settings);
 
 void speech_download(app::App& app, ipc::Call call);

@@ -88,7 +88,7 @@ void speech_stop_download(app::App& app, Call call) {
   Speech& speech = app.states.speech;
   {
     std::lock_guard hold(speech.download_lock);
-    if (speech.download) *speech.download = true;
+    if (speech.download) speech.download->cancel();
   }
   call.resolve(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "desktop/speech/speech_settings.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -14,12 +15,6 @@ constexpr uint64_t kSettingsLimit = 1 << 20;
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-bool build_has_packs() {
-  for (SpeechPack pack : {SpeechPack::captions, SpeechPack::whisper, SpeechPack::voice})
-    if (auto files = pack_files(pack); files && pack_in_this_build(*files)) return true;
-  return false;
 }
 
 ModelHost test_host(const std::string& authority) {
@@ -48,7 +43,6 @@ void read_test_sources(SpeechSettings& settings) {
                                                     {},
                                                     source.at("size_bytes").get<uint64_t>()};
     settings.hosts = std::move(hosts);
-    settings.ca_file = environment("DURIRA_TEST_SPEECH_CA");
   } catch (const nlohmann::json::exception&) {
     settings.test_files.clear();
   }
@@ -63,7 +57,12 @@ SpeechSettings read_settings() {
       {DURIRA_MODEL_RAW_HOST, std::nullopt, {}},
       {DURIRA_MODEL_DOWNLOAD_HOST, std::nullopt, {}},
   };
-  if (!build_has_packs()) read_test_sources(settings);
+  read_test_sources(settings);
+  std::istringstream rules(environment("DURIRA_TEST_SPEECH_CONNECT_TO"));
+  for (std::string rule; std::getline(rules, rule, ',');)
+    if (!rule.empty()) settings.connect_to.push_back(rule);
+  if (!settings.test_files.empty() || !settings.connect_to.empty())
+    settings.ca_file = environment("DURIRA_TEST_SPEECH_CA");
   return settings;
 }
 

@@ -1,11 +1,15 @@
 // The pack download's build settings: the hosts pack files may come from (the model hub with its
 // short domain, the raw-file host, the product's own download host).
 //
-// Only a build that carries no pack download addresses reads the test-only settings
-// DURIRA_TEST_SPEECH_PACKS (a JSON file: {"hosts": ["host[:port]", …], "packs": {pack id: {relative
-// path: {"url", "sha256", "size_bytes"}}}}) and DURIRA_TEST_SPEECH_CA (a certificate file trusted for
-// pack downloads instead of the system's), so a build that downloads real packs can never be pointed
-// elsewhere.
+// Test-only settings, all off unless set:
+// - DURIRA_TEST_SPEECH_CONNECT_TO: comma-separated HOST:PORT:TO-HOST:TO-PORT connection rewrites. The
+//   addresses, hosts, digests and sizes stay the build's own; only where a connection goes changes, so
+//   a local server can stand in for the real hosts.
+// - DURIRA_TEST_SPEECH_PACKS: a JSON file ({"hosts": ["host[:port]", …], "packs": {pack id: {relative
+//   path: {"url", "sha256", "size_bytes"}}}}) that replaces the hosts and the listed files' sources, for
+//   stand-in models.
+// - DURIRA_TEST_SPEECH_CA: a certificate file trusted for pack downloads instead of the system's, read
+//   only with one of the two above.
 #pragma once
 
 #include <map>
@@ -28,6 +32,8 @@ struct ModelHost {
 struct SpeechSettings {
   std::vector<ModelHost> hosts;
   std::string ca_file;  // empty: the system's certificates
+  // Test-only connection rewrites in libcurl's CONNECT_TO form; with any, no proxy is used.
+  std::vector<std::string> connect_to;
   // Test-only: pack id → relative path → the file's address, digest and size.
   std::map<std::string, std::map<std::string, ModelFile>> test_files;
 };

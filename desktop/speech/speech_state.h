@@ -1,4 +1,4 @@
-// The `Speech` state: the running pack download's cancel flag, the job slot of the newest speech
+// The `Speech` state: the running pack download's cancel signal, the job slot of the newest speech
 // worker, the kept speech worker and the generation that every stop raises.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/net/request_registry.h"
 #include "core/speech/packs.h"
 #include "desktop/workers/worker_handle.h"
 
@@ -23,7 +24,7 @@ struct SpeechWorker {
 
 struct Speech {
   std::mutex download_lock;
-  std::shared_ptr<std::atomic<bool>> download;  // the running download's cancel flag
+  std::shared_ptr<net::CancelSignal> download;  // the running download's cancel signal
 
   workers::JobSlot job;
 

@@ -19,13 +19,6 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{"srt", "SubRip subtitles"}, {"vtt", "WebVTT subtitles"}, {"txt", "Text"}};
 
-bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 void subtitles_open(app::App& app, Call call) {
   app.blocking.post([owned = std::make_shared<Call>(std::move(call))] {
     Call& call = *owned;
@@ -74,7 +67,8 @@ std::string suggested_subtitle_name(std::string_view name, std::string_view kind
 
 std::filesystem::path with_kind_extension(const std::filesystem::path& chosen, std::string_view kind) {
   const std::string extension = chosen.extension().string();
-  if (extension.size() > 1 && same_ascii_case_insensitive(std::string_view(extension).substr(1), kind)) return chosen;
+  if (extension.size() > 1 && utf8::equal_ignoring_ascii_case(std::string_view(extension).substr(1), kind))
+    return chosen;
   std::filesystem::path path = chosen;
   path += "." + std::string(kind);
   return path;

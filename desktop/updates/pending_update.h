@@ -3,7 +3,6 @@
 
 #include <mutex>
 #include <optional>
-#include <string>
 
 #include "core/update/updater.h"
 
@@ -11,7 +10,7 @@ namespace durira::updates {
 
 struct PendingUpdate {
   update::Release release;
-  std::optional<std::string> installer;  // the checked installer bytes; none until downloaded
+  std::optional<update::InstallerFile> installer;  // the checked installer's file; none until downloaded
 };
 
 // Held only for short sections, never across a network wait.

@@ -1,12 +1,14 @@
 #include "desktop/updates/update_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "core/base/utf8.h"
 #include "core/platform/files.h"
 #include "core/platform/known_folders.h"
 #include "core/project/project_files.h"
+#include "core/update/manifest_date.h"
 #include "core/update/update_client.h"
 #include "core/update/update_url.h"
 #include "desktop/app/app.h"
@@ -55,21 +57,23 @@ CodedError download_error(const update::UpdaterFailure& failure) {
 
 update::UpdateResult<update::UpdateClient> service_client() {
   const auto& settings = update_settings();
-  return update::update_client(settings.service_address, settings.service_address, kUserAgent, settings.ca_file);
+  return update::update_client(settings.service_address, settings.service_address, settings.ca_file);
 }
 
-// The seen file's rule: a manifest older than (or without the date of) the newest one taken on the
-// channel is refused; a dated one is recorded. Reading or writing the file itself never fails a check.
+// The seen file: a manifest older than (or without the date of) the newest one taken on the channel is
+// refused; a dated one is recorded once its date has been judged. Reading or writing the file itself never
+// fails a check.
 std::optional<CodedError> take_seen(update::UpdateChannel channel, const update::UpdateManifest& manifest) {
   const auto folder = platform::application_data_folder();
   if (!folder) return command_error("no_folder", kNoFolder);
   const auto file = *folder / ("update-seen-" + std::string(update::channel_name(channel)) + ".txt");
-  if (auto stored = platform::read_whole_file(file, update::kUpdateFileLimit); stored && utf8::is_valid(*stored)) {
-    const auto scalars = utf8::decode_lossy(*stored);
-    const std::string seen = utf8::encode(utf8::trim_white_space(scalars));
-    if (!manifest.pub_date || *manifest.pub_date < seen) return command_error("old_manifest", kOldManifest);
-  }
-  if (manifest.pub_date) {
+  std::optional<std::string> record;
+  if (auto stored = platform::read_whole_file(file, update::kUpdateFileLimit); stored && utf8::is_valid(*stored))
+    record = utf8::encode(utf8::trim_white_space(utf8::decode_lossy(*stored)));
+  auto verdict = update::judge_manifest_date(manifest.pub_date, record, std::chrono::system_clock::now());
+  if (!verdict) return update_error(verdict.error());
+  if (*verdict == update::DateVerdict::Older) return command_error("old_manifest", kOldManifest);
+  if (*verdict == update::DateVerdict::TakeAndRecord) {
     (void)make_folders(*folder);
     (void)write_atomically(file, *manifest.pub_date);
   }
@@ -104,8 +108,8 @@ Result<std::optional<nlohmann::ordered_json>, CodedError> check_channel(app::App
   if (!update::offers_update(*manifest, *current, update::rollout_bucket(update::machine_id())))
     return std::optional<nlohmann::ordered_json>();
   const bool required = update::update_required(*manifest, *current);
-  if (auto endpoint = update::parse_url(manifest_url(*client, channel)); !endpoint)
-    return fail(command_error("odd_manifest", endpoint.error()));
+  if (const std::string endpoint = manifest_url(*client, channel); !net::parse_url(endpoint))
+    return fail(command_error("odd_manifest", endpoint + " is not an address"));
   auto release = update::read_release(manifest->raw);
   if (!release) return fail(download_error(release.error()));
   if (!update::installer_on_service(release->installer_url, settings.service_address))
@@ -164,19 +168,24 @@ void update_download(app::App& app, Call call) {
     };
     auto client = service_client();
     if (!client) return refuse({update::UpdaterFailure::Kind::Other, client.error().text()});
-    auto bytes =
-        update::download_installer(*client, release.installer_url, [&](std::uint64_t received, std::uint64_t total) {
+    auto file = update::InstallerFile::create();
+    if (!file) return refuse(file.error());
+    auto downloaded = update::download_installer(
+        *client, release.installer_url, file->fd(), [&](std::uint64_t received, std::uint64_t total) {
           if (total > 0) (void)progress.send(std::min(1.0, double(received) / double(total)));
         });
-    if (!bytes) return refuse({update::UpdaterFailure::Kind::Network, bytes.error().text});
+    if (!downloaded)
+      return refuse(
+          {downloaded.error().local ? update::UpdaterFailure::Kind::Other : update::UpdaterFailure::Kind::Network,
+           downloaded.error().text});
     (void)progress.send(1.0);
-    if (auto verified = update::verify_installer(*bytes, release.signature, update_settings().key); !verified)
+    if (auto verified = update::verify_installer_file(file->fd(), release.signature, update_settings().key); !verified)
       return refuse(verified.error());
     logging::write(logging::Level::Info, "update " + release.version + " downloaded and checked");
     {
       std::lock_guard lock(app.states.updates.lock);
       auto& pending = app.states.updates.pending;
-      if (pending && pending->release.version == release.version) pending->installer = std::move(*bytes);
+      if (pending && pending->release.version == release.version) pending->installer.emplace(std::move(*file));
     }
     call.resolve(nullptr);
   });

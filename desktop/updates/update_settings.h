@@ -23,6 +23,4 @@ const UpdateSettings& update_settings();
 // Whether the update key, trimmed, is not empty.
 bool self_update_enabled();
 
-inline constexpr std::string_view kUserAgent = "Durira/" DURIRA_VERSION;
-
 }  // namespace durira::updates

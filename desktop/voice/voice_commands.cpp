@@ -90,21 +90,15 @@ Result<std::string, CodedError> make_take(Voices& voices, const ipc::Channel& pr
 void voice_speak(app::App& app, Call call) {
   Voices& voices = app.states.voices;
   const std::uint64_t generation = voices.generation.load();
-  auto text = call.text("text");
-  if (!text) return call.reject(text.error());
-  auto voice = call.text("voice");
-  if (!voice) return call.reject(voice.error());
-  auto speed = call.number("speed");
-  if (!speed) return call.reject(speed.error());
-  auto progress = call.channel("progress");
-  if (!progress) return call.reject(progress.error());
-  if (auto problem = take_request_problem(*text, *voice, *speed)) return call.reject(*problem);
-  speech::Speak speak{std::move(*text), std::move(*voice), *speed, {}};
-  app.blocking.post([&voices, generation, speak = std::move(speak), channel = std::move(*progress),
+  ASSIGN_OR_RETURN(auto text, call.text("text"), call.rejecter());
+  ASSIGN_OR_RETURN(auto voice, call.text("voice"), call.rejecter());
+  ASSIGN_OR_RETURN(auto speed, call.number("speed"), call.rejecter());
+  ASSIGN_OR_RETURN(auto progress, call.channel("progress"), call.rejecter());
+  if (auto problem = take_request_problem(text, voice, speed)) return call.reject(*problem);
+  speech::Speak speak{std::move(text), std::move(voice), speed, {}};
+  app.blocking.post([&voices, generation, speak = std::move(speak), channel = std::move(progress),
                      owned = std::make_shared<Call>(std::move(call))] {
-    auto answer = make_take(voices, channel, speak, generation);
-    if (!answer) return owned->reject(answer.error());
-    owned->resolve_bytes(std::move(*answer));
+    owned->answer_bytes(make_take(voices, channel, speak, generation));
   });
 }
 
@@ -125,9 +119,7 @@ void voice_clone_keep(app::App& app, Call call) {
   record.at = ms > 0 ? std::uint64_t(ms) : 0;
   for (auto [key, out] : {std::pair{"account", &record.account}, std::pair{"voiceId", &record.voice_id},
                           std::pair{"name", &record.name}, std::pair{"consent", &record.consent}}) {
-    auto value = call.text(key);
-    if (!value) return call.reject(value.error());
-    *out = std::move(*value);
+    ASSIGN_OR_RETURN(*out, call.text(key), call.rejecter());
   }
   if (!consent_known(record.consent))
     return call.reject(
@@ -135,9 +127,7 @@ void voice_clone_keep(app::App& app, Call call) {
   app.blocking.post([record = std::move(record), owned = std::make_shared<Call>(std::move(call))] {
     auto folder = platform::application_data_folder();
     if (!folder) return owned->reject(kNoDataFolder);
-    auto kept = keep_consent(*folder, record);
-    if (!kept) return owned->reject(kept.error());
-    owned->resolve(nullptr);
+    owned->answer(keep_consent(*folder, record));
   });
 }
 

@@ -264,6 +264,12 @@ describe('media commands of an open project', () => {
     assert.equal(await refused('media_proxy_finish', { id: proxy, width: 640, height: 360 }), 'the project this proxy was made for is closed');
     assert.equal(await refused('media_read', { path: 'media/long.bin', start: 0, end: 1 }), 'no project is open');
     assert.equal(await refused('media_proxies'), 'no project is open');
+    // A conversion's size is checked before the project.
+    for (const [width, height] of [[1920, null], [1, 100]]) {
+      const convert = { path: 'media/a.mov', width, height, onProgress: { __channel: 'late' } };
+      assert.equal(await refused('media_convert', convert), 'a picture is 2 to 16384 pixels on each side');
+    }
+    assert.equal(await refused('media_convert', { path: 'media/a.mov', width: null, height: null, onProgress: { __channel: 'late' } }), 'no project is open');
     assert.deepEqual(await readdir(path.join(root, '.durira', 'incoming')), []);
     assert.deepEqual((await readdir(path.join(root, '.durira', 'proxies'))).filter((n) => n.startsWith('late')), []);
     assert.equal(await ok('media_made_discard', { id: made }), null);

@@ -160,10 +160,15 @@ describe('the sound features', () => {
     });
     await waitFor(async () => (await readdir(path.join(root, 'media'))).some((n) => n.startsWith('Pop')), { timeout: 30000, what: 'the dropped pop' });
     await waitFor(async () => (await page.locator('.timeline-clip-selected').count()) === 1, { what: 'the dropped clip selected' });
-    const sequence = await saved();
-    const document = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
-    const media = document.media.find((m) => m.path.startsWith('media/Pop'));
-    const pop = sequence.tracks.flatMap((t) => t.clips).find((c) => c.mediaId === media.id);
+    // Saved until the document holds the pop: under load a save can take longer than `saved` waits.
+    let pop;
+    await waitFor(async () => {
+      await saved();
+      const document = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8'));
+      const media = document.media.find((m) => m.path.startsWith('media/Pop'));
+      pop = media && document.sequences[0].tracks.flatMap((t) => t.clips).find((c) => c.mediaId === media.id);
+      return Boolean(pop);
+    }, { timeout: 30000, what: 'the saved pop' });
     const zoom = 2;
     assert.ok(Math.abs(pop.start - 200 / zoom) <= 1, `the pop starts at ${pop.start}`);
   });

@@ -90,7 +90,8 @@ describe('the update screens', () => {
       await dialog.getByRole('button', { name: 'Try again' }).click();
       await dialog.getByText('Durira 0.2.0 is required: this version (0.1.1) is no longer supported.').waitFor();
       await dialog.getByText('It is downloaded and checked. Restart to update: Durira asks to save your work first.').waitFor();
-      await dialog.getByRole('button', { name: 'Restart to update' }).click();
+      // The program ends as the installer starts, which may close the page before the click has settled.
+      await dialog.getByRole('button', { name: 'Restart to update' }).click().catch(() => {});
       assert.equal((await durira.exited).code, 0);
       await waitFor(() => exists(marker), { what: 'the installer to run' });
     } finally {

@@ -152,10 +152,29 @@ describe('a build with a test key and a local update service', () => {
     assert.equal((await check()).offer.version, '0.2.0');
     assert.equal(await readFile(seenFile, 'utf8'), '2026-01-02T00:00:00Z');
 
-    // Dates are compared as text only: one in the future is taken like any other.
-    await service.publish('stable', manifest({ pub_date: '2099-01-01T00:00:00Z' }));
+    await rm(seenFile);
+  });
+
+  test('manifest dates are compared as moments, and a bad one is refused before it is recorded', async () => {
+    await writeFile(seenFile, '2026-06-01T00:00:00Z');
+    // 08:00 at +09:00 is 23:00 the day before in UTC, though it sorts after the record as text.
+    await service.publish('stable', manifest({ pub_date: '2026-06-01T08:00:00+09:00' }));
+    assert.deepEqual((await check()).failure, OLD);
+    await service.publish('stable', manifest({ pub_date: '2026-06-01T09:00:00+09:00' }));
     assert.equal((await check()).offer.version, '0.2.0');
-    assert.equal(await readFile(seenFile, 'utf8'), '2099-01-01T00:00:00Z');
+    assert.equal(await readFile(seenFile, 'utf8'), '2026-06-01T09:00:00+09:00');
+
+    for (const [date, cause] of [['2999-01-01T00:00:00Z', 'lies in the future'], ['yesterday', 'is not an RFC 3339 date and time']]) {
+      await service.publish('stable', manifest({ pub_date: date }));
+      assert.deepEqual((await check()).failure, coded('odd_manifest', `the update manifest could not be read (its date ${date} ${cause})`));
+      assert.equal(await readFile(seenFile, 'utf8'), '2026-06-01T09:00:00+09:00', `${date} is not recorded`);
+    }
+
+    // A future record an earlier version kept closes nothing.
+    await writeFile(seenFile, '2999-01-01T00:00:00Z');
+    await service.publish('stable', manifest({ pub_date: '2026-07-01T00:00:00Z' }));
+    assert.equal((await check()).offer.version, '0.2.0');
+    assert.equal(await readFile(seenFile, 'utf8'), '2026-07-01T00:00:00Z');
     await rm(seenFile);
   });
 

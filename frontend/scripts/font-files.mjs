@@ -1,4 +1,4 @@
-// Writes src/services/fonts/fontRanges.ts and fontFiles.ts from the installed fontsource packages:
+// Writes src/model/fonts/fontRanges.ts and src/services/fonts/fontFiles.ts from the installed fontsource packages:
 // the unicode range of every subset the registry uses, and one URL import per woff2 file it names.
 // Run after changing the registry's families or the packages: node scripts/font-files.mjs
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -7,7 +7,8 @@ import { fileURLToPath } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const out = join(root, 'src/services/fonts');
-const source = readFileSync(join(out, 'fontRegistry.ts'), 'utf8');
+const model = join(root, 'src/model/fonts');
+const source = readFileSync(join(model, 'fontRegistry.ts'), 'utf8');
 
 // The registry lists the files by name; the package is the name's slug before the subset.
 const { FONT_FACE_ENTRIES, SUBSET_ENTRIES, SCRIPT_FACES } = await import(
@@ -47,7 +48,7 @@ for (const [key, value] of Object.entries(ranges)) if (typeof value !== 'string'
 const files = [...pkgOf.entries()].map(([name, pkg]) => `@fontsource/${pkg}/files/${name}.woff2`);
 for (const file of files) if (!existsSync(join(root, 'node_modules', file))) throw new Error(`missing ${file}`);
 
-writeFileSync(join(out, 'fontRanges.ts'), `// Written by scripts/font-files.mjs: the unicode range each fontsource package publishes per subset.
+writeFileSync(join(model, 'fontRanges.ts'), `// Written by scripts/font-files.mjs: the unicode range each fontsource package publishes per subset.
 export const SUBSET_RANGES: Readonly<Record<string, string>> = ${JSON.stringify(Object.fromEntries(Object.entries(ranges).sort()), null, 2)};
 `);
 

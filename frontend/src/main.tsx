@@ -7,7 +7,7 @@ import { appLogger } from './services/logging/logger';
 import { applyDensity } from './services/preferences/preferences';
 import { applyTheme } from './services/preferences/theme';
 import { registerFonts } from './services/fonts/registerFonts';
-import { projectHost } from './services/project/editor';
+import { projectHost } from './services/editor';
 import { installBrowserGuard } from './services/shortcuts/targets';
 import { Frame } from './ui/frame/Frame';
 import './ui/styles/tokens.css';

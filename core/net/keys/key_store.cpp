@@ -2,6 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +45,8 @@ using HashPtr = std::unique_ptr<GHashTable, HashFree>;
 struct ObjectFree {
   void operator()(void* object) const { g_object_unref(object); }
 };
+using ServicePtr = std::unique_ptr<SecretService, ObjectFree>;
+using ResultPtr = std::unique_ptr<GAsyncResult, ObjectFree>;
 
 HashPtr target_attributes(const std::string& target) {
   HashPtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
@@ -51,16 +55,112 @@ HashPtr target_attributes(const std::string& target) {
 }
 
 KeyStoreError keyring_failure(const GError* error) {
+  if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+    return {KeyStoreError::Kind::Locked};
   return {KeyStoreError::Kind::KeyringFailed, error ? error->code : 0};
 }
 
+const KeyStoreError kNoAnswer{KeyStoreError::Kind::NoAnswer};
+
+// Where an asynchronous call leaves its result. Allocated per call and left behind on purpose when the
+// call is given up: the call may still answer into it later, on a context nobody runs any more.
+struct Answer {
+  GAsyncResult* result = nullptr;
+};
+
+void take_answer(GObject*, GAsyncResult* result, gpointer data) {
+  static_cast<Answer*>(data)->result = G_ASYNC_RESULT(g_object_ref(result));
+}
+
+// One store operation's keyring calls. They run on a main context of this thread's own, under one time
+// limit; a stop request wakes the wait. The cancel always happens on this thread, so libsecret's own
+// cancel handling (dismissing a prompt) runs on the context it was started from.
+class KeyringCall {
+ public:
+  explicit KeyringCall(const KeyringWait& wait)
+      : context_(g_main_context_new()),
+        cancellable_(g_cancellable_new()),
+        deadline_(std::chrono::steady_clock::now() + wait.limit),
+        stop_(wait.stop, Wake{this}) {
+    g_main_context_push_thread_default(context_);
+  }
+  ~KeyringCall() {
+    g_main_context_pop_thread_default(context_);
+    g_object_unref(cancellable_);
+    g_main_context_unref(context_);
+  }
+  KeyringCall(const KeyringCall&) = delete;
+  KeyringCall& operator=(const KeyringCall&) = delete;
+
+  // Starts one call with `start(cancellable, callback, data)` and waits for its result; none once the
+  // time limit passed or the stop was asked for (then every later call answers none at once).
+  template <class Start>
+  ResultPtr run(Start start) {
+    if (given_up_) return nullptr;
+    auto* answer = new Answer;
+    start(cancellable_, take_answer, answer);
+    while (!answer->result) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!cancelled_ && (stopping_ || now >= deadline_)) {
+        cancelled_ = true;
+        g_cancellable_cancel(cancellable_);
+        deadline_ = now + kCancelGrace;
+        continue;
+      }
+      if (cancelled_ && now >= deadline_) {
+        given_up_ = true;
+        return nullptr;  // `answer` stays behind for a call that never ends
+      }
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now).count();
+      GSource* timer = g_timeout_source_new(guint(std::clamp<long long>(left, 1, 1'000'000)));
+      g_source_set_callback(
+          timer, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+      g_source_attach(timer, context_);
+      g_main_context_iteration(context_, TRUE);
+      g_source_destroy(timer);
+      g_source_unref(timer);
+    }
+    ResultPtr result(answer->result);
+    delete answer;
+    if (cancelled_) {
+      given_up_ = true;
+      return nullptr;
+    }
+    return result;
+  }
+
+ private:
+  // After the cancel, how long a call may take to notice it.
+  static constexpr std::chrono::milliseconds kCancelGrace{2'000};
+
+  struct Wake {
+    KeyringCall* call;
+    void operator()() const {
+      call->stopping_ = true;
+      g_main_context_wakeup(call->context_);
+    }
+  };
+
+  GMainContext* context_;
+  GCancellable* cancellable_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::atomic<bool> stopping_{false};
+  bool cancelled_ = false;
+  bool given_up_ = false;
+  std::stop_callback<Wake> stop_;  // last: it may run the wake-up at once
+};
+
 // The session's Secret Service, or the no-store error when none answers.
-KeyResult<std::unique_ptr<SecretService, ObjectFree>> service() {
+KeyResult<ServicePtr> service(KeyringCall& call) {
+  ResultPtr answer = call.run([](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, cancellable, done, data);
+  });
+  if (!answer) return fail(kNoAnswer);
   GError* raw = nullptr;
-  SecretService* found = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw);
+  SecretService* found = secret_service_open_finish(answer.get(), &raw);
   ErrorPtr error(raw);
   if (!found) return fail(KeyStoreError{KeyStoreError::Kind::NoStore});
-  return std::unique_ptr<SecretService, ObjectFree>(found);
+  return ServicePtr(found);
 }
 
 std::string target_of(std::string_view prefix, std::string_view account) {
@@ -70,6 +170,85 @@ std::string target_of(std::string_view prefix, std::string_view account) {
 }
 
 bool is_first_account_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+struct ItemFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using ItemList = std::unique_ptr<GList, ItemFree>;
+
+// Every item of the keyring, locked or not, without unlocking anything. Items are matched by an empty
+// set of attributes: the Secret Service matches only exactly, so targets are compared here.
+KeyResult<ItemList> all_items(KeyringCall& call, SecretService* store) {
+  HashPtr none(g_hash_table_new(g_str_hash, g_str_equal));
+  ResultPtr answer = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_service_search(store, nullptr, none.get(), SECRET_SEARCH_ALL, cancellable, done, data);
+  });
+  if (!answer) return fail(kNoAnswer);
+  GError* raw = nullptr;
+  GList* items = secret_service_search_finish(store, answer.get(), &raw);
+  ErrorPtr error(raw);
+  if (error) return fail(keyring_failure(error.get()));
+  return ItemList(items);
+}
+
+// The account part of an item's target under the prefix, or none.
+std::optional<std::string> account_of(SecretItem* item, std::string_view prefix) {
+  HashPtr attributes(secret_item_get_attributes(item));
+  if (!attributes) return std::nullopt;
+  const auto* target = static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), "target"));
+  if (!target) return std::nullopt;
+  const std::string_view text(target);
+  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
+  return std::string(text.substr(prefix.size()));
+}
+
+// The default collection, where keys are written; none when there is none.
+std::unique_ptr<SecretCollection, ObjectFree> default_collection(KeyringCall& call, SecretService* store) {
+  ResultPtr answer = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_collection_for_alias(store, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, done, data);
+  });
+  if (!answer) return nullptr;
+  GError* raw = nullptr;
+  SecretCollection* collection = secret_collection_for_alias_finish(answer.get(), &raw);
+  ErrorPtr error(raw);
+  return std::unique_ptr<SecretCollection, ObjectFree>(collection);
+}
+
+bool default_collection_locked(const KeyringWait& wait) {
+  KeyringCall call(wait);
+  auto store = service(call);
+  if (!store) return false;
+  auto collection = default_collection(call, store->get());
+  return collection && secret_collection_get_locked(collection.get());
+}
+
+// Asks the keyring to unlock the default collection and the locked items under the prefix (it may
+// prompt for its password). A collection locked since it was read from disk lists none of its items,
+// so it is unlocked whether or not any of them are seen.
+KeyResult<Unit> unlock_items(std::string_view prefix, const KeyringWait& wait) {
+  KeyringCall call(wait);
+  ASSIGN_OR_RETURN(auto store, service(call));
+  ASSIGN_OR_RETURN(auto items, all_items(call, store.get()));
+  auto collection = default_collection(call, store.get());
+  GList* locked = nullptr;
+  for (GList* at = items.get(); at; at = at->next) {
+    auto* item = SECRET_ITEM(at->data);
+    if (secret_item_get_locked(item) && account_of(item, prefix)) locked = g_list_prepend(locked, item);
+  }
+  locked = g_list_reverse(locked);
+  if (collection && secret_collection_get_locked(collection.get())) locked = g_list_prepend(locked, collection.get());
+  if (!locked) return Unit{};
+  std::unique_ptr<GList, decltype(&g_list_free)> owned(locked, g_list_free);
+  ResultPtr answer = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_service_unlock(store.get(), owned.get(), cancellable, done, data);
+  });
+  if (!answer) return fail(kNoAnswer);
+  GError* raw = nullptr;
+  secret_service_unlock_finish(store.get(), answer.get(), nullptr, &raw);
+  ErrorPtr error(raw);
+  if (error) return fail(keyring_failure(error.get()));
+  return Unit{};
+}
 
 }  // namespace
 
@@ -81,6 +260,15 @@ std::string KeyStoreError::text() const {
     case Kind::NotOurs: return "the stored key was not written by Durira";
     case Kind::KeyringFailed: return "the system keyring failed (error " + std::to_string(code) + ")";
     case Kind::NoStore: return "this platform has no credential store Durira can use";
+    case Kind::Locked: return "the system keyring is locked: unlock it and try again";
+    case Kind::NoAnswer:
+      return "the system keyring did not answer in time: it may be locked and waiting for its password";
+    case Kind::KeysRemain:
+      return std::string("the system keyring is locked, so ") +
+             (remaining == 0   ? "Durira's keys may stay"
+              : remaining == 1 ? "one of Durira's keys stays"
+                               : std::to_string(remaining) + " of Durira's keys stay") +
+             " in it: unlock it and try again";
   }
   return {};
 }
@@ -98,11 +286,17 @@ KeyResult<Unit> check_key(std::string_view key) {
   return Unit{};
 }
 
-KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::string_view account) {
-  RETURN_IF_ERROR(service());
+KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::string_view account,
+                                               const KeyringWait& wait) {
+  KeyringCall call(wait);
+  RETURN_IF_ERROR(service(call));
   HashPtr attributes = target_attributes(target_of(prefix, account));
+  ResultPtr answer = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_password_lookupv(schema(), attributes.get(), cancellable, done, data);
+  });
+  if (!answer) return fail(kNoAnswer);
   GError* raw = nullptr;
-  SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &raw);
+  SecretValue* value = secret_password_lookup_binary_finish(answer.get(), &raw);
   ErrorPtr error(raw);
   if (error) return fail(keyring_failure(error.get()));
   if (!value) return std::optional<std::string>();
@@ -119,79 +313,66 @@ KeyResult<std::optional<std::string>> read_key(std::string_view prefix, std::str
   return std::optional<std::string>(std::move(key));
 }
 
-KeyResult<Unit> write_key(std::string_view prefix, std::string_view account, std::string_view key) {
+KeyResult<Unit> write_key(std::string_view prefix, std::string_view account, std::string_view key,
+                          const KeyringWait& wait) {
   if (auto checked = check_key(key); !checked) return checked;
-  RETURN_IF_ERROR(service());
+  KeyringCall call(wait);
+  RETURN_IF_ERROR(service(call));
   const std::string target = target_of(prefix, account);
   HashPtr attributes = target_attributes(target);
   g_hash_table_insert(attributes.get(), g_strdup("user"), g_strdup("Durira"));
   g_hash_table_insert(attributes.get(), g_strdup("comment"), g_strdup(kComment));
   // The value keeps its own copy in memory the keyring library wipes on release.
   SecretValue* value = secret_value_new(key.data(), gssize(key.size()), "text/plain");
-  GError* raw = nullptr;
-  const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                             target.c_str(), value, nullptr, &raw);
+  ResultPtr answer = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_password_storev_binary(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, target.c_str(), value,
+                                  cancellable, done, data);
+  });
   secret_value_unref(value);
+  if (!answer) return fail(kNoAnswer);
+  GError* raw = nullptr;
+  const gboolean stored = secret_password_store_finish(answer.get(), &raw);
   ErrorPtr error(raw);
   if (!stored) return fail(keyring_failure(error.get()));
   return Unit{};
 }
 
-KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account) {
-  RETURN_IF_ERROR(service());
+KeyResult<Unit> delete_key(std::string_view prefix, std::string_view account, const KeyringWait& wait) {
+  KeyringCall call(wait);
+  RETURN_IF_ERROR(service(call));
   HashPtr attributes = target_attributes(target_of(prefix, account));
+  ResultPtr answer = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+    secret_password_clearv(schema(), attributes.get(), cancellable, done, data);
+  });
+  if (!answer) return fail(kNoAnswer);
   GError* raw = nullptr;
-  secret_password_clearv_sync(schema(), attributes.get(), nullptr, &raw);
+  secret_password_clear_finish(answer.get(), &raw);
   ErrorPtr error(raw);
   if (error) return fail(keyring_failure(error.get()));
   return Unit{};
 }
 
-KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix) {
-  ASSIGN_OR_RETURN(auto store, service());
-  // The Secret Service matches attributes only exactly, so every item is listed (a search with no
-  // attributes) and its target compared with the prefix here. An item deleted meanwhile is skipped.
-  GDBusProxy* proxy = G_DBUS_PROXY(store.get());
-  GError* raw = nullptr;
-  GVariant* found = g_dbus_proxy_call_sync(
-      proxy, "SearchItems", g_variant_new("(@a{ss})", g_variant_new_array(G_VARIANT_TYPE("{ss}"), nullptr, 0)),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
-  ErrorPtr error(raw);
-  if (!found) return fail(keyring_failure(error.get()));
+KeyResult<std::vector<std::string>> list_accounts(std::string_view prefix, const KeyringWait& wait) {
+  KeyringCall call(wait);
+  ASSIGN_OR_RETURN(auto store, service(call));
+  ASSIGN_OR_RETURN(auto items, all_items(call, store.get()));
   std::vector<std::string> accounts;
-  GDBusConnection* bus = g_dbus_proxy_get_connection(proxy);
-  for (int list = 0; list < 2; ++list) {  // unlocked items, then locked ones
-    GVariant* paths = g_variant_get_child_value(found, gsize(list));
-    GVariantIter iter;
-    g_variant_iter_init(&iter, paths);
-    const gchar* path = nullptr;
-    while (g_variant_iter_next(&iter, "&o", &path)) {
-      GVariant* reply =
-          g_dbus_connection_call_sync(bus, g_dbus_proxy_get_name(proxy), path, "org.freedesktop.DBus.Properties", "Get",
-                                      g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"),
-                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-      if (!reply) continue;
-      GVariant* boxed = g_variant_get_child_value(reply, 0);
-      GVariant* attributes = g_variant_get_variant(boxed);
-      const gchar* target = nullptr;
-      if (g_variant_lookup(attributes, "target", "&s", &target)) {
-        const std::string_view text(target);
-        if (text.substr(0, prefix.size()) == prefix) accounts.emplace_back(text.substr(prefix.size()));
-      }
-      g_variant_unref(attributes);
-      g_variant_unref(boxed);
-      g_variant_unref(reply);
-    }
-    g_variant_unref(paths);
-  }
-  g_variant_unref(found);
+  for (GList* at = items.get(); at; at = at->next)
+    if (auto account = account_of(SECRET_ITEM(at->data), prefix)) accounts.push_back(std::move(*account));
   return accounts;
 }
 
-KeyResult<std::size_t> forget_keys(std::string_view prefix) {
-  ASSIGN_OR_RETURN(auto accounts, list_accounts(prefix));
+KeyResult<std::size_t> forget_keys(std::string_view prefix, const KeyringWait& wait) {
+  // Deleting removes unlocked items only, so a locked keyring is asked to unlock first. When it stays
+  // locked the unlocked items still go, and what is left is counted below.
+  (void)unlock_items(prefix, wait);
+  ASSIGN_OR_RETURN(auto accounts, list_accounts(prefix, wait));
   for (const std::string& account : accounts)
-    if (auto deleted = delete_key(prefix, account); !deleted) return fail(deleted.error());
+    if (auto deleted = delete_key(prefix, account, wait); !deleted) return fail(deleted.error());
+  ASSIGN_OR_RETURN(auto left, list_accounts(prefix, wait));
+  if (!left.empty()) return fail(KeyStoreError{KeyStoreError::Kind::KeysRemain, 0, left.size()});
+  // The items of a collection locked since it was read from disk cannot be seen at all.
+  if (default_collection_locked(wait)) return fail(KeyStoreError{KeyStoreError::Kind::KeysRemain});
   return accounts.size();
 }
 

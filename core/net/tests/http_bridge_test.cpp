@@ -43,8 +43,8 @@ class ScriptedServer {
   BridgeOptions options(int read_seconds = 600) const {
     BridgeOptions options;
     options.read_seconds = read_seconds;
-    options.connect_to = {"127.0.0.1:11434:127.0.0.1:" + std::to_string(port_),
-                          "localhost:11434:127.0.0.1:" + std::to_string(port_)};
+    options.client.connect_to = {"127.0.0.1:11434:127.0.0.1:" + std::to_string(port_),
+                                 "localhost:11434:127.0.0.1:" + std::to_string(port_)};
     return options;
   }
   std::uint16_t port() const { return port_; }

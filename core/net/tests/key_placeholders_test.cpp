@@ -130,5 +130,26 @@ TEST(KeyPlaceholders, RedactsUsedKeysFromAnswers) {
   EXPECT_EQ(short_key.headers[0].second, "seven77");
 }
 
+// A redirect to another origin keeps these headers, so a key placed in one would follow it there.
+TEST(KeyPlaceholders, RefusesKeysInHeadersThatFollowRedirectsToOtherHosts) {
+  for (std::string name : {"user-agent", "accept", "accept-language", "range"})
+    EXPECT_EQ(fill_refusal(request("https://api.openai.com/v1", {{name, "x DURIRAKEY.openai.DURIRAKEY"}})),
+              "a key does not go in the " + name + " header, which a redirect takes to other hosts");
+  NetRequest plain = request("https://api.openai.com/v1", {{"accept", "application/json"}, {"range", "bytes=0-"}});
+  EXPECT_TRUE(fill_key_placeholders(plain, key_of));
+}
+
+TEST(KeyPlaceholders, RedactsUsedKeysFromErrorsInAnyLetterCase) {
+  NetError error =
+      net_error(NetErrorKind::NotAllowed,
+                "Durira does not connect to https://sk-openai-0123456789.example and SK-OPENAI-0123456789: "
+                "seven77 stays");
+  redact_error(error, {"sk-openai-0123456789", "seven77"});
+  EXPECT_EQ(error.message, "Durira does not connect to https://[redacted].example and [redacted]: seven77 stays");
+  NetError echoed = net_error(NetErrorKind::Network, "the connection to https://redacted.example failed");
+  redact_error(echoed, {"redacted"});
+  EXPECT_EQ(echoed.message, "the connection to https://[redacted].example failed");
+}
+
 }  // namespace
 }  // namespace durira::net

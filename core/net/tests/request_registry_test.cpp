@@ -66,5 +66,19 @@ TEST(RequestRegistry, RefusesDuplicatesAndThe65thRequest) {
   EXPECT_EQ(registry.running(), 63u);  // the new one was released at the end of the expression
 }
 
+TEST(RequestRegistry, ClosingCancelsWhatRunsAndRefusesWhatComes) {
+  RequestRegistry registry;
+  auto running = registry.register_request("r1");
+  ASSERT_TRUE(running);
+  bool woken = false;
+  running->signal().on_cancel([&] { woken = true; });
+  registry.close();
+  EXPECT_TRUE(running->signal().cancelled());
+  EXPECT_TRUE(woken);
+  auto later = registry.register_request("r2");
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().kind, NetErrorKind::Cancelled);
+}
+
 }  // namespace
 }  // namespace durira::net

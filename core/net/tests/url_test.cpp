@@ -4,74 +4,66 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <set>
 #include <sstream>
 
 namespace durira::net {
 namespace {
 
-bool is_surrogate_escape(std::string_view text, std::size_t at, char first, char last) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return false;
-  const char c = char(text[at + 2] | 0x20), d = char(text[at + 3] | 0x20);
-  return c == 'd' && d >= first && d <= last;
-}
-
-// Lone surrogate escapes become U+FFFD, as they do when a page hands such a string to the parser.
-std::string without_lone_surrogates(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (is_surrogate_escape(text, i, '8', 'b') && is_surrogate_escape(text, i + 6, 'c', 'f')) {
-      out += text.substr(i, 12);
-      i += 11;
-    } else if (is_surrogate_escape(text, i, '8', 'f')) {
-      out += "\\ufffd";
-      i += 5;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// The web-platform-tests URL cases as [input, base, expected href or null for a failure].
+// The web-platform-tests URL cases, url/resources/urltestdata.json as of web-platform-tests commit
+// 2a64dae4641fbd61bd4257df460e188f425b492e, vendored unchanged from the copy Debian 12 ships in
+// librust-url-dev 2.3.1 (tests/urltestdata.json). Entries that are strings are comments.
 nlohmann::json url_cases() {
   std::ifstream file(DURIRA_SOURCE_DIR "/core/net/tests/fixtures/urltestdata.json");
   std::stringstream text;
   text << file.rdbuf();
-  return nlohmann::json::parse(without_lone_surrogates(text.str()));
+  nlohmann::json cases = nlohmann::json::array();
+  for (auto& entry : nlohmann::json::parse(text.str()))
+    if (entry.is_object()) cases.push_back(std::move(entry));
+  return cases;
 }
 
 // International domains go through libidn2, whose IDNA2008 rules refuse some symbols that the URL
-// standard's UTS 46 processing maps to punycode. Such hosts are refused (never a wrong host), and no
-// provider host is one of them.
-const std::set<std::string> kRefusedByIdna2008 = {"ftp://%e2%98%83", "https://%e2%98%83"};
+// standard's UTS 46 processing maps to punycode. The one such symbol in the cases is U+2603 (written
+// %e2%98%83): its hosts are refused (never a wrong host), and no provider host holds it.
+bool idna2008_refuses(const std::string& input) { return input.find("%e2%98%83") != std::string::npos; }
 
 TEST(Url, WebPlatformTestsCases) {
   const nlohmann::json cases = url_cases();
-  ASSERT_EQ(cases.size(), 601u);
-  int checked = 0;
+  ASSERT_EQ(cases.size(), 687u);
+  int refused_by_idna2008 = 0;
   for (const auto& c : cases) {
-    const std::string input = c[0];
-    if (kRefusedByIdna2008.count(input)) {
-      EXPECT_FALSE(parse_url(input)) << input;
-      continue;
-    }
+    const std::string input = c.at("input");
     std::optional<Url> base;
-    if (!c[1].is_null()) base = parse_url(c[1].get<std::string>());
-    std::optional<Url> parsed;
-    if (c[1].is_null() || base) parsed = parse_url(input, base ? &*base : nullptr);
-    if (c[2].is_null()) {
+    const bool has_base = c.contains("base") && !c["base"].is_null();
+    if (has_base) base = parse_url(c["base"].get<std::string>());
+    ASSERT_TRUE(!has_base || base) << "the base of " << nlohmann::json(input).dump();
+    const std::optional<Url> parsed = parse_url(input, base ? &*base : nullptr);
+    if (idna2008_refuses(input)) {
+      EXPECT_FALSE(parsed) << input;
+      ++refused_by_idna2008;
+    } else if (c.value("failure", false)) {
       EXPECT_FALSE(parsed) << "parsed " << nlohmann::json(input).dump() << " as " << parsed->href();
     } else {
-      EXPECT_TRUE(parsed) << "refused " << nlohmann::json(input).dump() << ", the standard gives " << c[2];
-      if (parsed) EXPECT_EQ(parsed->href(), c[2].get<std::string>()) << nlohmann::json(input).dump();
+      EXPECT_TRUE(parsed) << "refused " << nlohmann::json(input).dump() << ", the standard gives " << c["href"];
+      if (parsed) EXPECT_EQ(parsed->href(), c["href"].get<std::string>()) << nlohmann::json(input).dump();
     }
-    ++checked;
   }
-  EXPECT_EQ(checked, int(cases.size() - kRefusedByIdna2008.size()));
+  EXPECT_EQ(refused_by_idna2008, 2);
+}
+
+// A domain holding a forbidden code point is refused whether the rest of it is ASCII or goes through
+// IDNA: a NUL must not cut the domain short and leave the part before it as the host.
+TEST(Url, ForbiddenDomainCodePointsAreRefusedBeforeIdna) {
+  for (std::string_view escaped : {"%00", "%01", "%09", "%0A", "%1F", "%20", "%23", "%25", "%2F", "%3A",
+                                   "%3C", "%3E", "%3F", "%40", "%5B", "%5C", "%5D", "%5E", "%7C", "%7F"}) {
+    for (std::string_view rest : {".evil.example", ".\xC3\xA9vil.example"}) {
+      const std::string address = "https://api.openai.com" + std::string(escaped) + std::string(rest) + "/v1/x";
+      const auto parsed = parse_url(address);
+      EXPECT_FALSE(parsed) << address << " parsed as " << parsed->href();
+    }
+  }
+  EXPECT_EQ(parse_url("https://api.openai.com.\xC3\xA9vil.example/v1/x")->host_text(),
+            "api.openai.com.xn--vil-9la.example");
 }
 
 TEST(Url, HostsPortsAndParts) {

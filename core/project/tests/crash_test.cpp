@@ -9,9 +9,12 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "core/base/sha256.h"
+#include "core/platform/files.h"
 #include "core/media/proxy_writes.h"
 #include "core/project/index/project_index.h"
 #include "core/project/leftovers.h"
@@ -22,6 +25,7 @@
 #include "core/project/temporary_names.h"
 #include "core/project/project_files.h"
 #include "core/project/tests/scratch.h"
+#include "core/project/text_file.h"
 
 namespace durira {
 namespace {
@@ -228,6 +232,100 @@ TEST(CrashDuringWrites, AProxysRowAndFileAgreeAfterAKill) {
       EXPECT_EQ(entry.path(), proxy) << "attempt " << attempt;
     }
   }
+}
+
+// Runs `work` in a child that fault injection kills at `step`, and waits for it to die there.
+void killed_at(platform::FaultForTesting::Step step, const std::function<void()>& work) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::FaultForTesting kill(step, platform::FaultForTesting::kKill);
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed at its step";
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+void finish_export(const fs::path& target) {
+  auto file = PartFile::create(target);
+  if (!file.ok() || !file->write_at(0, version(1)).ok()) ::_exit(2);
+  (void)file->finish();
+}
+
+// While a finished export or an atomic write is being written and flushed it has no name, so a kill there leaves
+// nothing but the target as it was.
+TEST(CrashDuringWrites, AKillBeforeTheMoveLeavesNoTemporary) {
+  using Step = platform::FaultForTesting::Step;
+  ScratchFolder scratch;
+  const fs::path film = scratch / "film.mp4", notes = scratch / "notes.srt";
+  struct Case {
+    const char* what;
+    Step step;
+    bool target_exists;
+    std::function<void()> work;
+  } cases[] = {
+      {"an export flushing onto a new name", Step::Flush, false, [&] { finish_export(film); }},
+      {"an export flushing over an earlier one", Step::Flush, true, [&] { finish_export(film); }},
+      {"a save writing", Step::Write, true, [&] { (void)write_atomically(notes, version(1)); }},
+      {"a save flushing", Step::Flush, true, [&] { (void)write_atomically(notes, version(1)); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove(film);
+    fs::remove(notes);
+    if (c.target_exists) {
+      write_file(film, version(0));
+      write_file(notes, version(0));
+    }
+    killed_at(c.step, c.work);
+    std::set<std::string> expected;
+    if (c.target_exists) expected = {"film.mp4", "notes.srt"};
+    EXPECT_EQ(names_in(scratch.path()), expected) << c.what;
+    if (c.target_exists) EXPECT_EQ(read_file(film), version(0)) << c.what;
+  }
+}
+
+// Only the link and the move of a replacing write take a name of their own. What a kill between them leaves is
+// swept by the next export or save into that folder, when its writer is dead and its kind is the target's.
+TEST(CrashDuringWrites, TheNextExportOrSaveIntoTheFolderSweepsADeadRunsTemporaries) {
+  using Step = platform::FaultForTesting::Step;
+  ScratchFolder scratch;
+  write_file(scratch / "film.mp4", version(0));
+  write_file(scratch / "notes.srt", version(0));
+  killed_at(Step::Move, [&] { finish_export(scratch / "film.mp4"); });
+  killed_at(Step::Move, [&] { (void)write_atomically(scratch / "notes.srt", version(1)); });
+  std::set<std::string> left = names_in(scratch.path());
+  ASSERT_EQ(left.size(), 4u);
+  std::string part, temporary;
+  for (const std::string& name : left) {
+    if (name.starts_with("film.mp4.") && name.ends_with(".part")) part = name;
+    if (name.starts_with(".notes.srt.") && name.ends_with(".tmp")) temporary = name;
+  }
+  ASSERT_FALSE(part.empty());
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_EQ(read_file(scratch / part), version(1));
+  const std::string dead = std::to_string(*temporary_owner(part, false));
+  // What stays: this live run's own part file, and dead runs' temporaries of other kinds.
+  const std::string live = "film.mp4." + temporary_tag() + ".part";
+  const std::set<std::string> kept = {live, "photo.jpg." + dead + "-1.part", "film.mov." + dead + "-1.part",
+                                      "film.mp4." + dead + "-1.txt"};
+  for (const std::string& name : kept) write_file(scratch / name, "kept");
+
+  sweep_leftovers_beside(scratch / "Another.MP4");
+  EXPECT_FALSE(fs::exists(scratch / part));
+  EXPECT_TRUE(fs::exists(scratch / temporary));
+  ASSERT_TRUE(save_text_file(scratch / "notes.srt", "1").ok());
+  EXPECT_FALSE(fs::exists(scratch / temporary));
+  std::set<std::string> expected = kept;
+  expected.insert({"film.mp4", "notes.srt"});
+  EXPECT_EQ(names_in(scratch.path()), expected);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ TEST(PartFile, AbandoningOrDroppingLeavesNothing) {
 TEST(PartFile, ReplacesALinkPlantedAtThePartNameWithoutFollowingIt) {
   ScratchFolder scratch;
   write_file(scratch / "elsewhere.txt", "keep me");
+  // An earlier file at the target makes the finish go through the part name.
+  write_file(scratch / "clip.mp4", "earlier");
   PartFile file = make(scratch / "clip.mp4");
   fs::create_symlink(scratch / "elsewhere.txt", file.part());
   ASSERT_TRUE(file.write_at(0, "video").ok());
@@ -166,15 +168,19 @@ TEST(PartFile, TellsAFullDriveFromOtherFailures) {
 TEST(PartFile, AFailedFinishKeepsTheStagedDataUntilAbandoned) {
   ScratchFolder scratch;
   fs::path target = scratch / "clip.mp4";
+  write_file(target, "old");
+  auto only_the_target = [&] {
+    return std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()) == 1;
+  };
   PartFile file = make(target);
   ASSERT_TRUE(file.write_at(0, "data").ok());
   {
     FaultForTesting flush_fails(FaultForTesting::Step::Flush, EIO);
     ASSERT_FALSE(file.finish().ok());
   }
-  // Still open and writing, now under its part name.
-  EXPECT_FALSE(file.delete_mark());
-  EXPECT_EQ(read_file(file.part()), "data");
+  // Still open, writing and without a name: the flush comes before the file is named.
+  EXPECT_TRUE(file.delete_mark());
+  EXPECT_TRUE(only_the_target());
   ASSERT_TRUE(file.write_at(4, "+").ok());
   {
     FaultForTesting move_fails(FaultForTesting::Step::Move, EACCES);
@@ -184,10 +190,10 @@ TEST(PartFile, AFailedFinishKeepsTheStagedDataUntilAbandoned) {
   EXPECT_EQ(file.write_at(0, "x").error().text(), kClosed);
   EXPECT_EQ(file.size().error().text(), kClosed);
   EXPECT_EQ(file.finish().error().text(), kClosed);
-  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(read_file(target), "old");
   EXPECT_EQ(read_file(file.part()), "data+");
   ASSERT_TRUE(file.abandon().ok());
-  EXPECT_TRUE(fs::is_empty(scratch.path()));
+  EXPECT_TRUE(only_the_target());
 }
 
 TEST(PartFile, ReportsAMissingFolder) {

@@ -75,14 +75,24 @@ TEST(WriteAtomically, AFailedWriteKeepsTheOldFileAndRemovesItsTemporary) {
 TEST(WriteAtomically, NeverWritesThroughALinkAtItsTemporaryName) {
   ScratchFolder scratch;
   write_file(scratch / "victim.txt", "keep me");
+  write_file(scratch / "recent.json", "old");
+  // The unnamed file replaces the planted link at its temporary name; the named one refuses to open through it.
   uint64_t next = next_temporary_number() + 1;
   fs::path planted = scratch / temporary_name("recent.json", next);
   fs::create_symlink(scratch / "victim.txt", planted);
-  auto written = write_atomically(scratch / "recent.json", "x");
+  ASSERT_TRUE(write_atomically(scratch / "recent.json", "x").ok());
+  EXPECT_EQ(read_file(scratch / "recent.json"), "x");
+  EXPECT_FALSE(fs::is_symlink(planted));
+
+  FaultForTesting no_unnamed(FaultForTesting::Step::Unnamed, EOPNOTSUPP);
+  next = next_temporary_number() + 1;
+  planted = scratch / temporary_name("recent.json", next);
+  fs::create_symlink(scratch / "victim.txt", planted);
+  auto written = write_atomically(scratch / "recent.json", "y");
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().text().rfind("could not create " + planted.string() + ": ", 0), 0u);
   EXPECT_EQ(read_file(scratch / "victim.txt"), "keep me");
-  EXPECT_FALSE(fs::exists(scratch / "recent.json"));
+  EXPECT_EQ(read_file(scratch / "recent.json"), "x");
 }
 
 TEST(WriteAtomically, RefusesATargetWithoutAFolder) {

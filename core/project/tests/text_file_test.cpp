@@ -1,7 +1,13 @@
 #include "core/project/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <future>
+
+#include "core/platform/files.h"
 #include "core/project/tests/scratch.h"
 
 namespace durira {
@@ -95,6 +101,21 @@ TEST(TextFile, ReportsOpenAndSaveFailuresAsSentences) {
   EXPECT_EQ(missing.error().kind(), TextFileError::Kind::Message);
   EXPECT_EQ(missing.error().text(),
             "could not open " + (scratch / "missing.vtt").string() + ": No such file or directory (os error 2)");
+
+  // What is not a regular file is refused without waiting: a FIFO nobody writes to, a folder.
+  const fs::path fifo = scratch / "cues.srt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(scratch / "folder.srt");
+  for (const fs::path& path : {fifo, scratch / "folder.srt"}) {
+    auto reading = std::async(std::launch::async, [&] { return read_text_file(path); });
+    const bool answered = reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // A read stuck waiting for a writer is let go, so that the test can end.
+    if (!answered) platform::UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    EXPECT_TRUE(answered) << path << " was waited on";
+    auto refused = reading.get();
+    ASSERT_FALSE(refused.ok()) << path;
+    EXPECT_EQ(refused.error().text(), "could not open " + path.string() + ": it is not a file");
+  }
 
   auto unsaved = save_text_file(scratch / "no-folder" / "a.vtt", "x");
   ASSERT_FALSE(unsaved.ok());

@@ -29,8 +29,8 @@ TEST(SpeechPacks, ListsFollowTheTables) {
     EXPECT_EQ(pack_total_bytes(*files), c.total);
     EXPECT_EQ(files->front().relative_path, c.first);
     EXPECT_EQ(files->back().relative_path, c.last);
-    // No download address or digest of the public files can be had in this build.
-    EXPECT_FALSE(pack_in_this_build(*files));
+    // Every file has its download address and digest (desktop_tests compares them with the public files').
+    EXPECT_TRUE(pack_in_this_build(*files));
   }
   auto voice = *pack_files(SpeechPack::voice);
   EXPECT_EQ(voice[3].relative_path, "voices/af_alloy.bin");

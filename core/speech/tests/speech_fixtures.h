@@ -1,14 +1,19 @@
-// Test support: a pack folder of stand-in models with the real Silero model, speech parts spoken
-// by espeak-ng and shaped by sox, and the speech worker run as a child process.
+// Test support: a pack folder of stand-in recognition models with the real Silero model (checked
+// against the pack's table), speech parts spoken by espeak-ng or flite and shaped by sox, and the
+// speech worker run as a child process.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/media_foundation/tests/media_fixtures.h"
+#include "core/speech/tests/pack_table.h"
+#include "core/speech/wav.h"
 
 namespace durira::speech::testing {
 
@@ -29,6 +34,7 @@ inline const std::string& stand_in_pack() {
     std::filesystem::create_directories(pack + "/vad");
     std::filesystem::copy_file(DURIRA_SPEECH_TEST_FILES "/silero_vad.onnx", pack + "/vad/silero_vad.onnx",
                                std::filesystem::copy_options::overwrite_existing);
+    expect_pack_file(pack + "/vad/silero_vad.onnx", "vad/silero_vad.onnx");
     return pack;
   }();
   return folder;
@@ -93,6 +99,55 @@ inline const std::string& phrase_word_phrase_part() {
     return out;
   }();
   return part;
+}
+
+// Where a sentence's sound lies in a part, in seconds.
+struct Stretch {
+  double start = 0, end = 0;
+};
+
+// Five sentences spoken by flite, 0.5 s into one 16 kHz part and apart by pauses of 0.8 to 2.2 s, with
+// where each sentence's sound begins and ends (its first and last sample louder than -34 dBFS).
+struct SpokenSentences {
+  std::string part;
+  std::vector<Stretch> sentences;
+};
+
+inline const SpokenSentences& five_flite_sentences() {
+  static const SpokenSentences spoken = [] {
+    const std::vector<std::string> texts = {
+        "The morning train left the station on time.",           "Nobody on the platform noticed the small brown dog.",
+        "It waited patiently beside the ticket office.",         "Later that day a kind woman gave it some water.",
+        "The dog followed her home and stayed there for years.",
+    };
+    const std::vector<double> pauses = {1.0, 1.6, 0.8, 2.2};
+    constexpr uint32_t kRate = 16000;
+    constexpr float kLoud = 0.02f;
+    SpokenSentences out;
+    std::vector<float> samples(kRate / 2, 0.0f);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      std::string raw = in_scratch("flite-" + std::to_string(i) + "-raw.wav");
+      std::string wav = in_scratch("flite-" + std::to_string(i) + ".wav");
+      run_or_fail("/usr/bin/flite", {"-voice", "slt", "-t", texts[i], "-o", raw});
+      run_or_fail("/usr/bin/sox", {raw, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", wav});
+      std::ifstream in(wav, std::ios::binary);
+      auto sound = wav_read_mono16(std::string((std::istreambuf_iterator<char>(in)), {}));
+      EXPECT_TRUE(sound && !sound->samples.empty()) << wav;
+      if (!sound) return out;
+      const auto& s = sound->samples;
+      auto loud = [&](float v) { return v > kLoud || v < -kLoud; };
+      const size_t first = size_t(std::find_if(s.begin(), s.end(), loud) - s.begin());
+      const size_t last = s.size() - size_t(std::find_if(s.rbegin(), s.rend(), loud) - s.rbegin());
+      out.sentences.push_back({double(samples.size() + first) / kRate, double(samples.size() + last) / kRate});
+      samples.insert(samples.end(), s.begin(), s.end());
+      const double pause = i < pauses.size() ? pauses[i] : 0.5;
+      samples.insert(samples.end(), size_t(pause * kRate), 0.0f);
+    }
+    out.part = in_scratch("five-sentences.wav");
+    std::ofstream(out.part, std::ios::binary) << wav_write_mono16(samples, kRate);
+    return out;
+  }();
+  return spoken;
 }
 
 // The part converted by sox with extra output options (rate, channels, encoding).

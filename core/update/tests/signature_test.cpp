@@ -166,22 +166,51 @@ TEST(Rfc3339, ReadsDatesAndTimesWithAnOffset) {
     EXPECT_FALSE(is_rfc3339(bad)) << bad;
 }
 
+TEST_F(Minisign, AnInstallerFileVerifiesPieceByPieceOrMappedAndNotOnceChanged) {
+  std::string bytes(3 * (1 << 20) + 17, '\0');  // more than one piece of the hash
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 % 251);
+  for (bool legacy : {false, true}) {
+    const std::string signature = sign(bytes, "key", legacy);
+    auto file = InstallerFile::create();
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(platform::write_all(file->fd(), bytes));
+    EXPECT_TRUE(verify_installer_file(file->fd(), signature, key()).ok()) << legacy;
+    ASSERT_TRUE(platform::write_all_at(file->fd(), 2 * (1 << 20) + 5, "x"));
+    auto changed = verify_installer_file(file->fd(), signature, key());
+    ASSERT_FALSE(changed.ok()) << legacy;
+    EXPECT_EQ(changed.error().text, "the installer does not verify with the update key");
+  }
+}
+
 TEST_F(Minisign, InstallerStartsOnlyWhenItsSignatureHolds) {
   const fs::path marker = folder / "installed";
   const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + marker.string() + ".part\ncp \"$0\" " +
                              marker.string() + ".copy\nmv " + marker.string() + ".part " + marker.string() + "\n";
   Release release{"2.0.0", "https://download.durira.app/a.run", sign(script), std::nullopt, std::nullopt, "linux"};
 
+  const auto downloaded = [](std::string_view bytes) {
+    auto file = InstallerFile::create();
+    EXPECT_TRUE(file);
+    EXPECT_TRUE(platform::write_all(file->fd(), bytes));
+    return std::move(file).value();
+  };
   std::string tampered = script;
   tampered[tampered.size() - 2] = ' ';
-  auto refused = start_installer(release, tampered, key());
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().kind, UpdaterFailure::Kind::Signature);
+  fs::path removed;
+  {
+    InstallerFile file = downloaded(tampered);
+    removed = file.path();
+    auto refused = start_installer(release, file, key());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, UpdaterFailure::Kind::Signature);
+  }
+  EXPECT_FALSE(fs::exists(removed.parent_path())) << "a file nothing was started from goes with its folder";
   EXPECT_EQ(verify_installer(script, release.signature, key(std::string("other").c_str())).error().kind,
             UpdaterFailure::Kind::Signature);
   EXPECT_EQ(verify_installer(script, "%%%", key()).error().text, "the installer's signature is not Base64 of a text");
 
-  ASSERT_TRUE(start_installer(release, script, key()).ok());
+  InstallerFile file = downloaded(script);
+  ASSERT_TRUE(start_installer(release, file, key()).ok());
   for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(read(marker), "--passive\n");
   EXPECT_EQ(read(marker.string() + ".copy"), script);

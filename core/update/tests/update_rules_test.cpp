@@ -171,7 +171,7 @@ TEST(UpdateClient, TakesOnlyTheServiceOrLoopbackHttp) {
       {"https://localhost:8443/updates", nullptr},
   };
   for (const Case& c : cases) {
-    auto client = update_client(c.base, kService, "Durira/0.1.1");
+    auto client = update_client(c.base, kService);
     if (!c.manifest) {
       ASSERT_FALSE(client.ok()) << c.base;
       EXPECT_EQ(client.error().kind, UpdateError::Kind::BadAddress);
@@ -182,7 +182,7 @@ TEST(UpdateClient, TakesOnlyTheServiceOrLoopbackHttp) {
     EXPECT_EQ(manifest_url(*client, UpdateChannel::Stable), c.manifest);
     EXPECT_EQ(client->loopback, std::string_view(c.base).starts_with("http:"));
   }
-  auto not_address = update_client("not an address", kService, "Durira/0.1.1");
+  auto not_address = update_client("not an address", kService);
   ASSERT_FALSE(not_address.ok());
   EXPECT_TRUE(not_address.error().text().starts_with("not an address is not an address: "))
       << not_address.error().text();

@@ -61,6 +61,9 @@ Outcome run_durira(std::vector<std::string> args, std::map<std::string, std::str
 
 bool has_session_bus() { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
 
+constexpr const char* kNoStoreLine =
+    "Durira could not forget every key: this platform has no credential store Durira can use.\n";
+
 TEST(ProcessEntry, HarnessOptionErrorsPrintOneLineAndExit2) {
   const std::filesystem::path scratch =
       std::filesystem::path(std::getenv("DURIRA_TEST_TMP") ? std::getenv("DURIRA_TEST_TMP") : "/tmp") / "process-entry";
@@ -118,15 +121,39 @@ TEST(ProcessEntry, WorkerSwitchesLookOnlyAtTheFirstArgument) {
   const Outcome later =
       run_durira({"--forget-keys", "--media-worker"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
   EXPECT_EQ(later.code, 1);
-  EXPECT_EQ(later.err, "");
+  EXPECT_EQ(later.err, kNoStoreLine);
 }
 
-TEST(ProcessEntry, ForgetKeysWithoutASecretServiceExits1Silently) {
+TEST(ProcessEntry, ForgetKeysWithoutASecretServiceExits1WithASentence) {
   const Outcome outcome =
       run_durira({"--label", "x", "--forget-keys"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, kNoStoreLine);
+}
+
+// Runs in a private keyring (scripts/private-keyring.sh) with no display, where the keyring's unlock
+// prompt cannot open and so the keyring stays locked.
+TEST(ProcessEntry, ForgetKeysWhileTheKeyringStaysLockedExits1AndKeepsTheKeys) {
+  const char* own = std::getenv("DURIRA_PRIVATE_KEYRING");
+  if (!own || std::string(own) != "1" || std::getenv("DISPLAY")) GTEST_SKIP() << "needs a keyring of its own";
+  using namespace durira::net::keys;
+  ASSERT_TRUE(write_key(kTargetPrefix, "openai", "sk-test"));
+  ASSERT_TRUE(write_key(kTargetPrefix, "groq", "gsk-test"));
+  ASSERT_EQ(
+      std::system("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+                  "--method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/collection/login']\" "
+                  ">/dev/null"),
+      0);
+  const Outcome outcome = run_durira({"--forget-keys"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "Durira could not forget every key: the system keyring is locked, so 2 of Durira's keys stay in it: "
+            "unlock it and try again.\n");
+  auto left = list_accounts(kTargetPrefix);
+  ASSERT_TRUE(left) << left.error().text();
+  EXPECT_EQ(left->size(), 2u);
 }
 
 // The only test that touches the program's own "Durira/" items.

@@ -2,6 +2,11 @@
 // leave on the disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
+
+#include "core/platform/files.h"
+
 #include "core/project/tests/scratch.h"
 #include "desktop/export/export_state.h"
 
@@ -51,6 +56,40 @@ TEST_F(ExportsTest, APathBeingWrittenOrReservedIsRefusedInAnyCase) {
   ASSERT_TRUE(exports.finish(id).ok());
   EXPECT_TRUE(exports.reserve(folder / "holiday.mp4").ok());
   EXPECT_EQ(Exports::path_key("/V/ÄÖ.MP4"), "/v/äö.mp4");
+}
+
+// An export that missed a write would replace the earlier export with a damaged file; it is refused instead and
+// can only be discarded.
+TEST_F(ExportsTest, AnExportThatMissedAWriteIsNotFinishedOverTheEarlierOne) {
+  const fs::path target = folder / "film.mp4";
+  write_file(target, "the earlier export");
+  struct Case {
+    const char* what;
+    uint64_t position;
+    int fault;
+    std::string text;
+  } cases[] = {
+      {"a full drive", 0, ENOSPC, "the drive is full"},
+      {"a write past the size bound", kMaxPartFileBytes, 0, "an export cannot be that large"},
+  };
+  for (const Case& c : cases) {
+    uint32_t id = open(target);
+    ASSERT_TRUE(exports.write(id, 0, "new").ok());
+    {
+      std::optional<platform::FaultForTesting> full;
+      if (c.fault) full.emplace(platform::FaultForTesting::Step::Write, c.fault);
+      auto written = exports.write(id, c.position, "lost");
+      ASSERT_FALSE(written.ok()) << c.what;
+      EXPECT_EQ(written.error(), c.text);
+    }
+    ASSERT_TRUE(exports.write(id, 3, " and more").ok());
+    auto finished = exports.finish(id);
+    ASSERT_FALSE(finished.ok()) << c.what;
+    EXPECT_EQ(finished.error(), "a write of this export failed, so it cannot be finished");
+    EXPECT_EQ(read_file(target), "the earlier export") << c.what;
+    ASSERT_TRUE(exports.discard(id).ok());
+    EXPECT_EQ(files_in_folder(), 1u) << c.what;
+  }
 }
 
 TEST_F(ExportsTest, DiscardOfAFinishedExportSparesTheFileANewerExportPutThere) {

@@ -79,9 +79,10 @@ class Host {
   app::MainLoop loop_;
   app::ThreadPool runtime_{2, 2};
   app::ThreadPool blocking_{0, 4};
+  app::ThreadPool network_{0, 4};
   app::States states_;
   NoPage page_;
-  app::App app_{loop_, runtime_, blocking_, states_, page_};
+  app::App app_{loop_, runtime_, blocking_, network_, states_, page_};
   ipc::Dispatcher dispatcher_ = app::make_dispatcher(app_);
   std::thread main_;
   std::unique_ptr<host::Server> server_;

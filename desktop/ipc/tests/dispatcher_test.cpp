@@ -42,9 +42,10 @@ class DispatcherTest : public ::testing::Test {
   app::MainLoop loop_;
   app::ThreadPool runtime_{2, 2};
   app::ThreadPool blocking_{0, 4};
+  app::ThreadPool network_{0, 4};
   app::States states_;
   NoPage page_;
-  app::App app_{loop_, runtime_, blocking_, states_, page_};
+  app::App app_{loop_, runtime_, blocking_, network_, states_, page_};
   Dispatcher dispatcher_ = app::make_dispatcher(app_);
   std::thread main_;
 };

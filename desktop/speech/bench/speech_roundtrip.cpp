@@ -125,11 +125,11 @@ class DirectWorker {
 void measure(const fs::path& pack, const std::string& part, std::vector<double>& ipc, std::vector<double>& own) {
   app::MainLoop loop;
   std::thread main([&] { loop.run(); });
-  app::ThreadPool runtime{2, 2}, blocking{0, 4};
+  app::ThreadPool runtime{2, 2}, blocking{0, 4}, network{0, 4};
   app::States states;
   states.speech.program = DURIRA_BINARY;
   NoPage page;
-  app::App app{loop, runtime, blocking, states, page};
+  app::App app{loop, runtime, blocking, network, states, page};
   ipc::Dispatcher dispatcher = app::make_dispatcher(app);
   app::register_commands(dispatcher);
   auto server = host::Server::start({.secret = bench::kSecret, .calls = &dispatcher});

@@ -140,11 +140,11 @@ void measure_engine(const fs::path& pack, Split& split) {
 std::vector<double> measure_ipc() {
   app::MainLoop loop;
   std::thread main([&] { loop.run(); });
-  app::ThreadPool runtime{2, 2}, blocking{0, 4};
+  app::ThreadPool runtime{2, 2}, blocking{0, 4}, network{0, 4};
   app::States states;
   states.voices.program = DURIRA_BINARY;
   NoPage page;
-  app::App app{loop, runtime, blocking, states, page};
+  app::App app{loop, runtime, blocking, network, states, page};
   ipc::Dispatcher dispatcher = app::make_dispatcher(app);
   app::register_commands(dispatcher);
   auto server = host::Server::start({.secret = bench::kSecret, .calls = &dispatcher});

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { SOUND_EFFECTS } from '../model/sound/soundEffects';
 import { SOUNDS_KEY, isSoundEffectKey } from '../model/sound/soundShelves';
-import { FavouritesStore } from './favouritesStore';
+import { FavouritesStore, type Favourites } from './favouritesStore';
 
 function memory(initial: string | null = null): Pick<Storage, 'getItem' | 'setItem'> & { text: string | null } {
   return { text: initial, getItem() { return this.text; }, setItem(_, value) { this.text = value; } };
@@ -41,5 +41,20 @@ describe('favourites and recent keys of a catalogue', () => {
     expect(store.current.favourites).toHaveLength(500);
     expect(store.current.favourites.at(-1)).toBe('k500');
     expect(store.isFavourite('k0')).toBe(false);
+  });
+});
+
+describe('readers of a catalogue store', () => {
+  it('are told of each change with the new state, and not after they stop', () => {
+    const store = new FavouritesStore(SOUNDS_KEY, isSoundEffectKey, memory());
+    const heard: Favourites[] = [];
+    const stop = store.state.subscribe((state) => heard.push(state));
+    store.toggleFavourite('pop');
+    store.used('ding');
+    store.toggleFavourite('not-an-effect');
+    stop();
+    store.toggleFavourite('pop');
+    expect(heard).toEqual([{ favourites: ['pop'], recent: [] }, { favourites: ['pop'], recent: ['ding'] }]);
+    expect(store.current).toEqual({ favourites: [], recent: ['ding'] });
   });
 });

@@ -1,6 +1,8 @@
 // Favourites (at most 500) and recently used keys (at most 12, newest first) of one catalogue, kept as
 // JSON in local storage; unreadable values read as empty and failing writes are ignored.
 
+import { createStore, type StoreApi } from 'zustand/vanilla';
+
 export interface Favourites {
   readonly favourites: readonly string[];
   readonly recent: readonly string[];
@@ -10,39 +12,35 @@ const MOST_FAVOURITES = 500;
 const MOST_RECENT = 12;
 
 export class FavouritesStore {
-  private state: Favourites;
-  private readonly listeners = new Set<() => void>();
+  /** The favourites and recent keys; each change replaces them. */
+  readonly state: StoreApi<Favourites>;
 
   constructor(
     private readonly storageKey: string,
     private readonly known: (id: string) => boolean,
     private readonly storage: Pick<Storage, 'getItem' | 'setItem'> | null = globalThis.localStorage ?? null,
   ) {
-    this.state = this.read();
+    this.state = createStore<Favourites>(() => this.read());
   }
 
   get current(): Favourites {
-    return this.state;
+    return this.state.getState();
   }
 
   isFavourite(id: string): boolean {
-    return this.state.favourites.includes(id);
+    return this.current.favourites.includes(id);
   }
 
   toggleFavourite(id: string): void {
     if (!this.known(id)) return;
-    const favourites = this.isFavourite(id) ? this.state.favourites.filter((f) => f !== id) : [...this.state.favourites, id].slice(-MOST_FAVOURITES);
-    this.write({ ...this.state, favourites });
+    const { favourites: now } = this.current;
+    const favourites = this.isFavourite(id) ? now.filter((f) => f !== id) : [...now, id].slice(-MOST_FAVOURITES);
+    this.write({ ...this.current, favourites });
   }
 
   used(id: string): void {
     if (!this.known(id)) return;
-    this.write({ ...this.state, recent: [id, ...this.state.recent.filter((r) => r !== id)].slice(0, MOST_RECENT) });
-  }
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    this.write({ ...this.current, recent: [id, ...this.current.recent.filter((r) => r !== id)].slice(0, MOST_RECENT) });
   }
 
   private read(): Favourites {
@@ -57,12 +55,11 @@ export class FavouritesStore {
   }
 
   private write(next: Favourites): void {
-    this.state = next;
     try {
       this.storage?.setItem(this.storageKey, JSON.stringify(next));
     } catch {
       // A full or refused store keeps the choice for this page's life only.
     }
-    for (const listener of this.listeners) listener();
+    this.state.setState(next, true);
   }
 }

@@ -2,7 +2,7 @@
 // look of every word of a card at any moment.
 
 import type { CaptionClip, CaptionStyle, CaptionWord, TextCase } from '../document/project';
-import { isTallScript, scriptFamilies } from '../../services/fonts/fontRegistry';
+import { isTallScript, scriptFamilies } from '../fonts/fontRegistry';
 import { fillTemplate, fromAss, toAss, withOverrides, type Colour, type PartialRecord, type StyleRecord, type TemplateValues } from './ass';
 import { baseStyle, type BaseStyle } from './baseStyles';
 import { splitCards, type Card, type TimedWord } from './cards';

@@ -34,19 +34,17 @@ export function withOpacity(colour: string, percent: number): string {
   return p >= 100 ? base : `${base}${Math.round((p / 100) * 255).toString(16).padStart(2, '0')}`;
 }
 
-export const recentColours = {
-  get: (): string[] => {
-    try {
-      return readRecentColours(localStorage.getItem(COLOURS_KEY));
-    } catch {
-      return [];
-    }
-  },
-  use: (colour: string): void => {
-    try {
-      localStorage.setItem(COLOURS_KEY, JSON.stringify(withRecentColour(recentColours.get(), colour)));
-    } catch {
-      // A failing write keeps the old list.
-    }
-  },
-};
+/** Where the list is kept: the text under a key, null when there is none; reads and writes never throw. */
+export interface TextStore {
+  read(key: string): string | null;
+  write(key: string, value: string): void;
+}
+
+/** The recent colours kept in a store, newest first. */
+export function recentColoursIn(store: TextStore) {
+  const get = (): string[] => readRecentColours(store.read(COLOURS_KEY));
+  return {
+    get,
+    use: (colour: string): void => store.write(COLOURS_KEY, JSON.stringify(withRecentColour(get(), colour))),
+  };
+}

@@ -3,7 +3,7 @@ import { caption, captionProject, contextOf, run, trackOf } from './fixtures/cap
 import type { CaptionClip } from '../document/project';
 import { captionsFileText, importedCaptions } from './subtitleFiles';
 import {
-  cueWords, decodeReferences, groupCues, readSubtitles, readTime, timeText, writeSrt, writeVtt, type Cue,
+  cleanCueText, cueWords, decodeReferences, groupCues, readSubtitles, readTime, timeText, writeSrt, writeVtt, type Cue,
 } from './subtitles';
 
 const words = (cue: Cue) => cueWords(cue).map((w) => [w.text, w.start, w.end]);
@@ -58,6 +58,43 @@ describe('reading SubRip', () => {
 
   test('words without their own times are spread over the cue by characters', () => {
     expect(words({ start: 0, end: 1000, text: 'a bbb' })).toEqual([['a', 0, 250], ['bbb', 250, 1000]]);
+  });
+});
+
+describe('cleaning cue text', () => {
+  test.each([
+    ['<i>Hello</i> <b>world</b>', 'Hello world'],
+    ['<font color="red">red</font>', 'red'],
+    ['<c.loud>a</c> <v Anna>b</v>', 'a b'],
+    ['{\\an8}{\\b1}top', 'top'],
+    ['a < b > c', 'a < b > c'],
+    ['1 <2 and 3> 0', '1 <2 and 3> 0'],
+    ['<i>open and never closed', 'open and never closed'],
+    ['never <i closed', 'never <i closed'],
+    ['{not an override}', '{not an override}'],
+    ['{\\an8 open', '{\\an8 open'],
+    ['one  \t\ntwo \nthree  ', 'one\ntwo\nthree  '],
+    ['<i>a</i>  \n{\\i1}b\t\n', 'a\nb\n'],
+    ['<i>x<b>y</b>  ', 'xy  '],
+  ])('%j cleans to %j', (text, cleaned) => {
+    expect(cleanCueText(text)).toBe(cleaned);
+  });
+
+  // Each of these took minutes at a megabyte before the reading was made linear.
+  const megabyte = 1 << 20;
+  const timing = '00:00:01,000 --> 00:00:02,000';
+  test.each([
+    ['tags that never close', `1\n${timing}\n${'<b'.repeat(megabyte / 2)}`, 'srt', '<b'.repeat(megabyte / 2)],
+    ['override blocks that never close', `1\n${timing}\n${'{\\'.repeat(megabyte / 2)}`, 'srt', '{\\'.repeat(megabyte / 2)],
+    ['blanks with no line break after them', `1\n${timing}\nx${' \t'.repeat(megabyte / 2)}y`, 'srt', `x${' \t'.repeat(megabyte / 2)}y`],
+    ['blanks inside a timing line', `WEBVTT\n\n${timing.replace(/,/g, '.')} a${' '.repeat(megabyte)}b\ntext`, 'vtt', 'text'],
+  ])('a megabyte line of %s reads at once', (_, text, format, body) => {
+    const started = performance.now();
+    const read = readSubtitles(text);
+    expect(performance.now() - started).toBeLessThan(5000);
+    expect(read.skipped).toEqual([]);
+    expect(read.format).toBe(format);
+    expect(read.cues.map((c) => [c.start, c.end, c.text])).toEqual([[1000, 2000, body]]);
   });
 });
 

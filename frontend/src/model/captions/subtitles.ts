@@ -75,7 +75,9 @@ interface Block {
   readonly lines: string[];
 }
 
-const TIMING = /^\s*(\S+)[ \t]+-->[ \t]+(\S+)(?:[ \t]+(.*?))?\s*$/;
+// The settings take the rest of the line and are trimmed after: a lazy settings group before a
+// trailing-blanks group would rescan a long run of blanks from each of its places.
+const TIMING = /^\s*(\S+)[ \t]+-->[ \t]+(\S+)(?:[ \t]+([\s\S]*))?\s*$/;
 const isTimingLine = (line: string) => line.includes('-->');
 
 /** A line that reads as a whole timing line: where a cue begins even without the blank line before it. */
@@ -112,9 +114,32 @@ export function blocks(text: string): Block[] {
 
 // ---- cue text
 
+/**
+ * Every match of `pattern` taken out. A match must end with `close`, so only the text up to the
+ * last `close` can hold one: searching the rest would rescan it from each opening in it, which
+ * takes minutes on a long line full of openings that never close.
+ */
+function dropClosed(text: string, pattern: RegExp, close: string): string {
+  const end = text.lastIndexOf(close) + 1;
+  return text.slice(0, end).replace(pattern, '') + text.slice(end);
+}
+
+const isBlank = (c: string) => c === ' ' || c === '\t';
+
+/** Spaces and tabs before each line break dropped, the last line's kept; one pass over each line. */
+function dropBlanksBeforeBreaks(text: string): string {
+  const lines = text.split('\n');
+  return lines.map((line, i) => {
+    if (i === lines.length - 1) return line;
+    let end = line.length;
+    while (end > 0 && isBlank(line[end - 1]!)) end -= 1;
+    return line.slice(0, end);
+  }).join('\n');
+}
+
 /** Markup tags and brace override blocks taken out, and spaces before a line break dropped. */
 export function cleanCueText(text: string): string {
-  return text.replace(/<\/?[A-Za-z][^>]*>/g, '').replace(/\{\\[^}]*\}/g, '').replace(/[ \t]+\n/g, '\n');
+  return dropBlanksBeforeBreaks(dropClosed(dropClosed(text, /<\/?[A-Za-z][^>]*>/g, '>'), /\{\\[^}]*\}/g, '}'));
 }
 
 const NAMED: Readonly<Record<string, string>> = {

@@ -76,7 +76,7 @@ const ROWS: readonly Row[] = [
     ['game-level-up', 'Level up'], ['neon-green', 'Best plays of the week'], ['social-subscribe', 'Subscribe']],
   ['music', 'Music', 'Live', 'music song concert band', 'cine-moonlight', 'cut-flash-pink-bright', 'cut-flash-cool-bright', 'bg-spotlight-neon',
     ['neon-pink', 'Live tonight'], ['neon-blue', 'The new single, out now'], ['neon-purple', 'Stream it everywhere']],
-  ['events', 'Events', 'Celebration', 'events wedding party birthday celebration', 'f-golden-rose-punchy-vivid-and-bright', 'cut-flash-warm-soft', 'cut-flash-warm-bright', 'bg-bokeh-gold',
+  ['events', 'Events', 'Celebration', 'events wedding party birthday celebration', 'bright-candy', 'cut-flash-warm-soft', 'cut-flash-warm-bright', 'bg-bokeh-gold',
     ['elegant-gold-serif', 'Happy birthday'], ['script', 'Thirty and fabulous'], ['elegant-dance', 'With love']],
   ['business', 'Business', 'Pitch', 'business brand company marketing promo', 'film-cool-slide', 'cut-push-up', 'cut-push-up-quick', 'bg-gradient-slate',
     ['bold-montserrat', 'Meet the team'], ['lt-slate', 'Built for small businesses'], ['min-black', 'Book a call today']],

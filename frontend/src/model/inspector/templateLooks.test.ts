@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { newSequence, type MediaRef, type ShapeClip, type TextClip } from '../document/project';
+import { transitionPresetByKey } from '../catalogues/transitions';
+import { filterByKey } from '../render/filters/colourFilters';
 import { buildTemplate } from './buildTemplate';
 import { TEMPLATES, templateByKey } from './templateCatalogue';
 import { catalogueTemplateLooks } from './templateLooks';
@@ -11,6 +13,14 @@ describe('the looks a template takes from the catalogues', () => {
     const missing = TEMPLATES.flatMap((t) => [
       ...[t.title, t.subtitle, t.end].flatMap((text) => (text === null || looks.textLook(text.look, 90) !== null ? [] : [`${t.key}: ${text.look}`])),
       ...[t.intro, t.outro].flatMap((card) => (card === null || looks.background(card.background) !== null ? [] : [`${t.key}: ${card.background}`])),
+    ]);
+    expect(missing).toEqual([]);
+  });
+
+  it('finds every filter and transition the templates name', () => {
+    const missing = TEMPLATES.flatMap((t) => [
+      ...(t.filter === null || filterByKey(t.filter) !== null ? [] : [`${t.key}: ${t.filter}`]),
+      ...(transitionPresetByKey(t.transition) !== null ? [] : [`${t.key}: ${t.transition}`]),
     ]);
     expect(missing).toEqual([]);
   });

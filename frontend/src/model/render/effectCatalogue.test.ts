@@ -52,6 +52,8 @@ describe('the effect catalogue', () => {
     expect(params('chroma-key')).toEqual(['key #00b140', 'tolerance 0..1 0.25 0.01%', 'softness 0..1 0.1 0.01%', 'spill 0..1 0.5 0.01%', 'shrink 0..1 0 0.01%']);
     expect(params('bg-grain')).toEqual(['base #101426', 'one #f7647c', 'two #36d399', 'speed 0..2 0.4 0.05', 'size 0.5..2 1 0.05', 'angle -180..180 30 1°', 'grain 0..1 0.5 0.01%']);
     expect(params('bg-solid')).toEqual(['base #101426']);
+    const named = (key: string) => effectByKey(key)!.params.slice(0, 3).map((p) => p.name);
+    expect([named('bg-solid'), named('bg-grain')]).toEqual([['Colour'], ['Background', 'Colour one', 'Colour two']]);
     expect(params('adjust')).toHaveLength(17);
     expect(params('hsl').slice(0, 3)).toEqual(['red-hue -1..1 0 0.01%', 'red-saturation -1..1 0 0.01%', 'red-lightness -1..1 0 0.01%']);
     expect(effectByKey('hsl')!.params.map((p) => p.name).slice(21)).toEqual(['Magenta hue', 'Magenta saturation', 'Magenta lightness']);

@@ -39,6 +39,8 @@ describe('beat detection', () => {
   it.each([
     ['silence', new Float32Array(BEAT_RATE * 10)],
     ['a clip under three seconds', clickTrack(120, 2.9)],
+    // Sound all through but only one onset: its autocorrelation stays under the 0.1 a tempo needs.
+    ['a steady tone', Float32Array.from({ length: BEAT_RATE * 10 }, (_, i) => 0.5 * Math.sin((2 * Math.PI * 440 * i) / BEAT_RATE))],
   ])('hears no tempo in %s', (_, samples) => {
     expect(detectBeats(samples)).toEqual({ bpm: 0, beats: [] });
   });

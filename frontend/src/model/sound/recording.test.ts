@@ -10,8 +10,8 @@ describe('recording rules', () => {
   });
 
   it.each([
-    ['NotAllowedError', 'Windows is not letting Durira use the microphone. Allow it in Settings > Privacy & security > Microphone'],
-    ['SecurityError', 'Windows is not letting Durira use the microphone. Allow it in Settings > Privacy & security > Microphone'],
+    ['NotAllowedError', "Chromium is not letting Durira use the microphone. Allow it in the system's sound settings"],
+    ['SecurityError', "Chromium is not letting Durira use the microphone. Allow it in the system's sound settings"],
     ['NotFoundError', 'No microphone was found'],
     ['OverconstrainedError', 'No microphone was found'],
     ['NotReadableError', 'The microphone is busy in another app'],

@@ -6,7 +6,9 @@ import type { MediaRef } from '../document/project';
 
 export const RECORDER_PROCESSOR = 'durira-recorder';
 export const RECORD_EXPLANATION = 'Records at the playhead onto a free sound track. Use headphones, so the timeline\'s sound is not recorded too.';
-export const DEFAULT_MICROPHONE = "Windows' default microphone";
+export const DEFAULT_MICROPHONE = "The system's default microphone";
+/** Chromium decides the page's microphone requests (as the native side's guard tells it). */
+export const MICROPHONE_REFUSED = "Chromium is not letting Durira use the microphone. Allow it in the system's sound settings";
 export const NOTHING_RECORDED = 'Nothing was recorded.';
 export const MICROPHONE_LOST = 'The microphone went away, so the take ended there.';
 export const NOT_PLACED = 'The take is kept in Your sounds, but it could not go on the timeline.';
@@ -31,7 +33,7 @@ export function microphoneFailure(error: unknown): string {
   switch (name) {
     case 'NotAllowedError':
     case 'SecurityError':
-      return 'Windows is not letting Durira use the microphone. Allow it in Settings > Privacy & security > Microphone';
+      return MICROPHONE_REFUSED;
     case 'NotFoundError':
     case 'OverconstrainedError':
       return 'No microphone was found';

@@ -4,7 +4,6 @@
 import { SHELVES, SOUND_EFFECTS, soundEffect, type SoundEffect } from './soundEffects';
 
 export const SOUNDS_KEY = 'durira:sounds';
-export const SOUND_DRAG_TYPE = 'application/x-durira-sound';
 export interface SoundChoices {
   readonly favourites: readonly string[];
   readonly recent: readonly string[];

@@ -56,6 +56,10 @@ describe('ruler labels', () => {
     [2, 30, 60], [24, 30, 3], [10, 30, 10], [72, 30, 1], [0.05, 30, 60 * 30], [0.001, 30, 3600 * 30], [4, 25, 25],
   ])('at zoom %d and %d fps labels come every %d frames', (zoom, rate, step) => expect(labelStep(zoom, rate)).toBe(step));
 
+  // At 30 fps, 72 / zoom frames of 10 s (300), 12 s (360), 15 s (450) and 16 s (480).
+  it.each([[0.24, 300], [0.2, 450], [0.16, 450], [0.15, 900]])('at zoom %d and 30 fps the step around 15 seconds is %d frames', (zoom, step) =>
+    expect(labelStep(zoom, 30)).toBe(step));
+
   it('ticks cover the visible range widened by 200 pixels, from a multiple of the step, at most 2001', () => {
     const ticks = rulerTicks(1000, 500, 2, 30);
     expect([ticks[0], ticks.at(-1)]).toEqual([360, 840]);

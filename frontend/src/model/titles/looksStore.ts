@@ -1,6 +1,7 @@
 // The Text tab's store: favourite and recent looks and the user's own templates, kept as JSON in
 // local storage under "durira:text". Unreadable values read as empty; failing writes are ignored.
 
+import { createStore } from 'zustand/vanilla';
 import { newProject, newSequence, newTextClip, newTrack, type ClipAnimations, type TextStyle } from '../document/project';
 import { validateProject } from '../document/validate';
 import { textAnimationByKey, type Phase } from '../catalogues/textAnimations';
@@ -174,36 +175,34 @@ export function forgetTemplate(state: TextLooksState, key: string): TextLooksSta
 
 /** Reads the store from storage and writes every change back; storage failures leave the changes in memory. */
 export function textLooksStore(storage: KeyValueStorage | null) {
-  let state: TextLooksState;
+  let first: TextLooksState;
   try {
-    state = readTextLooks(storage?.getItem(TEXT_STORE_KEY) ?? null);
+    first = readTextLooks(storage?.getItem(TEXT_STORE_KEY) ?? null);
   } catch {
-    state = EMPTY_TEXT_LOOKS;
+    first = EMPTY_TEXT_LOOKS;
   }
-  const listeners = new Set<() => void>();
+  const state = createStore<TextLooksState>(() => first);
+  const get = state.getState;
   const set = (next: TextLooksState) => {
-    state = next;
     try {
-      storage?.setItem(TEXT_STORE_KEY, JSON.stringify(state));
+      storage?.setItem(TEXT_STORE_KEY, JSON.stringify(next));
     } catch {
       // Kept in memory only.
     }
-    for (const l of listeners) l();
+    state.setState(next, true);
   };
   return {
-    get: () => state,
-    subscribe: (listener: () => void) => {
-      listeners.add(listener);
-      return () => void listeners.delete(listener);
-    },
-    toggleFavourite: (key: string) => set(toggleFavourite(state, key)),
-    used: (key: string) => set(markUsed(state, key)),
+    /** The looks' state; each change replaces it. */
+    state,
+    get,
+    toggleFavourite: (key: string) => set(toggleFavourite(get(), key)),
+    used: (key: string) => set(markUsed(get(), key)),
     save: (fields: Parameters<typeof saveTemplate>[1], uuid: () => string | null) => {
-      const saved = saveTemplate(state, fields, uuid);
+      const saved = saveTemplate(get(), fields, uuid);
       set(saved.state);
       return saved.template;
     },
-    forget: (key: string) => set(forgetTemplate(state, key)),
+    forget: (key: string) => set(forgetTemplate(get(), key)),
   };
 }
 

@@ -2,7 +2,7 @@
 // outline, a shadow, a gradient stop, a glow or a background puts in the style; and the summaries.
 
 import type { Paint, TextStyle } from '../document/project';
-import { nearestWeight } from '../../services/fonts/fontRegistry';
+import { nearestWeight } from '../fonts/fontRegistry';
 
 export const SIZE_LIMITS = { min: 8, max: 600 } as const;
 export const MAX_OUTLINES = 4;

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { FONT_FILES } from './fontFiles';
 import {
-  FONT_FACE_ENTRIES, FONT_GROUPS, SCRIPT_FACES, SUBSET_ENTRIES, familyStack, familyWeights, fontString, isTallScript, nearestWeight, scriptFamilies,
-} from './fontRegistry';
+  FONT_FACE_ENTRIES, FONT_GROUPS, SCRIPT_FACES, SUBSET_ENTRIES, SYSTEM_STAND_INS, familyStack, familyWeights, fontString, isTallScript, nearestWeight, scriptFamilies,
+} from '../../model/fonts/fontRegistry';
 import { faceSpecs } from './registerFonts';
 
 describe('font registry', () => {
@@ -18,7 +18,9 @@ describe('font registry', () => {
     }
     expect(specs[0]).toMatchObject({ family: 'Inter', file: 'inter-latin-400-normal' });
     expect(specs.at(-1)).toMatchObject({ family: 'Durira Hebrew', file: 'noto-sans-hebrew-hebrew-700-normal', weight: 700 });
-    expect(FONT_GROUPS.flatMap((g) => g.families).filter((f) => !FONT_FACE_ENTRIES.some((e) => e.family === f))).toHaveLength(10);
+    const notShipped = FONT_GROUPS.flatMap((g) => g.families).filter((f) => !FONT_FACE_ENTRIES.some((e) => e.family === f));
+    expect(notShipped).toEqual(FONT_GROUPS.find((g) => g.name === 'System')!.families);
+    expect(notShipped).toEqual(SYSTEM_STAND_INS.map((s) => s.family));
   });
 
   it.each([

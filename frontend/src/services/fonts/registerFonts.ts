@@ -3,7 +3,7 @@
 // service the compositor and the look cards wait through.
 
 import { FONT_FILES } from './fontFiles';
-import { FONT_FACE_ENTRIES, LATIN_EXT_RANGE, LATIN_RANGE, SCRIPT_FACES, SUBSET_ENTRIES, SYSTEM_STAND_INS, type FaceStyle } from './fontRegistry';
+import { FONT_FACE_ENTRIES, LATIN_EXT_RANGE, LATIN_RANGE, SCRIPT_FACES, SUBSET_ENTRIES, SYSTEM_STAND_INS, type FaceStyle } from '../../model/fonts/fontRegistry';
 
 export interface FaceSpec {
   readonly family: string;

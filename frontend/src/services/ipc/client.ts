@@ -1,5 +1,6 @@
 // The page's side of the IPC bridge: one POST a call, one WebSocket for channel messages and app events.
 
+import { Emitter } from '../../base/lifecycle';
 import { exchange, NO_ANSWER, type Exchange } from './answers';
 import type { AnswerOf, AppEvent, AppEvents, ArgsParam, JsonCommand, RawCommand, RawParam } from './commands';
 import { answerWorker } from './offThread';
@@ -47,7 +48,6 @@ export interface IpcTransport {
  */
 const OFF_THREAD: ReadonlySet<string> = new Set(['media_read']);
 
-type EventHandler = (payload: unknown) => void;
 
 interface Waiter {
   channels: Channel[];
@@ -74,7 +74,8 @@ export class IpcClient {
   private nextChannel = 1;
   private readonly channels = new Map<number, Channel>();
   private readonly waiters = new Set<Waiter>();
-  private readonly listeners = new Map<string, Set<EventHandler>>();
+  /** One emitter per app event that has listeners. */
+  private readonly listeners = new Map<string, Emitter<unknown>>();
   private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
   private failures = 0;
 
@@ -113,13 +114,13 @@ export class IpcClient {
 
   /** Listens for an app event; the returned function ends the subscription. */
   listen<E extends AppEvent>(event: E, handler: (payload: AppEvents[E]) => void): () => void {
-    let set = this.listeners.get(event);
-    if (!set) this.listeners.set(event, (set = new Set()));
-    set.add(handler as EventHandler);
+    let emitter = this.listeners.get(event);
+    if (!emitter) this.listeners.set(event, (emitter = new Emitter<unknown>()));
+    const stop = emitter.event(handler as (payload: unknown) => void);
     this.connect().catch(() => this.scheduleReconnect());
     return () => {
-      set.delete(handler as EventHandler);
-      if (set.size === 0) this.listeners.delete(event);
+      stop();
+      if (!emitter.hasListeners && this.listeners.get(event) === emitter) this.listeners.delete(event);
     };
   }
 
@@ -211,7 +212,7 @@ export class IpcClient {
         }
       }
     } else if (typeof record.event === 'string') {
-      for (const handler of [...(this.listeners.get(record.event) ?? [])]) handler(record.payload ?? null);
+      this.listeners.get(record.event)?.fire(record.payload ?? null);
     }
   }
 }

@@ -208,11 +208,17 @@ describe('ProblemLog', () => {
   it('logs the refused entries of an import and keeps the names in step with the project', () => {
     const { lines, logger } = recorder();
     const problems = createProblemLog(logger);
-    problems.importResult([{ kind: 'added' }, { kind: 'refused', reason: 'the file is empty' }]);
+    problems.importResult([
+      { kind: 'added' }, { kind: 'refused', reason: 'the file is empty' },
+      { kind: 'refused', reason: 'it could not be copied in', detail: 'could not read a.mp4: No such file or directory (os error 2)' },
+    ]);
     problems.project({ projectName: 'Lisbon', documentName: 'Lisbon trip', mediaPaths: [] });
     expect(redactNames('Lisbon trip in Lisbon')).toBe('[name] in [name]');
     problems.project(null);
     expect(redactNames('Lisbon')).toBe('Lisbon');
-    expect(lines).toEqual([['warn', 'a file was not brought in: the file is empty']]);
+    expect(lines).toEqual([
+      ['warn', 'a file was not brought in: the file is empty'],
+      ['warn', 'a file was not brought in: it could not be copied in (could not read a.mp4: No such file or directory (os error 2))'],
+    ]);
   });
 });

@@ -11,6 +11,7 @@ export interface ExportJobLike {
 export interface ImportEntryLike {
   kind: string;
   reason?: string;
+  detail?: string;
 }
 
 export interface ProblemLog {
@@ -39,7 +40,7 @@ export function createProblemLog(logger: PageLogger): ProblemLog {
     },
     importResult(entries) {
       for (const entry of entries) {
-        if (entry.kind === 'refused') warn(`a file was not brought in: ${entry.reason ?? ''}`);
+        if (entry.kind === 'refused') warn(`a file was not brought in: ${entry.reason ?? ''}${entry.detail === undefined ? '' : ` (${entry.detail})`}`);
       }
     },
   };

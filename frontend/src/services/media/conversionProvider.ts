@@ -1,32 +1,19 @@
 // Keeps one conversion queue per open project fed with the project's media still waiting for a copy,
 // and stops it when the project closes.
 
-import { exportsActive, useExportJobs } from '../exports/exportJobs';
 import type { PageLogger } from '../logging/logger';
 import type { Unsubscribe } from '../../base/lifecycle';
 import type { EditorProject } from '../project/editorProject';
 import type { EditorStore } from '../project/editorStore';
-import { previewPlaying } from '../preview/previewEngine';
 import { ConversionQueue, conversionFailedLog, type BusySignal } from './conversionQueue';
 
-/** Whether the preview plays; the preview panel sets it, and it stays false until one runs. */
-export interface PlayingSource {
-  playing(): boolean;
-  onChange(listener: () => void): () => void;
-}
-
-
-/** Busy while the preview plays or an export is queued or running. */
-export function conversionBusy(playing: PlayingSource = previewPlaying): BusySignal {
+/** Busy while any of the signals is; told of every change of each. */
+export function eitherBusy(...signals: readonly BusySignal[]): BusySignal {
   return {
-    now: () => playing.playing() || exportsActive(useExportJobs.getState().jobs),
+    now: () => signals.some((signal) => signal.now()),
     onChange: (listener) => {
-      const stopExports = useExportJobs.subscribe(() => listener());
-      const stopPlaying = playing.onChange(listener);
-      return () => {
-        stopExports();
-        stopPlaying();
-      };
+      const stops = signals.map((signal) => signal.onChange(listener));
+      return () => stops.forEach((stop) => stop());
     },
   };
 }
@@ -37,7 +24,7 @@ export interface ConversionProvider {
   dispose(): void;
 }
 
-export function provideConversions(store: EditorStore, logger: PageLogger, busy: BusySignal = conversionBusy()): ConversionProvider {
+export function provideConversions(store: EditorStore, logger: PageLogger, busy: BusySignal): ConversionProvider {
   let session: EditorProject | null = null;
   let queue: ConversionQueue | null = null;
   let stopWatching: Unsubscribe = () => {};

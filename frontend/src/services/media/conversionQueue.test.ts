@@ -64,7 +64,7 @@ describe('ConversionQueue', () => {
     await settle();
     expect(queue.stateOf('media/a.mkv')).toEqual({ kind: 'converting', share: null });
     const seen: (ConversionState | undefined)[] = [];
-    queue.subscribe(() => seen.push(queue.stateOf('media/a.mkv')));
+    queue.onChange(() => seen.push(queue.stateOf('media/a.mkv')));
     for (const share of [0.004, 0.009, 0.011]) pending[0].progress(share);
     expect(seen).toEqual([{ kind: 'converting', share: 0.004 }, { kind: 'converting', share: 0.011 }]);
   });

@@ -2,6 +2,7 @@
 // while the preview plays or an export is queued or running, the conversion in progress is paused and
 // the next one does not start.
 
+import { Emitter, type Event } from '../../base/lifecycle';
 import { errorMessage } from '../ipc/errors';
 import type { ConversionRow, ShownSize } from '../project/projectHost';
 
@@ -37,25 +38,17 @@ export class ConversionQueue {
   private readonly list: string[] = [];
   private current: string | null = null;
   private stopped = false;
-  private versionCount = 0;
-  private readonly listeners = new Set<() => void>();
+  private readonly changed = new Emitter();
   private releaseWait: (() => void) | null = null;
 
   constructor(private readonly options: ConversionQueueOptions) {}
-
-  get version(): number {
-    return this.versionCount;
-  }
 
   stateOf(path: string): ConversionState | undefined {
     return this.states.get(path);
   }
 
-  subscribe(listener: () => void): () => void {
-    const wrapped = () => listener();
-    this.listeners.add(wrapped);
-    return () => this.listeners.delete(wrapped);
-  }
+  /** Fires after any path's state changes. */
+  readonly onChange: Event<void> = this.changed.event;
 
   want(paths: readonly string[]): void {
     if (this.stopped) return;
@@ -162,8 +155,7 @@ export class ConversionQueue {
   }
 
   private notify(): void {
-    this.versionCount += 1;
-    for (const listener of [...this.listeners]) listener();
+    this.changed.fire();
   }
 }
 

@@ -70,8 +70,6 @@ describe('importFile', () => {
   });
 
   it.each([
-    ['the copy failed', file(null, { error: 'the disk is full' }), h264, hevcNative, 'the disk is full', []],
-    ['the copy failed without a reason', file(null), h264, hevcNative, 'it could not be copied in', []],
     ['the system cannot decode it either', file('media/h.mkv'),
       new MediaRefusal(HEVC_REASON), { ...hevcNative, video: { ...hevcNative.video!, decodable: false } }, HEVC_REASON,
       ['native media/h.mkv', 'discard media/h.mkv']],
@@ -84,6 +82,17 @@ describe('importFile', () => {
     expect(await importFile(t, imported)).toEqual({ kind: 'refused', name: 'clip', reason });
     expect(media).toEqual([]);
     expect(log).toEqual(steps);
+  });
+
+  it.each([
+    ['with the native text kept for the log', 'could not read /home/u/Tag 1 – überraschung.mp4: No such file or directory (os error 2)'],
+    ['without a native text', null],
+  ])('a file that could not be copied in is refused by its name, %s', async (_, error) => {
+    const { t, log, media } = target(h264, hevcNative);
+    expect(await importFile(t, file(null, { originalName: 'Tag 1 – Überraschung.mp4', error }))).toEqual({
+      kind: 'refused', name: 'Tag 1 – Überraschung.mp4', reason: 'it could not be copied in', ...(error === null ? {} : { detail: error }),
+    });
+    expect([media, log]).toEqual([[], []]);
   });
 
   it('an earlier copy of the same content is refused but not discarded', async () => {

@@ -32,7 +32,8 @@ export interface ImportTarget {
 
 export async function importFile(target: ImportTarget, file: ImportedFile): Promise<ImportOutcome> {
   const name = file.originalName;
-  if (file.path === null) return { kind: 'refused', name, reason: file.error ?? NOT_COPIED };
+  // The native text names the whole path and the system's error: the log keeps it, the user reads the name.
+  if (file.path === null) return { kind: 'refused', name, reason: NOT_COPIED, ...(file.error === null ? {} : { detail: file.error }) };
   const path = file.path;
   const existing = target.existing(path);
   if (existing !== undefined) return { kind: 'already', name, media: existing };

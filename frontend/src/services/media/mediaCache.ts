@@ -7,6 +7,7 @@ import {
 } from '../../model/media/cacheRules';
 import type { MediaProbe } from '../project/mediaProbe';
 import type { MediaReader, Peaks } from '../project/projectHost';
+import { Emitter, type Event } from '../../base/lifecycle';
 import type { BusySignal } from './conversionQueue';
 import { CacheStopped, makeFrames, measurePeaks, type FrameMaker, type Pacing, type PeaksMeasurer } from './mediaMakers';
 
@@ -61,8 +62,7 @@ export class MediaCache {
   private readonly inProgress = new Set<string>();
   private foreground = 0;
   private backgroundCount = 0;
-  private versionCount = 0;
-  private readonly listeners = new Set<() => void>();
+  private readonly changed = new Emitter();
   private readonly waiters = new Set<() => void>();
   private notifying = false;
   private looping = false;
@@ -90,15 +90,8 @@ export class MediaCache {
     this.lastPause = this.clock();
   }
 
-  get version(): number {
-    return this.versionCount;
-  }
-
-  subscribe(listener: () => void): () => void {
-    const wrapped = () => listener();
-    this.listeners.add(wrapped);
-    return () => this.listeners.delete(wrapped);
-  }
+  /** Fires, at most once a frame, after peaks or frames arrive. */
+  readonly onChange: Event<void> = this.changed.event;
 
   /** The peaks, null when the file has none, or undefined while not known. */
   peaks(path: string): Peaks | null | undefined {
@@ -163,7 +156,7 @@ export class MediaCache {
     this.parked.clear();
     for (const frame of this.frames.values()) frame.close();
     this.frames.clear();
-    this.listeners.clear();
+    this.changed.dispose();
   }
 
   private ask(kind: CacheJobKind, path: string, height: number, stamp: number, times = new Map<number, number>()): void {
@@ -368,8 +361,7 @@ export class MediaCache {
     (this.options.schedule ?? nextFrame)(() => {
       this.notifying = false;
       if (this.stopped) return;
-      this.versionCount += 1;
-      for (const listener of [...this.listeners]) listener();
+      this.changed.fire();
     });
   }
 }

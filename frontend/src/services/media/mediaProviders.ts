@@ -1,13 +1,11 @@
 // One media cache and one proxy maker per open project: fed with the document's media after every
 // change of the project (and, for proxies, of the lite-mode setting), stopped when the project closes.
 
-import type { Unsubscribe } from '../../base/lifecycle';
+import { Emitter, type Event, type Unsubscribe } from '../../base/lifecycle';
 import type { PageLogger } from '../logging/logger';
-import { isLite, subscribePreferences } from '../preferences/preferences';
 import type { EditorProject } from '../project/editorProject';
 import type { EditorStore } from '../project/editorStore';
 import type { MediaProbe } from '../project/mediaProbe';
-import { conversionBusy } from './conversionProvider';
 import type { BusySignal } from './conversionQueue';
 import { MediaCache } from './mediaCache';
 import { ProxyMaker, proxyFailedLog } from './proxyMaker';
@@ -23,8 +21,8 @@ const mediaPaths = (session: EditorProject) => session.project.media.map((m) => 
 export interface Provided<T> {
   /** The open project's one, or null with none open. */
   current(): T | null;
-  /** Called whenever `current` changes. */
-  onCurrent(listener: () => void): Unsubscribe;
+  /** Fires whenever `current` changes. */
+  readonly onCurrent: Event<void>;
   dispose(): void;
 }
 
@@ -39,10 +37,7 @@ function providePerProject<T>(
   let session: EditorProject | null = null;
   let made: T | null = null;
   let stopWatching: Unsubscribe = () => {};
-  const listeners = new Set<() => void>();
-  const tell = () => {
-    for (const listener of [...listeners]) listener();
-  };
+  const changed = new Emitter();
   const follow = () => {
     const next = store.getState().session;
     if (next === session) return;
@@ -64,26 +59,24 @@ function providePerProject<T>(
       };
       fed();
     }
-    tell();
+    changed.fire();
   };
   const unsubscribe = store.subscribe(follow);
   follow();
   return {
     current: () => made,
-    onCurrent: (listener) => {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    onCurrent: changed.event,
     dispose: () => {
       unsubscribe();
       stopWatching();
       if (made !== null) end(made);
       made = null;
+      changed.dispose();
     },
   };
 }
 
-export function provideMediaCache(store: EditorStore, busy: BusySignal = conversionBusy()): Provided<MediaCache> {
+export function provideMediaCache(store: EditorStore, busy: BusySignal): Provided<MediaCache> {
   return providePerProject(
     store,
     (open) => new MediaCache({ media: open.media, probe: (path) => probeOfPath(open, path), busy, ensureThumbnail: (path) => open.ensureThumbnail(path) }),
@@ -95,23 +88,25 @@ export function provideMediaCache(store: EditorStore, busy: BusySignal = convers
   );
 }
 
-export function provideProxies(
-  store: EditorStore,
-  logger: PageLogger,
-  busy: BusySignal = conversionBusy(),
-  lite: () => boolean = isLite,
-): Provided<ProxyMaker> {
+/** The lite-mode setting proxies follow. */
+export interface LiteSetting {
+  isLite(): boolean;
+  /** Fires on any change of the settings it is part of. */
+  onChange(listener: () => void): Unsubscribe;
+}
+
+export function provideProxies(store: EditorStore, logger: PageLogger, busy: BusySignal, lite: LiteSetting): Provided<ProxyMaker> {
   return providePerProject(
     store,
     (open) => new ProxyMaker({
       media: open.media,
       probe: (path) => probeOfPath(open, path),
-      lite,
+      lite: () => lite.isLite(),
       busy,
       onFailure: (reason) => void logger.log('warn', proxyFailedLog(reason)).catch(() => {}),
     }),
     (maker, open) => void maker.want(mediaPaths(open)),
     (maker) => maker.stop(),
-    subscribePreferences,
+    (listener) => lite.onChange(listener),
   );
 }

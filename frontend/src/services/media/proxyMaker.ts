@@ -5,6 +5,7 @@ import { Mp4OutputFormat, Output, StreamTarget, canEncodeVideo, type StreamTarge
 import {
   PROXY_CHUNK_BYTES, PROXY_KEYFRAME_SECONDS, proxyBitrate, proxySize, wantsProxy, type ProxyState,
 } from '../../model/media/cacheRules';
+import { Emitter, type Event } from '../../base/lifecycle';
 import { errorMessage } from '../ipc/errors';
 import type { MediaProbe } from '../project/mediaProbe';
 import type { MediaReader, ProxyRow, ProxyWriter } from '../project/projectHost';
@@ -158,8 +159,10 @@ export class ProxyMaker {
   private readonly abort = new AbortController();
   private current: string | null = null;
   private stopped = false;
-  private versionCount = 0;
-  private readonly listeners = new Set<() => void>();
+  private readonly changed = new Emitter();
+
+  /** Fires after any path's state changes. */
+  readonly onChange: Event<void> = this.changed.event;
 
   constructor(private readonly options: ProxyMakerOptions) {
     this.loaded = options.media.proxies().then(
@@ -170,16 +173,6 @@ export class ProxyMaker {
       },
       () => {},
     );
-  }
-
-  get version(): number {
-    return this.versionCount;
-  }
-
-  subscribe(listener: () => void): () => void {
-    const wrapped = () => listener();
-    this.listeners.add(wrapped);
-    return () => this.listeners.delete(wrapped);
   }
 
   stateOf(path: string): ProxyState | undefined {
@@ -274,7 +267,6 @@ export class ProxyMaker {
 
   private notify(): void {
     if (this.stopped) return;
-    this.versionCount += 1;
-    for (const listener of [...this.listeners]) listener();
+    this.changed.fire();
   }
 }

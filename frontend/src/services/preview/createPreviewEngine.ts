@@ -1,6 +1,7 @@
 // The preview engine: one compositor drawing into the preview canvas, the player, the sound engine whose
 // heard time the picture follows, and the media library they read through. Loaded on first use.
 
+import { Emitter } from '../../base/lifecycle';
 import type { ResolvedSequence } from '../../model/plan';
 import type { Quad } from '../../model/preview/canvas';
 import { libraryPlayerMedia, librarySoundOpener, type FrameSource, type PlayerMedia } from '../media/frameSources';
@@ -102,7 +103,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
 
   const sync = new SyncRecorder(context, sound?.master ?? null);
   const shapes = new Map<string, { width: number; height: number; rotation: number }>();
-  const drawListeners = new Set<() => void>();
+  const drawn = new Emitter();
   let lastLayers: DrawnLayer[] = [];
 
   const player = new Player({
@@ -123,7 +124,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
         const quad = compositor.layerQuad(clipId);
         return quad === null || quad.length !== 4 ? [] : [{ clipId, quad: quad as unknown as Quad }];
       });
-      for (const listener of [...drawListeners]) listener();
+      drawn.fire();
       const waiting = compositor.whenReady();
       return { waiting: waiting === null ? null : waiting.then(() => undefined) };
     },
@@ -184,10 +185,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
     lite: options.lite,
     graphics,
     layers: () => lastLayers,
-    onDraw: (listener) => {
-      drawListeners.add(listener);
-      return () => drawListeners.delete(listener);
-    },
+    onDraw: drawn.event,
     pictureShape: (clipId) => shapes.get(clipId) ?? null,
     resize: (width, height) => {
       if (width === frame.width && height === frame.height) return;
@@ -212,7 +210,7 @@ export async function createPreviewEngine(options: PreviewEngineOptions): Promis
       void context?.close().catch(() => {});
       library.close();
       compositor.destroy();
-      drawListeners.clear();
+      drawn.dispose();
     },
   };
 }

@@ -5,7 +5,6 @@ import { Emitter } from '../../base/lifecycle';
 import type { MediaRef } from '../../model/document/project';
 import type { ResolvedSequence } from '../../model/plan';
 import type { Point } from '../../model/preview/canvas';
-import type { PlayingSource } from '../media/conversionProvider';
 import type { MediaHost } from '../project/projectHost';
 import type { Player, PlayerStatus } from './player';
 
@@ -48,7 +47,7 @@ export type PreviewEngineFactory = (options: PreviewEngineOptions) => Promise<Pr
 /** Loads the engine's chunk on first use. */
 export const loadPreviewEngine: PreviewEngineFactory = async (options) => (await import('./createPreviewEngine')).createPreviewEngine(options);
 
-class PreviewPlaying implements PlayingSource {
+class PreviewPlaying {
   private value = false;
   private readonly changed = new Emitter();
 

@@ -3,7 +3,8 @@ import { ProjectFileError } from '../../model/document/migrations';
 import type { EditCommand } from '../../model/edit/commands';
 import { editProject } from '../../model/edit/fixtures/editProject';
 import { History } from '../../model/edit/history';
-import { Autosave, recoverAutosave, snapshotText, tailLine, TAIL_SNAPSHOT_BYTES, type Timer } from './autosave';
+import { serialiseProject } from '../../model/document/projectFile';
+import { Autosave, autosaveIsSaved, recoverAutosave, snapshotText, tailLine, TAIL_SNAPSHOT_BYTES, type Timer } from './autosave';
 import type { AutosaveHost } from './projectHost';
 
 const rename = (name: string): EditCommand => ({ sequenceId: 'main', type: 'renameTrack', trackId: 't1', name });
@@ -195,6 +196,25 @@ describe('recoverAutosave', () => {
     history.undo();
     const got = recoverAutosave(snapshot, lines.join('\n'));
     expect([got.replayed, got.history.canRedo, got.project.sequences[0].tracks[2].name]).toEqual([1, false, 'A']);
+  });
+
+  it('tells an autosave the saved document already holds from one with more, or one that cannot be judged', () => {
+    const { history, lines } = recorded();
+    const snapshot = snapshotText(0, history.project);
+    history.execute(rename('A'));
+    history.execute(rename('B'));
+    const [saved, before] = [serialiseProject(history.project), serialiseProject(editProject())];
+    const tail = lines.join('\n') + '\n';
+    const cases: [string, string, string, boolean][] = [
+      ['the whole autosave is saved', saved, tail, true],
+      ['the save is older than the tail', before, tail, false],
+      ['a torn tail', saved, `${tail}${lines[0].slice(0, 9)}`, false],
+      ['an unreadable snapshot', saved, '', false],
+    ];
+    for (const [what, document, tailText, expected] of cases) {
+      const snapshotOf = what === 'an unreadable snapshot' ? '{' : snapshot;
+      expect(autosaveIsSaved(document, snapshotOf, tailText), what).toBe(expected);
+    }
   });
 
   it('reports the first entry that does not apply', () => {

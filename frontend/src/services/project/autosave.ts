@@ -212,3 +212,17 @@ export function recoverAutosave(snapshot: string, tail: string, migrations: Migr
   }
   return { history, project: history.project, replayed, stoppedBecause };
 }
+
+/**
+ * Whether the autosave brings back nothing the saved document lacks: it recovers whole to that very document
+ * (a save that ended before it could remove the autosave). An autosave that cannot be read, or stops early,
+ * is not judged here.
+ */
+export function autosaveIsSaved(document: string, snapshot: string, tail: string, migrations: Migrations = MIGRATIONS): boolean {
+  try {
+    const recovered = recoverAutosave(snapshot, tail, migrations);
+    return recovered.stoppedBecause === null && serialiseProject(recovered.project) === serialiseProject(loadProject(document, migrations));
+  } catch {
+    return false;
+  }
+}

@@ -44,6 +44,18 @@ describe('new projects', () => {
   });
 });
 
+/** A new project whose first track was renamed twice through the edit hook, the first rename autosaved. */
+async function renamedTwice() {
+  const { host, store } = setup();
+  await store.getState().createProject('Trip');
+  const session = store.getState().session!;
+  const hook = editHook(store, { clear: () => {}, refuse: () => {} });
+  hook.execute(firstTrackRename(store, 'One'));
+  await settle();
+  hook.execute(firstTrackRename(store, 'Two'));
+  return { host, store, session };
+}
+
 describe('editor store', () => {
   it('creates a project, edits, saves and closes without an autosave left behind', async () => {
     const { host, store } = setup();
@@ -72,13 +84,7 @@ describe('editor store', () => {
   });
 
   it('asks about recovery first; accepting gives back the edited document', async () => {
-    const { host, store } = setup();
-    await store.getState().createProject('Trip');
-    const session = store.getState().session!;
-    const hook = editHook(store, { clear: () => {}, refuse: () => {} });
-    hook.execute(firstTrackRename(store, 'One'));
-    await settle();
-    hook.execute(firstTrackRename(store, 'Two'));
+    const { host, store, session } = await renamedTwice();
     session.history.undo();
     session.history.redo();
     await settle();
@@ -96,6 +102,28 @@ describe('editor store', () => {
     expect(host.folders.get(session.root)!.tail).toEqual([]);
     await store.getState().closeProject();
     expect(host.folders.get(session.root)!.snapshot).not.toBeNull();
+  });
+
+  it('an autosave that a save already holds is not offered, and goes; one with more is still offered', async () => {
+    const { host, store, session } = await renamedTwice();
+    await settle();
+    const folder = host.folders.get(session.root)!;
+    const [snapshot, tail] = [folder.snapshot, [...folder.tail]];
+    await store.getState().save();
+    // The program was killed after the save replaced project.json and before the autosave was removed.
+    [folder.snapshot, folder.tail] = [snapshot, tail];
+    host.open = null;
+    await store.getState().openRecent(session.root);
+    const reopened = store.getState().session!;
+    expect([store.getState().pendingRecovery, reopened === session, reopened.dirty, folder.snapshot]).toEqual([null, false, false, null]);
+    expect(reopened.mainSequence.tracks[0].name).toBe('Two');
+
+    // Work past the save is still offered.
+    reopened.history.execute(firstTrackRename(store, 'Three'));
+    await settle();
+    host.open = null;
+    await store.getState().openRecent(session.root);
+    expect(store.getState().pendingRecovery?.root).toBe(session.root);
   });
 
   it('declining recovery removes the autosave and opens the saved document', async () => {
@@ -164,7 +192,7 @@ describe('editor store', () => {
       ['already', 'media/a-0123456789ab.mp4'],
       ['refused', 'this is not a video, sound or picture file Durira can read'],
       ['refused', 'it could not be read (read failed)'],
-      ['refused', 'could not read gone.mp4'],
+      ['refused', 'it could not be copied in'],
     ]);
     const session = store.getState().session!;
     const media = session.project.media[0];

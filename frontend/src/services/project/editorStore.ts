@@ -6,6 +6,7 @@ import { newProject, newSequence, type Aspect } from '../../model/document/proje
 import { projectFileText } from '../../model/document/projectFile';
 import type { EditCommand } from '../../model/edit/commands';
 import { errorMessage } from '../ipc/errors';
+import { autosaveIsSaved } from './autosave';
 import { EditorProject, type EditorProjectOptions } from './editorProject';
 import { newId } from './ids';
 import type { ImportOutcome } from './mediaProbe';
@@ -93,12 +94,16 @@ export function createEditorStore(host: ProjectHost, projectOptions: EditorProje
       void session.loadConversions().catch(() => {});
     };
 
-    const adopt = (opened: OpenedProject, startTab: string | null = null) => {
-      if (opened.autosave !== null) {
+    const adopt = async (opened: OpenedProject, startTab: string | null = null) => {
+      const { autosave } = opened;
+      if (autosave !== null && !autosaveIsSaved(opened.document, autosave.snapshot, autosave.tail)) {
         set({ pendingRecovery: opened });
         return;
       }
-      install(EditorProject.open(host, opened, options), startTab);
+      // An autosave that only repeats the saved document has nothing to offer; it goes (a failure leaves it for the
+      // next open to judge again).
+      if (autosave !== null) await host.autosave.discard().catch(() => {});
+      install(EditorProject.open(host, { ...opened, autosave: null }, options), startTab);
     };
 
     const importStep = (files: readonly ImportedFile[]): Promise<void> => {
@@ -121,12 +126,12 @@ export function createEditorStore(host: ProjectHost, projectOptions: EditorProje
       },
       createProject: (name, { format, tab } = {}) =>
         busy('Creating the project', async () => {
-          adopt(await host.create(name, newProjectText(name, format)), tab ?? null);
+          await adopt(await host.create(name, newProjectText(name, format)), tab ?? null);
         }),
       openDialog: () =>
         busy('Opening the project', async () => {
           const opened = await host.openDialog();
-          if (opened !== null) adopt(opened);
+          if (opened !== null) await adopt(opened);
         }),
       openRecent: (root) => busy('Opening the project', async () => adopt(await host.openRecent(root))),
       resolveRecovery: (accept) =>

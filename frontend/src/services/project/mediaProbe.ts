@@ -15,11 +15,14 @@ export class MediaRefusal extends Error {
   }
 }
 
-/** What the import gives back for a file it was handed; `M` is the media item it answers. */
+/**
+ * What the import gives back for a file it was handed; `M` is the media item it answers. A refusal's
+ * `reason` is shown beside the file's name; its `detail`, the native side's own text, goes to the log.
+ */
 export type ImportOutcome<M = MediaRef> =
   | { readonly kind: 'added'; readonly name: string; readonly media: M; readonly converting?: true }
   | { readonly kind: 'already'; readonly name: string; readonly media: M }
-  | { readonly kind: 'refused'; readonly name: string; readonly reason: string };
+  | { readonly kind: 'refused'; readonly name: string; readonly reason: string; readonly detail?: string };
 
 export type ProbeMedia = (reader: MediaReader, path: string) => Promise<MediaProbe>;
 export type MakeThumbnail = (reader: MediaReader, media: MediaRef, probe: MediaProbe, width: number) => Promise<Uint8Array | null>;

@@ -5,7 +5,7 @@ import type { ClipAnimations, TextStyle } from '../../model/document/project';
 import { playingTextAnimations } from '../../model/catalogues/textAnimations';
 import { applyCase, layOut } from '../../model/titles/layout';
 import { lookedPieces, margins, wholeMove } from '../../model/titles/pieces';
-import { fontString } from '../fonts/fontRegistry';
+import { fontString } from '../../model/fonts/fontRegistry';
 import { makeCanvas } from './drawContext';
 import { textMeasurer } from './textNode';
 import { drawTitle, type Context2D } from './titleDraw';

@@ -10,7 +10,7 @@ import { plainPlacement } from '../../model/render/placement';
 import type { FrameSize } from '../../model/render/resolution';
 import { applyCase, layOut, type TextMeasurer, type TitleLayout } from '../../model/titles/layout';
 import { lookedPieces, margins, wholeMove } from '../../model/titles/pieces';
-import { fontString } from '../fonts/fontRegistry';
+import { fontString } from '../../model/fonts/fontRegistry';
 import type { Picture } from '../media/mediaLibrary';
 import { makeCanvas, type DrawContext } from './drawContext';
 import type { Node } from './nodes';

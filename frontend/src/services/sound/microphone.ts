@@ -1,6 +1,7 @@
 // The microphone as the recorder uses it: armed on the native side, opened without voice processing,
 // its samples handed over in blocks by the "durira-recorder" worklet, its level read from an analyser.
 
+import { Emitter } from '../../base/lifecycle';
 import { DEFAULT_MICROPHONE, RECORDER_PROCESSOR } from '../../model/sound/recording';
 import { invoke } from '../ipc/client';
 
@@ -53,18 +54,18 @@ export async function openMicrophone(deviceId: string | null): Promise<Capture> 
   source.connect(recorder);
   source.connect(analyser);
   recorder.connect(silent).connect(context.destination);
-  const listeners: ((block: Float32Array) => void)[] = [];
+  const blocks = new Emitter<Float32Array>();
   let stopped: (() => void) | null = null;
   recorder.port.onmessage = (event: MessageEvent) => {
     if (event.data === 'stop') stopped?.();
-    else if (event.data instanceof Float32Array) listeners.forEach((l) => l(event.data as Float32Array));
+    else if (event.data instanceof Float32Array) blocks.fire(event.data);
   };
   const settings = stream.getAudioTracks()[0]?.getSettings() as MediaTrackSettings & { latency?: number };
   const samples = new Float32Array(analyser.fftSize);
   return {
     rate: context.sampleRate,
     latency: typeof settings?.latency === 'number' ? settings.latency : 0,
-    onBlock: (listener) => listeners.push(listener),
+    onBlock: (listener) => void blocks.event(listener),
     onEnded: (listener) => stream.getAudioTracks().forEach((t) => t.addEventListener('ended', listener, { once: true })),
     level: () => {
       analyser.getFloatTimeDomainData(samples);

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { editorDiagnostics, usePreviewGraphics } from '../../services/diagnostics';
 import { errorMessage } from '../../services/ipc/errors';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { Button } from '../kit';
 import { useAppLogger, useLogShown } from '../logging';
 

@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { rootForEachTest } from '../testRoot';
 import { CaptionsServiceContext, LOCAL_ACCOUNT, type CaptionsService } from '../../services/captions/speechClient';
 import type { PackStatus } from '../../services/voice/localVoice';
-import { TimelineViewProvider } from '../timeline/TimelineView';
+import { TimelineViewProvider } from '../editor/TimelineView';
 import { AutoCaptionsDialog } from './AutoCaptionsDialog';
 
 const { render } = rootForEachTest();

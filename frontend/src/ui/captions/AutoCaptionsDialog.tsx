@@ -11,12 +11,12 @@ import { hearSound } from '../../services/captions/autoCaptions';
 import { placeTimedWords, SPOKEN_STYLE } from '../../model/captions/captionClips';
 import { LOCAL_ACCOUNT, useCaptionsService, type CaptionAccount } from '../../services/captions/speechClient';
 
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { PackStatus } from '../../services/voice/localVoice';
-import { AccountsScreen } from '../frame/AccountsScreen';
+import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Dialog, Progress as ProgressBar, Select } from '../kit';
-import { createTimelineActions } from '../timeline/actions';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { createTimelineActions } from '../editor/actions';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { soundPlanOf } from '../../services/captions/soundPlanOf';
 

@@ -14,10 +14,10 @@ import type { CaptionClip, CaptionStyle, Sequence } from '../../model/document/p
 import type { EditCommand } from '../../model/edit/commands';
 import { findClip } from '../../model/timeline/builders';
 import { CAPTION_FONTS } from '../../model/captions/faces';
-import { pickerFamily } from '../../services/fonts/fontRegistry';
-import { useProject } from '../../services/project/editor';
+import { pickerFamily } from '../../model/fonts/fontRegistry';
+import { useProject } from '../../services/editor';
 import { SAMPLE_LOOP, SAMPLE_REST, drawSample, samplePlan } from '../../services/render/captionSample';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { FacePicker, type PickerGroup } from '../inspector/FacePicker';
 import { Choices, Section, Slider, WordsField } from '../inspector/styleWidgets';
 import { CaptionStylePicker } from './CaptionStylePicker';

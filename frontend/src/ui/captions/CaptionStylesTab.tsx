@@ -1,9 +1,9 @@
 // The captions panel's Styles view: the style gallery, whose cards add a typed caption at the playhead.
 import { useMemo } from 'react';
 import { addCaptionAtPlayhead, failureSentence } from '../../model/captions/captionClips';
-import { editorStore, useProject } from '../../services/project/editor';
-import { createTimelineActions } from '../timeline/actions';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { editorStore, useProject } from '../../services/editor';
+import { createTimelineActions } from '../editor/actions';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { CaptionStylePicker } from './CaptionStylePicker';
 
 export const STYLES_INTRO = 'Adds captions at the playhead. Type their words in the inspector, or correct them in the transcript.';

@@ -1,7 +1,8 @@
 // The caption inspector's colour chooser: a swatch that opens the video palette, the recent colours,
 // the system colour input, a hexadecimal field and an opacity slider.
 import { useState } from 'react';
-import { parseHexColour, recentColours, withOpacity } from '../../model/captions/recentColours';
+import { parseHexColour, withOpacity } from '../../model/captions/recentColours';
+import { recentColours } from '../../services/captions/recentColours';
 
 const PALETTE: readonly [string, string][] = [
   ['White', '#ffffff'], ['Black', '#000000'], ['Grey', '#9ca3af'], ['Rose', '#fb7185'], ['Amber', '#f59e0b'], ['Red', '#ef4444'], ['Orange', '#f97316'],

@@ -9,11 +9,11 @@ import {
 } from '../../model/captions/transcript';
 import type { Sequence } from '../../model/document/project';
 import type { Built } from '../../model/timeline/builders';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { usePlayhead } from '../inspector/usePlayhead';
 import { Button, Input } from '../kit';
-import { createTimelineActions } from '../timeline/actions';
-import { useTimelineView, useTimelineViewStore } from '../timeline/TimelineView';
+import { createTimelineActions } from '../editor/actions';
+import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 import './transcript.css';
 
 export const NO_LINES = 'No captions yet. Add some from Styles, or make them from the speech with Auto captions.';

@@ -1,5 +1,5 @@
 // The captions panel's Transcript view, or a word to open a project first.
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { Transcript } from './Transcript';
 
 export const NO_SEQUENCE = 'Open a project to see its captions.';

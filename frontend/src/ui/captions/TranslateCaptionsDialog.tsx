@@ -12,9 +12,9 @@ import type { TextAdapter } from '../../services/providers/adapters/common';
 import { estimateCost } from '../../services/providers/estimate';
 import { adapterFor } from '../../services/providers/media/registry';
 import { pageProviderContext } from '../../services/providers/pageContext';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
-import { AccountsScreen } from '../frame/AccountsScreen';
+import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Dialog, Progress, Select } from '../kit';
 
 export const TRANSLATE_WORDS = {

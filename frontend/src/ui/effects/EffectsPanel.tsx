@@ -4,7 +4,7 @@ import { useMemo, useState } from 'react';
 import { EFFECT_PICKS, matchesSearch, PICKER_CATEGORIES, withPick, type Pick } from '../../model/render/picks';
 import { FavouritesStore } from '../../services/favouritesStore';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
-import { useTimelineEdits, useTimelineView } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineView } from '../editor/TimelineView';
 import { PickerCard } from './PickerCard';
 import { PickerLayout } from './PickerLayout';
 import { editTargets } from './pickerEdits';

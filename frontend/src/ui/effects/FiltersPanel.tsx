@@ -5,9 +5,9 @@ import { filterOf, TOOK_FILTER_OFF, withFilter, withoutFilter } from '../../mode
 import { FILTER_SHELVES } from '../../model/render/filters/colourFilters';
 import { effectTargets, FILTER_CARDS, matchesSearch, type FilterCard } from '../../model/render/picks';
 import { FavouritesStore } from '../../services/favouritesStore';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
-import { useTimelineEdits, useTimelineView } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineView } from '../editor/TimelineView';
 import { PickerCard } from './PickerCard';
 import { PickerLayout } from './PickerLayout';
 import { editTargets } from './pickerEdits';

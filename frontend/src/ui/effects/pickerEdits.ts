@@ -2,8 +2,8 @@
 import type { Clip, ClipEffect } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit';
 import { effectTargets } from '../../model/render/picks';
-import { editorStore } from '../../services/project/editor';
-import type { TimelineEdits } from '../timeline/TimelineView';
+import { editorStore } from '../../services/editor';
+import type { TimelineEdits } from '../editor/TimelineView';
 
 export const NO_TARGET = 'Select a clip, or put the playhead over one, to give it this.';
 

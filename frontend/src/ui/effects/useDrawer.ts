@@ -1,5 +1,6 @@
 // One effects drawer per picker panel, opened with the panel and closed with it.
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useState } from 'react';
+import { useStore } from 'zustand';
 import { EffectsDrawer } from '../../services/render/effectsDrawer';
 import type { FavouritesStore } from '../../services/favouritesStore';
 
@@ -23,5 +24,5 @@ export function useDrawer(): EffectsDrawer | null {
 
 /** Redraws with each change of the store's favourites. */
 export function useFavourites(store: FavouritesStore) {
-  return useSyncExternalStore((tell) => store.subscribe(tell), () => store.current);
+  return useStore(store.state);
 }

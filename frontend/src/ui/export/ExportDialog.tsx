@@ -13,7 +13,7 @@ import { readBackProbes } from '../../services/exports/readBack';
 import { previewPlaying } from '../../services/preview/previewEngine';
 import { asSentence, errorMessage } from '../../services/ipc/errors';
 import { appLogger, logShown } from '../../services/logging/logger';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { MUST_UPDATE_TO_EXPORT, useUpdates } from '../../services/updates';
 import { CaptionsSection } from './CaptionsSection';
 import { Badge, Button, Chip, ChipRow, Dialog, Field, IconButton, Input, Progress, Switch } from '../kit';

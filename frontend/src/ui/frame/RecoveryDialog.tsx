@@ -1,6 +1,6 @@
 // Asks whether to recover the changes an earlier run left unsaved.
 import { useRef } from 'react';
-import { useEditor } from '../../services/project/editor';
+import { useEditor } from '../../services/editor';
 import { Button, Dialog } from '../kit';
 
 export const recoveryText = (name: string) =>

@@ -3,7 +3,7 @@ import { FolderOpen } from 'lucide';
 import { useEffect, useState } from 'react';
 import type { ProjectFormat } from '../../services/project/editorStore';
 import type { Recent } from '../../services/project/projectHost';
-import { useEditor } from '../../services/project/editor';
+import { useEditor } from '../../services/editor';
 import { Button, Chip, EmptyState, Field, Icon, Input, Tooltip } from '../kit';
 import { tabIcon } from '../workspace/libraryTabs';
 

@@ -9,10 +9,10 @@ import {
 } from '../../model/sound/soundToolEdits';
 import { ENHANCE_TYPE, EQUALISER_PRESETS, loudnessGain, presetOf, type Bands } from '../../model/sound/soundChain';
 import { soundTools, type SoundToolsService, type ToolOptions } from '../../services/sound/soundTools';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { Button, Progress, Switch } from '../kit';
-import { useTimelineEdits } from '../timeline/TimelineView';
+import { useTimelineEdits } from '../editor/TimelineView';
 
 /** The page's sound tools unless a surrounding component supplies others. */
 export const SoundToolsContext = createContext<SoundToolsService>(soundTools);

@@ -11,10 +11,10 @@ import {
 import { OFFERED_LOOKS, TEXT_SHELVES } from '../../model/titles/textLooks';
 import { findClip } from '../../model/timeline/builders';
 import { editFailure } from '../../model/timeline/editFailure';
-import { FONT_GROUPS, familyWeights, pickerFamily } from '../../services/fonts/fontRegistry';
-import { useProject } from '../../services/project/editor';
+import { FONT_GROUPS, familyWeights, pickerFamily } from '../../model/fonts/fontRegistry';
+import { useProject } from '../../services/editor';
 import { readAloud } from '../../services/voice/readAloud';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { textLooks } from '../text/textLooks';
 import { FacePicker, type PickerGroup } from './FacePicker';
 import { Choices, ColourField, Section, Slider, WordsField } from './styleWidgets';

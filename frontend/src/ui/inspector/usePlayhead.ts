@@ -1,7 +1,7 @@
 // The playhead as the inspector reads it: at once while paused, at most every 100 ms while playing.
 
 import { useEffect, useState } from 'react';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 
 export const PLAYING_READ_MS = 100;
 

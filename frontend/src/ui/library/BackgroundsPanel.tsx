@@ -4,13 +4,13 @@
 import { useMemo, useState } from 'react';
 import { BACKGROUND_SHELVES, addBackgroundClip, backgroundEntries, backgroundPreset, presetEffects, type BackgroundPreset } from '../../model/library/backgrounds';
 import { FavouritesStore } from '../../services/favouritesStore';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import type { DrawerLook } from '../../services/render/effectsDrawer';
 import { PickerCard } from '../effects/PickerCard';
 import { PickerLayout } from '../effects/PickerLayout';
 import { useDrawer, useFavourites } from '../effects/useDrawer';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import '../effects/pickers.css';
 
 export const backgroundFavourites = new FavouritesStore('durira:backgrounds', (key) => backgroundPreset(key) !== null);

@@ -2,22 +2,34 @@
 // and recent. A card's click puts its transition on the target clip's nearest edge, or across the cut
 // there; a card can also be dragged onto a clip's edge on the timeline.
 import { Shuffle, Star } from 'lucide';
-import { useEffect, useRef, useState, useSyncExternalStore, type DragEvent } from 'react';
+import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useStore } from 'zustand';
 import type { TransitionPreset } from '../../model/catalogues/transitions';
 import { SHELVES, emptyShelfText, randomEntry, shelfEntries, transitionTarget } from '../../model/library/transitionShelves';
 import { commandOf, isRefused } from '../../model/timeline/builders';
 import { timecode } from '../../model/timeline/timecode';
 import { addTransitionAt } from '../../model/timeline/transitionBuilders';
 import { transitionMarks } from '../../services/library/transitionMarks';
-import { useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { CARD_HEIGHT, CARD_WIDTH, openTransitionsDrawer, type TransitionsDrawer } from '../../services/render/transitionsDrawer';
 import { Button, Icon, Input, useDrawWhenNear } from '../kit';
-import { useTimelineViewStore } from '../timeline/TimelineView';
-import { TRANSITION_TYPE } from '../timeline/timelineDrops';
+import { registerDrop, TRANSITION_TYPE } from '../editor/drops';
+import { useTimelineViewStore } from '../editor/TimelineView';
 
 export const NO_TRANSITION_TARGET = 'Select a clip, or put the playhead on one, to put a transition on it.';
 const INTRO = 'Goes on the selected clip\'s edge nearest the playhead: on the cut, when another clip touches it there. Drag one onto a clip\'s edge instead, if you like. Its length and settings are in the inspector.';
+export const TRANSITION_OFF_CLIP = 'Drop a transition on a clip: it goes on the edge nearest where it lands.';
+
+/** A transition dropped on a lane goes on the edge of the clip under the pointer nearest the drop. */
+registerDrop(TRANSITION_TYPE, (data, { trackId, frame, view, actions }) => {
+  const type = data.trim();
+  const track = editorStore.getState().session?.sequence.tracks.find((t) => t.id === trackId);
+  const clip = track?.clips.find((c) => c.start <= frame && frame < c.start + c.duration);
+  if (clip === undefined || type === '') view.getState().setStatus(TRANSITION_OFF_CLIP, 'refusal');
+  else if (actions.transition(clip.id, type, frame)) transitionMarks.used(type);
+});
+
 const STRIP_RATE_MS = 1000 / 12;
 const SHOWN_FRAME = 6;
 
@@ -126,7 +138,7 @@ function TransitionCard({ preset, drawer, favourite, onChoose }: { preset: Trans
 export function TransitionsPanel() {
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
-  const marks = useSyncExternalStore(transitionMarks.subscribe, transitionMarks.current);
+  const marks = useStore(transitionMarks.store());
   const drawer = useDrawer();
   const [shelf, setShelf] = useState('All');
   const [query, setQuery] = useState('');

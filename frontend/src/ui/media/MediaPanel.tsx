@@ -2,29 +2,41 @@
 // conversion or proxy state, and the Import button. Rows ready for editing can be dragged onto the
 // timeline.
 import { Film, Image, Music, Plus, type IconNode } from 'lucide';
-import { useCallback, useEffect, useState, useSyncExternalStore, type DragEvent } from 'react';
+import { useEffect, useState, useSyncExternalStore, type DragEvent } from 'react';
+import type { Event } from '../../base/lifecycle';
 import { displayName, mediaFacts, proxyStatus } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import { conversionStatus, type ConversionQueue } from '../../services/media/conversionQueue';
 import type { ProxyMaker } from '../../services/media/proxyMaker';
-import { conversions, proxies, useEditor, useProject } from '../../services/project/editor';
+import { conversions, editorStore, proxies, useEditor, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { Button, EmptyState, Icon, IconButton } from '../kit';
-import { useTimelineEdits } from '../timeline/TimelineView';
+import { addMediaAt } from '../editor/addAtPlayhead';
+import { MEDIA_TYPE, registerDrop } from '../editor/drops';
+import { useTimelineEdits } from '../editor/TimelineView';
 
-export const MEDIA_DRAG_TYPE = 'application/x-durira-media';
+export const NOT_PROJECT_MEDIA = 'That is not media of this project, so nothing was added.';
+
+/** A file's row dropped on a lane: its clips at that frame, on that track when they fit there. */
+registerDrop(MEDIA_TYPE, (id, { trackId, frame, view, edits }) => {
+  const session = editorStore.getState().session;
+  const media = session?.project.media.find((m) => m.id === id.trim());
+  if (session === null || media === undefined) view.getState().setStatus(NOT_PROJECT_MEDIA, 'refusal');
+  else addMediaAt(session, media, frame, trackId, edits);
+});
 
 const KIND_ICONS: Record<MediaRef['kind'], IconNode> = { video: Film, audio: Music, image: Image };
 
-interface Versioned {
-  readonly version: number;
-  subscribe(listener: () => void): () => void;
+interface PathStates<S> {
+  readonly onChange: Event<void>;
+  stateOf(path: string): S | undefined;
 }
 
-/** Redraws on each version of the source. */
-function useVersion(source: Versioned | null): void {
-  const subscribe = useCallback((tell: () => void) => source?.subscribe(tell) ?? (() => {}), [source]);
-  useSyncExternalStore(subscribe, () => source?.version ?? -1);
+const never: Event<void> = () => () => {};
+
+/** The path's state in the source, redrawn when it changes; each change makes a new state. */
+function usePathState<S>(source: PathStates<S> | null, path: string): S | undefined {
+  return useSyncExternalStore(source?.onChange ?? never, () => source?.stateOf(path));
 }
 
 /** What a row shows of the project, as one text, so that the list redraws when any of it changes. */
@@ -42,8 +54,6 @@ export function MediaPanel() {
   const media = useProject((s) => s?.project.media ?? []);
   const queue = conversions.queue();
   const maker = proxies.current();
-  useVersion(queue);
-  useVersion(maker);
 
   const refused = lastImport.filter((o) => o.kind === 'refused');
   const importButton = (
@@ -98,14 +108,14 @@ function MediaRow({ media, session, queue, maker, stamp }: RowProps) {
   const thumbnail = useThumbnail(session, media, stamp);
   const ready = session.ready(media);
   const name = displayName(media.path);
-  const conversion = queue?.stateOf(media.path);
-  const proxy = maker?.stateOf(media.path);
+  const conversion = usePathState(queue, media.path);
+  const proxy = usePathState(maker, media.path);
   const failed = ready ? proxy?.kind === 'failed' : conversion?.kind === 'failed';
   const status = ready ? proxyStatus(proxy) : conversionStatus(conversion);
   const edits = useTimelineEdits();
 
   const onDragStart = (event: DragEvent<HTMLLIElement>) => {
-    event.dataTransfer.setData(MEDIA_DRAG_TYPE, media.id);
+    event.dataTransfer.setData(MEDIA_TYPE, media.id);
     event.dataTransfer.effectAllowed = 'copy';
   };
   return (

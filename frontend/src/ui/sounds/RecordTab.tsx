@@ -1,11 +1,11 @@
 // The Record tab: the microphone choice, count-in and play-along switches, the level meter and the
 // Record/Stop button over a `Recorder`.
 import { useEffect, useReducer, useState } from 'react';
-import { durationText, RECORD_EXPLANATION } from '../../model/sound/recording';
+import { DEFAULT_MICROPHONE, durationText, RECORD_EXPLANATION } from '../../model/sound/recording';
 import { microphoneChoices, openMicrophone, type MicrophoneChoice } from '../../services/sound/microphone';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { Button, Switch } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 import { Recorder } from './recorder';
 
@@ -61,7 +61,7 @@ export function RecordTab() {
       <label>
         Microphone
         <select value={device} disabled={busy} onChange={(e) => setDevice(e.target.value)}>
-          {(devices.length === 0 ? [{ id: '', name: "Windows' default microphone" }] : devices).map((d) => (
+          {(devices.length === 0 ? [{ id: '', name: DEFAULT_MICROPHONE }] : devices).map((d) => (
             <option key={d.id} value={d.id}>{d.name}</option>
           ))}
         </select>

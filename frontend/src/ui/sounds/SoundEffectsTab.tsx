@@ -3,13 +3,14 @@
 import { Plus, Star } from 'lucide';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { PEAK_COUNT, type SoundEffect } from '../../model/sound/soundEffects';
-import { SHELF_CHOICES, SOUND_DRAG_TYPE, emptyShelfText, shownEffects, type ShelfChoice } from '../../model/sound/soundShelves';
+import { SHELF_CHOICES, emptyShelfText, shownEffects, type ShelfChoice } from '../../model/sound/soundShelves';
 import { soundFavourites } from './soundFavourites';
 import { keepMadeWav } from '../../services/media/madeMedia';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
+import { SOUND_TYPE } from '../editor/drops';
 import { IconButton } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 import { EffectPreview } from './effectPreview';
 
@@ -102,7 +103,7 @@ export function SoundEffectsTab() {
 }
 
 function dragEffect(event: DragEvent, effect: SoundEffect): void {
-  event.dataTransfer.setData(SOUND_DRAG_TYPE, JSON.stringify({ effect: effect.key }));
+  event.dataTransfer.setData(SOUND_TYPE, JSON.stringify({ effect: effect.key }));
   event.dataTransfer.effectAllowed = 'copy';
 }
 

@@ -1,10 +1,14 @@
 // The Audio tab of the library drawer: synthesised sound effects, the project's own sounds, and the
 // microphone recorder.
 import { useState } from 'react';
+import { registerDrop, SOUND_TYPE } from '../editor/drops';
 import { Tabs } from '../kit';
+import { dropSoundCard } from './dropSound';
 import { RecordTab } from './RecordTab';
 import { SoundEffectsTab } from './SoundEffectsTab';
 import { YourSoundsTab } from './YourSoundsTab';
+
+registerDrop(SOUND_TYPE, (card, { trackId, frame, view, edits }) => void dropSoundCard(card, trackId ?? '', frame, view, edits));
 
 type SoundsTab = 'effects' | 'yours' | 'record';
 

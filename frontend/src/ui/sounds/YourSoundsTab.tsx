@@ -3,12 +3,12 @@ import { Plus } from 'lucide';
 import { useState, type DragEvent } from 'react';
 import { displayName } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
-import { SOUND_DRAG_TYPE } from '../../model/sound/soundShelves';
 import { durationText } from '../../model/sound/recording';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
+import { SOUND_TYPE } from '../editor/drops';
 import { EmptyState, IconButton } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 
 const soundsOf = (session: EditorProject | null): MediaRef[] =>
@@ -45,7 +45,7 @@ export function YourSoundsTab() {
           const what = media.kind === 'video' ? 'Its sound' : 'Sound';
           const facts = media.durationSeconds === null ? what : `${what} · ${durationText(media.durationSeconds)}`;
           const onDragStart = (event: DragEvent) => {
-            event.dataTransfer.setData(SOUND_DRAG_TYPE, JSON.stringify({ media: media.id }));
+            event.dataTransfer.setData(SOUND_TYPE, JSON.stringify({ media: media.id }));
             event.dataTransfer.effectAllowed = 'copy';
           };
           return (

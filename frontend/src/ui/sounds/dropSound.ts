@@ -4,9 +4,9 @@ import { soundEffect } from '../../model/sound/soundEffects';
 import { readSoundPayload } from '../../model/sound/soundShelves';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { keepMadeWav } from '../../services/media/madeMedia';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { soundEffectSamples } from '../../services/sound/soundEffectSynth';
-import type { TimelineEdits } from '../timeline/TimelineView';
+import type { TimelineEdits } from '../editor/TimelineView';
 import { placeSound } from './placeAtPlayhead';
 import { soundFavourites } from './soundFavourites';
 

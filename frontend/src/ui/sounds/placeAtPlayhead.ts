@@ -4,7 +4,7 @@ import { placeSoundCommand, type PlacedSound } from '../../model/sound/placeSoun
 import { timecode } from '../../model/timeline/timecode';
 import type { EditorProject } from '../../services/project/editorProject';
 import { newId } from '../../services/project/ids';
-import type { TimelineEdits } from '../timeline/TimelineView';
+import type { TimelineEdits } from '../editor/TimelineView';
 
 export interface Placed extends PlacedSound {
   /** The timecode of the clip's start. */

@@ -69,7 +69,7 @@ describe('Recorder', () => {
     const s = setting({ open: async () => { throw Object.assign(new Error('denied'), { name: 'NotAllowedError' }); } });
     await s.recorder.start(null, true, false);
     expect(s.recorder.state).toBe('idle');
-    expect(s.recorder.message).toBe('Windows is not letting Durira use the microphone. Allow it in Settings > Privacy & security > Microphone.');
+    expect(s.recorder.message).toBe("Chromium is not letting Durira use the microphone. Allow it in the system's sound settings.");
     expect(s.files).toEqual([]);
   });
 

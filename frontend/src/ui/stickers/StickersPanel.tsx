@@ -6,14 +6,16 @@ import {
   isIconColour, isIconId, readStickerChoices, searchStickers, shelfStickers, SKIN_TONES, STICKER_CHOICES_KEY, stickerPayload,
   storedStickers, withTone, type StickerChoices, type StickerEntry, type StickerIndex,
 } from '../../model/stickers/stickers';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { chosenIcon } from '../../services/stickers/addSticker';
 import { stickerPacks } from '../../services/stickers/stickerPacks';
 import { Button, IconButton, Input } from '../kit';
-import { STICKER_TYPE } from '../timeline/timelineDrops';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { registerDrop, STICKER_TYPE } from '../editor/drops';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { useStore } from 'zustand';
-import { addStickerAt, recolourChosen, stickerFavourites } from './stickerActions';
+import { addStickerAt, dropStickerCard, recolourChosen, stickerFavourites } from './stickerActions';
+
+registerDrop(STICKER_TYPE, (card, { trackId, frame, view, edits }) => void dropStickerCard(card, trackId ?? '', frame, view, edits));
 
 const PAGE = 120;
 const SHELF_CHOICES = ['Favourites', 'Recent'] as const;
@@ -83,8 +85,7 @@ function StickerShelves({ index }: { index: StickerIndex }) {
   const edits = useTimelineEdits();
   const selection = useStore(view, (s) => s.selection);
   const favourites = stickerFavourites();
-  const [stored, setStored] = useState(favourites.current);
-  useEffect(() => favourites.subscribe(() => setStored(favourites.current)), [favourites]);
+  const stored = useStore(favourites.state);
   const [shelf, setShelf] = useState<string>(index.shelves[0].id);
   const [query, setQuery] = useState('');
   const [choices, setChoices] = useState(storedChoices);

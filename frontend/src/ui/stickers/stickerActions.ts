@@ -5,10 +5,10 @@ import { timecode } from '../../model/timeline/timecode';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { isStickerId, readStickerPayload, STICKER_FAVOURITES_KEY, type StickerEntry } from '../../model/stickers/stickers';
 import { FavouritesStore } from '../../services/favouritesStore';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { addSticker, chosenIcon, recolourIcon } from '../../services/stickers/addSticker';
 import { stickerPacks } from '../../services/stickers/stickerPacks';
-import type { TimelineEdits } from '../timeline/TimelineView';
+import type { TimelineEdits } from '../editor/TimelineView';
 
 export const STICKER_TEXTS = {
   adding: (name: string) => `Adding ${name}…`,

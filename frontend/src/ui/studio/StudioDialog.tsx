@@ -1,7 +1,6 @@
 // A studio's dialog. The studios are not part of this version: the dialog says so and adds nothing.
 import { Button, Dialog } from '../kit';
-import type { StudioName } from '../workspace/libraryTabs';
-import { STUDIO_CARDS } from './studios';
+import { STUDIO_CARDS, type StudioName } from './studios';
 
 export const studioNotBuilt = (name: string) => `The ${name} studio is not part of this version of Durira yet. Nothing was added to the project.`;
 

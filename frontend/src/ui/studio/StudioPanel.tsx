@@ -3,10 +3,9 @@
 import { useEffect, useState } from 'react';
 import { accountsText, providerAccounts, type ProviderAccounts } from '../../services/accounts';
 import { Button } from '../kit';
-import { AccountsScreen } from '../frame/AccountsScreen';
-import type { StudioName } from '../workspace/libraryTabs';
+import { AccountsScreen } from '../accounts/AccountsScreen';
 import { StudioDialog } from './StudioDialog';
-import { missingNote, STUDIO_CARDS, usesRows, type KnownAccounts } from './studios';
+import { missingNote, STUDIO_CARDS, usesRows, type KnownAccounts, type StudioName } from './studios';
 
 interface StudioPanelProps {
   shown: boolean;

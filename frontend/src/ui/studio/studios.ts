@@ -1,6 +1,7 @@
 // The studio cards: what each studio makes, how it works, which accounts it uses and what is missing.
 import type { ProviderAccount, StudioAccounts } from '../../services/accounts';
-import type { StudioName } from '../workspace/libraryTabs';
+
+export type StudioName = 'story' | 'whiteboard' | 'stickman' | 'images';
 
 export interface StudioCard {
   readonly name: string;

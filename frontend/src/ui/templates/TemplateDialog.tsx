@@ -9,10 +9,10 @@ import {
   NO_PROJECT_MEDIA, NONE_LEFT, pickedLine, TEMPLATE_REFUSED, templateAdded, templateDescription, type Template,
 } from '../../model/inspector/templateCatalogue';
 import { timecode } from '../../model/timeline/timecode';
-import { editorStore, useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { newId } from '../../services/project/ids';
 import { Button, Dialog, Field, Input } from '../kit';
-import { useTimelineEdits, useTimelineViewStore } from '../timeline/TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 
 interface Props {
   readonly template: Template;

@@ -6,7 +6,7 @@ import type { TextPreset } from '../../model/titles/textLooks';
 import { documentFonts } from '../../services/fonts/registerFonts';
 import { cardCanvases, cardFont, drawLookCard, type CardCanvases, type CardClip } from '../../services/render/lookCard';
 import { useDrawWhenNear } from '../kit';
-import { TEXT_TYPE } from '../timeline/timelineDrops';
+import { TEXT_TYPE } from '../editor/drops';
 
 export const CARD_SIZE = { width: 192, height: 108 };
 const FPS = 30;

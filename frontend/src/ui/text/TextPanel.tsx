@@ -1,17 +1,19 @@
 // The Text tab: the text looks as cards by shelf and by search; a card adds its look as a new text
 // clip at the playhead (or is dragged onto the timeline), stars it, or deletes a user template.
 import { Star, Trash2 } from 'lucide';
-import { Fragment, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
+import { useStore } from 'zustand';
 import { addTextLook } from '../../model/titles/applyLook';
 import { MY_TEMPLATES, SHELF_NAMES, findLook, shelfLooks } from '../../model/titles/looksStore';
 import { TEXT_SHELVES, type TextPreset } from '../../model/titles/textLooks';
 import { editFailure } from '../../model/timeline/editFailure';
-import { useProject } from '../../services/project/editor';
+import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { newId } from '../../services/project/ids';
 import { Button, Chip, ChipRow, Icon, Input } from '../kit';
-import { useTimelineViewStore } from '../timeline/TimelineView';
+import { registerDrop, TEXT_TYPE } from '../editor/drops';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { LookCard } from './LookCard';
 import { installTextMeasurer } from './textMeasurer';
 import { PAGE, TEXT_PANEL_TEXTS as T, textLooks } from './textLooks';
@@ -32,13 +34,15 @@ export function addLook(session: EditorProject, view: TimelineViewStore, look: T
 }
 
 /** A look's key dropped on the timeline: the look added at that frame on that track. */
-export function dropTextLook(session: EditorProject | null, view: TimelineViewStore, key: string, trackId: string, frame: number): string | null {
-  const look = findLook(textLooks.get(), key);
-  return session === null || look === null ? null : addLook(session, view, look, frame, trackId);
-}
+registerDrop(TEXT_TYPE, (key, { trackId, frame, view }) => {
+  const look = findLook(textLooks.get(), key.trim());
+  const session = editorStore.getState().session;
+  if (look === null) view.getState().setStatus(T.notTextLook, 'refusal');
+  else if (session !== null) addLook(session, view, look, frame, trackId ?? '');
+});
 
 export function TextPanel() {
-  const state = useSyncExternalStore(textLooks.subscribe, textLooks.get);
+  const state = useStore(textLooks.state);
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
   const [shelf, setShelf] = useState('All');

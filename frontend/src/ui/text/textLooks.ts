@@ -24,6 +24,7 @@ export const TEXT_PANEL_TEXTS = {
   starOffTitle: 'Keep it in your favourites',
   deleteLabel: (label: string) => `Delete ${label} from your templates`,
   deleteTitle: 'Delete it from your templates',
+  notTextLook: 'That is not a text look this version knows, so nothing was added.',
   question: (label: string) => `Delete “${label}” from your templates?`,
   empty: {
     Favourites: 'Star a look to keep it here.',

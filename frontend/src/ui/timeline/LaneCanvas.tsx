@@ -8,12 +8,12 @@ import type { Clip, CompoundClip, MediaClip, MediaRef, ProjectDocument, Sequence
 import { compoundStrips } from '../../model/timeline/compoundStrips';
 import { fadeGain, filmstripTiles, gainHeight, peakColumn, sourceSecondsAt, volumeAt } from '../../model/timeline/drawing';
 import { frameX } from '../../model/timeline/scale';
-import { mediaCache, useProject } from '../../services/project/editor';
+import { mediaCache, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { MediaCache } from '../../services/media/mediaCache';
-import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './Timeline';
+import { drawOnViewport, sequenceRate, type TrackRow, type Viewport } from './timelineLayout';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView } from './TimelineView';
+import { useTimelineView } from '../editor/TimelineView';
 
 /** The width of a tile, in the lanes' pixels; tile k covers k × TILE to (k + 1) × TILE. */
 const TILE = 1024;
@@ -167,7 +167,7 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
     const onScroll = () => {
       scrolled = true;
     };
-    viewport.listeners.add(onScroll);
+    const stopScroll = viewport.moved.event(onScroll);
     let queueAgain = () => {};
     const draw = () => {
       const ahead = scrolled;
@@ -222,11 +222,11 @@ export function LaneCanvas({ sequence, rows, width, height, viewport }: CanvasPr
       queue();
     };
     const cache = mediaCache.current();
-    const stopCache = cache?.subscribe(redraw) ?? (() => {});
+    const stopCache = cache?.onChange(redraw) ?? (() => {});
     const stopCurrent = mediaCache.onCurrent(redraw);
     return () => {
       stop();
-      viewport.listeners.delete(onScroll);
+      stopScroll();
       stopCache();
       stopCurrent();
     };

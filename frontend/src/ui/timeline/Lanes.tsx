@@ -7,15 +7,16 @@ import type { Clip, MediaRef, Sequence, Track } from '../../model/document/proje
 import { transitionName } from '../../model/catalogues/transitions';
 import { clipLabel, clipText } from '../../model/timeline/clipText';
 import { frameX } from '../../model/timeline/scale';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { Icon, IconButton } from '../kit';
 import { ChosenMarkerLine, ClipHandles } from './laneHandles';
 import { LaneCanvas } from './LaneCanvas';
-import { HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './Timeline';
-import { DROP_TYPES, useDrops } from './timelineDrops';
+import { HEADER_WIDTH, sequenceRate, type TrackRow, type Viewport } from './timelineLayout';
+import { dropTypes } from '../editor/drops';
+import { useDrops } from './timelineDrops';
 import { useGestures } from './timelineGestures';
 import { useTimelineActions } from './timelineActions';
-import { useTimelineEdits, useTimelineView, useTimelineViewStore } from './TimelineView';
+import { useTimelineEdits, useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 interface LanesProps {
   /** The sequence being edited. */
@@ -124,9 +125,9 @@ function useShownRange(viewport: Viewport, zoom: number, lanes: RefObject<HTMLDi
       }
     };
     check();
-    viewport.listeners.add(check);
+    const stopCheck = viewport.moved.event(check);
     return () => {
-      viewport.listeners.delete(check);
+      stopCheck();
       if (idle !== null) cancelIdleCallback(idle);
     };
   });
@@ -140,7 +141,7 @@ const Lane = memo(function Lane({ track, row, zoom, selection, media, rate, show
     <div
       className={`timeline-lane${track.locked ? ' timeline-lane-locked' : ''}`}
       data-track-id={track.id}
-      data-accepts={DROP_TYPES.join(' ')}
+      data-accepts={dropTypes().join(' ')}
       style={{ top: row.top, height: row.height }}
     >
       {track.clips.filter((clip) => clip.start <= shown[1] && clip.start + clip.duration >= shown[0]).map((clip) => (

@@ -7,10 +7,10 @@ import { frameX, RULER_HEIGHT, snapDistance, xFrame } from '../../model/timeline
 import { snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
 import { useTheme } from '../../services/preferences/theme';
-import { drawOnViewport, sequenceRate, HEADER_WIDTH, type Viewport } from './Timeline';
+import { drawOnViewport, sequenceRate, HEADER_WIDTH, type Viewport } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView, useTimelineViewStore } from './TimelineView';
+import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 interface RulerProps {
   readonly sequence: Sequence;

@@ -1,39 +1,21 @@
 // The timeline panel: toolbar, ruler, one lane per track with its header, the playhead, and the
 // status line. Lanes scroll natively; the playhead moves by a transform without re-rendering them.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { Emitter } from '../../base/lifecycle';
 import { clipEnd, type Sequence } from '../../model/document/project';
-import { trackHeight } from '../../model/timeline/preferences';
 import { ZOOM_STEP } from '../../model/timeline/viewState';
 import { sequenceLength } from '../../model/timeline/limits';
 import { anchoredScroll, fitZoom, followScroll, frameX, playheadAnchor, RULER_HEIGHT, timelineWidth } from '../../model/timeline/scale';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { EmptyState } from '../kit';
+import { HEADER_WIDTH, sequenceRate, trackRows, type TrackRow, type Viewport } from './timelineLayout';
 import { Lanes } from './Lanes';
 import { Ruler } from './Ruler';
 import { TimelineEditing } from './TimelineEditing';
 import { TimelineToolbar } from './TimelineToolbar';
 import { useTimelineKeys } from './timelineKeys';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineView, useTimelineViewStore } from './TimelineView';
-
-export const HEADER_WIDTH = 168;
-
-export const sequenceRate = (sequence: Sequence) => sequence.fps.numerator / sequence.fps.denominator;
-
-export interface TrackRow {
-  readonly top: number;
-  readonly height: number;
-}
-
-export function trackRows(sequence: Sequence, sizes: Readonly<Record<string, string>>): TrackRow[] {
-  let top = 0;
-  return sequence.tracks.map((t) => {
-    const height = trackHeight(sizes as Parameters<typeof trackHeight>[0], t.id);
-    const row = { top, height };
-    top += height;
-    return row;
-  });
-}
+import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 /** The rows of the drawn sequence, the same array while their places stay, so that a drag's result
  * re-renders only the lanes whose tracks it changes. */
@@ -44,29 +26,6 @@ function useStableRows(sequence: Sequence, sizes: Readonly<Record<string, string
   const same = next.length === before.length && next.every((row, i) => row.top === before[i].top && row.height === before[i].height);
   if (!same) kept.current = next;
   return kept.current;
-}
-
-/** The scroller's position and size, kept outside React so that scrolling re-renders nothing. */
-export interface Viewport {
-  scroll: number;
-  width: number;
-  readonly listeners: Set<() => void>;
-}
-
-/** Draws now and again once per frame after each scroll or resize; returns the function that stops it. */
-export function drawOnViewport(viewport: Viewport, draw: () => void): { queue: () => void; stop: () => void } {
-  let queued = false;
-  const queue = () => {
-    if (queued) return;
-    queued = true;
-    requestAnimationFrame(() => {
-      queued = false;
-      draw();
-    });
-  };
-  draw();
-  viewport.listeners.add(queue);
-  return { queue, stop: () => viewport.listeners.delete(queue) };
 }
 
 export function Timeline() {
@@ -94,7 +53,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const follow = useTimelinePreferences((p) => p.follow);
   const scroller = useRef<HTMLDivElement>(null);
   const playheadLine = useRef<HTMLDivElement>(null);
-  const viewport = useMemo<Viewport>(() => ({ scroll: 0, width: 800, listeners: new Set() }), []);
+  const viewport = useMemo<Viewport>(() => ({ scroll: 0, width: 800, moved: new Emitter() }), []);
   const [moved, setMoved] = useState<Sequence | null>(null);
   const drawn = moved ?? pending ?? sequence;
   const rate = sequenceRate(sequence);
@@ -106,7 +65,7 @@ function TimelinePanel({ sequence }: { sequence: Sequence }) {
   const zoomRef = useRef(zoom);
 
   const tell = useCallback(() => {
-    for (const listener of viewport.listeners) listener();
+    viewport.moved.fire();
   }, [viewport]);
 
   useLayoutEffect(() => {

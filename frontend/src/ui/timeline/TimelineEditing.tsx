@@ -5,22 +5,15 @@ import { findClip } from '../../model/timeline/builders';
 import { findMarker, type MarkerRef } from '../../model/timeline/markerBuilders';
 import { clipText } from '../../model/timeline/clipText';
 import type { TrackSize } from '../../model/timeline/preferences';
-import { transitionMarks } from '../../services/library/transitionMarks';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { Menu, type MenuEntry } from '../kit';
-import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from './actions';
+import { RENAME_NEEDS_CHOICE, createTimelineActions, type TimelineActionSet } from '../editor/actions';
 import { clipMenu, laneMenu, trackMenu, type MenuContext, type MenuHooks } from './menus';
-import { dropSoundCard } from '../sounds/dropSound';
-import { findLook } from '../../model/titles/looksStore';
-import { dropTextLook } from '../text/TextPanel';
-import { textLooks } from '../text/textLooks';
-import { dropStickerCard } from '../stickers/stickerActions';
 import { TimelineActionsContext, type At, type TimelineActions } from './timelineActions';
-import { DROP_REFUSALS } from './timelineDrops';
 import { MarkerPopover, RenameClipPopover, SpeedDialog, TrackNameField } from './TimelineDialogs';
 import { useTimelinePreferences } from './timelinePreferences';
 import { useTimelineShortcuts, type ShortcutHooks } from './timelineShortcuts';
-import { timelineEdits, useTimelineViewStore } from './TimelineView';
+import { useTimelineViewStore } from '../editor/TimelineView';
 import { TranslateCaptionsDialog } from '../captions/TranslateCaptionsDialog';
 
 type Open =
@@ -88,19 +81,6 @@ export function TimelineEditing({ children }: { children: ReactNode }) {
     laneMenu: (trackId, frame, at) => setOpen({ kind: 'lane', id: trackId, frame, at }),
     renameTrack: (trackId) => setSmall({ kind: 'track', trackId }),
     openCompound: (clipId) => actions.openCompound(clipId),
-    dropTransition: (type, trackId, frame) => {
-      const sequence = session()?.sequence;
-      const track = sequence?.tracks.find((t) => t.id === trackId);
-      const clip = track?.clips.find((c) => c.start <= frame && frame < c.start + c.duration);
-      if (clip === undefined) view.getState().setStatus(DROP_REFUSALS.transitionOffClip, 'refusal');
-      else if (actions.transition(clip.id, type, frame)) transitionMarks.used(type);
-    },
-    dropSound: (card, trackId, frame) => void dropSoundCard(card, trackId, frame, view, timelineEdits(view)),
-    dropText: (preset, trackId, frame) => {
-      if (findLook(textLooks.get(), preset) === null) view.getState().setStatus(DROP_REFUSALS.notTextLook, 'refusal');
-      else dropTextLook(session(), view, preset, trackId, frame);
-    },
-    dropSticker: (card, trackId, frame) => void dropStickerCard(card, trackId, frame, view, timelineEdits(view)),
   }), [actions, view]);
 
   const shortcutHooks: ShortcutHooks = useMemo(() => ({

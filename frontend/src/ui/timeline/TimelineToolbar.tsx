@@ -7,12 +7,12 @@ import { sequenceLength } from '../../model/timeline/limits';
 import { SNAP_FLAGS, type FollowMode, type SnapFlag } from '../../model/timeline/preferences';
 import { sliderOfZoom, zoomOfSlider } from '../../model/timeline/scale';
 import { parseTime, timecode, TYPE_A_TIME } from '../../model/timeline/timecode';
-import { useProject } from '../../services/project/editor';
+import { useProject } from '../../services/editor';
 import { Button, IconButton, Menu, Switch, type MenuEntry } from '../kit';
-import { sequenceRate } from './Timeline';
+import { sequenceRate } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineEdits, useTimelineView, useTimelineViewStore } from './TimelineView';
+import { useTimelineEdits, useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
 
 export const GESTURE_HELP =
   'Alt+drag the edge two clips share to roll the cut. Alt+drag a clip to slip what it shows. Alt+Shift+drag a clip to slide it between its neighbours. M marks the playhead; Shift+M marks the selected clip.';

@@ -17,7 +17,7 @@ import { findMarker } from '../../model/timeline/markerBuilders';
 import { frameX } from '../../model/timeline/scale';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { Icon } from '../kit';
-import { useTimelineView } from './TimelineView';
+import { useTimelineView } from '../editor/TimelineView';
 import './laneHandles.css';
 
 /** The lanes' sizes below which a block draws no volume line and no fade handles. */

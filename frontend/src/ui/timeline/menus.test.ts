@@ -4,7 +4,7 @@ import { editProject } from '../../model/edit/fixtures/editProject';
 import { createTimelineView } from '../../model/timeline/viewState';
 import type { EditorProject } from '../../services/project/editorProject';
 import type { MenuEntry, MenuItem, MenuSubmenu } from '../kit';
-import { createTimelineActions } from './actions';
+import { createTimelineActions } from '../editor/actions';
 import { clipMenu, laneMenu, tidy, trackMenu, type MenuHooks } from './menus';
 
 function menuContext(selection: string[], playhead = 0) {

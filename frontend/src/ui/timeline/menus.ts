@@ -13,7 +13,7 @@ import type { TimelineView } from '../../model/timeline/viewState';
 import { keysOf } from '../../services/shortcuts/store';
 import { keyLabel } from '../../services/shortcuts/keys';
 import type { MenuEntry } from '../kit';
-import type { TimelineActionSet } from './actions';
+import type { TimelineActionSet } from '../editor/actions';
 
 export const LABEL_NAMES: Readonly<Record<ClipLabel, string>> = {
   red: 'Red', orange: 'Orange', yellow: 'Yellow', green: 'Green', teal: 'Teal', blue: 'Blue', purple: 'Purple', pink: 'Pink', grey: 'Grey',

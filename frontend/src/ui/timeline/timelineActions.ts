@@ -1,5 +1,5 @@
-// The timeline's seam for actions built elsewhere: menus, the split action, renaming, and drops
-// handed to other panels. Each is optional; without one the gesture does nothing more.
+// The timeline's seam for actions built elsewhere: menus, the split action, renaming and compounds.
+// Each is optional; without one the gesture does nothing more.
 import { createContext, useContext } from 'react';
 
 export interface At {
@@ -19,12 +19,6 @@ export interface TimelineActions {
   laneMenu?(trackId: string, frame: number, at: At): void;
   renameTrack?(trackId: string): void;
   openCompound?(clipId: string): void;
-  /** A transition type dropped at a sequence frame on a track. */
-  dropTransition?(type: string, trackId: string, frame: number): void;
-  /** A text preset key dropped at a frame; the new clip's id, or null. */
-  dropText?(preset: string, trackId: string, frame: number): void;
-  dropSound?(card: string, trackId: string, frame: number): void;
-  dropSticker?(card: string, trackId: string, frame: number): void;
 }
 
 export const TimelineActionsContext = createContext<TimelineActions>({});

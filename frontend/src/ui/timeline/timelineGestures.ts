@@ -11,11 +11,11 @@ import { snapDistance, xFrame } from '../../model/timeline/scale';
 import { moveSnap, snapFrame, snapPoints } from '../../model/timeline/snapping';
 import { timecode } from '../../model/timeline/timecode';
 import { afterHandle, handleDragAt, handleWork, type HandleDrag, type HandleWork } from './laneHandles';
-import { editorStore } from '../../services/project/editor';
-import { sequenceRate, type TrackRow } from './Timeline';
+import { editorStore } from '../../services/editor';
+import { sequenceRate, type TrackRow } from './timelineLayout';
 import { useTimelineActions } from './timelineActions';
 import { useTimelinePreferences } from './timelinePreferences';
-import { useTimelineEdits, useTimelineViewStore } from './TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 
 export const DRAG_THRESHOLD = 3;
 export const EDGE_ZONE = 6;

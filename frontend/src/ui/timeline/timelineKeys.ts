@@ -2,11 +2,11 @@
 // fitting, and moving the playhead. Keys typed into fields and keys under a modal dialog are left alone.
 import { useEffect } from 'react';
 import { clipEnd, type Sequence } from '../../model/document/project';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { isTextEntryTarget, isTypingTarget } from '../../services/shortcuts/targets';
 import { useTimelineActions } from './timelineActions';
-import { useTimelineEdits, useTimelineViewStore } from './TimelineView';
+import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 
 /** Frame 0 and every clip start and end, ascending, once each. */
 export function editPoints(sequence: Sequence): number[] {

@@ -1,7 +1,7 @@
 // The timeline's shortcut actions that edit: clipboard, selection, switches, compounds, in and out
 // points, markers and renaming, and the keys that reach a chosen keyframe or marker or a menu.
 import { useEffect } from 'react';
-import { PASTE_KEYFRAMES_ON_ONE, type TimelineActionSet } from './actions';
+import { PASTE_KEYFRAMES_ON_ONE, type TimelineActionSet } from '../editor/actions';
 import type { TimelineViewStore } from '../../model/timeline/viewState';
 import { actionOf } from '../../services/shortcuts/store';
 import { ignoresKey } from './timelineKeys';

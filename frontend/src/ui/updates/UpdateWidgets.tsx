@@ -7,7 +7,7 @@ import { NOT_SELF_UPDATING, checksChannel } from '../../services/updates/texts';
 import { Button, Dialog, Icon, Progress } from '../kit';
 import { useLogShown } from '../logging';
 import { useUpdateChannel } from '../usePreferences';
-import { useCloseFlow } from '../frame/CloseFlow';
+import { useCloseFlow } from '../closing/CloseFlow';
 
 /** The update store the screens read; the page's one store unless a test provides another. */
 export const UpdateStoreContext = createContext<UpdateStore>(useUpdates);

@@ -3,7 +3,8 @@
 import { useState, type ReactElement } from 'react';
 import { Tabs, type TabItem } from '../kit';
 import { StudioPanel } from '../studio/StudioPanel';
-import { firstTab, LIBRARY_TABS, type StudioName } from './libraryTabs';
+import type { StudioName } from '../studio/studios';
+import { firstTab, LIBRARY_TABS } from './libraryTabs';
 import { MediaPanel } from '../media/MediaPanel';
 import { TransitionsPanel } from '../library/TransitionsPanel';
 import { BackgroundsPanel } from '../library/BackgroundsPanel';

@@ -4,12 +4,12 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { ExportDialog } from '../export/ExportDialog';
 import { Inspector, type InspectorSlots } from '../inspector/Inspector';
-import { useEditor } from '../../services/project/editor';
+import { useEditor } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
 import { PreviewPanel } from '../preview/PreviewPanel';
 import { Timeline } from '../timeline/Timeline';
-import { TimelineViewProvider } from '../timeline/TimelineView';
+import { TimelineViewProvider } from '../editor/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';

@@ -1,7 +1,6 @@
 // The library drawer's tabs, in order, with their icons and group headings.
 import { AudioLines, Blend, BookOpen, Captions, Film, Images, LayoutTemplate, Music, Palette, PenTool, PersonStanding, Sparkles, Sticker, Type, Wallpaper, type IconNode } from 'lucide';
-
-export type StudioName = 'story' | 'whiteboard' | 'stickman' | 'images';
+import type { StudioName } from '../studio/studios';
 
 export interface LibraryTab {
   readonly name: string;

@@ -7,9 +7,9 @@ import { body, effect, HEX } from './kit';
 
 const n = (v: number | string | undefined) => packNumber(v);
 
-const base = () => colourParam('base', 'Background', '#101426');
+const BASE = '#101426';
 const COMMON = (): EffectParam[] => [
-  base(),
+  colourParam('base', 'Background', BASE),
   colourParam('one', 'Colour one', '#f7647c'),
   colourParam('two', 'Colour two', '#36d399'),
   numberParam('speed', 'Speed', 0, 2, 0.4, { step: 0.05, unit: '' }),
@@ -215,7 +215,7 @@ for (int i = 0; i < 3; i++) {
 
 export const BACKGROUNDS: readonly EffectDefinition[] = [
   effect('bg-solid', 'Colour', 'Background', {
-    params: [base()],
+    params: [colourParam('base', 'Colour', BASE)],
     pack: (v) => ({ a: ZERO, b: ZERO, c: packColour(v.base), d: ZERO }),
     body: body('return premultiplied(c.rgb, picture(uv).a);'),
   }),

@@ -175,7 +175,7 @@ export const SCRIPT_FACES: readonly ScriptFace[] = [
   ...SCRIPTS.map((s) => scriptFace(`Durira ${s.name}`, s.package, s.subset)),
 ];
 
-/** The picker groups in order; "Windows" families are not shipped and are used where the system has them. */
+/** The picker groups in order; "System" families are not shipped: the system's own faces or their stand-ins draw them. */
 export const FONT_GROUPS: readonly { name: string; families: readonly string[] }[] = [
   { name: 'Sans', families: ['Inter', 'Roboto', 'Montserrat', 'Poppins'] },
   {
@@ -193,7 +193,7 @@ export const FONT_GROUPS: readonly { name: string; families: readonly string[] }
   },
   { name: 'Mono and pixel', families: ['Space Mono', 'VT323', 'Press Start 2P'] },
   {
-    name: 'Windows',
+    name: 'System',
     families: ['Segoe UI', 'Arial', 'Calibri', 'Georgia', 'Impact', 'Times New Roman', 'Trebuchet MS', 'Verdana', 'Comic Sans MS', 'Consolas'],
   },
 ];

@@ -5,7 +5,7 @@ import type { MediaRef } from '../../model/document/project';
 import type { EditCommand } from '../../model/edit';
 import { editFailure } from '../../model/timeline/editFailure';
 import { createTimelineView, type TimelineView, type TimelineViewStore } from '../../model/timeline/viewState';
-import { editorStore } from '../../services/project/editor';
+import { editorStore } from '../../services/editor';
 import { editHook } from '../../services/project/editorStore';
 import { addMediaAt } from './addAtPlayhead';
 

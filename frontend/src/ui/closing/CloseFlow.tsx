@@ -4,7 +4,7 @@ import { createContext, useContext, useEffect, useRef, useState, type ReactNode 
 import { DisposableStore } from '../../base/lifecycle';
 import { closeWindow, onCloseRequested, setCloseGuard } from '../../services/ipc/closeBridge';
 import { exportsActive, stopAllExports, useExportJobs } from '../../services/exports/exportJobs';
-import { editorStore, useEditor, useProject } from '../../services/project/editor';
+import { editorStore, useEditor, useProject } from '../../services/editor';
 import { useUpdates } from '../../services/updates';
 import { Button, Dialog } from '../kit';
 

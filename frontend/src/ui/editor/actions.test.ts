@@ -114,6 +114,18 @@ describe('the action set', () => {
     expect([...view.getState().selection]).toEqual(['cc']);
   });
 
+  it('refuses to paste a compound clip inside itself, in its own words', () => {
+    const { view, session, actions, status } = setup();
+    view.getState().select(['cc']);
+    actions.copy();
+    actions.openCompound('cc');
+    view.getState().setPlayhead(100);
+    actions.paste(false);
+    expect(status()).toEqual(['A compound clip cannot go inside itself.', 'refusal']);
+    expect(session.history.undoDepth).toBe(0);
+    expect(layout(session.project, 'iv', 'inner').map(([id]) => id)).toEqual(['i1', 'i2']);
+  });
+
   it('adds a marker, chooses it, and steps between markers', () => {
     const { view, session, actions, status } = setup();
     view.getState().setPlayhead(10);

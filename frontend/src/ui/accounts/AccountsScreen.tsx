@@ -3,7 +3,7 @@ import { useCallback, useState } from 'react';
 import type { TestWords } from '../../model/providers/testOutcome';
 import { appLogger } from '../../services/logging/logger';
 import { pageProviderContext } from '../../services/providers/pageContext';
-import { AccountsDialog } from '../accounts/AccountsDialog';
+import { AccountsDialog } from './AccountsDialog';
 
 export interface AccountsScreenProps {
   open: boolean;
