@@ -108,6 +108,10 @@ try {
   console.log(`ratio durira / ffmpeg: ${(oursMedian / ffmpegMedian).toFixed(2)}; frames a second: durira ${(SECONDS * 30 / median(ours)).toFixed(1)}, ffmpeg ${(SECONDS * 30 / median(ffmpegRuns)).toFixed(1)}`);
   const by = speed.drawnBy;
   if (by) console.log(`frames drawn (last run): ${by.processorFrames} composed on the processor, ${by.deviceFrames} by the device (${by.device})`);
+  const runs = speed.runs;
+  console.log(runs
+    ? `path: runs of key-frame groups in parallel, ${runs.workers} workers (${runs.processorFrames} frames in workers, ${runs.deviceFrames} on the page)${runs.fallbacks.length > 0 ? `; fell back: ${runs.fallbacks.join('; ')}` : ''}`
+    : 'path: one frame after another on the page');
   const floor = await floorFigure();
   if (floor !== null) console.log(`floor probes, their three-layer frame decoded, composed and encoded (${floor.all}): best ${floor.name} ${floor.fps.toFixed(1)} frames/s`);
   console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);

@@ -47,6 +47,15 @@ const plain = (layer: RenderLayer) => layer.effects.length === 0 && layer.mask =
   && layer.transition === null && layer.mix === null && layer.blend === 'normal' && upright(layer.transform.rotation);
 
 /**
+ * Whether a frame of these layers can be composed on the processor, as far as the layers alone tell: the
+ * pictures (their format and rotation) decide the rest when they are read.
+ */
+export function softLayers(layers: readonly RenderLayer[], background: SequenceBackground | null): boolean {
+  if (background !== null && background.kind !== 'colour') return false;
+  return layers.every((l) => plain(l) && (l.kind === 'media' || (l.kind === 'shape' && l.shape !== 'ellipse')));
+}
+
+/**
  * The frame's layers for the processor, bottom first, or null when any of them needs the device. A layer the
  * compositor would not draw (a picture not there, nothing visible) is left out, as it is there.
  */
