@@ -10,7 +10,8 @@ import { estimatedBytes, outputFrame, outputSize, presetById, videoBitrate, type
 import { freeSpaceRefusal, type ExportStage, type Loudness } from '../../model/export/texts';
 import { sequenceEnd, videoSpans, type ResolvedSequence } from '../../model/plan';
 import type { MediaClip, MediaRef } from '../../model/document/project';
-import type { PoolReport, WorkerMaker } from './runs/runPool';
+import type { WorkerMaker } from './runs/runPool';
+import type { RunsReport } from './runs/parallelExport';
 import type { ExportHost } from './exportHost';
 import { ExportRefusal, canEncodeAt, exportMp4, type MuxResult } from './exportMp4';
 import type { DrawnBy } from '../render/compositor';
@@ -39,7 +40,7 @@ export interface ExportOutcome {
   /** Which device drew the frames, and how many were composed on the processor. */
   readonly drawnBy?: DrawnBy | null;
   /** The workers' part when runs were drawn in parallel. */
-  readonly runs?: PoolReport | null;
+  readonly runs?: RunsReport | null;
 }
 
 export interface RunContext {

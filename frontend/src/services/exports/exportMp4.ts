@@ -13,8 +13,7 @@ import { sequenceEnd } from '../../model/plan';
 import { FrameGrabber } from '../render/frameGrabber';
 import type { DrawnBy } from '../render/compositor';
 import { renderExport, type ExportRenderer, type ExportTimings, type RenderExportOptions } from './renderExport';
-import { parallelVideo, renderRuns, type ParallelParts } from './runs/parallelExport';
-import type { PoolReport } from './runs/runPool';
+import { parallelVideo, renderRuns, type ParallelParts, type RunsReport } from './runs/parallelExport';
 
 /** The export cannot be made on this computer or drive; the message says why. */
 export class ExportRefusal extends Error {
@@ -41,7 +40,7 @@ export interface MuxResult {
   /** Which device drew the frames, and how many were composed on the processor; null when the renderer does not say. */
   readonly drawnBy: DrawnBy | null;
   /** The workers' part, when runs of frames were drawn in parallel; null otherwise. */
-  readonly runs: PoolReport | null;
+  readonly runs: RunsReport | null;
 }
 
 export type ExportMp4Options = Omit<RenderExportOptions, 'withSound' | 'sampleRate' | 'encoders' | 'renderer'> & {

@@ -2,7 +2,7 @@
 // order, with the sound mixed as the pictures are written, one to two seconds ahead of them.
 
 import { EncodedPacket, type EncodedVideoPacketSource } from 'mediabunny';
-import type { MediaRef } from '../../../model/document/project';
+import type { Fps, MediaRef } from '../../../model/document/project';
 import { KEY_FRAME_SECONDS } from '../../../model/export/presets';
 import { planRuns, runFrames, type ExportRun } from '../../../model/export/runs';
 import { avcCodecString, inbandParameterSets, joined, sameDecoderConfig } from '../../../model/export/avcConfig';
@@ -14,7 +14,7 @@ import type { DrawnBy } from '../../render/compositor';
 import type { FrameGrabber } from '../../render/frameGrabber';
 import { ExportCancelled, openExportSound, renderExport, type ExportRenderer, type ExportTimings, type RenderExportOptions } from '../renderExport';
 import { RunEncoder } from './runEncoder';
-import type { RunJob } from './runMessages';
+import type { RunChunk, RunJob } from './runMessages';
 import { RunPool, type DeviceRun, type PoolReport, type WorkerMaker } from './runPool';
 
 /** What a run in parallel needs beyond the export itself. */
@@ -27,16 +27,19 @@ export interface ParallelParts {
   readonly stallMs?: number;
 }
 
+/** What the workers did, and how many runs' encoders set their streams up otherwise than the first. */
+export type RunsReport = PoolReport & { readonly differingConfigs: number };
+
 export interface ParallelVideo {
   readonly parts: ParallelParts;
   readonly job: RunJob;
   readonly runs: readonly ExportRun[];
   /** How far past the frame being written runs may be drawn, in frames. */
   readonly ahead: number;
-  /** The pool drawing the runs, once it is made. */
-  attach(pool: RunPool): void;
+  /** The pool drawing the runs and the joiner of their frames, once they are made. */
+  attach(pool: RunPool, joiner: TrackJoiner): void;
   drawnBy(device: DrawnBy | null): DrawnBy | null;
-  report(): PoolReport | null;
+  report(): RunsReport | null;
   close(): void;
 }
 
@@ -57,22 +60,58 @@ export async function parallelVideo(parts: ParallelParts, sequence: ResolvedSequ
   const runs = planRuns(frames, groupFrames, longest, (p) => softLayers(layersAt(sequence, p), sequence.background));
   if (!runs.some((run) => run.onProcessor)) return null;
   let pool: RunPool | null = null;
+  let joiner: TrackJoiner | null = null;
   return {
     parts,
     job: { sequence, media: parts.media, output, encoder, groupFrames },
     runs,
     ahead: 2 * parts.workers * longest,
-    attach: (made) => {
+    attach: (made, joining) => {
       pool = made;
+      joiner = joining;
     },
     drawnBy: (device) => {
       if (pool === null) return device;
       const report = pool.report();
       return { device: device?.device ?? 'unknown', deviceFrames: device?.deviceFrames ?? 0, processorFrames: report.processorFrames + (device?.processorFrames ?? 0) };
     },
-    report: () => pool?.report() ?? null,
+    report: () => (pool === null ? null : { ...pool.report(), differingConfigs: joiner?.differing ?? 0 }),
     close: () => pool?.close(),
   };
+}
+
+/**
+ * Turns the runs' encoded frames, in order, into the packets of one video track: the first run's decoder
+ * configuration is the track's; a run whose encoder set its stream up otherwise has its own parameter sets
+ * carried in its key frames.
+ */
+export class TrackJoiner {
+  private track: VideoDecoderConfig | null = null;
+  private inband: Uint8Array | null = null;
+  /** Runs whose configuration differed from the track's. */
+  differing = 0;
+
+  constructor(
+    private readonly fps: Fps,
+    private readonly onCodec: (codec: string) => void = () => {},
+  ) {}
+
+  packet(chunk: RunChunk): { packet: EncodedPacket; meta: EncodedVideoChunkMetadata | undefined } {
+    let meta: EncodedVideoChunkMetadata | undefined;
+    if (chunk.config !== null) {
+      if (this.track === null) {
+        this.track = chunk.config;
+        meta = { decoderConfig: chunk.config };
+        this.onCodec(chunk.config.codec);
+      } else {
+        this.inband = sameDecoderConfig(this.track, chunk.config) ? null : inbandParameterSets(chunk.config.description);
+        if (this.inband !== null) this.differing += 1;
+      }
+    }
+    const { numerator, denominator } = this.fps;
+    const data = chunk.key && this.inband !== null ? joined(this.inband, chunk.data) : chunk.data;
+    return { packet: new EncodedPacket(data, chunk.key ? 'key' : 'delta', (chunk.frame * denominator) / numerator, denominator / numerator), meta };
+  }
 }
 
 const zero = (): ExportTimings => ({ pictures: 0, drawing: 0, encoding: 0, sound: 0, waiting: 0, finishing: 0 });
@@ -119,10 +158,9 @@ export async function renderRuns(
 
   const sound = options.withSound ? await openExportSound(options, frames) : null;
   const pool = new RunPool({ ...video.parts, job: video.job, runs: video.runs, ahead: video.ahead, device });
-  video.attach(pool);
+  const joiner = new TrackJoiner(sequence.fps, onCodec);
+  video.attach(pool, joiner);
   try {
-    let track: VideoDecoderConfig | null = null;
-    let inband: Uint8Array | null = null;
     let written = 0;
     const loopStart = now();
     let lastReport = -Infinity;
@@ -133,20 +171,9 @@ export async function renderRuns(
       timings.waiting += now() - t;
       if (signal?.aborted) throw new ExportCancelled();
 
-      let meta: EncodedVideoChunkMetadata | undefined;
-      if (chunk.config !== null) {
-        if (track === null) {
-          track = chunk.config;
-          meta = { decoderConfig: track };
-          onCodec(track.codec);
-        } else {
-          // An encoder that set its stream up otherwise than the first one: its key frames carry their own.
-          inband = sameDecoderConfig(track, chunk.config) ? null : inbandParameterSets(chunk.config.description);
-        }
-      }
       t = now();
-      const data = chunk.key && inband !== null ? joined(inband, chunk.data) : chunk.data;
-      await packets.add(new EncodedPacket(data, chunk.key ? 'key' : 'delta', (chunk.frame * denominator) / numerator, denominator / numerator), meta);
+      const { packet, meta } = joiner.packet(chunk);
+      await packets.add(packet, meta);
       timings.encoding += now() - t;
       written += 1;
 

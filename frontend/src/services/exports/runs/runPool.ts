@@ -123,7 +123,8 @@ export class RunPool {
           this.wake = go;
         });
       }
-      this.pieces.delete(piece.from);
+      // A piece cut before it handed anything back has given its place to the rest of it.
+      if (this.pieces.get(piece.from) === piece) this.pieces.delete(piece.from);
       this.written = piece.to;
       this.assign();
     }

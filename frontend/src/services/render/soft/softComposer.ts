@@ -20,6 +20,8 @@ interface Kernel {
 
 const LAYER_WORDS = 30;
 const PAGE = 65536;
+/** The most memory the kernel takes (a frame, its pictures and rows); a frame that needs more is the device's. */
+export const KERNEL_BYTES = 256 << 20;
 
 let loading: Promise<Kernel> | null = null;
 
@@ -33,7 +35,7 @@ function kernelBytes(): Uint8Array<ArrayBuffer> {
 
 function loadKernel(): Promise<Kernel> {
   loading ??= (async () => {
-    const memory = new WebAssembly.Memory({ initial: 64 });
+    const memory = new WebAssembly.Memory({ initial: 64, maximum: KERNEL_BYTES / PAGE });
     const { instance } = await WebAssembly.instantiate(kernelBytes(), { env: { memory } });
     const exports = instance.exports as unknown as { compose: Kernel['compose']; __heap_base: WebAssembly.Global };
     return { memory, heapBase: Number(exports.__heap_base.value), compose: exports.compose };
@@ -132,6 +134,7 @@ export class SoftComposer {
     const outAt = take(outBytes);
     const pixelsAt = sizes.map(take);
     const have = kernel.memory.buffer.byteLength;
+    if (at > KERNEL_BYTES) throw new Error(cannotCompose(width, height));
     if (at > have) kernel.memory.grow(Math.ceil((at - have) / PAGE));
 
     const heap = new Uint8Array(kernel.memory.buffer);
