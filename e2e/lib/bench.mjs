@@ -6,12 +6,15 @@ export function measurer(durira) {
   return attached ? (work, arg) => durira.page.evaluate(work, arg) : (work, arg) => durira.detached(work, arg);
 }
 
-// The floor probes' figures for the three-layer frame (decode, compose, encode in the same Chromium): when
-// BENCH_FLOOR names their runner (run-floor.mjs), it runs BENCH_FLOOR_CONFIGS (default "wasm-1 wasm-5
-// ss-layered") once each and answers the best, else null.
+// The floor probes' figures for the three-layer frame (decode, compose, encode in the same Chromium): their
+// runner (run-floor.mjs, named by BENCH_FLOOR, by default the one in ../shared/bench/floor beside the checkout)
+// runs BENCH_FLOOR_CONFIGS (default "wasm-1 wasm-5 ss-layered") once each, and the best is answered; null when
+// there is no runner (BENCH_FLOOR set empty skips it).
 export async function floorFigure() {
-  const runner = process.env.BENCH_FLOOR;
-  if (runner === undefined || runner === '') return null;
+  const { existsSync } = await import('node:fs');
+  const shared = new URL('../../../shared/bench/floor/run-floor.mjs', import.meta.url).pathname;
+  const runner = process.env.BENCH_FLOOR ?? (existsSync(shared) ? shared : '');
+  if (runner === '') return null;
   const { execFile } = await import('node:child_process');
   const { mkdtemp, rm } = await import('node:fs/promises');
   const { tmpdir } = await import('node:os');

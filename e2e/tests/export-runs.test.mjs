@@ -4,7 +4,7 @@
 // the processor's memory and a graphics device lost on the way end in a whole file or in a sentence and no file.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { access, appendFile, copyFile } from 'node:fs/promises';
+import { access, appendFile, copyFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -167,6 +167,19 @@ describe('exports drawn in runs', () => {
     assert.match(outcome.runs.fallbacks.join('; '), /a 3840×2160 frame cannot be composed on the processor/);
     assert.deepEqual([outcome.runs.processorFrames, outcome.runs.deviceFrames], [0, 10]);
     assertWhole(file, 10, { width: 3840, height: 2160 });
+  });
+
+  test('runs whose encoders set their streams up otherwise are joined with their own parameter sets and decode whole', async () => {
+    const { bytes, differing } = await page.evaluate(() => globalThis.__runs.joinDiffering());
+    assert.equal(differing, 1, 'the second run\'s configuration differs from the first\'s');
+    const file = path.join(work, 'joined.mp4');
+    await writeFile(file, Buffer.from(bytes));
+    const back = readBack(file);
+    assert.deepEqual([back.status, back.complaints, back.frames.length], [0, '', 60]);
+    // The second run's frames are drawn as encoded: its moving square is where it was put.
+    const raw = execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-i', file, '-vf', "select='eq(n\\,45)'", '-vsync', '0', '-f', 'rawvideo', '-pix_fmt', 'gray', '-'], { maxBuffer: 1 << 24 });
+    const at = (x, y) => raw[y * 640 + x];
+    assert.ok(at(450 + 40, 140) > 200, `the square of frame 45 is white (${at(490, 140)})`);
   });
 
   test('a graphics device lost in the middle ends the export with its sentence and leaves no file', async () => {
