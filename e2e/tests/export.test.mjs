@@ -240,7 +240,8 @@ describe('exports', () => {
     const gone = path.join(user.folders.base, 'gone');
     await mkdir(gone);
     await answerDialog(path.join(gone, 'film.mp4'));
-    const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone');
+    // Long enough that it is still under way when the folder goes, however fast its frames are drawn.
+    const running = runEngine(sequenceOf([['video', picture, 'video']], 900), 'gone');
     await waitFor(() => page.evaluate(() => globalThis.__progress > 0.2), { timeout: 60000, what: 'the export under way' });
     await rm(gone, { recursive: true });
     assert.match(await running, /^No such file or directory/);
