@@ -2,7 +2,7 @@
 # Installs the Debian packages Durira needs to build, run and test. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git ccache clang-format-14
+  build-essential cmake pkg-config git ccache clang-format-14 clang lld
   libboost1.81-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev openssl libsodium-dev
   libbrotli-dev brotli nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

@@ -10,6 +10,7 @@ import { copyFile } from 'node:fs/promises';
 import { loadavg } from 'node:os';
 import path from 'node:path';
 
+import { floorFigure } from '../lib/bench.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
@@ -54,7 +55,7 @@ try {
   let last = null;
   for (let run = 0; run < RUNS; run += 1) {
     last = await page.evaluate(async (frames) => {
-      const { documents: d, openFrames, FrameGrabber } = globalThis.__render;
+      const { documents: d, openFrames } = globalThis.__render;
       const clip = { start: 0, duration: frames };
       const sequence = d.newSequence('s', {
         tracks: [
@@ -73,13 +74,12 @@ try {
       const output = { width: 1920, height: 1080, x: 0, y: 0, scaleX: 1, scaleY: 1 };
       const { compositor, frames: drawer, close } = await openFrames(project, 's', { output });
       const drawing = [];
-      const grabber = new FrameGrabber(compositor.canvas);
       let taking = 0;
       const start = performance.now();
       for (let p = 0; p < frames; p += 1) {
         drawing.push(await drawer.draw(p));
         const took = performance.now();
-        const frame = grabber.read(Math.round((p * 1e6) / 30), Math.round(1e6 / 30));
+        const frame = await compositor.takeFrame(Math.round((p * 1e6) / 30), Math.round(1e6 / 30));
         frame.close();
         taking += performance.now() - took;
       }
@@ -87,17 +87,22 @@ try {
       const problems = drawer.takeProblems();
       const drawn = compositor.drawnClips();
       const described = compositor.describe();
+      const drawnBy = compositor.drawnBy();
       await close();
       drawing.sort((a, b) => a - b);
-      return { fps: frames / seconds, drawMs: drawing[Math.floor(drawing.length / 2)], takeMs: taking / frames, problems, drawn, described };
+      return { fps: frames / seconds, drawMs: drawing[Math.floor(drawing.length / 2)], takeMs: taking / frames, problems, drawn, described, drawnBy };
     }, FRAMES);
     if (last.problems.length > 0 || last.drawn.length !== 3) throw new Error(`the composition did not draw: ${JSON.stringify(last)}`);
     ours.push(last);
   }
   const a = median(ours.map((r) => r.fps));
   const b = median(reference);
+  const floor = await floorFigure();
+  const by = last.drawnBy;
+  console.log(`device: ${by.device} (${last.described.renderer}${last.described.software ? ', software' : ''}); last run: ${by.deviceFrames} frames drawn by the device, ${by.processorFrames} composed on the processor`);
   console.log(`export compositor (${last.described.renderer}): ${a.toFixed(1)} frames/s over ${FRAMES} frames of 1920x1080 (decode + draw + VideoFrame); draw calls ${median(ours.map((r) => r.drawMs)).toFixed(1)} ms a frame, taking the frame (where the device's work lands) ${median(ours.map((r) => r.takeMs)).toFixed(1)} ms`);
   console.log(`ffmpeg overlay + alphamerge + blend to raw RGBA: ${b.toFixed(1)} frames/s`);
+  if (floor !== null) console.log(`floor probes, same composition decoded, composed and encoded (${floor.all}): best ${floor.name} ${floor.fps.toFixed(1)} frames/s; ratio (ours / floor) ${(a / floor.fps).toFixed(2)}`);
   console.log(`ratio (ours / ffmpeg): ${(a / b).toFixed(2)}; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 } finally {
   await durira?.browser.close().catch(() => {});

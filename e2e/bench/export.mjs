@@ -1,13 +1,16 @@
 // The export, measured against the ffmpeg command line in one run: a 60 s 1080p30 sequence of two video layers, a
 // shape and sound, exported by the page's engine in the real window (H.264 at 12 Mbit/s, AAC at 192 kbit/s,
 // verified after), and the same composition made by ffmpeg (libx264 and AAC at the same size, rate and bit rates).
-// Prints the medians as time ÷ sequence length, their ratio, and the peak memory of the page's process.
+// Prints the medians as time ÷ sequence length, their ratio, which device and path drew the frames, the floor
+// probes' best figure for their three-layer frame in the same run (lib/bench.mjs), and the peak memory.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/export.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
 import { appendFile, copyFile, readFile, rm } from 'node:fs/promises';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 
+import { floorFigure } from '../lib/bench.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
@@ -103,7 +106,18 @@ try {
   console.log(`export ${SECONDS} s 1080p30, 2 video layers + shape + sound, median of ${RUNS}`);
   console.log(`durira: ${oursMedian.toFixed(3)} × real time (${median(ours).toFixed(1)} s; last run: pictures ${t.pictures.toFixed(1)} s, drawing ${t.drawing.toFixed(1)} s, encoding ${t.encoding.toFixed(1)} s, sound ${t.sound.toFixed(1)} s, finishing ${t.finishing.toFixed(1)} s)`);
   console.log(`ffmpeg CLI: ${ffmpegMedian.toFixed(3)} × real time (${median(ffmpegRuns).toFixed(1)} s)`);
-  console.log(`ratio durira / ffmpeg: ${(oursMedian / ffmpegMedian).toFixed(2)}`);
+  console.log(`ratio durira / ffmpeg: ${(oursMedian / ffmpegMedian).toFixed(2)}; frames a second: durira ${(SECONDS * 30 / median(ours)).toFixed(1)}, ffmpeg ${(SECONDS * 30 / median(ffmpegRuns)).toFixed(1)}`);
+  const by = speed.drawnBy;
+  if (by) console.log(`frames drawn (last run): ${by.processorFrames} composed on the processor, ${by.deviceFrames} by the device (${by.device})`);
+  const runs = speed.runs;
+  console.log(runs
+    ? `path: runs of key-frame groups in parallel, ${runs.workers} workers (${runs.processorFrames} frames in workers, ${runs.deviceFrames} on the page); `
+      + `${runs.differingConfigs === 0 ? 'every run\'s encoder set its stream up as the first' : `${runs.differingConfigs} runs carry their own parameter sets`}`
+      + `${runs.fallbacks.length > 0 ? `; fell back: ${runs.fallbacks.join('; ')}` : ''}`
+    : 'path: one frame after another on the page');
+  const floor = await floorFigure();
+  if (floor !== null) console.log(`floor probes, their three-layer frame decoded, composed and encoded (${floor.all}): best ${floor.name} ${floor.fps.toFixed(1)} frames/s`);
+  console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
   console.log(`peak memory: page (renderer) ${((peaks.renderer ?? NaN) / 1024).toFixed(0)} MiB, GPU process ${((peaks.GPU ?? peaks.gpu ?? NaN) / 1024).toFixed(0)} MiB`);
 } finally {
   await durira?.close().catch(() => {});

@@ -5,3 +5,32 @@ export function measurer(durira) {
   console.log(`timed runs with the debugger ${attached ? 'attached' : 'let go'}`);
   return attached ? (work, arg) => durira.page.evaluate(work, arg) : (work, arg) => durira.detached(work, arg);
 }
+
+// The floor probes' figures for the three-layer frame (decode, compose, encode in the same Chromium): their
+// runner (run-floor.mjs, named by BENCH_FLOOR, by default the one in ../shared/bench/floor beside the checkout)
+// runs BENCH_FLOOR_CONFIGS (default "wasm-1 wasm-5 ss-layered") once each, and the best is answered; null when
+// there is no runner (BENCH_FLOOR set empty skips it).
+export async function floorFigure() {
+  const { existsSync } = await import('node:fs');
+  const shared = new URL('../../../shared/bench/floor/run-floor.mjs', import.meta.url).pathname;
+  const runner = process.env.BENCH_FLOOR ?? (existsSync(shared) ? shared : '');
+  if (runner === '') return null;
+  const { execFile } = await import('node:child_process');
+  const { mkdtemp, rm } = await import('node:fs/promises');
+  const { tmpdir } = await import('node:os');
+  const path = await import('node:path');
+  const work = await mkdtemp(path.join(tmpdir(), 'floor-'));
+  const configs = (process.env.BENCH_FLOOR_CONFIGS ?? 'wasm-1 wasm-5 ss-layered').split(/\s+/).filter(Boolean);
+  try {
+    const out = await new Promise((resolve, reject) => {
+      execFile('node', [runner, ...configs], { cwd: path.dirname(runner), env: { ...process.env, PERF_WORK: work, RUNS: '1' }, maxBuffer: 64 << 20 },
+        (error, stdout) => (error ? reject(error) : resolve(stdout)));
+    });
+    const runs = out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l)).filter((r) => r.ok && r.pipeline?.fps > 0);
+    if (runs.length === 0) return null;
+    const best = runs.reduce((a, b) => (b.pipeline.fps > a.pipeline.fps ? b : a));
+    return { name: best.name, fps: best.pipeline.fps, all: runs.map((r) => `${r.name} ${r.pipeline.fps.toFixed(1)}`).join(', ') };
+  } finally {
+    await rm(work, { recursive: true, force: true });
+  }
+}

@@ -137,19 +137,25 @@ describe('exports', () => {
   });
 
   // Runs the engine in the page on a sequence of the open project's media; the failure text, or null.
-  const runEngine = (sequence, fileName, { loudness = 'mixed' } = {}) => page.evaluate(async ({ sequence, media, loudness, fileName }) => {
+  // With `holdAt`, the run waits as if the preview played once that share of its frames is done, until
+  // `globalThis.__hold` is cleared.
+  const runEngine = (sequence, fileName, { loudness = 'mixed', holdAt = null } = {}) => page.evaluate(async ({ sequence, media, loudness, fileName, holdAt }) => {
     const { host, engine, project, resolveCompounds } = globalThis.__export;
     // Reset before the dialog, so that a wait for this run's progress never reads the last run's.
     globalThis.__progress = 0;
+    globalThis.__hold = false;
     const target = await host.choose(fileName);
     const resolved = resolveCompounds(sequence, [sequence]);
     try {
       await engine.run({
         sequence: resolved, presetId: 'whatsapp', loudness, target, host,
-        context: { media: project.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => false },
+        context: { media: project.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => globalThis.__hold },
         signal: new AbortController().signal,
         onStage: () => {},
-        onProgress: (p) => (globalThis.__progress = p.frame / p.frames),
+        onProgress: (p) => {
+          globalThis.__progress = p.frame / p.frames;
+          if (holdAt !== null && globalThis.__progress >= holdAt && globalThis.__held !== fileName) [globalThis.__hold, globalThis.__held] = [true, fileName];
+        },
       });
       await host.forget(target.id);
       return null;
@@ -157,7 +163,7 @@ describe('exports', () => {
       await host.discard(target.id);
       return String(error.message ?? error);
     }
-  }, { sequence, media, loudness, fileName });
+  }, { sequence, media, loudness, fileName, holdAt });
 
   const sequenceOf = (tracks, frames = 90) => ({
     id: 'solo', name: 'Solo', fps: { numerator: 30, denominator: 1 }, width: 640, height: 360, colourSpace: 'rec709', aspect: '16:9',
@@ -240,9 +246,11 @@ describe('exports', () => {
     const gone = path.join(user.folders.base, 'gone');
     await mkdir(gone);
     await answerDialog(path.join(gone, 'film.mp4'));
-    const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone');
-    await waitFor(() => page.evaluate(() => globalThis.__progress > 0.2), { timeout: 60000, what: 'the export under way' });
+    // Held once a fifth is written, so that the folder goes while it is under way however fast its frames are drawn.
+    const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone', { holdAt: 0.2 });
+    await waitFor(() => page.evaluate(() => globalThis.__hold), { timeout: 60000, what: 'the export under way' });
     await rm(gone, { recursive: true });
+    await page.evaluate(() => (globalThis.__hold = false));
     assert.match(await running, /^No such file or directory/);
     await assert.rejects(readdir(gone));
     assert.deepEqual((await readdir(user.folders.base)).filter((name) => name.includes('film')), []);

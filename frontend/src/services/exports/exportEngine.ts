@@ -8,9 +8,13 @@ import { MediaLibrary } from '../media/mediaLibrary';
 import type { MediaReader } from '../project/projectHost';
 import { estimatedBytes, outputFrame, outputSize, presetById, videoBitrate, type OutputFrame } from '../../model/export/presets';
 import { freeSpaceRefusal, type ExportStage, type Loudness } from '../../model/export/texts';
-import { sequenceEnd, type ResolvedSequence } from '../../model/plan';
+import { sequenceEnd, videoSpans, type ResolvedSequence } from '../../model/plan';
+import type { MediaClip, MediaRef } from '../../model/document/project';
+import type { WorkerMaker } from './runs/runPool';
+import type { RunsReport } from './runs/parallelExport';
 import type { ExportHost } from './exportHost';
 import { ExportRefusal, canEncodeAt, exportMp4, type MuxResult } from './exportMp4';
+import type { DrawnBy } from '../render/compositor';
 import type { ExportMixer, ExportProgress, ExportRenderer, ExportTimings, MixerMaker } from './renderExport';
 import { verificationFailure, verifyMp4 } from './verifyMp4';
 
@@ -33,6 +37,10 @@ export interface ExportOutcome {
   readonly height: number;
   readonly videoCodec: string | null;
   readonly timings: ExportTimings;
+  /** Which device drew the frames, and how many were composed on the processor. */
+  readonly drawnBy?: DrawnBy | null;
+  /** The workers' part when runs were drawn in parallel. */
+  readonly runs?: RunsReport | null;
 }
 
 export interface RunContext {
@@ -61,10 +69,19 @@ export interface RendererOptions {
   readonly canvas: HTMLCanvasElement;
 }
 
-/** The pieces a run is made of: how its renderer and its mixers are made. */
+/** The pieces a run is made of: how its renderer and its mixers are made, and its workers when it has any. */
 export interface EngineParts {
   createRenderer(options: RendererOptions): Promise<ExportRenderer>;
   mixer: MixerMaker;
+  /** Workers that draw runs of frames on the processor when the graphics device is a software one. */
+  workers?: { readonly spawn: WorkerMaker; readonly count: number; readonly stallMs?: number };
+}
+
+/** The media records the sequence's pictures come from. */
+function mediaOf(sequence: ResolvedSequence, lookup: MediaLookup): MediaRef[] {
+  const ids = new Set(videoSpans(sequence).map((span) => (span.clip as MediaClip).mediaId));
+  if (sequence.background.kind === 'image') ids.add(sequence.background.mediaId);
+  return [...ids].flatMap((id) => lookup(id) ?? []);
 }
 
 export interface ExportEngine {
@@ -141,6 +158,9 @@ export function exportEngine(parts: EngineParts): ExportEngine {
             sound: librarySoundOpener(library, context.lookup),
             mixer: parts.mixer,
             renderer,
+            parallel: parts.workers === undefined ? undefined : {
+              spawn: parts.workers.spawn, workers: parts.workers.count, stallMs: parts.workers.stallMs, reader: context.media, media: mediaOf(sequence, context.lookup),
+            },
             write: (position, bytes) => host.write(target.id, position, bytes),
             signal: inner.signal,
             loudness: options.loudness,
@@ -173,6 +193,8 @@ export function exportEngine(parts: EngineParts): ExportEngine {
           height: mux.height,
           videoCodec: mux.videoCodec,
           timings: mux.timings,
+          drawnBy: mux.drawnBy,
+          runs: mux.runs,
         };
       } finally {
         signal.removeEventListener('abort', onAbort);

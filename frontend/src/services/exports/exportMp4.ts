@@ -2,15 +2,18 @@
 // with the index reserved at the start, streamed in 4 MiB chunks at their byte positions.
 
 import {
-  AudioSample, AudioSampleSource, Mp4OutputFormat, Output, StreamTarget, VideoSample, VideoSampleSource, canEncodeAudio, canEncodeVideo, type StreamTargetChunk,
+  AudioSample, AudioSampleSource, EncodedVideoPacketSource, Mp4OutputFormat, Output, StreamTarget, VideoSample, VideoSampleSource, canEncodeAudio,
+  canEncodeVideo, type StreamTargetChunk,
 } from 'mediabunny';
 import { registerAacEncoder } from '@mediabunny/aac-encoder';
 import {
-  AAC_FRAME_SAMPLES, EXPORT_CHANNELS, EXPORT_CHUNK_BYTES, EXPORT_SAMPLE_RATE, KEY_FRAME_SECONDS, hasSound, outputSize, videoBitrate, type ExportPreset,
+  AAC_FRAME_SAMPLES, EXPORT_CHANNELS, EXPORT_CHUNK_BYTES, EXPORT_SAMPLE_RATE, KEY_FRAME_SECONDS, hasSound, outputFrame, outputSize, videoBitrate, type ExportPreset,
 } from '../../model/export/presets';
 import { sequenceEnd } from '../../model/plan';
 import { FrameGrabber } from '../render/frameGrabber';
-import { renderExport, type ExportTimings, type RenderExportOptions } from './renderExport';
+import type { DrawnBy } from '../render/compositor';
+import { renderExport, type ExportRenderer, type ExportTimings, type RenderExportOptions } from './renderExport';
+import { parallelVideo, renderRuns, type ParallelParts, type RunsReport } from './runs/parallelExport';
 
 /** The export cannot be made on this computer or drive; the message says why. */
 export class ExportRefusal extends Error {
@@ -34,11 +37,18 @@ export interface MuxResult {
   readonly videoCodec: string | null;
   readonly audio: boolean;
   readonly timings: ExportTimings;
+  /** Which device drew the frames, and how many were composed on the processor; null when the renderer does not say. */
+  readonly drawnBy: DrawnBy | null;
+  /** The workers' part, when runs of frames were drawn in parallel; null otherwise. */
+  readonly runs: RunsReport | null;
 }
 
-export type ExportMp4Options = Omit<RenderExportOptions, 'withSound' | 'sampleRate' | 'encoders'> & {
+export type ExportMp4Options = Omit<RenderExportOptions, 'withSound' | 'sampleRate' | 'encoders' | 'renderer'> & {
+  readonly renderer: ExportRenderer;
   readonly preset: ExportPreset;
   readonly write: (position: number, bytes: Uint8Array) => Promise<void>;
+  /** Workers for runs of frames on the processor, used when the graphics device is a software one. */
+  readonly parallel?: ParallelParts;
 };
 
 let aacReady: Promise<void> | null = null;
@@ -83,7 +93,11 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
   });
   let videoCodec: string | null = null;
   const grabber = new FrameGrabber(renderer.canvas);
-  const video = new VideoSampleSource({
+  const runs = options.parallel !== undefined && renderer.software === true && frames > 0
+    ? await parallelVideo(options.parallel, sequence, outputFrame(sequence, preset), bitrate, fps, frames)
+    : null;
+  const packets = runs === null ? null : new EncodedVideoPacketSource('avc');
+  const video = packets ?? new VideoSampleSource({
     codec: 'avc',
     bitrate,
     keyFrameInterval: KEY_FRAME_SECONDS,
@@ -102,30 +116,30 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
   const started = performance.now();
   await output.start();
   try {
-    const rendered = await renderExport({
-      ...options,
-      withSound,
-      sampleRate: EXPORT_SAMPLE_RATE,
-      encoders: {
-        addFrame: async (t, d) => {
-          const sample = new VideoSample(grabber.read(Math.round(t * 1e6), Math.round(d * 1e6)), { timestamp: t, duration: d });
-          try {
-            await video.add(sample);
-          } finally {
-            sample.close();
-          }
-        },
-        addSound: async (buffer, t) => {
-          for (const sample of AudioSample.fromAudioBuffer(buffer, t)) {
-            try {
-              await audio!.add(sample);
-            } finally {
-              sample.close();
-            }
-          }
-        },
-      },
-    });
+    const addSound = async (buffer: AudioBuffer, t: number) => {
+      for (const sample of AudioSample.fromAudioBuffer(buffer, t)) {
+        try {
+          await audio!.add(sample);
+        } finally {
+          sample.close();
+        }
+      }
+    };
+    const addFrame = async (t: number, d: number) => {
+      const [timestamp, duration] = [Math.round(t * 1e6), Math.round(d * 1e6)];
+      const frame = renderer.takeFrame === undefined ? grabber.read(timestamp, duration) : await renderer.takeFrame(timestamp, duration);
+      const sample = new VideoSample(frame, { timestamp: t, duration: d });
+      try {
+        await (video as VideoSampleSource).add(sample);
+      } finally {
+        sample.close();
+      }
+    };
+    const rendered = runs !== null && packets !== null
+      ? await renderRuns({ ...options, withSound, sampleRate: EXPORT_SAMPLE_RATE, encoders: { addFrame, addSound } }, runs, packets, grabber, (codec) => {
+        videoCodec = codec;
+      })
+      : await renderExport({ ...options, withSound, sampleRate: EXPORT_SAMPLE_RATE, encoders: { addFrame, addSound } });
     const finishing = performance.now();
     await output.finalize();
     const ended = performance.now();
@@ -142,9 +156,13 @@ export async function exportMp4(options: ExportMp4Options): Promise<MuxResult> {
       videoCodec,
       audio: withSound,
       timings: rendered.timings,
+      drawnBy: runs === null ? (renderer.drawnBy?.() ?? null) : runs.drawnBy(renderer.drawnBy?.() ?? null),
+      runs: runs?.report() ?? null,
     };
   } catch (error) {
     await output.cancel().catch(() => {});
     throw error;
+  } finally {
+    runs?.close();
   }
 }

@@ -2,15 +2,22 @@
 
 import { Compositor } from '../render/compositor';
 import { OfflineMixer } from '../sound/offlineMixer';
-import { exportEngine } from './exportEngine';
+import { exportEngine, type EngineParts } from './exportEngine';
+import RunWorker from './runs/runWorker?worker&inline';
 
-export const realExportEngine = exportEngine({
+/** Workers for runs of an export: a few cores are left to the page, the encoders' own threads and the rest. */
+export const EXPORT_WORKERS = Math.max(1, Math.min(5, (globalThis.navigator?.hardwareConcurrency ?? 4) - 3));
+
+export const realEngineParts: EngineParts = {
   createRenderer: async ({ width, height, resolution, output, canvas }) => {
     const compositor = await Compositor.create({ width, height, resolution, output, canvas });
     return {
       canvas: compositor.canvas,
       lost: compositor.lost(),
-      prepare: (pictures) => compositor.prepare(pictures),
+      prepare: (pictures, layers, background) => compositor.prepare(pictures, layers, background),
+      takeFrame: (timestamp, duration) => compositor.takeFrame(timestamp, duration),
+      drawnBy: () => compositor.drawnBy(),
+      software: compositor.describe().software,
       render: (layers, pictures, background) => {
         compositor.render(layers, pictures, background);
       },
@@ -20,4 +27,7 @@ export const realExportEngine = exportEngine({
     };
   },
   mixer: (segments, fps, open, options) => new OfflineMixer(segments, fps, open, options),
-});
+  workers: { spawn: () => new RunWorker(), count: EXPORT_WORKERS },
+};
+
+export const realExportEngine = exportEngine(realEngineParts);

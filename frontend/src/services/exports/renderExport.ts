@@ -7,6 +7,7 @@ import { LoudnessMeter } from '../../model/sound/loudness';
 import { TruePeakLimiter } from '../../model/sound/truePeakLimiter';
 import type { FrameReader, FrameSource, FramedPicture, SoundOpener } from '../media/frameSources';
 import type { Picture } from '../media/mediaLibrary';
+import type { DrawnBy } from '../render/compositor';
 
 export const EMPTY_TIMELINE = 'the timeline is empty: there is nothing to export';
 export const BACKDROP_KEY = '\0backdrop';
@@ -19,17 +20,27 @@ export class ExportCancelled extends Error {
   }
 }
 
-/** What draws the frames of an export into its canvas at the output size. */
-export interface ExportRenderer {
-  readonly canvas: HTMLCanvasElement | OffscreenCanvas;
-  /** Settles with a reason when the graphics device is lost; never settles otherwise. */
-  readonly lost: Promise<string>;
+/** What draws an export's frames, one after another. */
+export interface FrameDrawer {
   render(layers: readonly RenderLayer[], pictures: ReadonlyMap<string, Picture>, background: SequenceBackground): void;
   /** Readies a frame's pictures for drawing (decoded frames' planes copied out); optional. */
-  prepare?(pictures: ReadonlyMap<string, Picture>): Promise<void>;
+  prepare?(pictures: ReadonlyMap<string, Picture>, layers: readonly RenderLayer[], background: SequenceBackground): Promise<void>;
   /** A promise while something the last frame needs (a font) is still loading, else null. */
   whenReady(): Promise<unknown> | null;
   takeProblems(): string[];
+}
+
+/** What draws the frames of an export into its canvas at the output size. */
+export interface ExportRenderer extends FrameDrawer {
+  readonly canvas: HTMLCanvasElement | OffscreenCanvas;
+  /** Settles with a reason when the graphics device is lost; never settles otherwise. */
+  readonly lost: Promise<string>;
+  /** The drawn frame as a video frame for the encoder (times in microseconds); by default read off the canvas. */
+  takeFrame?(timestamp: number, duration: number): Promise<VideoFrame>;
+  /** Which device drew the frames taken, and how many were composed on the processor instead. */
+  drawnBy?(): DrawnBy;
+  /** Whether the graphics device draws on the processor (a software device). */
+  readonly software?: boolean;
   destroy(): void;
 }
 
@@ -83,7 +94,7 @@ export interface RenderExportOptions {
   readonly media: ExportPictures;
   readonly sound: SoundOpener;
   readonly mixer: MixerMaker;
-  readonly renderer: ExportRenderer;
+  readonly renderer: FrameDrawer;
   readonly withSound: boolean;
   readonly sampleRate: number;
   readonly encoders: ExportEncoders;
@@ -94,6 +105,8 @@ export interface RenderExportOptions {
   readonly yieldTo?: () => Promise<void>;
   readonly onProgress?: (progress: ExportProgress) => void;
   readonly now?: () => number;
+  /** Only these frames, [from, to), are drawn (a run of a parallel export); all of them by default. */
+  readonly range?: { readonly from: number; readonly to: number };
 }
 
 const clock = () => performance.now() / 1000;
@@ -170,6 +183,59 @@ export async function platformGainDb(options: RenderExportOptions, frames: numbe
   }
 }
 
+/** The sequence's sound on its way to the encoder: mixed one block (a second) at a time, in order. */
+export interface ExportSound {
+  /** Mixes and hands over the sound up to this frame. */
+  mixUpTo(frame: number): Promise<void>;
+  /** Mixes the rest and hands over what the limiter still holds. */
+  finish(): Promise<void>;
+  close(): Promise<void>;
+}
+
+/** Opens the sound of an export of `frames` frames: with platform loudness, after its pre-pass. */
+export async function openExportSound(options: RenderExportOptions, frames: number): Promise<ExportSound> {
+  const { sequence, encoders } = options;
+  let limiter: TruePeakLimiter | null = null;
+  if (options.loudness === 'platform') {
+    const gain = await platformGainDb(options, frames);
+    limiter = new TruePeakLimiter(options.sampleRate, 2, gain);
+  }
+  const mixer = options.mixer(soundSegments(sequence), sequence.fps, options.sound, { sampleRate: options.sampleRate, makeContext: options.makeAudioContext });
+  const block = Math.max(1, Math.round(sequence.fps.numerator / sequence.fps.denominator));
+  let mixed = 0;
+  let samples = 0;
+  const handOver = async (channels: Float32Array[]) => {
+    if (channels[0].length === 0) return;
+    const buffer = mixer.buffer(channels[0].length);
+    for (let c = 0; c < mixer.channels; c += 1) buffer.copyToChannel(channels[Math.min(c, channels.length - 1)] as Float32Array<ArrayBuffer>, c);
+    await encoders.addSound(buffer, samples / mixer.sampleRate);
+    samples += channels[0].length;
+  };
+  const mixUpTo = async (frame: number) => {
+    while (mixed < Math.min(frames, frame)) {
+      const to = Math.min(frames, mixed + block);
+      const buffer = await mixer.render(mixed, to);
+      if (limiter === null) {
+        await encoders.addSound(buffer, samples / mixer.sampleRate);
+        samples += buffer.length;
+      } else {
+        await handOver(limiter.push(Array.from({ length: mixer.channels }, (_, c) => buffer.getChannelData(c))));
+      }
+      mixed = to;
+    }
+  };
+  return {
+    mixUpTo,
+    finish: async () => {
+      await mixUpTo(frames);
+      if (limiter !== null) await handOver(limiter.flush());
+    },
+    close: async () => {
+      await mixer.close();
+    },
+  };
+}
+
 export async function renderExport(options: RenderExportOptions): Promise<{ frames: number; timings: ExportTimings }> {
   const { sequence, media, renderer, encoders, signal } = options;
   const now = options.now ?? clock;
@@ -181,45 +247,17 @@ export async function renderExport(options: RenderExportOptions): Promise<{ fram
   const open = new Map<string, SequentialPictures>();
   const stills = new Map<string, Picture>();
   let backdrop: Picture | null = null;
-  let mixer: ExportMixer | null = null;
+  let sound: ExportSound | null = null;
   try {
     if (sequence.background.kind === 'image') backdrop = await media.still(sequence.background.mediaId);
-    let limiter: TruePeakLimiter | null = null;
-    if (options.withSound) {
-      if (options.loudness === 'platform') {
-        const gain = await platformGainDb(options, frames);
-        limiter = new TruePeakLimiter(options.sampleRate, 2, gain);
-      }
-      mixer = options.mixer(soundSegments(sequence), sequence.fps, options.sound, { sampleRate: options.sampleRate, makeContext: options.makeAudioContext });
-    }
+    if (options.withSound) sound = await openExportSound(options, frames);
     const block = Math.max(1, Math.round(numerator / denominator));
-    let mixed = 0;
-    let samples = 0;
-    const handOver = async (channels: Float32Array[]) => {
-      if (mixer === null || channels[0].length === 0) return;
-      const buffer = mixer.buffer(channels[0].length);
-      for (let c = 0; c < mixer.channels; c += 1) buffer.copyToChannel(channels[Math.min(c, channels.length - 1)] as Float32Array<ArrayBuffer>, c);
-      await encoders.addSound(buffer, samples / mixer.sampleRate);
-      samples += channels[0].length;
-    };
-    const mixUpTo = async (frame: number) => {
-      if (mixer === null) return;
-      while (mixed < Math.min(frames, frame)) {
-        const to = Math.min(frames, mixed + block);
-        const buffer = await mixer.render(mixed, to);
-        if (limiter === null) {
-          await encoders.addSound(buffer, samples / mixer.sampleRate);
-          samples += buffer.length;
-        } else {
-          await handOver(limiter.push(Array.from({ length: mixer.channels }, (_, c) => buffer.getChannelData(c))));
-        }
-        mixed = to;
-      }
-    };
 
     const loopStart = now();
     let lastReport = -Infinity;
-    for (let p = 0; p < frames; p += 1) {
+    const from = options.range?.from ?? 0;
+    const to = Math.min(frames, options.range?.to ?? frames);
+    for (let p = from; p < to; p += 1) {
       check(signal);
       let t = now();
       await options.yieldTo?.();
@@ -260,7 +298,7 @@ export async function renderExport(options: RenderExportOptions): Promise<{ fram
       timings.pictures += now() - t;
 
       t = now();
-      await renderer.prepare?.(pictures);
+      await renderer.prepare?.(pictures, layers, sequence.background);
       renderer.render(layers, pictures, sequence.background);
       for (let ready = renderer.whenReady(); ready !== null; ready = renderer.whenReady()) {
         await ready;
@@ -275,26 +313,25 @@ export async function renderExport(options: RenderExportOptions): Promise<{ fram
       timings.encoding += now() - t;
 
       t = now();
-      await mixUpTo(p + 1 + block);
+      await sound?.mixUpTo(p + 1 + block);
       timings.sound += now() - t;
 
       const elapsed = now() - loopStart;
-      if (elapsed - lastReport >= 0.25 || p === frames - 1) {
+      if (elapsed - lastReport >= 0.25 || p === to - 1) {
         lastReport = elapsed;
-        const done = p + 1;
-        const remaining = done >= Math.min(30, frames) ? (elapsed / done) * (frames - done) : null;
-        options.onProgress?.({ frame: done, frames, seconds: elapsed, remaining });
+        const done = p + 1 - from;
+        const remaining = done >= Math.min(30, to - from) ? (elapsed / done) * (to - from - done) : null;
+        options.onProgress?.({ frame: done, frames: to - from, seconds: elapsed, remaining });
       }
     }
     const t = now();
-    await mixUpTo(frames);
-    if (limiter !== null) await handOver(limiter.flush());
+    await sound?.finish();
     timings.sound += now() - t;
-    return { frames, timings };
+    return { frames: to - from, timings };
   } finally {
     for (const pictures of open.values()) await pictures.close().catch(() => {});
     for (const still of stills.values()) still.release();
     backdrop?.release();
-    await mixer?.close();
+    await sound?.close();
   }
 }

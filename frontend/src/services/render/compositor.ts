@@ -21,6 +21,9 @@ import { preparePlanes } from './videoPlanes';
 import { CutView, prepareFamily } from './cutView';
 import { TransitionView } from './transitionView';
 import type { ShaderMix } from '../../model/catalogues/transitions';
+import { softPlan, type SoftLayer } from '../../model/render/softPlan';
+import { FrameGrabber } from './frameGrabber';
+import { SoftComposer, softPictures } from './soft/softComposer';
 
 /** The key of the background picture among a frame's pictures. */
 export const BACKDROP = '\0backdrop';
@@ -38,6 +41,38 @@ export interface CompositorOptions {
   readonly canvas?: HTMLCanvasElement | OffscreenCanvas;
   readonly fonts?: FontService;
   readonly stickman?: unknown;
+  /**
+   * Export only: whether frames of plain layers are composed on the processor instead of the graphics device.
+   * By default they are when the device is a software one, where that is several times faster.
+   */
+  readonly processorFrames?: boolean;
+}
+
+/** How many frames of the compositor were drawn by the graphics device and how many on the processor. */
+export interface DrawnBy {
+  readonly device: string;
+  readonly deviceFrames: number;
+  readonly processorFrames: number;
+}
+
+/** Graphics devices that draw on the processor: Chromium's SwiftShader and Mesa's. */
+const SOFTWARE_DEVICE = /swiftshader|llvmpipe|softpipe|software/i;
+
+function deviceName(renderer: Renderer): string {
+  if (renderer.name === 'webgpu') {
+    const info = (renderer as WebGPURenderer).gpu.adapter.info as GPUAdapterInfo | undefined;
+    return [info?.vendor, info?.architecture, info?.description].filter((t) => t !== undefined && t !== '').join(' ') || 'webgpu';
+  }
+  const gl = (renderer as WebGLRenderer).gl;
+  const debug = gl.getExtension('WEBGL_debug_renderer_info');
+  return String(gl.getParameter(debug === null ? gl.RENDERER : debug.UNMASKED_RENDERER_WEBGL));
+}
+
+interface ProcessorFrame {
+  readonly plan: SoftLayer[];
+  readonly layers: readonly RenderLayer[];
+  readonly pictures: Pictures;
+  readonly background: SequenceBackground | null;
 }
 
 export type Pictures = ReadonlyMap<string, Picture>;
@@ -117,6 +152,13 @@ export class Compositor {
   private plan: CanvasPlan;
   private readonly lostPromise: Promise<string>;
   private readonly fonts: FontService;
+  private readonly device: string;
+  private soft: SoftComposer | null = null;
+  /** The last frame, when it is to be composed on the processor as it is taken. */
+  private processorFrame: ProcessorFrame | null = null;
+  private grabber: FrameGrabber | null = null;
+  private deviceFrames = 0;
+  private processorFrames = 0;
 
   private constructor(
     private readonly renderer: Renderer,
@@ -128,6 +170,7 @@ export class Compositor {
     this.placeRoot();
     this.lostPromise = this.watchLoss();
     this.background.update(null, this.frameSize, null, renderer);
+    this.device = deviceName(renderer);
   }
 
   static async create(options: CompositorOptions): Promise<Compositor> {
@@ -147,6 +190,10 @@ export class Compositor {
     });
     const compositor = new Compositor(renderer, options);
     compositor.renderer.render({ container: compositor.stage });
+    if (options.output !== undefined && (options.processorFrames ?? SOFTWARE_DEVICE.test(compositor.device))) {
+      // Without the kernel every frame is drawn by the device, as before.
+      compositor.soft = await SoftComposer.create().catch(() => null);
+    }
     return compositor;
   }
 
@@ -158,9 +205,17 @@ export class Compositor {
     return { width: this.options.width, height: this.options.height };
   }
 
-  describe(): { renderer: string; webgl2: boolean } {
+  describe(): { renderer: string; webgl2: boolean; device: string; software: boolean } {
     const name = this.renderer.name;
-    return { renderer: name, webgl2: name === 'webgl' && (this.renderer as WebGLRenderer).context.webGLVersion === 2 };
+    return {
+      renderer: name, webgl2: name === 'webgl' && (this.renderer as WebGLRenderer).context.webGLVersion === 2,
+      device: this.device, software: SOFTWARE_DEVICE.test(this.device),
+    };
+  }
+
+  /** Which frames taken so far the device drew and which were composed on the processor. */
+  drawnBy(): DrawnBy {
+    return { device: this.device, deviceFrames: this.deviceFrames, processorFrames: this.processorFrames };
   }
 
   lost(): Promise<string> {
@@ -193,7 +248,8 @@ export class Compositor {
    * Readies a frame's pictures for drawing: decoded video frames have their planes copied out, which
    * the device turns into colour far faster than the page can. Optional; `render` draws either way.
    */
-  async prepare(pictures: Pictures): Promise<void> {
+  async prepare(pictures: Pictures, layers?: readonly RenderLayer[], background?: SequenceBackground | null): Promise<void> {
+    if (layers !== undefined && this.planOnProcessor(layers, pictures, background ?? null) !== null) return;
     const frames = [...pictures.values()].map((p) => p.source).filter((s): s is VideoFrame => typeof VideoFrame !== 'undefined' && s instanceof VideoFrame);
     await Promise.all(frames.map((frame) => preparePlanes(frame)));
   }
@@ -201,6 +257,49 @@ export class Compositor {
   /** Draws one frame and answers the milliseconds it took. */
   render(layers: readonly RenderLayer[], pictures: Pictures, background: SequenceBackground | null): number {
     const start = performance.now();
+    const plan = this.planOnProcessor(layers, pictures, background);
+    this.processorFrame = plan === null ? null : { plan, layers, pictures, background };
+    if (plan !== null) {
+      // Composed when the frame is taken; the device's stages stay as they are for the next frame it draws.
+      this.drawn = plan.flatMap((l) => (l.clipId === null ? [] : [l.clipId]));
+      this.waiting = null;
+      return performance.now() - start;
+    }
+    this.drawOnDevice(layers, pictures, background);
+    return performance.now() - start;
+  }
+
+  /**
+   * The drawn frame as a video frame for an encoder (times in microseconds): composed on the processor when it
+   * was planned there, else read off the canvas. A frame the processor fails on is drawn by the device instead,
+   * and the processor is not asked again.
+   */
+  async takeFrame(timestamp: number, duration: number): Promise<VideoFrame> {
+    const frame = this.processorFrame;
+    this.processorFrame = null;
+    if (frame !== null && this.soft !== null) {
+      const output = this.options.output!;
+      try {
+        const made = await this.soft.compose(frame.plan, frame.pictures, output.width, output.height, timestamp, duration);
+        this.processorFrames += 1;
+        return made;
+      } catch {
+        this.soft = null;
+        this.drawOnDevice(frame.layers, frame.pictures, frame.background);
+      }
+    }
+    this.grabber ??= new FrameGrabber(this.canvas);
+    const taken = this.grabber.read(timestamp, duration);
+    this.deviceFrames += 1;
+    return taken;
+  }
+
+  private planOnProcessor(layers: readonly RenderLayer[], pictures: Pictures, background: SequenceBackground | null): SoftLayer[] | null {
+    if (this.soft === null || this.options.output === undefined) return null;
+    return softPlan(layers, softPictures(pictures), this.frameSize, this.options.output, background);
+  }
+
+  private drawOnDevice(layers: readonly RenderLayer[], pictures: Pictures, background: SequenceBackground | null): void {
     const bottom = mediaLayers(layers)[0];
     const backdrop = background?.kind === 'image'
       ? pictures.get(BACKDROP) ?? null
@@ -230,7 +329,6 @@ export class Compositor {
     this.renderer.render({ container: this.stage });
     this.background.drawsBlack = true;
     this.waiting = waits.size === 0 ? null : Promise.all(waits);
-    return performance.now() - start;
   }
 
   /** The four corners of a drawn clip's node, in sequence pixels; null when it was not drawn or is empty. */
@@ -248,6 +346,9 @@ export class Compositor {
 
   /** The canvas's current pixels as RGBA. */
   async snapshot(): Promise<ImageData> {
+    const planned = this.processorFrame;
+    this.processorFrame = null;
+    if (planned !== null) this.drawOnDevice(planned.layers, planned.pictures, planned.background);
     const bitmap = await createImageBitmap(this.canvas);
     try {
       const canvas = makeCanvas(bitmap.width, bitmap.height);

@@ -102,7 +102,7 @@ export class SequenceFrames {
       if (this.backdrop === undefined) this.backdrop = await this.media.still(background.mediaId).catch((error: unknown) => this.failed(error));
       if (this.backdrop !== null) pictures.set(BACKDROP, this.backdrop);
     }
-    await this.compositor.prepare(pictures);
+    await this.compositor.prepare(pictures, layers, background);
     let spent = this.compositor.render(layers, pictures, background);
     for (let ready = this.compositor.whenReady(); ready !== null; ready = this.compositor.whenReady()) {
       await ready;

@@ -1,0 +1,113 @@
+// An export worker: draws runs of an export's frames on the processor with a decoder, the frame kernel and an
+// H.264 encoder of its own, and hands the encoded frames back in order. Media bytes are read through the page.
+
+import { softPlan, type SoftLayer } from '../../../model/render/softPlan';
+import type { SequenceBackground } from '../../../model/document/project';
+import { MediaLibrary, type Picture } from '../../media/mediaLibrary';
+import { libraryPlayerMedia } from '../../media/frameSources';
+import type { MediaReader } from '../../project/projectHost';
+import { SoftComposer, softPictures } from '../../render/soft/softComposer';
+import { renderExport, type ExportTimings } from '../renderExport';
+import { RunEncoder } from './runEncoder';
+import type { FromWorker, RunJob, ToWorker } from './runMessages';
+
+const send = (message: FromWorker, transfer: Transferable[] = []) => postMessage(message, { transfer });
+
+let nextId = 0;
+const waiting = new Map<number, { resolve: (m: ToWorker & { type: 'bytes' }) => void }>();
+const ask = (message: FromWorker & { id: number }) =>
+  new Promise<ToWorker & { type: 'bytes' }>((resolve) => {
+    waiting.set(message.id, { resolve });
+    send(message);
+  });
+
+const reader: MediaReader = {
+  size: async (path) => {
+    const answer = await ask({ type: 'size', id: nextId++, path });
+    if (answer.error !== undefined) throw new Error(answer.error);
+    return answer.size!;
+  },
+  read: async (path, start, end) => {
+    const answer = await ask({ type: 'read', id: nextId++, path, start, end });
+    if (answer.error !== undefined) throw new Error(answer.error);
+    return answer.bytes!;
+  },
+};
+
+/** Raised by the drawer at a frame the processor cannot draw. */
+class NeedsDevice extends Error {}
+
+let job: RunJob | null = null;
+let library: MediaLibrary | null = null;
+let composer: Promise<SoftComposer> | null = null;
+let queue = Promise.resolve();
+
+const noSound = () => {
+  throw new Error('a run has no sound');
+};
+
+async function run(from: number, to: number): Promise<void> {
+  const { sequence, output, encoder: config, groupFrames } = job!;
+  const soft = await (composer ??= SoftComposer.create());
+  library ??= new MediaLibrary(reader);
+  const media = libraryPlayerMedia(library, (id) => job!.media.find((m) => m.id === id));
+  const size = { width: sequence.width, height: sequence.height };
+  let frame: { plan: SoftLayer[]; pictures: ReadonlyMap<string, Picture> } | null = null;
+  let at = from;
+  const encoder = new RunEncoder(config, sequence.fps, groupFrames, from, (chunk, buffer) => send({ type: 'chunk', chunk }, [buffer]));
+  let device = false;
+  let timings: ExportTimings = { pictures: 0, drawing: 0, encoding: 0, sound: 0, waiting: 0, finishing: 0 };
+  try {
+    ({ timings } = await renderExport({
+      sequence,
+      media,
+      sound: noSound,
+      mixer: noSound,
+      withSound: false,
+      sampleRate: 0,
+      range: { from, to },
+      renderer: {
+        render: (layers, pictures, background: SequenceBackground) => {
+          const plan = softPlan(layers, softPictures(pictures), size, output, background);
+          if (plan === null) throw new NeedsDevice();
+          frame = { plan, pictures };
+        },
+        whenReady: () => null,
+        takeProblems: () => [],
+      },
+      encoders: {
+        addFrame: async (t, d) => {
+          const drawn = frame!;
+          frame = null;
+          await encoder.add(await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, Math.round(t * 1e6), Math.round(d * 1e6)), at);
+          at += 1;
+        },
+        addSound: noSound,
+      },
+    }));
+  } catch (error) {
+    if (!(error instanceof NeedsDevice)) {
+      encoder.close();
+      throw error;
+    }
+    device = true;
+  }
+  await encoder.finish();
+  send({ type: 'ended', to: at, device, timings });
+}
+
+onmessage = ({ data }: MessageEvent<ToWorker>) => {
+  if (data.type === 'bytes') {
+    const wait = waiting.get(data.id);
+    waiting.delete(data.id);
+    wait?.resolve(data);
+    return;
+  }
+  if (data.type === 'job') {
+    job = data.job;
+    return;
+  }
+  queue = queue.then(() => run(data.from, data.to)).catch((error: unknown) => {
+    send({ type: 'failed', message: error instanceof Error ? error.message : String(error) });
+  });
+};
