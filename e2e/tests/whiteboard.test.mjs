@@ -39,9 +39,11 @@ describe('whiteboard', () => {
       });
     });
     assert.equal(boards.length, 14);
+    // The glass board's centre lies in its brightened band (18 levels over the surface).
     for (const b of boards) {
-      const off = b.centre.map((v, c) => Math.abs(v - b.bg[c]));
-      assert.ok(Math.max(...off) < (b.key === 'kraft' ? 40 : 14), `${b.key}: centre ${b.centre} is not near ${b.bg}`);
+      const expected = b.key === 'glassboard' ? b.bg.map((v) => v + 18) : b.bg;
+      const off = b.centre.map((v, c) => Math.abs(v - expected[c]));
+      assert.ok(Math.max(...off) < (b.key === 'kraft' ? 40 : 14), `${b.key}: centre ${b.centre} is not near ${expected}`);
     }
     // Grid paper has a line every 16 pixels at this size (x = 160 is one); the corners fall off a little.
     const grid = boards.find((b) => b.key === 'gridpaper');
