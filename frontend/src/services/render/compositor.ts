@@ -11,6 +11,7 @@ import { documentFonts, type FontService } from '../fonts/registerFonts';
 import type { Picture } from '../media/mediaLibrary';
 import { BackgroundNode } from './backgroundNode';
 import { BlendStage } from './blendStage';
+import { DirectBlend } from './directBlend';
 import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './drawContext';
 import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
@@ -38,6 +39,8 @@ export interface CompositorOptions {
   readonly canvas?: HTMLCanvasElement | OffscreenCanvas;
   readonly fonts?: FontService;
   readonly stickman?: unknown;
+  /** Whether plain layers with an advanced blend are drawn in one pass (default); false draws every blend through its filter. */
+  readonly directBlend?: boolean;
 }
 
 export type Pictures = ReadonlyMap<string, Picture>;
@@ -117,6 +120,8 @@ export class Compositor {
   private plan: CanvasPlan;
   private readonly lostPromise: Promise<string>;
   private readonly fonts: FontService;
+  /** Whether layers with an advanced blend and nothing else may be drawn straight into the frame. */
+  private readonly direct: boolean;
 
   private constructor(
     private readonly renderer: Renderer,
@@ -124,6 +129,7 @@ export class Compositor {
   ) {
     this.plan = canvasPlan(options);
     this.fonts = options.fonts ?? documentFonts;
+    this.direct = DirectBlend.supports(renderer) && options.directBlend !== false;
     this.stage.addChild(this.root);
     this.placeRoot();
     this.lostPromise = this.watchLoss();
@@ -350,6 +356,8 @@ export class Compositor {
       }
       if (slot.transition.display.parent !== slot.blend.display) slot.blend.display.addChild(slot.transition.display);
       slot.blend.update(layer.blend);
+      const plain = this.direct && slot.blend.advanced && slot.effects.plain && slot.mask.plain && slot.transition.plain;
+      slot.blend.showDirect(plain ? slot.node.flat?.() ?? null : null);
       if (slot.blend.readsBeneath) state.advanced = true;
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
         && layer.transition === null && layer.blend === 'normal';
