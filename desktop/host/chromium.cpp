@@ -40,12 +40,14 @@ std::vector<std::string> chromium_args(const ChromiumOptions& o) {
   if (o.as_root) args.push_back("--no-sandbox");
   for (const char* flag :
        {"--no-first-run", "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        "--disable-sync", "--use-gl=angle", "--use-angle=gl", "--ignore-gpu-blocklist", "--enable-unsafe-swiftshader",
         "--enable-features=EnablePortBoundCookies", "--deny-permission-prompts", "--password-store=basic",
         "--remote-debugging-pipe", "--autoplay-policy=no-user-gesture-required", "--disable-gpu-compositing"})
     args.emplace_back(flag);
-  // --disable-gpu-compositing: drawing runs on SwiftShader, where compositing the window through it too
-  // costs several times the frames it saves; WebGL2 stays on SwiftShader.
+  // --use-angle=gl: WebGL draws through the system's OpenGL: the graphics card's driver, or without one Mesa's
+  // llvmpipe, which draws the compositor's frames faster than SwiftShader, still the fallback.
+  // --disable-gpu-compositing: compositing the window on a software device costs several times the frames it
+  // saves.
   // --password-store=basic: the window's profile keeps nothing secret, so it stays out of the keyring.
   if (o.as_root) args.emplace_back("--test-type");  // hides the warning bar about --no-sandbox
   args.push_back("--user-data-dir=" + o.profile.string());

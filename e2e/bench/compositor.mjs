@@ -1,21 +1,29 @@
-// The export compositor in the real window against the ffmpeg CLI's filter graph on the same
-// composition: 300 frames of a 1920 × 1080 sequence with three layers (1080p H.264 video, a picture with
-// a circle mask, a frame-filling shape in overlay blend). Ours: each frame's pictures decoded in order,
-// drawn and taken as the VideoFrame the export hands its encoder; theirs: ffmpeg decoding, overlaying, masking
-// and blending to raw RGBA frames. Medians of BENCH_RUNS (3) runs.
+// The compositor in the real window against the ffmpeg CLI's filter graph and the floor probe pages on the
+// same composition: 300 frames of a 1920 × 1080 sequence with three layers (1080p H.264 video, a picture with
+// a circle mask, a frame-filling shape in overlay blend). Ours, twice: the export's way (each frame's pictures
+// decoded in order, drawn and taken as the VideoFrame the export hands its encoder) and the preview's (decoded
+// in order, drawn onto a canvas on the page at the preview's resolution and shown, nothing read back), both
+// with plain blended layers drawn straight into the frame and, as before, through their blend filters.
+// Theirs: ffmpeg decoding, overlaying, masking and blending to raw RGBA frames, and the floor runner's best
+// WebGL pages (three passes and one fused pass, decode → draw → read → H.264) when FLOOR_RUNNER names it
+// (default ../shared/bench/floor/run-floor.mjs beside the checkout; FLOOR=0 leaves it out). Medians of
+// BENCH_RUNS (3) runs. Prints the device that drew the frames.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/compositor.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { copyFile } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
 import { loadavg } from 'node:os';
 import path from 'node:path';
 
-import { floorFigure } from '../lib/bench.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const FRAMES = Number(process.env.BENCH_FRAMES ?? 300);
+const PREVIEW_RESOLUTION = Number(process.env.BENCH_PREVIEW_RESOLUTION ?? 0.5);
+const FLOOR_RUNNER = process.env.FLOOR_RUNNER ?? fileURLToPath(new URL('../../../shared/bench/floor/run-floor.mjs', import.meta.url));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ffmpeg = (args) => execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args]);
 
@@ -51,11 +59,11 @@ try {
   const opened = await durira.call('project_create', { name: 'Bench', document: '{}\n' });
   for (const file of [video, picture]) await copyFile(file, path.join(opened.value.root, 'media', path.basename(file)));
 
-  const ours = [];
+  const runs = { export: { true: [], false: [] }, preview: { true: [], false: [] } };
   let last = null;
-  for (let run = 0; run < RUNS; run += 1) {
-    last = await page.evaluate(async (frames) => {
-      const { documents: d, openFrames } = globalThis.__render;
+  for (let run = 0; run < RUNS; run += 1) for (const way of ['export', 'preview']) for (const directBlend of [true, false]) {
+    last = await page.evaluate(async ({ frames, way, directBlend, resolution }) => {
+      const { documents: d, openFrames, FrameGrabber } = globalThis.__render;
       const clip = { start: 0, duration: frames };
       const sequence = d.newSequence('s', {
         tracks: [
@@ -72,40 +80,83 @@ try {
         sequences: [sequence],
       });
       const output = { width: 1920, height: 1080, x: 0, y: 0, scaleX: 1, scaleY: 1 };
-      const { compositor, frames: drawer, close } = await openFrames(project, 's', { output });
+      const preview = way === 'preview';
+      const { compositor, frames: drawer, close } = await openFrames(project, 's', preview ? { resolution, directBlend } : { output, directBlend });
+      if (preview) {
+        compositor.canvas.style.cssText = `position: fixed; left: 0; top: 0; width: ${Math.round(1920 * resolution)}px; height: ${Math.round(1080 * resolution)}px`;
+        document.body.append(compositor.canvas);
+      }
       const drawing = [];
+      const grabber = new FrameGrabber(compositor.canvas);
+      const shown = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
       let taking = 0;
       const start = performance.now();
       for (let p = 0; p < frames; p += 1) {
         drawing.push(await drawer.draw(p));
         const took = performance.now();
-        const frame = await compositor.takeFrame(Math.round((p * 1e6) / 30), Math.round(1e6 / 30));
-        frame.close();
+        if (preview) {
+          await shown();
+        } else {
+          const frame = grabber.read(Math.round((p * 1e6) / 30), Math.round(1e6 / 30));
+          frame.close();
+        }
         taking += performance.now() - took;
       }
       const seconds = (performance.now() - start) / 1000;
       const problems = drawer.takeProblems();
       const drawn = compositor.drawnClips();
       const described = compositor.describe();
-      const drawnBy = compositor.drawnBy();
+      const gl = compositor.canvas.getContext('webgl2');
+      const info = gl?.getExtension('WEBGL_debug_renderer_info');
+      const device = gl === null ? described.renderer : info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+      compositor.canvas.remove();
       await close();
       drawing.sort((a, b) => a - b);
-      return { fps: frames / seconds, drawMs: drawing[Math.floor(drawing.length / 2)], takeMs: taking / frames, problems, drawn, described, drawnBy };
-    }, FRAMES);
+      return { fps: frames / seconds, drawMs: drawing[Math.floor(drawing.length / 2)], takeMs: taking / frames, problems, drawn, described, device };
+    }, { frames: FRAMES, way, directBlend, resolution: PREVIEW_RESOLUTION });
     if (last.problems.length > 0 || last.drawn.length !== 3) throw new Error(`the composition did not draw: ${JSON.stringify(last)}`);
-    ours.push(last);
+    runs[way][directBlend].push(last);
   }
-  const a = median(ours.map((r) => r.fps));
+  const floor = floorBest();
   const b = median(reference);
-  const floor = await floorFigure();
-  const by = last.drawnBy;
-  console.log(`device: ${by.device} (${last.described.renderer}${last.described.software ? ', software' : ''}); last run: ${by.deviceFrames} frames drawn by the device, ${by.processorFrames} composed on the processor`);
-  console.log(`export compositor (${last.described.renderer}): ${a.toFixed(1)} frames/s over ${FRAMES} frames of 1920x1080 (decode + draw + VideoFrame); draw calls ${median(ours.map((r) => r.drawMs)).toFixed(1)} ms a frame, taking the frame (where the device's work lands) ${median(ours.map((r) => r.takeMs)).toFixed(1)} ms`);
-  console.log(`ffmpeg overlay + alphamerge + blend to raw RGBA: ${b.toFixed(1)} frames/s`);
-  if (floor !== null) console.log(`floor probes, same composition decoded, composed and encoded (${floor.all}): best ${floor.name} ${floor.fps.toFixed(1)} frames/s; ratio (ours / floor) ${(a / floor.fps).toFixed(2)}`);
-  console.log(`ratio (ours / ffmpeg): ${(a / b).toFixed(2)}; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+  const fps = (list) => median(list.map((r) => r.fps));
+  console.log(`device that drew the frames: ${last.described.renderer} on ${last.device}`);
+  for (const [way, what] of [['export', 'decode + draw + VideoFrame, 1920x1080'], ['preview', `decode + draw + shown, canvas at resolution ${PREVIEW_RESOLUTION}`]]) {
+    const [now, before] = [runs[way].true, runs[way].false];
+    console.log(`${way} compositor: ${fps(now).toFixed(1)} frames/s over ${FRAMES} frames (${what}); through blend filters as before ${fps(before).toFixed(1)} frames/s (×${(fps(now) / fps(before)).toFixed(2)}); draw calls ${median(now.map((r) => r.drawMs)).toFixed(1)} ms a frame, ${way === 'export' ? 'taking the frame' : 'waiting to be shown'} ${median(now.map((r) => r.takeMs)).toFixed(1)} ms`);
+  }
+  console.log(`ffmpeg overlay + alphamerge + blend to raw RGBA: ${b.toFixed(1)} frames/s; ratio (our export compositor / ffmpeg): ${(fps(runs.export.true) / b).toFixed(2)}, (our preview / ffmpeg): ${(fps(runs.preview.true) / b).toFixed(2)}`);
+  if (floor !== null) {
+    for (const line of floor.lines) console.log(`floor page ${line}`);
+    console.log(`floor page's best (decode → draw → read → H.264, same composition): ${floor.best.toFixed(1)} frames/s (${floor.name}); ratio (our export compositor, without encoding / floor): ${(fps(runs.export.true) / floor.best).toFixed(2)}`);
+  }
+  console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 } finally {
   await durira?.browser.close().catch(() => {});
   if (durira?.child.exitCode === null) await durira.stop();
   await user.remove();
+}
+
+// The floor runner's WebGL pages on this composition (SwiftShader three passes and one fused pass, llvmpipe
+// three passes), one run each; null when the runner is not there or FLOOR=0.
+function floorBest() {
+  if (process.env.FLOOR === '0' || !existsSync(FLOOR_RUNNER)) return null;
+  const work = execFileSync('mktemp', ['-d']).toString().trim();
+  try {
+    const printed = execFileSync('node', [FLOOR_RUNNER, 'ss-layered', 'ss-fused', 'gl-layered'], {
+      env: { ...process.env, PERF_WORK: work, RUNS: '1', FRAMES: String(FRAMES) }, stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 1 << 26,
+    }).toString();
+    const lines = printed.split('\n').filter((l) => /^\| (ss|gl)-/.test(l));
+    let best = 0;
+    let name = '';
+    for (const line of lines) {
+      const m = /pipeline ([\d.]+) fps/.exec(line);
+      if (m && Number(m[1]) > best) [best, name] = [Number(m[1]), line.split('|')[1].trim()];
+    }
+    return best > 0 ? { best, name, lines: lines.map((l) => l.split('|').slice(1, 4).join('|').trim()) } : null;
+  } catch {
+    return null;
+  } finally {
+    execFileSync('rm', ['-rf', work]);
+  }
 }

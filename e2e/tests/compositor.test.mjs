@@ -281,6 +281,58 @@ describe('the compositor', () => {
     near(frame.colours[5], [255, 255, 255, 255], 3, 'white left alone outside the shape');
   });
 
+  test('layers with only placement, opacity and a blend, drawn straight into the frame, look as they do through the blend filter', async () => {
+    const ADVANCED = ['overlay', 'darken', 'lighten', 'colour-dodge', 'colour-burn', 'hard-light', 'soft-light', 'difference', 'exclusion', 'hue', 'saturation', 'colour', 'luminosity'];
+    const circle = { type: 'circle', params: { size: 0.6 }, feather: 0, inverted: false };
+    const beneath = [[clip('media', 'quads', { mediaId: 'm-quads' })], [clip('media', 'video', { mediaId: 'm-video' })]];
+    // Each blend on a turned, see-through rectangle, an ellipse and a still picture over a picture and a video.
+    const layers = (blend) => [
+      [clip('shape', `box-${blend}`, { fill: 'accent', blend, values: { scale: [0.5, 0.4], rotation: [20], opacity: [0.7], position: [0.1, -0.05] } })],
+      [clip('shape', `disc-${blend}`, { fill: 'teal', shape: 'ellipse', blend, values: { scale: [0.6, 0.6], position: [-0.2, 0.1] } })],
+      [clip('media', `still-${blend}`, { mediaId: 'm-quads', blend, values: { scale: [0.4, 0.4], position: [0.25, 0.2], crop: [0.1, 0, 0, 0.2] } })],
+      ...beneath,
+    ];
+    const cases = [
+      ...ADVANCED.map((blend) => ({ what: blend, tracks: layers(blend), straight: 3 })),
+      // The benchmark's composition: a frame-filling shape in overlay over a masked still and a video.
+      { what: 'the benchmark composition', straight: 1, tracks: [
+        [clip('shape', 'shape', { fill: 'accent', blend: 'overlay' })],
+        [clip('media', 'picture', { mediaId: 'm-quads', values: { scale: [0.5, 0.5] }, mask: circle })],
+        [clip('media', 'video', { mediaId: 'm-video' })],
+      ] },
+      // At a preview's lower resolution, and letterboxed in an export's output frame.
+      { what: 'overlay at half resolution', tracks: layers('overlay'), straight: 3, options: { resolution: 0.5 } },
+      { what: 'soft light letterboxed', tracks: layers('soft-light'), straight: 3, options: { output: { width: 200, height: 200, x: 10, y: 43, scaleX: 0.5625, scaleY: 0.5625 } } },
+      // A mask or an effect keeps the blend filter.
+      { what: 'two masked layers and an inverted one', straight: 0, tracks: [
+        [clip('shape', 'masked', { fill: 'accent', blend: 'overlay', mask: circle })],
+        [clip('shape', 'inverted', { fill: 'blue', blend: 'difference', effects: [{ id: 'fx-1', type: 'invert', enabled: true, params: {} }] })],
+        [clip('media', 'starred', { mediaId: 'm-quads', blend: 'hue', mask: { type: 'star', params: { size: 0.9 }, feather: 200, inverted: false } })],
+        ...beneath,
+      ] },
+    ];
+    // Within 2 levels everywhere but a few pixels along the ellipse's edge, which the filter draws as a polygon.
+    for (const { what, tracks, straight, options = {} } of cases) {
+      const result = await page.evaluate(async ({ tracks, options }) => {
+        const { documents: d, compareDirect } = globalThis.__render;
+        const make = { media: d.newMediaClip, shape: d.newShapeClip };
+        const sequence = d.newSequence('s', { width: 320, height: 180, tracks: tracks.map((clips, i) => ({ ...d.newTrack(`t${i}`, 'video'), clips: clips.map(({ kind, ...fields }) => make[kind](fields)) })) });
+        const media = [
+          { id: 'm-video', path: 'media/green.mp4', kind: 'video', durationSeconds: 1 },
+          { id: 'm-quads', path: 'media/quads.png', kind: 'image', durationSeconds: null },
+        ];
+        return compareDirect(d.newProject('p', { media, sequences: [sequence] }), 's', [0, 5], 2, options);
+      }, { tracks, options });
+      for (const [i, frame] of result.entries()) {
+        assert.deepEqual(frame.problems, [], what);
+        assert.deepEqual(frame.drawn[0], frame.drawn[1], what);
+        assert.equal(frame.straight[1].length, 0, `${what}: nothing is drawn straight when asked not to`);
+        assert.equal(frame.straight[0].length, straight, `${what}: layers drawn straight ${JSON.stringify(frame.straight[0])}`);
+        assert.ok(frame.over <= frame.pixels / 500, `${what}, frame ${i}: ${frame.over} of ${frame.pixels} pixels differ by more than 2 (at most ${frame.worst})`);
+      }
+    }
+  });
+
   test('the background colour and its alpha show beneath everything', async () => {
     const colours = [['#ff000080', [128, 0, 0, 255]], ['#00ff0000', [0, 0, 0, 255]], ['#2060A0', [0x20, 0x60, 0xa0, 255]], ['teal', [0, 0, 0, 255]]];
     for (const [colour, want] of colours) {

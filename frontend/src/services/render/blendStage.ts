@@ -7,6 +7,7 @@ import {
   HardLightBlend, LightenBlend, LuminosityBlend, OverlayBlend, SaturationBlend, SoftLightBlend, type BLEND_MODES as LibraryBlend,
 } from 'pixi.js';
 import { blendModeInfo } from '../../model/render/blendModes';
+import { DirectBlend, type FlatContent } from './directBlend';
 
 export const unknownBlend = (key: string): string => `The blend mode "${key}" is not known, so its clip is drawn normally.`;
 
@@ -97,16 +98,21 @@ export class BlendStage {
   readonly display = new Container();
   private mode = 'normal';
   private filter: BlendModeFilter | null = null;
+  private made: (new () => BlendModeFilter) | null = null;
+  private direct: DirectBlend | null = null;
+  private drawsDirect = false;
 
-  constructor(inner: Container, private readonly problem: (text: string) => void) {
+  constructor(private readonly inner: Container, private readonly problem: (text: string) => void) {
     this.display.addChild(inner);
   }
 
   update(mode: string): void {
     if (mode === this.mode) return;
     this.mode = mode;
+    this.showDirect(null);
     this.filter?.destroy();
     this.filter = null;
+    this.made = null;
     this.display.filters = null;
     this.display.blendMode = 'inherit';
     if (blendModeInfo(mode) === null) {
@@ -120,18 +126,48 @@ export class BlendStage {
     }
     const Made = ADVANCED[mode];
     if (Made !== undefined) {
+      this.made = Made;
       this.filter = new Made();
       this.filter.resolution = 'inherit';
       this.display.filters = [this.filter];
     }
   }
 
-  /** Whether the mode is drawn by a filter that reads the pixels beneath. */
+  /**
+   * A layer that is one flat quad with nothing but its placement, opacity and an advanced blend is drawn
+   * straight into the frame by the blend's formula (`content`); null draws it through the filter.
+   */
+  showDirect(content: FlatContent | null): void {
+    const made = this.made;
+    if (content !== null && made !== null) {
+      this.direct ??= new DirectBlend();
+      this.direct.set(content, this.mode, () => new made());
+      if (this.drawsDirect) return;
+      this.drawsDirect = true;
+      this.display.filters = null;
+      this.inner.visible = false;
+      this.display.addChild(this.direct.display);
+    } else if (this.drawsDirect) {
+      this.drawsDirect = false;
+      this.direct?.display.removeFromParent();
+      this.inner.visible = true;
+      this.display.filters = this.filter === null ? null : [this.filter];
+    }
+  }
+
+  /** Whether the layer is drawn by a filter that reads the pixels beneath, which needs the frame drawn through a texture. */
   get readsBeneath(): boolean {
+    return this.filter !== null && !this.drawsDirect;
+  }
+
+  /** Whether the mode reads the pixels beneath at all. */
+  get advanced(): boolean {
     return this.filter !== null;
   }
 
   destroy(): void {
+    this.showDirect(null);
+    this.direct?.destroy();
     this.filter?.destroy();
     this.display.filters = null;
     this.display.destroy({ children: false });

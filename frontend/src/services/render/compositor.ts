@@ -11,6 +11,7 @@ import { documentFonts, type FontService } from '../fonts/registerFonts';
 import type { Picture } from '../media/mediaLibrary';
 import { BackgroundNode } from './backgroundNode';
 import { BlendStage } from './blendStage';
+import { DirectBlend } from './directBlend';
 import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './drawContext';
 import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
@@ -46,6 +47,8 @@ export interface CompositorOptions {
    * By default they are when the device is a software one, where that is several times faster.
    */
   readonly processorFrames?: boolean;
+  /** Whether plain layers with an advanced blend are drawn in one pass (default); false draws every blend through its filter. */
+  readonly directBlend?: boolean;
 }
 
 /** How many frames of the compositor were drawn by the graphics device and how many on the processor. */
@@ -159,6 +162,8 @@ export class Compositor {
   private grabber: FrameGrabber | null = null;
   private deviceFrames = 0;
   private processorFrames = 0;
+  /** Whether layers with an advanced blend and nothing else may be drawn straight into the frame. */
+  private readonly direct: boolean;
 
   private constructor(
     private readonly renderer: Renderer,
@@ -166,6 +171,7 @@ export class Compositor {
   ) {
     this.plan = canvasPlan(options);
     this.fonts = options.fonts ?? documentFonts;
+    this.direct = DirectBlend.supports(renderer) && options.directBlend !== false;
     this.stage.addChild(this.root);
     this.placeRoot();
     this.lostPromise = this.watchLoss();
@@ -451,6 +457,8 @@ export class Compositor {
       }
       if (slot.transition.display.parent !== slot.blend.display) slot.blend.display.addChild(slot.transition.display);
       slot.blend.update(layer.blend);
+      const plain = this.direct && slot.blend.advanced && slot.effects.plain && slot.mask.plain && slot.transition.plain;
+      slot.blend.showDirect(plain ? slot.node.flat?.() ?? null : null);
       if (slot.blend.readsBeneath) state.advanced = true;
       const covers = layer.kind === 'adjustment' && layer.transform.opacity >= 1 && layer.mask === null && layer.wipe === null
         && layer.transition === null && layer.blend === 'normal';

@@ -65,6 +65,11 @@ export class EffectChain {
     }
   }
 
+  /** Whether no effect applies: the stage draws its content as it is. */
+  get plain(): boolean {
+    return this.entries.length === 0;
+  }
+
   destroy(): void {
     for (const entry of this.entries) this.dropEntry(entry);
     this.entries = [];

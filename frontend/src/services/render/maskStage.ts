@@ -110,6 +110,11 @@ export class MaskStage {
     return true;
   }
 
+  /** Whether neither a mask nor a wipe limits the layer this frame. */
+  get plain(): boolean {
+    return !this.isolated && !this.chain.mask && this.chain.visible;
+  }
+
   destroy(): void {
     this.dropMask();
     this.chain.mask = null;

@@ -9,6 +9,7 @@ import { generatorProblem } from '../../model/render/generators';
 import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
 import type { DrawContext } from './drawContext';
+import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
 import { PlaneMesh, planesReady } from './videoPlanes';
 
@@ -16,7 +17,16 @@ export interface Node {
   readonly kind: RenderLayer['kind'];
   readonly display: Container;
   update(layer: RenderLayer, picture: Picture | null, size: FrameSize, context: DrawContext): boolean;
+  /** The content as one flat quad, when this frame's is one; else null. */
+  flat?(): FlatContent | null;
   destroy(): void;
+}
+
+/** A sprite's content as a flat quad: its texture's frame, untrimmed. */
+function flatSprite(sprite: Sprite): FlatContent | null {
+  const texture = sprite.texture;
+  if (texture.trim !== undefined && texture.trim !== null) return null;
+  return { kind: 'texture', display: sprite, texture, anchor: { x: sprite.anchor.x, y: sprite.anchor.y } };
 }
 
 export interface Painter {
@@ -67,6 +77,10 @@ export class MediaNode implements Node {
     return true;
   }
 
+  flat(): FlatContent | null {
+    return this.sprite.parent === this.display ? flatSprite(this.sprite) : null;
+  }
+
   destroy(): void {
     this.sprite.destroy({ texture: false });
     this.planes?.destroy();
@@ -96,6 +110,7 @@ export class ShapeNode implements Node {
   readonly kind = 'shape' as const;
   readonly display = new Graphics();
   private key = '';
+  private box: { ellipse: boolean; width: number; height: number; colour: number } | null = null;
 
   update(layer: RenderLayer, _picture: Picture | null, size: FrameSize): boolean {
     if (layer.kind !== 'shape') return false;
@@ -109,9 +124,14 @@ export class ShapeNode implements Node {
       if (layer.shape === 'ellipse') this.display.ellipse(0, 0, w / 2, h / 2);
       else this.display.rect(-w / 2, -h / 2, w, h);
       this.display.fill(shapeFill(layer.fill));
+      this.box = { ellipse: layer.shape === 'ellipse', width: w, height: h, colour: shapeFill(layer.fill) };
     }
     place(this.display, plainPlacement(size.width, size.height, layer.transform));
     return true;
+  }
+
+  flat(): FlatContent | null {
+    return this.box === null ? null : { kind: 'colour', display: this.display, ...this.box };
   }
 
   destroy(): void {
@@ -200,6 +220,10 @@ abstract class PaintedNode implements Node, Painter {
     });
     if (shown) this.display.scale.set(this.display.scale.x / k, this.display.scale.y / k);
     return shown;
+  }
+
+  flat(): FlatContent | null {
+    return flatSprite(this.display);
   }
 
   destroy(): void {

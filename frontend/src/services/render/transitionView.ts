@@ -149,6 +149,11 @@ export class TransitionView {
     }
   }
 
+  /** Whether no transition state changes the layer this frame. */
+  get plain(): boolean {
+    return this.kinds === '' && !this.inner.mask && this.inner.visible;
+  }
+
   destroy(): void {
     this.display.filters = null;
     this.blur?.destroy();
