@@ -181,7 +181,8 @@ describe('the compositor', () => {
       // The still shows 160 × 90 in the middle; the shape 80 × 45 over its centre.
       points: [[160, 90], [95, 60], [225, 120], [20, 20], [300, 170]],
     });
-    assert.deepEqual(described, { renderer: 'webgl', webgl2: true });
+    assert.deepEqual({ renderer: described.renderer, webgl2: described.webgl2 }, { renderer: 'webgl', webgl2: true });
+    assert.ok(described.device.length > 0, 'the device is named');
     assert.deepEqual(frame.drawn, ['video', 'still', 'box']);
     assert.deepEqual(frame.problems, []);
     const [centre, stillTopLeft, stillBottomRight, corner, otherCorner] = frame.colours;
@@ -464,7 +465,7 @@ describe('the compositor on WebGPU', () => {
     await other.close();
     assert.ok(compiled.count > 0);
     assert.deepEqual(compiled.failures, []);
-    assert.deepEqual(result.described, { renderer: 'webgpu', webgl2: false });
+    assert.deepEqual({ renderer: result.described.renderer, webgl2: result.described.webgl2 }, { renderer: 'webgpu', webgl2: false });
     near(result.centre, [0xff, 0xff - 0x90, 0, 255], 1, 'the inverted blue shape');
     near(result.corner, [128, 0, 0, 255], 1, 'half-red background');
   });
