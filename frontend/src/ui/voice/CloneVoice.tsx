@@ -71,9 +71,12 @@ export function CloneVoice({ accounts, sounds, reader, busy, onConnect, onCloned
     const trimmed = name.trim();
     const { id, title } = chosenAccount;
     setStatus({ kind: 'cloning' });
+    // A recording refused before anything is sent is no failure of the account's.
+    let sent = false;
     try {
       const sample = await readRecording(reader, recording);
       controller.signal.throwIfAborted();
+      sent = true;
       const made = await host.cloneVoice(id, {
         name: trimmed, samples: [{ bytes: sample.bytes, mimeType: sample.type, name: sample.name }], removeBackgroundNoise: denoise, signal: controller.signal,
       });
@@ -87,7 +90,7 @@ export function CloneVoice({ accounts, sounds, reader, busy, onConnect, onCloned
       setStatus({ kind: 'ready' });
       onCloned({ account: id, voiceId: made.voiceId, words, failed });
     } catch (failure) {
-      const words = failureWords(failure, id);
+      const words = failureWords(failure, sent ? id : null);
       setStatus(controller.signal.aborted || isAbort(failure) || words === STOPPED
         ? { kind: 'said', failed: false, words: T.stopped }
         : { kind: 'said', failed: true, words: cloneFailed(words) });
