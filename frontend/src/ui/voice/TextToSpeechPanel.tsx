@@ -182,7 +182,6 @@ export function TextToSpeechPanel() {
       setStatus({ state: 'said', failed, words: shown });
     } catch (error) {
       if (controller.signal.aborted || isAbort(error)) setStatus({ state: 'said', failed: false, words: STOPPED_WORDS });
-      else if (error instanceof Error && error.message === NOT_FOUND) setStatus({ state: 'said', failed: true, words: notMade(failureWords(error)) });
       else if (isLocal) setStatus({ state: 'said', failed: true, words: voiceFailureWords(toSpeechFailure(error)) });
       else setStatus({ state: 'said', failed: true, words: notMade(failureWords(error, source)) });
     } finally {
