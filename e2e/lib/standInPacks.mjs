@@ -1,12 +1,31 @@
-// What the tests of local voices and speech share: the voice pack's 28 voices and files, and the live
-// worker children of a running durira.
+// What the tests of local voices and speech share: the voice pack's 28 voices and files, the stand-in
+// pack's sources, and the live worker children of a running durira.
+import { execFile } from 'node:child_process';
 import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import { binary } from './durira.mjs';
 
 export const VOICE_PACK = 'voice-kokoro-82m-v1.0';
 export const VOICES = ['af_alloy', 'af_aoede', 'af_bella', 'af_heart', 'af_jessica', 'af_kore', 'af_nicole', 'af_nova',
   'af_river', 'af_sarah', 'af_sky', 'am_adam', 'am_echo', 'am_eric', 'am_fenrir', 'am_liam', 'am_michael', 'am_onyx',
   'am_puck', 'am_santa', 'bf_alice', 'bf_emma', 'bf_isabella', 'bf_lily', 'bm_daniel', 'bm_fable', 'bm_george', 'bm_lewis'];
 export const VOICE_FILES = ['kokoro/model_uint8.onnx', 'kokoro/cmudict.dict', 'kokoro/g2p_en.npz', ...VOICES.map((v) => `voices/${v}.bin`)];
+
+// The stand-in voice pack: its model made in `models`, each pack file's path by its name in the pack.
+export async function voicePackSources(models) {
+  const build = path.resolve(path.dirname(binary), '..');
+  const root = path.resolve(build, '..');
+  await promisify(execFile)('/usr/bin/python3', [path.join(root, 'core/voice/kokoro/tests/fixtures/make_kokoro_stand_in.py'), models]);
+  const sources = {
+    'kokoro/model_uint8.onnx': path.join(models, 'model_uint8.onnx'),
+    'kokoro/cmudict.dict': path.join(root, 'core/voice/text/tests/dictionary/node_modules/cmudict.dict'),
+    'kokoro/g2p_en.npz': path.join(root, 'core/voice/text/tests/fixtures/g2p_random.npz'),
+  };
+  for (const v of VOICES) sources[`voices/${v}.bin`] = path.join(build, 'voice-test/voices', `${v}.bin`);
+  return sources;
+}
 
 // The live children of `parent` started with the worker switch `which` ("--voice-worker", "--speech-worker").
 export async function workerChildren(parent, which) {

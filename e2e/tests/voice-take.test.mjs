@@ -15,7 +15,7 @@ import { promisify } from 'node:util';
 import { binary } from '../lib/durira.mjs';
 import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
-import { VOICE_FILES, VOICE_PACK, VOICES, workerChildren } from '../lib/standInPacks.mjs';
+import { VOICE_FILES, VOICE_PACK, voicePackSources, workerChildren } from '../lib/standInPacks.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
@@ -57,15 +57,9 @@ describe('narration takes', () => {
     const folder = path.join(user.folders.base, 'sources');
     const models = path.join(folder, 'models');
     await mkdir(path.join(models, 'vad'), { recursive: true });
-    await run('/usr/bin/python3', [path.join(root, 'core/voice/kokoro/tests/fixtures/make_kokoro_stand_in.py'), models]);
+    const sources = await voicePackSources(models);
     await run('/usr/bin/python3', [path.join(root, 'core/speech/tests/fixtures/make_stand_in_models.py'), models]);
     await copyFile(path.join(build, 'speech-test/silero_vad.onnx'), path.join(models, 'vad/silero_vad.onnx'));
-    const sources = {
-      'kokoro/model_uint8.onnx': path.join(models, 'model_uint8.onnx'),
-      'kokoro/cmudict.dict': path.join(root, 'core/voice/text/tests/dictionary/node_modules/cmudict.dict'),
-      'kokoro/g2p_en.npz': path.join(root, 'core/voice/text/tests/fixtures/g2p_random.npz'),
-    };
-    for (const v of VOICES) sources[`voices/${v}.bin`] = path.join(build, 'voice-test/voices', `${v}.bin`);
     for (const file of CAPTIONS_FILES) sources[file] = path.join(models, file);
     service = await UpdateService.start();
     const packs = { [VOICE_PACK]: {}, [CAPTIONS]: {} };

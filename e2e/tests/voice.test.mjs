@@ -11,17 +11,14 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { binary } from '../lib/durira.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
-import { VOICE_FILES, VOICE_PACK, VOICES, workerChildren } from '../lib/standInPacks.mjs';
+import { VOICE_FILES, VOICE_PACK, voicePackSources, workerChildren } from '../lib/standInPacks.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { startDurira, waitFor } from '../lib/user-window.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const coded = (code, message) => ({ code, message });
-const root = path.resolve(path.dirname(binary), '../..');
-const build = path.resolve(path.dirname(binary), '..');
 const voiceScript = pageScript('voiceEntry.ts');
 
 const PACK = VOICE_PACK;
@@ -64,13 +61,7 @@ describe('local voices', () => {
   before(async () => {
     folder = await mkdtemp(path.join(tmpdir(), 'durira-voice-'));
     const models = path.join(folder, 'models');
-    await run('/usr/bin/python3', [path.join(root, 'core/voice/kokoro/tests/fixtures/make_kokoro_stand_in.py'), models]);
-    const sources = {
-      'kokoro/model_uint8.onnx': path.join(models, 'model_uint8.onnx'),
-      'kokoro/cmudict.dict': path.join(root, 'core/voice/text/tests/dictionary/node_modules/cmudict.dict'),
-      'kokoro/g2p_en.npz': path.join(root, 'core/voice/text/tests/fixtures/g2p_random.npz'),
-    };
-    for (const v of VOICES) sources[`voices/${v}.bin`] = path.join(build, 'voice-test/voices', `${v}.bin`);
+    const sources = await voicePackSources(models);
     service = await UpdateService.start();
     const files = {};
     for (const file of FILES) {

@@ -16,6 +16,7 @@ import { Placeholder } from './Placeholder';
 import { TemplatesPanel } from '../templates/TemplatesPanel';
 import { TextPanel } from '../text/TextPanel';
 import { CaptionsPanel } from '../captions/CaptionsPanel';
+import { TextToSpeechPanel } from '../voice/TextToSpeechPanel';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
 
@@ -33,6 +34,7 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Filters: FiltersPanel,
   Text: TextPanel,
   Captions: CaptionsPanel,
+  'Text to speech': TextToSpeechPanel,
 };
 
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];
