@@ -83,11 +83,8 @@ describe('frames of an export', () => {
         await frame.copyTo(bytes);
         return bytes;
       };
-      // The frame's pixels as RGBA: RGBX as it is; I420 read as its colour space says (BT.709, full range).
-      const rgbaOf = (frame, bytes) => {
-        const { codedWidth: w, codedHeight: h } = frame;
-        if (frame.format !== 'I420') return Array.from(bytes);
-        if (frame.colorSpace.matrix !== 'bt709' || frame.colorSpace.fullRange !== true) throw new Error(`frames are ${JSON.stringify(frame.colorSpace)}`);
+      // I420 (BT.709, full range) read back as RGBA, chroma from the sample under each pixel.
+      const fromI420 = (w, h, bytes) => {
         const out = new Array(w * h * 4);
         for (let y = 0; y < h; y += 1) {
           for (let x = 0; x < w; x += 1) {
@@ -98,6 +95,31 @@ describe('frames of an export', () => {
           }
         }
         return out;
+      };
+      // RGBX to I420 as the encoder takes it: BT.709 in full range, chroma the mean of each 2 × 2 block.
+      const toI420 = (w, h, rgba) => {
+        const bytes = new Uint8ClampedArray((w * h * 3) / 2);
+        const luma = (i) => 0.2126 * rgba[i] + 0.7152 * rgba[i + 1] + 0.0722 * rgba[i + 2];
+        for (let i = 0; i < w * h; i += 1) bytes[i] = Math.round(luma(i * 4));
+        for (let y = 0; y < h; y += 2) {
+          for (let x = 0; x < w; x += 2) {
+            const at = [y * w + x, y * w + x + 1, (y + 1) * w + x, (y + 1) * w + x + 1].map((i) => i * 4);
+            const mean = (f) => at.reduce((sum, i) => sum + f(i), 0) / 4;
+            const c = (y >> 1) * (w >> 1) + (x >> 1);
+            bytes[w * h + c] = Math.round(128 + mean((i) => rgba[i + 2] - luma(i)) / 1.8556);
+            bytes[(w * h * 5) / 4 + c] = Math.round(128 + mean((i) => rgba[i] - luma(i)) / 1.5748);
+          }
+        }
+        return bytes;
+      };
+      // Both frames as the encoder gets them, in I420, read back alike: the processor's as they are (BT.709, full
+      // range), the device's RGBX turned into I420 the same way, so that neither loses to chroma subsampling alone
+      // (a white line over saturated colour, say) what the other keeps.
+      const rgbaOf = (frame, bytes) => {
+        const { codedWidth: w, codedHeight: h } = frame;
+        if (frame.format !== 'I420') return fromI420(w, h, toI420(w, h, bytes));
+        if (frame.colorSpace.matrix !== 'bt709' || frame.colorSpace.fullRange !== true) throw new Error(`frames are ${JSON.stringify(frame.colorSpace)}`);
+        return fromI420(w, h, bytes);
       };
       const out = [];
       for (const [name, tracks, background, preset] of cases) {

@@ -26,6 +26,7 @@ typedef struct {
 // Rows of the frame (two) and of the layer being drawn, in the caller's scratch memory.
 static int16_t *rr[2], *gg[2], *bb[2];
 static int16_t *sr, *sg, *sb, *sa;
+static uint8_t *su, *sv; // chroma under each pixel of the layer's row
 
 static inline int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 static inline int clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
@@ -47,11 +48,9 @@ static inline v128_t channel4(v128_t y, v128_t u, v128_t v, const int32_t *k) {
   return wasm_i32x4_min(wasm_i32x4_max(wasm_i32x4_shr(c, 10), wasm_i32x4_splat(0)), wasm_i32x4_splat(255));
 }
 
-// Sixteen pixels from their luma and the eight chroma samples they share in pairs.
+// Sixteen pixels from their luma and chroma.
 static inline void rgb16(const uint8_t *y, const uint8_t *u, const uint8_t *v, const int32_t *k, int16_t *r, int16_t *g, int16_t *b) {
-  const v128_t Y = wasm_v128_load(y);
-  const v128_t U = wasm_i8x16_shuffle(wasm_v128_load64_zero(u), wasm_i8x16_splat(0), 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
-  const v128_t V = wasm_i8x16_shuffle(wasm_v128_load64_zero(v), wasm_i8x16_splat(0), 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+  const v128_t Y = wasm_v128_load(y), U = wasm_v128_load(u), V = wasm_v128_load(v);
   for (int half = 0; half < 2; half++) {
     const v128_t y8 = half ? wasm_u16x8_extend_high_u8x16(Y) : wasm_u16x8_extend_low_u8x16(Y);
     const v128_t u8 = half ? wasm_u16x8_extend_high_u8x16(U) : wasm_u16x8_extend_low_u8x16(U);
@@ -103,36 +102,25 @@ static void layerRow(const Layer *l, int y, int from, int to) {
   const int cx0 = l->cx0 / 2, cy0 = l->cy0 / 2, cx1 = (l->cx1 + 1) / 2 - 1, cy1 = (l->cy1 + 1) / 2 - 1;
   for (int x = 0; x < n; x++) sa[x] = 255;
   if (l->du == 65536 && l->dv == 65536 && (s0 & 0xffff) == 0 && (t & 0xffff) == 0) {
-    // One source pixel an output pixel: no filtering; chroma from the sample under each pixel.
-    const int j = clamp(t >> 16, l->cy0, l->cy1 - 1), i0 = s0 >> 16, cj = clamp(j >> 1, cy0, cy1);
-    const uint8_t *yr = Y + j * l->stride, *ur = U + cj * cstride, *vr = V + cj * cstride;
+    // One source pixel an output pixel: luma as it is; chroma filtered as elsewhere (samples between each
+    // pair of luma samples), a quarter and three quarters from its two nearest samples each way.
+    const int j = clamp(t >> 16, l->cy0, l->cy1 - 1), i0 = s0 >> 16;
+    const int cj = clamp(j >> 1, cy0, cy1), cn = clamp(j & 1 ? cj + 1 : cj - 1, cy0, cy1);
+    const uint8_t *yr = Y + j * l->stride;
+    const uint8_t *ua = U + cj * cstride, *ub = U + cn * cstride, *va = V + cj * cstride, *vb = V + cn * cstride;
+    for (int x = 0; x < n; x++) {
+      const int i = clamp(i0 + x, l->cx0, l->cx1 - 1), ci = clamp(i >> 1, cx0, cx1), ni = clamp(i & 1 ? ci + 1 : ci - 1, cx0, cx1);
+      su[x] = (uint8_t)((9 * ua[ci] + 3 * (ua[ni] + ub[ci]) + ub[ni] + 8) >> 4);
+      sv[x] = (uint8_t)((9 * va[ci] + 3 * (va[ni] + vb[ci]) + vb[ni] + 8) >> 4);
+    }
     // Reads stay inside the crop: pixels past it (only ever at its edges) repeat the edge.
     const int lo = clamp(l->cx0 - i0, 0, n), hi = clamp(l->cx1 - i0, lo, n);
-    for (int x = 0; x < lo; x++) toRgb(l->k, yr[l->cx0], ur[l->cx0 >> 1], vr[l->cx0 >> 1], &sr[x], &sg[x], &sb[x]);
-    for (int x = hi; x < n; x++) toRgb(l->k, yr[l->cx1 - 1], ur[(l->cx1 - 1) >> 1], vr[(l->cx1 - 1) >> 1], &sr[x], &sg[x], &sb[x]);
     const int32_t *k = l->k;
+    for (int x = 0; x < lo; x++) toRgb(k, yr[l->cx0], su[x], sv[x], &sr[x], &sg[x], &sb[x]);
+    for (int x = hi; x < n; x++) toRgb(k, yr[l->cx1 - 1], su[x], sv[x], &sr[x], &sg[x], &sb[x]);
     int x = lo;
-    if (((i0 + x) & 1) && x < hi) {
-      toRgb(k, yr[i0 + x], ur[(i0 + x) >> 1], vr[(i0 + x) >> 1], &sr[x], &sg[x], &sb[x]);
-      x++;
-    }
-    // Sixteen pixels at a time, then pairs of pixels sharing a chroma sample.
-    for (; x + 16 <= hi; x += 16) rgb16(yr + i0 + x, ur + ((i0 + x) >> 1), vr + ((i0 + x) >> 1), k, sr + x, sg + x, sb + x);
-    const int pairs = (hi - x) >> 1;
-    const uint8_t *yp = yr + i0 + x, *up = ur + ((i0 + x) >> 1), *vp = vr + ((i0 + x) >> 1);
-    int16_t *R = sr + x, *G = sg + x, *B = sb + x;
-    for (int q = 0; q < pairs; q++) {
-      const int u = up[q], v = vp[q];
-      const int cr = k[1] * u + k[2] * v + k[3] + 512, cg = k[5] * u + k[6] * v + k[7] + 512, cb = k[9] * u + k[10] * v + k[11] + 512;
-      const int ya = yp[2 * q], yb = yp[2 * q + 1];
-      R[2 * q] = (int16_t)clamp255((k[0] * ya + cr) >> 10);
-      R[2 * q + 1] = (int16_t)clamp255((k[0] * yb + cr) >> 10);
-      G[2 * q] = (int16_t)clamp255((k[4] * ya + cg) >> 10);
-      G[2 * q + 1] = (int16_t)clamp255((k[4] * yb + cg) >> 10);
-      B[2 * q] = (int16_t)clamp255((k[8] * ya + cb) >> 10);
-      B[2 * q + 1] = (int16_t)clamp255((k[8] * yb + cb) >> 10);
-    }
-    for (x += 2 * pairs; x < hi; x++) toRgb(k, yr[i0 + x], ur[(i0 + x) >> 1], vr[(i0 + x) >> 1], &sr[x], &sg[x], &sb[x]);
+    for (; x + 16 <= hi; x += 16) rgb16(yr + i0 + x, su + x, sv + x, k, sr + x, sg + x, sb + x);
+    for (; x < hi; x++) toRgb(k, yr[i0 + x], su[x], sv[x], &sr[x], &sg[x], &sb[x]);
     return;
   }
   // Chroma samples sit between each pair of luma samples: position (s + ½) / 2 − ½ in chroma pixels.
@@ -158,13 +146,14 @@ static void blendRow(int16_t *R, int16_t *G, int16_t *B, int n, int alpha) {
 
 // Draws `count` layers over `background` (0xRRGGBB) into the I420 frame at `out` (width, height even).
 // `matrix`: Y, U, V rows over (R, G, B, 1), scaled by 16384, the constant including the range's offset.
-// `scratch`: room for 10 rows of `width` 16-bit values.
+// `scratch`: room for 11 rows of `width` 16-bit values.
 EXPORT int compose(uint8_t *out, int width, int height, int background, const Layer *layers, int count, const int32_t *matrix, int16_t *scratch) {
   if (width <= 0 || height <= 0 || width > MAX_WIDTH || (width | height) & 1) return -1;
   int16_t *rows[10];
   for (int i = 0; i < 10; i++) rows[i] = scratch + i * width;
   rr[0] = rows[0], rr[1] = rows[1], gg[0] = rows[2], gg[1] = rows[3], bb[0] = rows[4], bb[1] = rows[5];
   sr = rows[6], sg = rows[7], sb = rows[8], sa = rows[9];
+  su = (uint8_t *)(scratch + 10 * width), sv = su + width;
   const int br = (background >> 16) & 255, bg = (background >> 8) & 255, bbl = background & 255;
   uint8_t *UO = out + width * height, *VO = UO + (width / 2) * (height / 2);
   const int32_t *my = matrix, *mu = matrix + 4, *mv = matrix + 8;

@@ -47,6 +47,25 @@ describe('the frame kernel', () => {
     for (const x of [0, 7, 16, 31]) near(rgbAt(frame, x, 5), Array(3).fill((x / (W - 1)) * 255), 3);
   });
 
+  test('a video drawn pixel for pixel has its chroma filtered between samples, as the device reads it', async () => {
+    // Grey, then from the ninth chroma column on, bluer: a step in U between source columns 15 and 16.
+    const bytes = new Uint8Array((W * H * 3) / 2).fill(128);
+    bytes.fill(126, 0, W * H);
+    for (let row = 0; row < H / 2; row += 1) bytes.fill(178, W * H + row * (W / 2) + 8, W * H + (row + 1) * (W / 2));
+    const pixels = new Map<string, SoftPixels>([['v', { kind: 'planes', width: W, height: H, matrix: 'bt709', fullRange: false, fill: (target) => target.set(bytes) }]]);
+    const frame = await compose([media('v')], pixels);
+    // Chroma samples sit between each pair of luma samples: a pixel takes 3/4 of its own and 1/4 of the next
+    // one on its side. The frame's chroma is the mean of each pair of pixels.
+    const u = (x: number) => {
+      const own = bytes[W * H + (x >> 1)];
+      const next = bytes[W * H + Math.min(W / 2 - 1, Math.max(0, x & 1 ? (x >> 1) + 1 : (x >> 1) - 1))];
+      return 0.75 * own + 0.25 * next;
+    };
+    const [grey, blue] = [((126 - 16) * 255) / 219, (1.8556 * 255) / 224];
+    // Within 3 for rounding: reading the sample under each pixel is 13 off at columns 14 and 16.
+    for (const x of [12, 14, 16, 18]) near([rgbAt(frame, x, 6)[2]], [grey + blue * ((u(x) + u(x + 1)) / 2 - 128)], 3);
+  });
+
   test('a video at half size is filtered between its samples and leaves the background around it', async () => {
     const frame = await compose([media('v', { scaleX: 0.5, scaleY: 0.5 })], new Map([['v', ramp()]]), '#0000ff');
     near(rgbAt(frame, 2, 2), [0, 0, 255], 3);

@@ -129,7 +129,7 @@ export class SoftComposer {
     };
     const matrixAt = take(this.matrix.byteLength);
     const layersAt = take(plan.length * LAYER_WORDS * 4);
-    const scratchAt = take(width * 10 * 2);
+    const scratchAt = take(width * 11 * 2);
     const outBytes = (width * height * 3) / 2;
     const outAt = take(outBytes);
     const pixelsAt = sizes.map(take);
