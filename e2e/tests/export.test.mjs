@@ -137,21 +137,25 @@ describe('exports', () => {
   });
 
   // Runs the engine in the page on a sequence of the open project's media; the failure text, or null.
-  // With `holdAt`, the run waits as if the preview played once that share of its frames is done, until
-  // `globalThis.__hold` is cleared.
+  // With `holdAt`, the run waits as if the preview played once that share of its frames is done (with 0, before
+  // its first frame is written), until `globalThis.__hold` is cleared; `globalThis.__waiting` says it waits.
   const runEngine = (sequence, fileName, { loudness = 'mixed', holdAt = null } = {}) => page.evaluate(async ({ sequence, media, loudness, fileName, holdAt }) => {
     const { host, engine, project, resolveCompounds } = globalThis.__export;
     // Reset before the dialog, so that a wait for this run's progress never reads the last run's.
     globalThis.__progress = 0;
     globalThis.__hold = false;
+    globalThis.__waiting = false;
     const target = await host.choose(fileName);
+    if (holdAt === 0) [globalThis.__hold, globalThis.__held] = [true, fileName];
     const resolved = resolveCompounds(sequence, [sequence]);
     try {
       await engine.run({
         sequence: resolved, presetId: 'whatsapp', loudness, target, host,
         context: { media: project.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => globalThis.__hold },
         signal: new AbortController().signal,
-        onStage: () => {},
+        onStage: (stage) => {
+          if (stage === 'waiting') globalThis.__waiting = true;
+        },
         onProgress: (p) => {
           globalThis.__progress = p.frame / p.frames;
           if (holdAt !== null && globalThis.__progress >= holdAt && globalThis.__held !== fileName) [globalThis.__hold, globalThis.__held] = [true, fileName];
@@ -246,9 +250,10 @@ describe('exports', () => {
     const gone = path.join(user.folders.base, 'gone');
     await mkdir(gone);
     await answerDialog(path.join(gone, 'film.mp4'));
-    // Held once a fifth is written, so that the folder goes while it is under way however fast its frames are drawn.
-    const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone', { holdAt: 0.2 });
-    await waitFor(() => page.evaluate(() => globalThis.__hold), { timeout: 60000, what: 'the export under way' });
+    // Held before its first frame is written, so that the folder goes while it is under way however fast its
+    // frames are drawn (progress is told at most four times a second, so a fast run can end before it is told).
+    const running = runEngine(sequenceOf([['video', picture, 'video']], 150), 'gone', { holdAt: 0 });
+    await waitFor(() => page.evaluate(() => globalThis.__waiting), { timeout: 60000, what: 'the export under way' });
     await rm(gone, { recursive: true });
     await page.evaluate(() => (globalThis.__hold = false));
     assert.match(await running, /^No such file or directory/);
