@@ -14,12 +14,12 @@ import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeas
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
 import { SoundTools } from '../inspector/SoundTools';
-import { TextInspector } from '../inspector/TextInspector';
+import { TextClipPanel } from '../inspector/TextClipPanel';
 import { CaptionInspector } from '../captions/CaptionInspector';
 
 // What other parts of the editor put into the inspector.
 const INSPECTOR_SLOTS: InspectorSlots = {
-  text: (clip) => <TextInspector key={clip.id} clipId={clip.id} />,
+  text: (clip) => <TextClipPanel key={clip.id} clipId={clip.id} />,
   caption: (clip) => <CaptionInspector key={clip.id} clipId={clip.id} />,
   sound: (clip) => <SoundTools clipId={clip.id} />,
 };
