@@ -1,103 +1,54 @@
 // Morphology, flood fill, connected components and the distance transform on byte images, pixel for
 // pixel as OpenCV 4 computes them.
-import { type GrayImage } from './gray';
+import { blankImage, type GrayImage, imageFits } from './gray';
+import { KERNEL_BASE64 } from './morphologyKernel';
+import { align16, KernelMemory } from './wasm';
 
-/** Running maximum of every window of k along each row, van Herk–Gil-Werman; outside counts as 0. */
-function rowMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
-  const out = new Uint8Array(width * height);
-  const c = (k - 1) >> 1;
-  const total = width + k - 1;
-  const padded = new Uint8Array(total);
-  const prefix = new Uint8Array(total);
-  const suffix = new Uint8Array(total);
-  for (let y = 0; y < height; y++) {
-    const row = y * width;
-    padded.set(src.subarray(row, row + width), c);
-    for (let start = 0; start < total; start += k) {
-      const end = Math.min(start + k, total);
-      let run = (prefix[start] = padded[start]);
-      for (let i = start + 1; i < end; i++) {
-        const v = padded[i];
-        prefix[i] = run = v > run ? v : run;
-      }
-      run = suffix[end - 1] = padded[end - 1];
-      for (let i = end - 2; i >= start; i--) {
-        const v = padded[i];
-        suffix[i] = run = v > run ? v : run;
-      }
-    }
-    for (let x = 0; x < width; x++) {
-      const a = suffix[x];
-      const b = prefix[x + k - 1];
-      out[row + x] = a > b ? a : b;
-    }
-  }
-  return out;
-}
+type MorphOp = 0 | 1 | 2; // dilate, erode, close
 
-/** The same along each column, worked a whole row at a time so memory is read in order. */
-function columnMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
-  const c = (k - 1) >> 1;
-  const total = height + k - 1;
-  // Row i of the padded stack is source row i − c; the pad rows stay 0.
-  const padded = new Uint8Array(total * width);
-  padded.set(src, c * width);
-  const prefix = new Uint8Array(total * width);
-  const suffix = new Uint8Array(total * width);
-  for (let start = 0; start < total; start += k) {
-    const end = Math.min(start + k, total);
-    prefix.set(padded.subarray(start * width, (start + 1) * width), start * width);
-    for (let i = (start + 1) * width; i < end * width; i++) {
-      const v = padded[i];
-      const p = prefix[i - width];
-      prefix[i] = v > p ? v : p;
-    }
-    suffix.set(padded.subarray((end - 1) * width, end * width), (end - 1) * width);
-    for (let i = (end - 1) * width - 1; i >= start * width; i--) {
-      const v = padded[i];
-      const p = suffix[i + width];
-      suffix[i] = v > p ? v : p;
-    }
-  }
-  const out = new Uint8Array(width * height);
-  const shift = (k - 1) * width;
-  for (let i = 0; i < out.length; i++) {
-    const u = suffix[i];
-    const v = prefix[i + shift];
-    out[i] = u > v ? u : v;
-  }
-  return out;
-}
+// 16 pages up front; at most 1 GiB, well above three images of the largest size and the scratch.
+let kernel: KernelMemory | null = null;
+const morphKernel = (): KernelMemory => (kernel ??= new KernelMemory(KERNEL_BASE64, 16, 16384));
 
-const invert = (data: Uint8Array): Uint8Array => {
-  const out = new Uint8Array(data.length);
-  for (let i = 0; i < data.length; i++) out[i] = 255 - data[i];
-  return out;
-};
-
-// Erosion is the dilation of the inverted image, inverted back; outside pixels then never win either way.
-function morph(mask: GrayImage, k: number, isMax: boolean): GrayImage {
+// Runs in the WebAssembly kernel: the image is copied in, filtered along rows and then columns, and copied out.
+function morph(mask: GrayImage, k: number, op: MorphOp): GrayImage {
   const { width, height } = mask;
-  if (width === 0 || height === 0) return { width, height, data: new Uint8Array(width * height) };
-  const src = isMax ? mask.data : invert(mask.data);
-  const out = columnMax(rowMax(src, width, height, k), width, height, k);
-  return { width, height, data: isMax ? out : invert(out) };
+  const n = width * height;
+  if (!imageFits(width, height) || mask.data.length < n) return blankImage(0, 0);
+  if (n === 0) return { width, height, data: new Uint8Array(0) };
+  // A window past twice the longer side covers every line whole wherever it is anchored.
+  const size = Math.min(k, 2 * Math.max(width, height) + 1);
+  if (size === 1) return { width, height, data: mask.data.slice(0, n) };
+  const wasm = morphKernel();
+  const exports = wasm.exports as { morph: (...args: number[]) => void; morphScratch: (w: number, h: number, k: number) => number };
+  const src = wasm.base;
+  const dst = src + align16(n);
+  const tmp = dst + align16(n);
+  const scratch = tmp + align16(n);
+  const bytes = wasm.bytes(scratch + exports.morphScratch(width, height, size));
+  if (bytes === null) return blankImage(0, 0);
+  bytes.set(mask.data.subarray(0, n), src);
+  exports.morph(src, dst, tmp, scratch, width, height, size, op);
+  return { width, height, data: bytes.slice(dst, dst + n) };
 }
 
 const kernelSize = (k: number): number => Math.max(1, Math.trunc(k) || 1);
 
-/** Dilation with a k × k square of ones, anchor at its centre; outside pixels never win. */
+/**
+ * Dilation with a k × k square of ones, anchor at its centre; outside pixels never win. An image over the
+ * size limit gives the empty image.
+ */
 export function dilate(mask: GrayImage, k: number): GrayImage {
-  return morph(mask, kernelSize(k), true);
+  return morph(mask, kernelSize(k), 0);
 }
 
 export function erode(mask: GrayImage, k: number): GrayImage {
-  return morph(mask, kernelSize(k), false);
+  return morph(mask, kernelSize(k), 1);
 }
 
 /** Morphological closing: erosion of the dilation. */
 export function close(mask: GrayImage, k: number): GrayImage {
-  return erode(dilate(mask, k), k);
+  return morph(mask, kernelSize(k), 2);
 }
 
 /** Fills the 4-connected region of the seed's value with `value` in place; answers the pixels changed. */
