@@ -72,39 +72,76 @@ function coefficients(inSize: number, outSize: number, kernel: Kernel): Coeffici
   return { taps, first, count, weights };
 }
 
-const clip8 = (v: number): number => (v >= 1 << (PRECISION_BITS + 8) ? 255 : v <= 0 ? 0 : Math.floor(v / (1 << PRECISION_BITS)));
+const HALF_UNIT = 1 << (PRECISION_BITS - 1);
+
+// Sums stay within 32 bits as the reference's do (22-bit weights of at most about 1.3 in all, times 255).
+const clip8 = (v: number): number => {
+  const x = v >> PRECISION_BITS;
+  return x < 0 ? 0 : x > 255 ? 255 : x;
+};
 
 function horizontal(src: Uint8Array, srcW: number, rowFrom: number, rows: number, ch: number, outW: number, c: Coefficients): Uint8Array {
   const out = new Uint8Array(outW * rows * ch);
+  const { taps, first, count, weights } = c;
   for (let y = 0; y < rows; y++) {
     const srow = (y + rowFrom) * srcW * ch;
-    const orow = y * outW * ch;
+    let o = y * outW * ch;
+    if (ch === 4) {
+      for (let x = 0; x < outW; x++) {
+        let p = srow + first[x] * 4;
+        const end = x * taps + count[x];
+        let s0 = HALF_UNIT;
+        let s1 = HALF_UNIT;
+        let s2 = HALF_UNIT;
+        let s3 = HALF_UNIT;
+        for (let t = x * taps; t < end; t++) {
+          const w = weights[t];
+          s0 = (s0 + src[p] * w) | 0;
+          s1 = (s1 + src[p + 1] * w) | 0;
+          s2 = (s2 + src[p + 2] * w) | 0;
+          s3 = (s3 + src[p + 3] * w) | 0;
+          p += 4;
+        }
+        out[o] = clip8(s0);
+        out[o + 1] = clip8(s1);
+        out[o + 2] = clip8(s2);
+        out[o + 3] = clip8(s3);
+        o += 4;
+      }
+      continue;
+    }
     for (let x = 0; x < outW; x++) {
-      const lo = c.first[x];
-      const n = c.count[x];
-      const base = x * c.taps;
+      const end = x * taps + count[x];
       for (let b = 0; b < ch; b++) {
-        let ss = 1 << (PRECISION_BITS - 1);
-        for (let t = 0; t < n; t++) ss += src[srow + (lo + t) * ch + b] * c.weights[base + t];
-        out[orow + x * ch + b] = clip8(ss);
+        let p = srow + first[x] * ch + b;
+        let sum = HALF_UNIT;
+        for (let t = x * taps; t < end; t++) {
+          sum = (sum + src[p] * weights[t]) | 0;
+          p += ch;
+        }
+        out[o++] = clip8(sum);
       }
     }
   }
   return out;
 }
 
+// Row by row of the output: each source row it reads is added whole, times its weight, to one row of sums.
 function vertical(src: Uint8Array, w: number, rowShift: number, ch: number, outH: number, c: Coefficients): Uint8Array {
-  const out = new Uint8Array(w * outH * ch);
   const stride = w * ch;
+  const out = new Uint8Array(stride * outH);
+  const sums = new Int32Array(stride);
+  const { taps, first, count, weights } = c;
   for (let y = 0; y < outH; y++) {
-    const lo = c.first[y] - rowShift;
-    const n = c.count[y];
-    const base = y * c.taps;
-    for (let i = 0; i < stride; i++) {
-      let ss = 1 << (PRECISION_BITS - 1);
-      for (let t = 0; t < n; t++) ss += src[(lo + t) * stride + i] * c.weights[base + t];
-      out[y * stride + i] = clip8(ss);
+    sums.fill(HALF_UNIT);
+    const lo = first[y] - rowShift;
+    for (let t = 0; t < count[y]; t++) {
+      const wt = weights[y * taps + t];
+      const row = (lo + t) * stride;
+      for (let i = 0; i < stride; i++) sums[i] = (sums[i] + src[row + i] * wt) | 0;
     }
+    const o = y * stride;
+    for (let i = 0; i < stride; i++) out[o + i] = clip8(sums[i]);
   }
   return out;
 }
