@@ -58,11 +58,17 @@ function trace(img: Int8Array, w: number, start: number, isHole: boolean, everyP
  */
 export function findContours(mask: GrayImage, mode: string, chain: string): Point[][] {
   const { width, height, data } = mask;
-  const w = width + 2;
+  // Rows padded by a zero pixel at the left and at least one at the right, to a whole number of words.
+  const w = (width + 2 + 3) & ~3;
   const h = height + 2;
   const img = new Int8Array(w * h);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) if (data[y * width + x] !== 0) img[(y + 1) * w + x + 1] = 1;
+  const bytes = new Uint8Array(img.buffer);
+  for (let y = 0; y < height; y++) bytes.set(data.subarray(y * width, (y + 1) * width), (y + 1) * w + 1);
+  // Set pixels become 1, four at a time: a byte's top bit is set after the sum exactly when it was not zero.
+  const words = new Int32Array(img.buffer);
+  for (let i = 0; i < words.length; i++) {
+    const v = words[i];
+    if (v !== 0) words[i] = ((((v & 0x7f7f7f7f) + 0x7f7f7f7f) | v) >>> 7) & 0x01010101;
   }
   const external = mode === 'external';
   const everyPoint = chain === 'none';
@@ -71,7 +77,12 @@ export function findContours(mask: GrayImage, mode: string, chain: string): Poin
     const row = y * w;
     let prev = 0;
     let lnbd = row;
-    for (let x = 1; x < w - 1; x++) {
+    for (let x = 1; x <= width; x++) {
+      // Four pixels like the last one seen hold no change.
+      if ((x & 3) === 0 && x + 3 <= width && words[(row + x) >> 2] === (((prev & 0xff) * 0x01010101) | 0)) {
+        x += 3;
+        continue;
+      }
       const p = img[row + x];
       if (p === prev) continue;
       let isHole = false;

@@ -59,10 +59,13 @@ export function floodFill(image: GrayImage, x: number, y: number, value: number)
   const old = data[y * width + x];
   if (old === fill) return 0;
   let filled = 0;
-  const stack: number[] = [x, y];
-  while (stack.length > 0) {
-    const py = stack.pop() as number;
-    const px = stack.pop() as number;
+  let stack = new Int32Array(1024);
+  stack[0] = x;
+  stack[1] = y;
+  let top = 2;
+  while (top > 0) {
+    const py = stack[--top];
+    const px = stack[--top];
     const row = py * width;
     if (data[row + px] !== old) continue;
     let left = px;
@@ -71,13 +74,21 @@ export function floodFill(image: GrayImage, x: number, y: number, value: number)
     while (right < width - 1 && data[row + right + 1] === old) right++;
     data.fill(fill, row + left, row + right + 1);
     filled += right - left + 1;
-    for (const ny of [py - 1, py + 1]) {
+    for (let ny = py - 1; ny <= py + 1; ny += 2) {
       if (ny < 0 || ny >= height) continue;
       const nrow = ny * width;
       let inRun = false;
       for (let nx = left; nx <= right; nx++) {
         const match = data[nrow + nx] === old;
-        if (match && !inRun) stack.push(nx, ny);
+        if (match && !inRun) {
+          if (top + 2 > stack.length) {
+            const grown = new Int32Array(stack.length * 2);
+            grown.set(stack);
+            stack = grown;
+          }
+          stack[top++] = nx;
+          stack[top++] = ny;
+        }
         inRun = match;
       }
     }
@@ -109,29 +120,46 @@ export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): C
   const n = width * height;
   const raw = new Int32Array(n);
   const eight = connectivity !== 4;
+  const lastX = width - 1;
+  const lastY = height - 1;
   let found = 0;
-  const stack: number[] = [];
+  // Every pixel is pushed at most once, so a stack of n positions never runs over.
+  const stack = new Int32Array(n);
   for (let start = 0; start < n; start++) {
     if (data[start] === 0 || raw[start] !== 0) continue;
     found++;
     raw[start] = found;
-    stack.push(start);
-    while (stack.length > 0) {
-      const p = stack.pop() as number;
-      const px = p % width;
-      const py = (p - px) / width;
-      for (let dy = -1; dy <= 1; dy++) {
-        const ny = py + dy;
-        if (ny < 0 || ny >= height) continue;
-        for (let dx = -1; dx <= 1; dx++) {
-          if ((dx === 0 && dy === 0) || (!eight && dx !== 0 && dy !== 0)) continue;
-          const nx = px + dx;
-          if (nx < 0 || nx >= width) continue;
-          const q = ny * width + nx;
-          if (data[q] !== 0 && raw[q] === 0) {
-            raw[q] = found;
-            stack.push(q);
-          }
+    stack[0] = start;
+    let top = 1;
+    while (top > 0) {
+      const p = stack[--top];
+      const py = (p / width) | 0;
+      const px = p - py * width;
+      const left = px > 0;
+      const right = px < lastX;
+      if (left && data[p - 1] !== 0 && raw[p - 1] === 0) {
+        raw[p - 1] = found;
+        stack[top++] = p - 1;
+      }
+      if (right && data[p + 1] !== 0 && raw[p + 1] === 0) {
+        raw[p + 1] = found;
+        stack[top++] = p + 1;
+      }
+      for (let side = 0; side < 2; side++) {
+        if (side === 0 ? py === 0 : py === lastY) continue;
+        const q = side === 0 ? p - width : p + width;
+        if (data[q] !== 0 && raw[q] === 0) {
+          raw[q] = found;
+          stack[top++] = q;
+        }
+        if (!eight) continue;
+        if (left && data[q - 1] !== 0 && raw[q - 1] === 0) {
+          raw[q - 1] = found;
+          stack[top++] = q - 1;
+        }
+        if (right && data[q + 1] !== 0 && raw[q + 1] === 0) {
+          raw[q + 1] = found;
+          stack[top++] = q + 1;
         }
       }
     }
@@ -139,42 +167,52 @@ export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): C
   // Renumber by the reference's scan order.
   const order = new Int32Array(found + 1);
   let next = 0;
-  const visit = (p: number): void => {
-    const r = raw[p];
-    if (r !== 0 && order[r] === 0) order[r] = ++next;
-  };
   if (eight) {
     for (let by = 0; by < height; by += 2) {
+      const row = by * width;
+      const below = by + 1 < height;
       for (let bx = 0; bx < width; bx += 2) {
-        visit(by * width + bx);
-        if (bx + 1 < width) visit(by * width + bx + 1);
-        if (by + 1 < height) {
-          visit((by + 1) * width + bx);
-          if (bx + 1 < width) visit((by + 1) * width + bx + 1);
+        const p = row + bx;
+        let r = raw[p];
+        if (r !== 0 && order[r] === 0) order[r] = ++next;
+        if (bx + 1 < width) {
+          r = raw[p + 1];
+          if (r !== 0 && order[r] === 0) order[r] = ++next;
+        }
+        if (below) {
+          r = raw[p + width];
+          if (r !== 0 && order[r] === 0) order[r] = ++next;
+          if (bx + 1 < width) {
+            r = raw[p + width + 1];
+            if (r !== 0 && order[r] === 0) order[r] = ++next;
+          }
         }
       }
     }
   } else {
-    for (let p = 0; p < n; p++) visit(p);
+    for (let p = 0; p < n; p++) {
+      const r = raw[p];
+      if (r !== 0 && order[r] === 0) order[r] = ++next;
+    }
   }
-  const labels = new Int32Array(n);
+  const labels = raw;
   const left = new Int32Array(found + 1).fill(width);
   const top = new Int32Array(found + 1).fill(height);
   const right = new Int32Array(found + 1).fill(-1);
   const bottom = new Int32Array(found + 1).fill(-1);
   const area = new Int32Array(found + 1);
-  for (let p = 0; p < n; p++) {
-    const r = raw[p];
-    if (r === 0) continue;
-    const label = order[r];
-    labels[p] = label;
-    const x = p % width;
-    const y = (p - x) / width;
-    if (x < left[label]) left[label] = x;
-    if (x > right[label]) right[label] = x;
-    if (y < top[label]) top[label] = y;
-    if (y > bottom[label]) bottom[label] = y;
-    area[label]++;
+  for (let y = 0, p = 0; y < height; y++) {
+    for (let x = 0; x < width; x++, p++) {
+      const r = raw[p];
+      if (r === 0) continue;
+      const label = order[r];
+      labels[p] = label;
+      if (x < left[label]) left[label] = x;
+      if (x > right[label]) right[label] = x;
+      if (y < top[label]) top[label] = y;
+      if (y > bottom[label]) bottom[label] = y;
+      area[label]++;
+    }
   }
   const stats: ComponentStats[] = [{ left: 0, top: 0, width: 0, height: 0, area: 0 }];
   for (let label = 1; label <= found; label++) {
