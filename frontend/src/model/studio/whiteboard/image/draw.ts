@@ -191,47 +191,66 @@ function fillConvex(img: GrayImage, v: [number, number][], value: number): void 
   ymax = shr(ymax + HALF, XY_SHIFT);
   if (npts < 3 || xmax < 0 || ymax < 0 || xmin >= width || ymin >= height) return;
   ymax = Math.min(ymax, height - 1);
-  const edge = [
-    { idx: imin, di: 1, x: -XY_ONE, dx: 0, ye: ymin },
-    { idx: imin, di: npts - 1, x: -XY_ONE, dx: 0, ye: ymin },
-  ];
+  // The two edges walking down from the top vertex, one each way round.
+  let idxA = imin;
+  let idxB = imin;
+  let xA = -XY_ONE;
+  let xB = -XY_ONE;
+  let dxA = 0;
+  let dxB = 0;
+  let yeA = ymin;
+  let yeB = ymin;
   let edges = npts;
   let y = ymin;
   do {
-    for (const e of edge) {
-      if (y < e.ye) continue;
-      let idx0 = e.idx;
-      let idx = idx0 + e.di;
+    if (y >= yeA) {
+      let idx0 = idxA;
+      let idx = idx0 + 1;
       if (idx >= npts) idx -= npts;
       for (; edges-- > 0; ) {
         const ty = shr(v[idx][1] + HALF, XY_SHIFT);
         if (ty > y) {
-          const xs = v[idx0][0];
-          const xe = v[idx][0];
-          e.ye = ty;
-          e.dx = idiv((xe - xs) * 2 + (ty - y), 2 * (ty - y));
-          e.x = xs;
-          e.idx = idx;
+          yeA = ty;
+          dxA = idiv((v[idx][0] - v[idx0][0]) * 2 + (ty - y), 2 * (ty - y));
+          xA = v[idx0][0];
+          idxA = idx;
           break;
         }
         idx0 = idx;
-        idx += e.di;
+        idx += 1;
+        if (idx >= npts) idx -= npts;
+      }
+    }
+    if (y >= yeB) {
+      let idx0 = idxB;
+      let idx = idx0 + npts - 1;
+      if (idx >= npts) idx -= npts;
+      for (; edges-- > 0; ) {
+        const ty = shr(v[idx][1] + HALF, XY_SHIFT);
+        if (ty > y) {
+          yeB = ty;
+          dxB = idiv((v[idx][0] - v[idx0][0]) * 2 + (ty - y), 2 * (ty - y));
+          xB = v[idx0][0];
+          idxB = idx;
+          break;
+        }
+        idx0 = idx;
+        idx += npts - 1;
         if (idx >= npts) idx -= npts;
       }
     }
     if (edges < 0) break;
     if (y >= 0) {
-      const [l, r] = edge[0].x > edge[1].x ? [edge[1], edge[0]] : [edge[0], edge[1]];
-      let xx1 = shr(l.x + HALF, XY_SHIFT);
-      let xx2 = shr(r.x + HALF, XY_SHIFT);
+      let xx1 = shr((xA > xB ? xB : xA) + HALF, XY_SHIFT);
+      let xx2 = shr((xA > xB ? xA : xB) + HALF, XY_SHIFT);
       if (xx2 >= 0 && xx1 < width) {
         if (xx1 < 0) xx1 = 0;
         if (xx2 >= width) xx2 = width - 1;
         hline(img, y, xx1, xx2, value);
       }
     }
-    edge[0].x += edge[0].dx;
-    edge[1].x += edge[1].dx;
+    xA += dxA;
+    xB += dxB;
   } while (++y <= ymax);
 }
 
@@ -377,7 +396,9 @@ function fillEdges(img: GrayImage, edges: Edge[], value: number): void {
   let next = 0;
   let active: Edge[] = [];
   for (let y = edges[0].y0; y < yMax; y++) {
-    active = active.filter((e) => e.y1 !== y);
+    let kept = 0;
+    for (let i = 0; i < active.length; i++) if (active[i].y1 !== y) active[kept++] = active[i];
+    active.length = kept;
     // Edges starting on this row join before the first active edge that is not left of them.
     if (next < total && edges[next].y0 === y) {
       const merged: Edge[] = [];
@@ -395,9 +416,8 @@ function fillEdges(img: GrayImage, edges: Edge[], value: number): void {
       const l = active[i];
       const r = active[i + 1];
       if (y >= 0) {
-        const [lo, hi] = l.x > r.x ? [r, l] : [l, r];
-        let x1 = shr(lo.x + XY_ONE - 1, XY_SHIFT);
-        let x2 = shr(hi.x, XY_SHIFT);
+        let x1 = shr((l.x > r.x ? r.x : l.x) + XY_ONE - 1, XY_SHIFT);
+        let x2 = shr(l.x > r.x ? l.x : r.x, XY_SHIFT);
         if (x1 < width && x2 >= 0) {
           if (x1 < 0) x1 = 0;
           if (x2 >= width) x2 = width - 1;
