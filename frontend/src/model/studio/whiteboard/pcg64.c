@@ -1,6 +1,6 @@
 // PCG64 (XSL-RR, 128-bit LCG) steps for WebAssembly, a block at a time: the generator's state and increment
 // come in as four 64-bit words (state low, high; increment low, high) and the state goes back in their place.
-// Each step writes six 32-bit words: the output's low and high half, then the new state, least significant first.
+// Each step writes two 32-bit words: the output's low and high half. A null `out` only advances the state.
 // Build: frontend/scripts/build-wasm.sh (clang --target=wasm32 -O3, imported memory).
 #include <stdint.h>
 
@@ -27,13 +27,10 @@ EXPORT void steps(uint64_t *gen, uint32_t *out, int n) {
     const uint64_t x = hi ^ lo;
     const unsigned rot = (unsigned)(hi >> 58);
     const uint64_t r = (x >> rot) | (x << ((64 - rot) & 63));
-    uint32_t *o = out + 6 * i;
-    o[0] = (uint32_t)r;
-    o[1] = (uint32_t)(r >> 32);
-    o[2] = (uint32_t)lo;
-    o[3] = (uint32_t)(lo >> 32);
-    o[4] = (uint32_t)hi;
-    o[5] = (uint32_t)(hi >> 32);
+    if (out) {
+      out[2 * i] = (uint32_t)r;
+      out[2 * i + 1] = (uint32_t)(r >> 32);
+    }
   }
   gen[0] = lo;
   gen[1] = hi;

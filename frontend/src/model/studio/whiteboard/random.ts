@@ -70,11 +70,11 @@ function checkSeed(seed: unknown): asserts seed is number {
 
 const MULTIPLIER = 47026247687942121848144207491837523525n;
 
-// Outputs are made by the WebAssembly kernel a block at a time; each step is six words: the output's low and
-// high half, then the state after it, least significant word first.
-const STEP_WORDS = 6;
+// Outputs are made by the WebAssembly kernel a block at a time; each is two words, its low and high half.
+const STEP_WORDS = 2;
 const FIRST_BLOCK = 4;
-const LARGEST_BLOCK = 512;
+const LARGEST_BLOCK = 1024;
+const UNIT = 2 ** -53;
 let kernel: { words: Uint32Array; gen: number; out: number; steps: (gen: number, out: number, n: number) => void } | null = null;
 
 function pcgKernel(): NonNullable<typeof kernel> {
@@ -152,8 +152,17 @@ export class Pcg64Random {
   }
 
   save(): SavedRandom {
-    const state = this.pos === 0 ? valueOf(this.start) : valueOf(this.steps, STEP_WORDS * (this.pos - 1) + 2);
-    return { state: state.toString(), inc: valueOf(this.inc).toString(), spare: this.spare };
+    return { state: valueOf(this.stateNow()).toString(), inc: valueOf(this.inc).toString(), spare: this.spare };
+  }
+
+  /** The state after the last step drawn: the block's start advanced by the steps drawn from it. */
+  private stateNow(): Uint32Array {
+    if (this.pos === 0) return this.start;
+    const k = pcgKernel();
+    k.words.set(this.start, k.gen);
+    k.words.set(this.inc, k.gen + 4);
+    k.steps(k.gen << 2, 0, this.pos);
+    return k.words.slice(k.gen, k.gen + 4);
   }
 
   /** An independent generator at the same point of the same stream. */
@@ -194,9 +203,9 @@ export class Pcg64Random {
   /** A double in [0, 1): the output's top 53 bits over 2^53. */
   random(): number {
     if (this.pos === this.len) this.refill();
-    const i = STEP_WORDS * this.pos++;
+    const i = this.pos++ << 1;
     const steps = this.steps;
-    return (steps[i + 1] * 2097152 + (steps[i] >>> 11)) / 9007199254740992;
+    return (steps[i + 1] * 2097152 + (steps[i] >>> 11)) * UNIT;
   }
 
   /** A 32-bit draw: the kept upper half when there is one, else the lower half of a new output. */
