@@ -1,6 +1,8 @@
 // Image resizing with Pillow's arithmetic: nearest by affine scaling, and the bilinear, bicubic and
-// Lanczos filters as two separable passes with 22-bit integer weights.
+// Lanczos filters as two separable passes with 22-bit integer weights, run in a WebAssembly kernel.
 import { type ColourImage, imageFits } from './gray';
+import { KERNEL_BASE64 } from './resampleKernel';
+import { align16, KernelMemory } from './wasm';
 
 export type ResizeFilter = 'nearest' | 'bilinear' | 'bicubic' | 'lanczos';
 
@@ -72,78 +74,52 @@ function coefficients(inSize: number, outSize: number, kernel: Kernel): Coeffici
   return { taps, first, count, weights };
 }
 
-const HALF_UNIT = 1 << (PRECISION_BITS - 1);
+// 16 pages up front; at most 1 GiB, above a source, its half-resized rows and the result at the size limit.
+let kernel: KernelMemory | null = null;
+const resampleKernel = (): KernelMemory => (kernel ??= new KernelMemory(KERNEL_BASE64, 16, 16384));
 
-// Sums stay within 32 bits as the reference's do (22-bit weights of at most about 1.3 in all, times 255).
-const clip8 = (v: number): number => {
-  const x = v >> PRECISION_BITS;
-  return x < 0 ? 0 : x > 255 ? 255 : x;
-};
-
-function horizontal(src: Uint8Array, srcW: number, rowFrom: number, rows: number, ch: number, outW: number, c: Coefficients): Uint8Array {
-  const out = new Uint8Array(outW * rows * ch);
-  const { taps, first, count, weights } = c;
-  for (let y = 0; y < rows; y++) {
-    const srow = (y + rowFrom) * srcW * ch;
-    let o = y * outW * ch;
-    if (ch === 4) {
-      for (let x = 0; x < outW; x++) {
-        let p = srow + first[x] * 4;
-        const end = x * taps + count[x];
-        let s0 = HALF_UNIT;
-        let s1 = HALF_UNIT;
-        let s2 = HALF_UNIT;
-        let s3 = HALF_UNIT;
-        for (let t = x * taps; t < end; t++) {
-          const w = weights[t];
-          s0 = (s0 + src[p] * w) | 0;
-          s1 = (s1 + src[p + 1] * w) | 0;
-          s2 = (s2 + src[p + 2] * w) | 0;
-          s3 = (s3 + src[p + 3] * w) | 0;
-          p += 4;
-        }
-        out[o] = clip8(s0);
-        out[o + 1] = clip8(s1);
-        out[o + 2] = clip8(s2);
-        out[o + 3] = clip8(s3);
-        o += 4;
-      }
-      continue;
-    }
-    for (let x = 0; x < outW; x++) {
-      const end = x * taps + count[x];
-      for (let b = 0; b < ch; b++) {
-        let p = srow + first[x] * ch + b;
-        let sum = HALF_UNIT;
-        for (let t = x * taps; t < end; t++) {
-          sum = (sum + src[p] * weights[t]) | 0;
-          p += ch;
-        }
-        out[o++] = clip8(sum);
-      }
-    }
-  }
-  return out;
+interface Passes {
+  horizontal: (src: number, dst: number, srcW: number, rows: number, ch: number, outW: number, first: number, count: number, weights: number, taps: number) => void;
+  vertical: (src: number, dst: number, stride: number, outH: number, rowShift: number, first: number, count: number, weights: number, taps: number) => void;
 }
 
-// Row by row of the output: each source row it reads is added whole, times its weight, to one row of sums.
-function vertical(src: Uint8Array, w: number, rowShift: number, ch: number, outH: number, c: Coefficients): Uint8Array {
-  const stride = w * ch;
-  const out = new Uint8Array(stride * outH);
-  const sums = new Int32Array(stride);
-  const { taps, first, count, weights } = c;
-  for (let y = 0; y < outH; y++) {
-    sums.fill(HALF_UNIT);
-    const lo = first[y] - rowShift;
-    for (let t = 0; t < count[y]; t++) {
-      const wt = weights[y * taps + t];
-      const row = (lo + t) * stride;
-      for (let i = 0; i < stride; i++) sums[i] = (sums[i] + src[row + i] * wt) | 0;
-    }
-    const o = y * stride;
-    for (let i = 0; i < stride; i++) out[o + i] = clip8(sums[i]);
+/**
+ * Both passes in the WebAssembly kernel. The horizontal pass runs first, over only the source rows the
+ * vertical pass reads; a pass whose size is unchanged is skipped. Null when the memory cannot grow so far.
+ */
+function convolve(src: Uint8Array, inW: number, inH: number, ch: number, outW: number, outH: number, kernelOf: Kernel): Uint8Array | null {
+  const needH = outW !== inW;
+  const needV = outH !== inH;
+  const horiz = needH ? coefficients(inW, outW, kernelOf) : null;
+  const vert = needV ? coefficients(inH, outH, kernelOf) : null;
+  const firstRow = vert ? vert.first[0] : 0;
+  const lastRow = vert ? vert.first[outH - 1] + vert.count[outH - 1] : inH;
+  const wasm = resampleKernel();
+  const exports = wasm.exports as unknown as Passes;
+  const tables = [horiz, vert].flatMap((c) => (c ? [c.first, c.count, c.weights] : []));
+  let at = wasm.base;
+  const place = (bytes: number): number => {
+    const start = at;
+    at = align16(at + bytes);
+    return start;
+  };
+  const srcAt = place(src.length);
+  const midAt = needH && needV ? place(outW * (lastRow - firstRow) * ch) : 0;
+  const dstAt = place(outW * outH * ch);
+  const tableAt = tables.map((t) => place(t.byteLength));
+  const memory = wasm.bytes(at);
+  if (memory === null) return null;
+  memory.set(src, srcAt);
+  tables.forEach((t, i) => memory.set(new Uint8Array(t.buffer, t.byteOffset, t.byteLength), tableAt[i]));
+  if (horiz) {
+    const to = needV ? midAt : dstAt;
+    exports.horizontal(srcAt + firstRow * inW * ch, to, inW, lastRow - firstRow, ch, outW, tableAt[0], tableAt[1], tableAt[2], horiz.taps);
   }
-  return out;
+  if (vert) {
+    const t = horiz ? 3 : 0;
+    exports.vertical(horiz ? midAt : srcAt, dstAt, outW * ch, outH, horiz ? firstRow : 0, tableAt[t], tableAt[t + 1], tableAt[t + 2], vert.taps);
+  }
+  return memory.slice(dstAt, dstAt + outW * outH * ch);
 }
 
 function nearest(image: ColourImage, outW: number, outH: number): Uint8Array {
@@ -182,47 +158,36 @@ function nearest(image: ColourImage, outW: number, outH: number): Uint8Array {
  */
 export function resize(image: ColourImage, width: number, height: number, filter: ResizeFilter): ColourImage {
   const ch = image.channels;
-  if (!imageFits(width, height) || width === 0 || height === 0 || image.width === 0 || image.height === 0) {
+  const inBytes = image.width * image.height * ch;
+  if (!imageFits(width, height) || !imageFits(image.width, image.height) || image.data.length < inBytes || width === 0 || height === 0 || image.width === 0 || image.height === 0) {
     return { width: 0, height: 0, channels: ch, data: new Uint8Array(0) };
   }
   if (width === image.width && height === image.height) return { ...image, data: image.data.slice() };
   if (filter === 'nearest') return { width, height, channels: ch, data: nearest(image, width, height) };
   const kernel = KERNELS[filter] ?? KERNELS.bicubic;
   const alpha = ch === 2 || ch === 4 ? ch - 1 : -1;
-  let src = image.data;
+  let src = image.data.subarray(0, inBytes);
   if (alpha >= 0) {
     src = src.slice();
     for (let p = 0; p < src.length; p += ch) {
       const a = src[p + alpha];
+      if (a === 255) continue;
       for (let b = 0; b < alpha; b++) {
         const t = src[p + b] * a + 128;
         src[p + b] = ((t >> 8) + t) >> 8;
       }
     }
   }
-  const inW = image.width;
-  const inH = image.height;
-  const horiz = coefficients(inW, width, kernel);
-  const vert = coefficients(inH, height, kernel);
-  const needH = width !== inW;
-  const needV = height !== inH;
-  // The horizontal pass runs first, over only the source rows the vertical pass reads.
-  let w = inW;
-  let shift = 0;
-  let cur = src;
-  if (needH) {
-    const firstRow = needV ? vert.first[0] : 0;
-    const lastRow = needV ? vert.first[height - 1] + vert.count[height - 1] : inH;
-    cur = horizontal(src, inW, firstRow, lastRow - firstRow, ch, width, horiz);
-    shift = firstRow;
-    w = width;
-  }
-  const out = needV ? vertical(cur, w, shift, ch, height, vert) : cur;
+  const out = convolve(src, image.width, image.height, ch, width, height, kernel);
+  if (out === null) return { width: 0, height: 0, channels: ch, data: new Uint8Array(0) };
   if (alpha >= 0) {
     for (let p = 0; p < out.length; p += ch) {
       const a = out[p + alpha];
       if (a === 0 || a === 255) continue;
-      for (let b = 0; b < alpha; b++) out[p + b] = Math.min(255, Math.trunc((255 * out[p + b]) / a));
+      for (let b = 0; b < alpha; b++) {
+        const c = ((255 * out[p + b]) / a) | 0;
+        out[p + b] = c > 255 ? 255 : c;
+      }
     }
   }
   return { width, height, channels: ch, data: out };
