@@ -3,7 +3,8 @@
 // with its own thread pool (the reference) and held to one thread, as the page's routines run. Medians of
 // BENCH_RUNS (7) runs each side, the ratio ours / reference (target at most 3) and, for the generator, doubles a
 // second against NumPy's default_rng(1).random(N) (target at least 0.2 of its rate). Each page run of a routine
-// repeats it for at least 20 ms (the page's clock is coarse), after three calls to warm it.
+// repeats it for at least 20 ms (the page's clock is coarse), after three calls to warm it. The first row, a copy
+// of the mask, is the floor of any routine that answers a new image (flood fill and the fills work on a copy).
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/whiteboard.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
@@ -42,6 +43,7 @@ def lines():
     img = mask.copy()
     for i in range(200): cv2.line(img, ((i * 37) % W, (i * 91) % H), ((i * 53) % W, (i * 17) % H), 90, 5)
 calls = {
+  'copy (a new image)': lambda: mask.copy(),
   'dilate 23 x 23': lambda: cv2.dilate(mask, k23),
   'erode 3 x 3': lambda: cv2.erode(mask, k3),
   'close 23 x 23': lambda: cv2.morphologyEx(mask, cv2.MORPH_CLOSE, k23),
@@ -89,6 +91,7 @@ try {
     const copy = () => ({ width: W, height: H, data: mask.data.slice() });
     const poly = [[10, 10], [1900, 40], [1200, 1070], [30, 900]];
     const calls = {
+      'copy (a new image)': () => mask.data.slice(),
       'dilate 23 x 23': () => wb.dilate(mask, 23),
       'erode 3 x 3': () => wb.erode(mask, 3),
       'close 23 x 23': () => wb.close(mask, 23),

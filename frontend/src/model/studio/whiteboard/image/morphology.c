@@ -1,12 +1,11 @@
 // Dilation and erosion of byte images by a k × k square (anchor at its centre, outside never winning), for
-// WebAssembly with SIMD. Each axis takes the maximum (or minimum) of every window of k by the doubling of
-// spans: spans of 2, 4, … 2^j are built in place, and a window of k is two overlapping spans of 2^j.
+// WebAssembly with SIMD. Along rows, every window of k is two overlapping spans of 2^j, the spans of 2, 4, …
+// built in place; down columns, whole rows are combined block by block.
 // Build: frontend/scripts/build-wasm.sh (clang --target=wasm32 -O3 -msimd128, imported memory).
 #include <stdint.h>
 #include <wasm_simd128.h>
 
 #define EXPORT __attribute__((visibility("default")))
-#define STRIP 64 // columns worked at once by the column pass
 
 static inline v128_t pick(v128_t a, v128_t b, int isMax) { return isMax ? wasm_u8x16_max(a, b) : wasm_u8x16_min(a, b); }
 
@@ -54,52 +53,54 @@ static void rows(const uint8_t *src, uint8_t *dst, int w, int h, int k, int isMa
   }
 }
 
-// The same down the columns, a strip of STRIP columns at a time: `strip` holds (h + k − 1 + 1) rows of STRIP.
-static void columns(const uint8_t *src, uint8_t *dst, int w, int h, int k, int isMax, uint8_t *strip) {
-  const int c = (k - 1) / 2, total = h + k - 1, span = spanOf(k), far = k - span;
-  const uint8_t pad = isMax ? 0 : 255;
-  for (int x0 = 0; x0 < w; x0 += STRIP) {
-    const int sw = w - x0 < STRIP ? w - x0 : STRIP;
-    fill(strip, c * STRIP, pad);
-    for (int y = 0; y < h; y++) {
-      uint8_t *row = strip + (c + y) * STRIP;
-      if (sw == STRIP) copy(row, src + y * w + x0, STRIP);
-      else {
-        copy(row, src + y * w + x0, sw);
-        fill(row + sw, STRIP - sw, pad);
-      }
-    }
-    fill(strip + (c + h) * STRIP, (total - c - h) * STRIP, pad);
-    for (int s = 1; s < span; s *= 2) {
-      const int n = (total - s) * STRIP, off = s * STRIP;
-      for (int i = 0; i < n; i += 16) wasm_v128_store(strip + i, pick(wasm_v128_load(strip + i), wasm_v128_load(strip + i + off), isMax));
-    }
-    for (int y = 0; y < h; y++) {
-      const uint8_t *a = strip + y * STRIP, *b = strip + (y + far) * STRIP;
-      uint8_t *out = dst + y * w + x0;
-      if (sw == STRIP) {
-        for (int i = 0; i < STRIP; i += 16) wasm_v128_store(out + i, pick(wasm_v128_load(a + i), wasm_v128_load(b + i), isMax));
-      } else {
-        for (int i = 0; i < sw; i++) out[i] = isMax ? (a[i] > b[i] ? a[i] : b[i]) : (a[i] < b[i] ? a[i] : b[i]);
-      }
+// d = the extreme of a and b, over n bytes.
+static inline void pickRows(uint8_t *d, const uint8_t *a, const uint8_t *b, int n, int isMax) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) wasm_v128_store(d + i, pick(wasm_v128_load(a + i), wasm_v128_load(b + i), isMax));
+  for (; i < n; i++) d[i] = isMax ? (a[i] > b[i] ? a[i] : b[i]) : (a[i] < b[i] ? a[i] : b[i]);
+}
+
+// Down the columns, whole rows at a time (van Herk–Gil-Werman): the padded rows are cut into blocks of k; output
+// row y is the extreme of the suffix of its block from y and the prefix of the next block up to y + k − 1.
+// `suffix` holds k rows; `prefix` and `padRow` one each.
+static void columns(const uint8_t *src, uint8_t *dst, int w, int h, int k, int isMax, uint8_t *suffix, uint8_t *prefix, uint8_t *padRow) {
+  const int c = (k - 1) / 2;
+  fill(padRow, w, isMax ? 0 : 255);
+#define ROW(i) ((i) - c >= 0 && (i) - c < h ? src + ((i) - c) * w : padRow)
+  for (int b0 = 0; b0 < h; b0 += k) {
+    copy(suffix + (k - 1) * w, ROW(b0 + k - 1), w);
+    for (int j = k - 2; j >= 0; j--) pickRows(suffix + j * w, ROW(b0 + j), suffix + (j + 1) * w, w, isMax);
+    copy(dst + b0 * w, suffix, w);
+    for (int j = 1; j < k && b0 + j < h; j++) {
+      const uint8_t *r = ROW(b0 + k + j - 1);
+      if (j == 1) copy(prefix, r, w);
+      else pickRows(prefix, prefix, r, w, isMax);
+      pickRows(dst + (b0 + j) * w, suffix + j * w, prefix, w, isMax);
     }
   }
+#undef ROW
 }
 
 // Bytes of scratch the filter needs after the images.
 EXPORT int morphScratch(int w, int h, int k) {
-  const int line = w + k - 1 + 64, strip = (h + k) * STRIP;
-  return (line > strip ? line : strip) + 16;
+  const int line = w + k - 1 + 64, rows = (k + 2) * (w + 16);
+  return (line > rows ? line : rows) + 16;
+}
+
+static void pass(const uint8_t *src, uint8_t *dst, uint8_t *tmp, uint8_t *scratch, int w, int h, int k, int isMax) {
+  rows(src, tmp, w, h, k, isMax, scratch);
+  const int stride = w + 16;
+  columns(tmp, dst, w, h, k, isMax, scratch, scratch + k * stride, scratch + (k + 1) * stride);
 }
 
 // op: 0 dilate, 1 erode, 2 close (erode of the dilation). src and dst are w × h; tmp is another w × h;
 // scratch is morphScratch(w, h, k) bytes.
 EXPORT void morph(const uint8_t *src, uint8_t *dst, uint8_t *tmp, uint8_t *scratch, int w, int h, int k, int op) {
-  const int first = op != 1;
-  rows(src, tmp, w, h, k, first, scratch);
-  columns(tmp, dst, w, h, k, first, scratch);
-  if (op == 2) {
-    rows(dst, tmp, w, h, k, 0, scratch);
-    columns(tmp, dst, w, h, k, 0, scratch);
+  if (op == 1) {
+    pass(src, dst, tmp, scratch, w, h, k, 0);
+    return;
   }
+  pass(src, dst, tmp, scratch, w, h, k, 1);
+  // The row pass reads each row whole before writing it, so the dilation can be eroded where it lies.
+  if (op == 2) pass(dst, dst, tmp, scratch, w, h, k, 0);
 }
