@@ -119,47 +119,61 @@ export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): C
   const { width, height, data } = mask;
   const n = width * height;
   const raw = new Int32Array(n);
-  const eight = connectivity !== 4;
-  const lastX = width - 1;
-  const lastY = height - 1;
+  const reach = connectivity !== 4 ? 1 : 0;
+  const eight = reach === 1;
   let found = 0;
-  // Every pixel is pushed at most once, so a stack of n positions never runs over.
-  const stack = new Int32Array(n);
+  // Per component in the order found: bounding box and area, gathered run by run.
+  let boxes = new Int32Array(5 * 64);
+  let stack = new Int32Array(1024);
   for (let start = 0; start < n; start++) {
     if (data[start] === 0 || raw[start] !== 0) continue;
     found++;
-    raw[start] = found;
+    if (5 * (found + 1) > boxes.length) {
+      const grown = new Int32Array(boxes.length * 2);
+      grown.set(boxes);
+      boxes = grown;
+    }
+    const b = 5 * found;
+    boxes[b] = width;
+    boxes[b + 1] = height;
+    boxes[b + 2] = -1;
+    boxes[b + 3] = -1;
     stack[0] = start;
     let top = 1;
     while (top > 0) {
       const p = stack[--top];
-      const py = (p / width) | 0;
-      const px = p - py * width;
-      const left = px > 0;
-      const right = px < lastX;
-      if (left && data[p - 1] !== 0 && raw[p - 1] === 0) {
-        raw[p - 1] = found;
-        stack[top++] = p - 1;
-      }
-      if (right && data[p + 1] !== 0 && raw[p + 1] === 0) {
-        raw[p + 1] = found;
-        stack[top++] = p + 1;
-      }
-      for (let side = 0; side < 2; side++) {
-        if (side === 0 ? py === 0 : py === lastY) continue;
-        const q = side === 0 ? p - width : p + width;
-        if (data[q] !== 0 && raw[q] === 0) {
-          raw[q] = found;
-          stack[top++] = q;
-        }
-        if (!eight) continue;
-        if (left && data[q - 1] !== 0 && raw[q - 1] === 0) {
-          raw[q - 1] = found;
-          stack[top++] = q - 1;
-        }
-        if (right && data[q + 1] !== 0 && raw[q + 1] === 0) {
-          raw[q + 1] = found;
-          stack[top++] = q + 1;
+      if (raw[p] !== 0) continue;
+      const y = (p / width) | 0;
+      const row = y * width;
+      // The run of set pixels through p is unlabelled whole: a fill labels whole runs.
+      let left = p - row;
+      while (left > 0 && data[row + left - 1] !== 0) left--;
+      let right = p - row;
+      while (right < width - 1 && data[row + right + 1] !== 0) right++;
+      raw.fill(found, row + left, row + right + 1);
+      if (left < boxes[b]) boxes[b] = left;
+      if (y < boxes[b + 1]) boxes[b + 1] = y;
+      if (right > boxes[b + 2]) boxes[b + 2] = right;
+      if (y > boxes[b + 3]) boxes[b + 3] = y;
+      boxes[b + 4] += right - left + 1;
+      const from = left > 0 ? left - reach : 0;
+      const to = right < width - 1 ? right + reach : width - 1;
+      for (let ny = y - 1; ny <= y + 1; ny += 2) {
+        if (ny < 0 || ny >= height) continue;
+        const nrow = ny * width;
+        let inRun = false;
+        for (let x = from; x <= to; x++) {
+          const q = nrow + x;
+          const open = data[q] !== 0 && raw[q] === 0;
+          if (open && !inRun) {
+            if (top === stack.length) {
+              const grown = new Int32Array(stack.length * 2);
+              grown.set(stack);
+              stack = grown;
+            }
+            stack[top++] = q;
+          }
+          inRun = open;
         }
       }
     }
@@ -196,27 +210,12 @@ export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): C
     }
   }
   const labels = raw;
-  const left = new Int32Array(found + 1).fill(width);
-  const top = new Int32Array(found + 1).fill(height);
-  const right = new Int32Array(found + 1).fill(-1);
-  const bottom = new Int32Array(found + 1).fill(-1);
-  const area = new Int32Array(found + 1);
-  for (let y = 0, p = 0; y < height; y++) {
-    for (let x = 0; x < width; x++, p++) {
-      const r = raw[p];
-      if (r === 0) continue;
-      const label = order[r];
-      labels[p] = label;
-      if (x < left[label]) left[label] = x;
-      if (x > right[label]) right[label] = x;
-      if (y < top[label]) top[label] = y;
-      if (y > bottom[label]) bottom[label] = y;
-      area[label]++;
-    }
-  }
-  const stats: ComponentStats[] = [{ left: 0, top: 0, width: 0, height: 0, area: 0 }];
-  for (let label = 1; label <= found; label++) {
-    stats.push({ left: left[label], top: top[label], width: right[label] - left[label] + 1, height: bottom[label] - top[label] + 1, area: area[label] });
+  for (let p = 0; p < n; p++) if (raw[p] !== 0) labels[p] = order[raw[p]];
+  const stats: ComponentStats[] = new Array<ComponentStats>(found + 1);
+  stats[0] = { left: 0, top: 0, width: 0, height: 0, area: 0 };
+  for (let r = 1; r <= found; r++) {
+    const b = 5 * r;
+    stats[order[r]] = { left: boxes[b], top: boxes[b + 1], width: boxes[b + 2] - boxes[b] + 1, height: boxes[b + 3] - boxes[b + 1] + 1, area: boxes[b + 4] };
   }
   return { count: found + 1, labels, stats };
 }
