@@ -1,6 +1,6 @@
 // Border following (Suzuki–Abe, as OpenCV 4's findContours fetches borders), contour area and the
 // Douglas–Peucker approximation of a closed contour, with the reference's point order.
-import { type GrayImage, type Point } from './gray';
+import { type GrayImage, KEPT_SCRATCH, type Point } from './gray';
 
 // Directions 0..7: east, north-east, north, north-west, west, south-west, south, south-east.
 const DX = [1, 1, 0, -1, -1, -1, 0, 1];
@@ -51,6 +51,15 @@ function trace(img: Int8Array, w: number, start: number, isHole: boolean, everyP
   return points;
 }
 
+let work: Int8Array | null = null;
+function scratchImage(n: number): Int8Array {
+  if (n > KEPT_SCRATCH) return new Int8Array(n);
+  if (work === null || work.length < n) work = new Int8Array(n);
+  const img = work.subarray(0, n);
+  img.fill(0);
+  return img;
+}
+
 /**
  * The borders of a mask's set regions. Mode "external" gives only outer borders of regions not inside
  * a hole; any other mode lists every border. Chain "none" keeps every border pixel; any other keeps
@@ -61,11 +70,11 @@ export function findContours(mask: GrayImage, mode: string, chain: string): Poin
   // Rows padded by a zero pixel at the left and at least one at the right, to a whole number of words.
   const w = (width + 2 + 3) & ~3;
   const h = height + 2;
-  const img = new Int8Array(w * h);
-  const bytes = new Uint8Array(img.buffer);
+  const img = scratchImage(w * h);
+  const bytes = new Uint8Array(img.buffer, 0, w * h);
   for (let y = 0; y < height; y++) bytes.set(data.subarray(y * width, (y + 1) * width), (y + 1) * w + 1);
   // Set pixels become 1, four at a time: a byte's top bit is set after the sum exactly when it was not zero.
-  const words = new Int32Array(img.buffer);
+  const words = new Int32Array(img.buffer, 0, (w * h) >> 2);
   for (let i = 0; i < words.length; i++) {
     const v = words[i];
     if (v !== 0) words[i] = ((((v & 0x7f7f7f7f) + 0x7f7f7f7f) | v) >>> 7) & 0x01010101;

@@ -59,9 +59,14 @@ export function clipLine(width: number, height: number, p1: [number, number], p2
   return (c1 | c2) === 0;
 }
 
+// Short spans are written in a loop: a call of fill costs more than the few pixels of a thick line's row.
 function hline(img: GrayImage, y: number, x1: number, x2: number, value: number): void {
   if (x2 < x1) return;
-  img.data.fill(value, y * img.width + x1, y * img.width + x2 + 1);
+  const data = img.data;
+  const from = y * img.width + x1;
+  const to = y * img.width + x2 + 1;
+  if (to - from > 32) data.fill(value, from, to);
+  else for (let i = from; i < to; i++) data[i] = value;
 }
 
 /** The 1-pixel, 8-connected line, drawn from its left end. */

@@ -20,6 +20,9 @@ export type Point = readonly [number, number];
 /** The largest image any routine makes: bigger requests give an empty image instead. */
 export const MAX_IMAGE_PIXELS = 4096 * 4096;
 
+/** Scratch of up to this many elements is kept between calls; larger work allocates its own. */
+export const KEPT_SCRATCH = 1 << 22;
+
 /** Whether an image of this size can be made: whole, non-negative sides within the pixel limit. */
 export function imageFits(width: number, height: number): boolean {
   return Number.isSafeInteger(width) && Number.isSafeInteger(height) && width >= 0 && height >= 0 && width * height <= MAX_IMAGE_PIXELS;

@@ -1,6 +1,6 @@
 // Morphology, flood fill, connected components and the distance transform on byte images, pixel for
 // pixel as OpenCV 4 computes them.
-import { blankImage, type GrayImage, imageFits } from './gray';
+import { blankImage, type GrayImage, imageFits, KEPT_SCRATCH } from './gray';
 import { KERNEL_BASE64 } from './morphologyKernel';
 import { align16, KernelMemory } from './wasm';
 
@@ -226,11 +226,20 @@ const DIAG_DIST = Math.round(Math.fround(1.3693) * 65536);
 const INIT_DIST0 = 0x7fffffff;
 const DIST_MAX = INIT_DIST0 >> 2;
 
+// Sums stay below 2^32: the start value 2^31 − 1 plus at most a step per pixel of a path across the image.
+let words: Uint32Array | null = null;
+function scratchWords(n: number): Uint32Array {
+  if (n > KEPT_SCRATCH) return new Uint32Array(n);
+  if (words === null || words.length < n) words = new Uint32Array(n);
+  return words.subarray(0, n);
+}
+
 /** Distance of every set pixel to the nearest unset one (3 × 3 L2 chamfer), as float32. */
 export function distanceTransform(mask: GrayImage): Float32Array {
   const { width, height, data } = mask;
   const w = width + 2;
-  const tmp = new Float64Array(w * (height + 2)).fill(INIT_DIST0);
+  const tmp = scratchWords(w * (height + 2));
+  tmp.fill(INIT_DIST0);
   for (let y = 0; y < height; y++) {
     const t = (y + 1) * w + 1;
     const s = y * width;
