@@ -1,6 +1,6 @@
 // Border following (Suzuki–Abe, as OpenCV 4's findContours fetches borders), contour area and the
 // Douglas–Peucker approximation of a closed contour, with the reference's point order.
-import { type GrayImage, KEPT_SCRATCH, type Point } from './gray';
+import { type GrayImage, imageUsable, KEPT_SCRATCH, type Point } from './gray';
 
 // Directions 0..7: east, north-east, north, north-west, west, south-west, south, south-east.
 const DX = [1, 1, 0, -1, -1, -1, 0, 1];
@@ -66,6 +66,7 @@ function scratchImage(n: number): Int8Array {
  * only the points where the direction changes. The last contour found comes first.
  */
 export function findContours(mask: GrayImage, mode: string, chain: string): Point[][] {
+  if (!imageUsable(mask)) return [];
   const { width, height, data } = mask;
   // Rows padded by a zero pixel at the left and at least one at the right, to a whole number of words.
   const w = (width + 2 + 3) & ~3;

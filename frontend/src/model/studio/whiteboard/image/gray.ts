@@ -28,6 +28,11 @@ export function imageFits(width: number, height: number): boolean {
   return Number.isSafeInteger(width) && Number.isSafeInteger(height) && width >= 0 && height >= 0 && width * height <= MAX_IMAGE_PIXELS;
 }
 
+/** Whether a routine can work on this image: within the size limit, with a byte for every pixel. */
+export function imageUsable(image: GrayImage): boolean {
+  return imageFits(image.width, image.height) && image.data.length >= image.width * image.height;
+}
+
 /** A zeroed gray image; a size that does not fit gives the empty 0 × 0 image. */
 export function blankImage(width: number, height: number): GrayImage {
   if (!imageFits(width, height)) return { width: 0, height: 0, data: new Uint8Array(0) };

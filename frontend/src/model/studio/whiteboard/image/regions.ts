@@ -1,6 +1,6 @@
 // Morphology, flood fill, connected components and the distance transform on byte images, pixel for
 // pixel as OpenCV 4 computes them.
-import { blankImage, type GrayImage, imageFits, KEPT_SCRATCH } from './gray';
+import { blankImage, type GrayImage, imageUsable, KEPT_SCRATCH } from './gray';
 import { KERNEL_BASE64 } from './morphologyKernel';
 import { align16, KernelMemory } from './wasm';
 
@@ -14,7 +14,7 @@ const morphKernel = (): KernelMemory => (kernel ??= new KernelMemory(KERNEL_BASE
 function morph(mask: GrayImage, k: number, op: MorphOp): GrayImage {
   const { width, height } = mask;
   const n = width * height;
-  if (!imageFits(width, height) || mask.data.length < n) return blankImage(0, 0);
+  if (!imageUsable(mask)) return blankImage(0, 0);
   if (n === 0) return { width, height, data: new Uint8Array(0) };
   // A window past twice the longer side covers every line whole wherever it is anchored.
   const size = Math.min(k, 2 * Math.max(width, height) + 1);
@@ -54,6 +54,7 @@ export function close(mask: GrayImage, k: number): GrayImage {
 /** Fills the 4-connected region of the seed's value with `value` in place; answers the pixels changed. */
 export function floodFill(image: GrayImage, x: number, y: number, value: number): number {
   const { width, height, data } = image;
+  if (!imageUsable(image)) return 0;
   if (!(x >= 0 && y >= 0 && x < width && y < height) || !Number.isInteger(x) || !Number.isInteger(y)) return 0;
   const fill = value & 0xff;
   const old = data[y * width + x];
@@ -116,6 +117,7 @@ export interface Components {
  * the order of first appearance in a scan of 2 × 2 blocks.
  */
 export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): Components {
+  if (!imageUsable(mask)) return { count: 1, labels: new Int32Array(0), stats: [{ left: 0, top: 0, width: 0, height: 0, area: 0 }] };
   const { width, height, data } = mask;
   const n = width * height;
   const raw = new Int32Array(n);
@@ -236,6 +238,7 @@ function scratchWords(n: number): Uint32Array {
 
 /** Distance of every set pixel to the nearest unset one (3 × 3 L2 chamfer), as float32. */
 export function distanceTransform(mask: GrayImage): Float32Array {
+  if (!imageUsable(mask)) return new Float32Array(0);
   const { width, height, data } = mask;
   const w = width + 2;
   const tmp = scratchWords(w * (height + 2));
