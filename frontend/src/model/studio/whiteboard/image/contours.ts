@@ -75,10 +75,19 @@ export function findContours(mask: GrayImage, mode: string, chain: string): Poin
   const bytes = new Uint8Array(img.buffer, 0, w * h);
   for (let y = 0; y < height; y++) bytes.set(data.subarray(y * width, (y + 1) * width), (y + 1) * w + 1);
   // Set pixels become 1, four at a time: a byte's top bit is set after the sum exactly when it was not zero.
+  // Each row's first and last word holding a set pixel bound its scan: tracing only re-marks set pixels.
   const words = new Int32Array(img.buffer, 0, (w * h) >> 2);
-  for (let i = 0; i < words.length; i++) {
-    const v = words[i];
-    if (v !== 0) words[i] = ((((v & 0x7f7f7f7f) + 0x7f7f7f7f) | v) >>> 7) & 0x01010101;
+  const perRow = w >> 2;
+  const firstWord = new Int32Array(h).fill(-1);
+  const lastWord = new Int32Array(h);
+  for (let y = 1, i = perRow; y < h - 1; y++) {
+    for (let end = i + perRow; i < end; i++) {
+      const v = words[i];
+      if (v === 0) continue;
+      words[i] = ((((v & 0x7f7f7f7f) + 0x7f7f7f7f) | v) >>> 7) & 0x01010101;
+      if (firstWord[y] < 0) firstWord[y] = i - y * perRow;
+      lastWord[y] = i - y * perRow;
+    }
   }
   const external = mode === 'external';
   const everyPoint = chain === 'none';
@@ -87,11 +96,18 @@ export function findContours(mask: GrayImage, mode: string, chain: string): Poin
     const row = y * w;
     let prev = 0;
     let lnbd = row;
-    for (let x = 1; x <= width; x++) {
-      // Four pixels like the last one seen hold no change.
-      if ((x & 3) === 0 && x + 3 <= width && words[(row + x) >> 2] === (((prev & 0xff) * 0x01010101) | 0)) {
-        x += 3;
-        continue;
+    if (firstWord[y] < 0) continue;
+    const last = Math.min(width, 4 * lastWord[y] + 4);
+    for (let x = Math.max(1, 4 * firstWord[y]); x <= last; x++) {
+      // Whole words of pixels like the last one seen hold no change.
+      if ((x & 3) === 0) {
+        const same = ((prev & 0xff) * 0x01010101) | 0;
+        let i = (row + x) >> 2;
+        while (x + 3 <= last && words[i] === same) {
+          x += 4;
+          i++;
+        }
+        if (x > last) break;
       }
       const p = img[row + x];
       if (p === prev) continue;
