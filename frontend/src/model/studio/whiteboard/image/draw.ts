@@ -3,11 +3,11 @@
 // fixed point; shifts of negative values are floor divisions.
 import { type GrayImage, type Point, roundHalfEven } from './gray';
 
-const XY_SHIFT = 16;
 const XY_ONE = 65536;
 const HALF = XY_ONE >> 1;
 
-const shr = (v: number, bits: number): number => Math.floor(v / 2 ** bits);
+// Floor division by 2^16: exact on doubles, where coordinates in fixed point may pass 32 bits.
+const shr = (v: number): number => Math.floor(v / XY_ONE);
 const idiv = (a: number, b: number): number => Math.trunc(a / b);
 
 // Coordinates are whole pixels kept within ±2^22, so fixed-point sums stay exact and no walk runs away.
@@ -135,7 +135,7 @@ function line2(img: GrayImage, a: [number, number], b: [number, number], value: 
     }
     xStep = XY_ONE;
     yStep = idiv(dy * XY_ONE, ax % 2 === 0 ? ax + 1 : ax);
-    ecount = shr(p2[0] - p1[0], XY_SHIFT);
+    ecount = shr(p2[0] - p1[0]);
   } else {
     if (dy < 0) {
       dx = -dx;
@@ -143,25 +143,25 @@ function line2(img: GrayImage, a: [number, number], b: [number, number], value: 
     }
     xStep = idiv(dx * XY_ONE, ay % 2 === 0 ? ay + 1 : ay);
     yStep = XY_ONE;
-    ecount = shr(p2[1] - p1[1], XY_SHIFT);
+    ecount = shr(p2[1] - p1[1]);
   }
   let x1 = p1[0] + HALF;
   let y1 = p1[1] + HALF;
   const put = (x: number, y: number) => {
     if (x >= 0 && x < width && y >= 0 && y < height) data[y * width + x] = value;
   };
-  put(shr(p2[0] + HALF, XY_SHIFT), shr(p2[1] + HALF, XY_SHIFT));
+  put(shr(p2[0] + HALF), shr(p2[1] + HALF));
   if (ax > ay) {
-    x1 = shr(x1, XY_SHIFT);
+    x1 = shr(x1);
     for (; ecount >= 0; ecount--) {
-      put(x1, shr(y1, XY_SHIFT));
+      put(x1, shr(y1));
       x1++;
       y1 += yStep;
     }
   } else {
-    y1 = shr(y1, XY_SHIFT);
+    y1 = shr(y1);
     for (; ecount >= 0; ecount--) {
-      put(shr(x1, XY_SHIFT), y1);
+      put(shr(x1), y1);
       x1 += xStep;
       y1++;
     }
@@ -190,10 +190,10 @@ function fillConvex(img: GrayImage, v: [number, number][], value: number): void 
     line2(img, p0, p, value);
     p0 = p;
   }
-  xmin = shr(xmin + HALF, XY_SHIFT);
-  xmax = shr(xmax + HALF, XY_SHIFT);
-  ymin = shr(ymin + HALF, XY_SHIFT);
-  ymax = shr(ymax + HALF, XY_SHIFT);
+  xmin = shr(xmin + HALF);
+  xmax = shr(xmax + HALF);
+  ymin = shr(ymin + HALF);
+  ymax = shr(ymax + HALF);
   if (npts < 3 || xmax < 0 || ymax < 0 || xmin >= width || ymin >= height) return;
   ymax = Math.min(ymax, height - 1);
   // The two edges walking down from the top vertex, one each way round.
@@ -213,7 +213,7 @@ function fillConvex(img: GrayImage, v: [number, number][], value: number): void 
       let idx = idx0 + 1;
       if (idx >= npts) idx -= npts;
       for (; edges-- > 0; ) {
-        const ty = shr(v[idx][1] + HALF, XY_SHIFT);
+        const ty = shr(v[idx][1] + HALF);
         if (ty > y) {
           yeA = ty;
           dxA = idiv((v[idx][0] - v[idx0][0]) * 2 + (ty - y), 2 * (ty - y));
@@ -231,7 +231,7 @@ function fillConvex(img: GrayImage, v: [number, number][], value: number): void 
       let idx = idx0 + npts - 1;
       if (idx >= npts) idx -= npts;
       for (; edges-- > 0; ) {
-        const ty = shr(v[idx][1] + HALF, XY_SHIFT);
+        const ty = shr(v[idx][1] + HALF);
         if (ty > y) {
           yeB = ty;
           dxB = idiv((v[idx][0] - v[idx0][0]) * 2 + (ty - y), 2 * (ty - y));
@@ -246,8 +246,8 @@ function fillConvex(img: GrayImage, v: [number, number][], value: number): void 
     }
     if (edges < 0) break;
     if (y >= 0) {
-      let xx1 = shr((xA > xB ? xB : xA) + HALF, XY_SHIFT);
-      let xx2 = shr((xA > xB ? xA : xB) + HALF, XY_SHIFT);
+      let xx1 = shr((xA > xB ? xB : xA) + HALF);
+      let xx2 = shr((xA > xB ? xA : xB) + HALF);
       if (xx2 >= 0 && xx1 < width) {
         if (xx1 < 0) xx1 = 0;
         if (xx2 >= width) xx2 = width - 1;
@@ -324,7 +324,7 @@ function thickLine(img: GrayImage, a: Point, b: Point, value: number, thickness:
       [p1[0] + ox, p1[1] + oy],
     ], value);
   }
-  const radius = shr(t + HALF, XY_SHIFT);
+  const radius = shr(t + HALF);
   if (caps & 1) fillCircle(img, a, radius, value);
   if (caps & 2) fillCircle(img, b, radius, value);
 }
@@ -369,7 +369,7 @@ export function fillPolygon(img: GrayImage, points: readonly Point[], value: num
   let pt0: [number, number] = [v[count - 1][0] * XY_ONE, v[count - 1][1]];
   for (let i = 0; i < count; i++) {
     const pt1: [number, number] = [v[i][0] * XY_ONE, v[i][1]];
-    line1(img, [shr(pt0[0] + HALF, XY_SHIFT), pt0[1]], [shr(pt1[0] + HALF, XY_SHIFT), pt1[1]], fill);
+    line1(img, [shr(pt0[0] + HALF), pt0[1]], [shr(pt1[0] + HALF), pt1[1]], fill);
     if (pt0[1] !== pt1[1]) {
       const dx = idiv(pt1[0] - pt0[0], pt1[1] - pt0[1]);
       if (pt0[1] < pt1[1]) edges.push({ y0: pt0[1], y1: pt1[1], x: pt0[0], dx });
@@ -421,8 +421,8 @@ function fillEdges(img: GrayImage, edges: Edge[], value: number): void {
       const l = active[i];
       const r = active[i + 1];
       if (y >= 0) {
-        let x1 = shr((l.x > r.x ? r.x : l.x) + XY_ONE - 1, XY_SHIFT);
-        let x2 = shr(l.x > r.x ? l.x : r.x, XY_SHIFT);
+        let x1 = shr((l.x > r.x ? r.x : l.x) + XY_ONE - 1);
+        let x2 = shr(l.x > r.x ? l.x : r.x);
         if (x1 < width && x2 >= 0) {
           if (x1 < 0) x1 = 0;
           if (x2 >= width) x2 = width - 1;
