@@ -68,3 +68,17 @@ describe('saving and restoring', () => {
     expect(() => Pcg64Random.seeded(seed as never)).toThrow(`a seed is a whole number from 0 to 2^53 - 1, not ${String(seed)}`);
   });
 });
+
+describe('cloning', () => {
+  it.each([0, 1, 3, 4, 5, 13, 600])('a clone after %d draws follows the same stream on its own', (draws) => {
+    const a = Pcg64Random.seeded(2024);
+    for (let i = 0; i < draws; i++) a.random();
+    a.nextUint32();
+    const b = a.clone();
+    expect(b.save()).toEqual(a.save());
+    const run = (r: Pcg64Random) => Array.from({ length: 1100 }, (_, i) => (i % 3 === 0 ? r.nextUint32() : r.standardNormal()));
+    const fromA = run(a);
+    expect(run(b)).toEqual(fromA);
+    expect(Pcg64Random.restore(a.save()).random()).toBe(b.random());
+  });
+});

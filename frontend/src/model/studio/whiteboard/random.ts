@@ -1,7 +1,9 @@
 // The whiteboard's seeded generator: PCG64 (XSL-RR, 128-bit state) seeded through a SeedSequence, with
 // draws made exactly as NumPy's default_rng makes them, so a board drawn here matches its reference.
-// The 128-bit state is held as eight 16-bit limbs, least significant first, so every product and
-// running sum stays exact in a double.
+// The steps run in WebAssembly, a block ahead; the 128-bit state and increment are held as four 32-bit words,
+// least significant first.
+import { KernelMemory } from './image/wasm';
+import { KERNEL_BASE64 } from './pcg64Kernel';
 import { FI, KI, WI, ZIGGURAT_INV_R, ZIGGURAT_R } from './zigguratTables';
 
 /** The generator's saved form: state and increment as decimal texts, and the kept upper half of a 64-bit draw. */
@@ -66,28 +68,35 @@ function checkSeed(seed: unknown): asserts seed is number {
   }
 }
 
-// The PCG64 multiplier 47026247687942121848144207491837523525 in 16-bit limbs, least significant first.
-const M = limbsOf(47026247687942121848144207491837523525n);
+const MULTIPLIER = 47026247687942121848144207491837523525n;
 
-// The same multiplier's limbs as constants, for the hot step.
-const M0 = 0xf645;
-const M1 = 0x9fcc;
-const M2 = 0xdf64;
-const M3 = 0x4385;
-const M4 = 0x5da4;
-const M5 = 0x1fc6;
-const M6 = 0xed05;
-const M7 = 0x2360;
+// Outputs are made by the WebAssembly kernel a block at a time; each is two words, its low and high half.
+const STEP_WORDS = 2;
+const FIRST_BLOCK = 4;
+const LARGEST_BLOCK = 1024;
+const UNIT = 2 ** -53;
+let kernel: { words: Uint32Array; gen: number; out: number; steps: (gen: number, out: number, n: number) => void } | null = null;
 
-function limbsOf(value: bigint): Uint32Array {
-  const limbs = new Uint32Array(8);
-  for (let i = 0; i < 8; i++) limbs[i] = Number((value >> BigInt(16 * i)) & 0xffffn);
-  return limbs;
+function pcgKernel(): NonNullable<typeof kernel> {
+  if (kernel === null) {
+    const wasm = new KernelMemory(KERNEL_BASE64, 4, 4);
+    const out = wasm.base + 32;
+    const bytes = wasm.bytes(out + LARGEST_BLOCK * STEP_WORDS * 4) as Uint8Array;
+    const steps = wasm.exports.steps as (gen: number, out: number, n: number) => void;
+    kernel = { words: new Uint32Array(bytes.buffer), gen: wasm.base >> 2, out: out >> 2, steps };
+  }
+  return kernel;
 }
 
-function valueOf(limbs: Uint32Array): bigint {
+function wordsOf(value: bigint): Uint32Array {
+  const words = new Uint32Array(4);
+  for (let i = 0; i < 4; i++) words[i] = Number((value >> BigInt(32 * i)) & 0xffffffffn);
+  return words;
+}
+
+function valueOf(words: ArrayLike<number>, at = 0): bigint {
   let value = 0n;
-  for (let i = 7; i >= 0; i--) value = (value << 16n) | BigInt(limbs[i]);
+  for (let i = 3; i >= 0; i--) value = (value << 32n) | BigInt(words[at + i]);
   return value;
 }
 
@@ -95,28 +104,21 @@ const DECIMAL = /^(0|[1-9][0-9]{0,38})$/;
 
 /** PCG64 as NumPy's default_rng runs it. */
 export class Pcg64Random {
-  // State and increment limbs as plain fields, the fastest place for the step to read and write them.
-  private s0 = 0; private s1 = 0; private s2 = 0; private s3 = 0; private s4 = 0; private s5 = 0; private s6 = 0; private s7 = 0;
-  private readonly i0: number; private readonly i1: number; private readonly i2: number; private readonly i3: number;
-  private readonly i4: number; private readonly i5: number; private readonly i6: number; private readonly i7: number;
+  private readonly inc: Uint32Array;
+  // The state before the buffered steps, and after the last of them.
+  private start: Uint32Array;
+  private head: Uint32Array;
+  private steps: Uint32Array;
+  private pos = 0;
+  private len = 0;
+  private block = FIRST_BLOCK;
   private spare: number | null = null;
-  // The two halves of the last 64-bit output.
-  private hi = 0;
-  private lo = 0;
 
-  private constructor(state: bigint, inc: bigint) {
-    const st = limbsOf(state);
-    [this.s0, this.s1, this.s2, this.s3, this.s4, this.s5, this.s6, this.s7] = st;
-    const ic = limbsOf(inc);
-    [this.i0, this.i1, this.i2, this.i3, this.i4, this.i5, this.i6, this.i7] = ic;
-  }
-
-  private stateLimbs(): Uint32Array {
-    return Uint32Array.of(this.s0, this.s1, this.s2, this.s3, this.s4, this.s5, this.s6, this.s7);
-  }
-
-  private incLimbs(): Uint32Array {
-    return Uint32Array.of(this.i0, this.i1, this.i2, this.i3, this.i4, this.i5, this.i6, this.i7);
+  private constructor(state: Uint32Array, inc: Uint32Array) {
+    this.start = state;
+    this.head = state.slice();
+    this.inc = inc;
+    this.steps = new Uint32Array(FIRST_BLOCK * STEP_WORDS);
   }
 
   /** default_rng(seed): SeedSequence words seed PCG64's state and stream. */
@@ -126,9 +128,8 @@ export class Pcg64Random {
     const initState = (u64(0) << 64n) | u64(1);
     const initSeq = (u64(2) << 64n) | u64(3);
     const inc = ((initSeq << 1n) | 1n) % TWO128;
-    const multiplier = valueOf(M);
-    const state = (((inc + initState) % TWO128) * multiplier + inc) % TWO128;
-    return new Pcg64Random(state, inc);
+    const state = (((inc + initState) % TWO128) * MULTIPLIER + inc) % TWO128;
+    return new Pcg64Random(wordsOf(state), wordsOf(inc));
   }
 
   /** A generator restored from its saved form; no draw is pending beyond the kept half. */
@@ -145,76 +146,66 @@ export class Pcg64Random {
     if (spare !== null && !(Number.isInteger(spare) && spare >= 0 && spare <= MASK32)) {
       throw new Error("a generator's kept half is a 32-bit word or nothing");
     }
-    const random = new Pcg64Random(s, i);
+    const random = new Pcg64Random(wordsOf(s), wordsOf(i));
     random.spare = spare;
     return random;
   }
 
   save(): SavedRandom {
-    return { state: valueOf(this.stateLimbs()).toString(), inc: valueOf(this.incLimbs()).toString(), spare: this.spare };
+    return { state: valueOf(this.stateNow()).toString(), inc: valueOf(this.inc).toString(), spare: this.spare };
   }
 
+  /** The state after the last step drawn: the block's start advanced by the steps drawn from it. */
+  private stateNow(): Uint32Array {
+    if (this.pos === 0) return this.start;
+    const k = pcgKernel();
+    k.words.set(this.start, k.gen);
+    k.words.set(this.inc, k.gen + 4);
+    k.steps(k.gen << 2, 0, this.pos);
+    return k.words.slice(k.gen, k.gen + 4);
+  }
+
+  /** An independent generator at the same point of the same stream. */
   clone(): Pcg64Random {
-    return Pcg64Random.restore(this.save());
+    const copy = new Pcg64Random(this.start.slice(), this.inc.slice());
+    copy.head = this.head.slice();
+    copy.steps = this.steps.slice();
+    copy.pos = this.pos;
+    copy.len = this.len;
+    copy.block = this.block;
+    copy.spare = this.spare;
+    return copy;
   }
 
-  /** Advances the state and leaves the 64-bit output in hi and lo. */
-  private step(): void {
-    const { s0, s1, s2, s3, s4, s5, s6, s7 } = this;
-    let c = s0 * M0 + this.i0;
-    let q = Math.floor(c / 65536);
-    const r0 = c - q * 65536;
-    c = q + s0 * M1 + s1 * M0 + this.i1;
-    q = Math.floor(c / 65536);
-    const r1 = c - q * 65536;
-    c = q + s0 * M2 + s1 * M1 + s2 * M0 + this.i2;
-    q = Math.floor(c / 65536);
-    const r2 = c - q * 65536;
-    c = q + s0 * M3 + s1 * M2 + s2 * M1 + s3 * M0 + this.i3;
-    q = Math.floor(c / 65536);
-    const r3 = c - q * 65536;
-    c = q + s0 * M4 + s1 * M3 + s2 * M2 + s3 * M1 + s4 * M0 + this.i4;
-    q = Math.floor(c / 65536);
-    const r4 = c - q * 65536;
-    c = q + s0 * M5 + s1 * M4 + s2 * M3 + s3 * M2 + s4 * M1 + s5 * M0 + this.i5;
-    q = Math.floor(c / 65536);
-    const r5 = c - q * 65536;
-    c = q + s0 * M6 + s1 * M5 + s2 * M4 + s3 * M3 + s4 * M2 + s5 * M1 + s6 * M0 + this.i6;
-    q = Math.floor(c / 65536);
-    const r6 = c - q * 65536;
-    c = q + s0 * M7 + s1 * M6 + s2 * M5 + s3 * M4 + s4 * M3 + s5 * M2 + s6 * M1 + s7 * M0 + this.i7;
-    const r7 = c - Math.floor(c / 65536) * 65536;
-    this.s0 = r0; this.s1 = r1; this.s2 = r2; this.s3 = r3; this.s4 = r4; this.s5 = r5; this.s6 = r6; this.s7 = r7;
-    // XSL-RR: (high 64 XOR low 64) rotated right by the state's top six bits.
-    const xHi = ((r7 << 16) | r6) ^ ((r3 << 16) | r2);
-    const xLo = ((r5 << 16) | r4) ^ ((r1 << 16) | r0);
-    const rot = r7 >>> 10;
-    if (rot === 0) {
-      this.hi = xHi >>> 0;
-      this.lo = xLo >>> 0;
-    } else if (rot < 32) {
-      this.hi = ((xHi >>> rot) | (xLo << (32 - rot))) >>> 0;
-      this.lo = ((xLo >>> rot) | (xHi << (32 - rot))) >>> 0;
-    } else if (rot === 32) {
-      this.hi = xLo >>> 0;
-      this.lo = xHi >>> 0;
-    } else {
-      const k = rot - 32;
-      this.hi = ((xLo >>> k) | (xHi << (32 - k))) >>> 0;
-      this.lo = ((xHi >>> k) | (xLo << (32 - k))) >>> 0;
-    }
+  /** Makes the next block of steps; blocks grow, so a generator used for a few draws makes few. */
+  private refill(): void {
+    const k = pcgKernel();
+    const n = this.block;
+    this.start = this.head.slice();
+    k.words.set(this.head, k.gen);
+    k.words.set(this.inc, k.gen + 4);
+    k.steps(k.gen << 2, k.out << 2, n);
+    if (this.steps.length < n * STEP_WORDS) this.steps = new Uint32Array(n * STEP_WORDS);
+    this.steps.set(k.words.subarray(k.out, k.out + n * STEP_WORDS));
+    this.head.set(k.words.subarray(k.gen, k.gen + 4));
+    this.pos = 0;
+    this.len = n;
+    if (n < LARGEST_BLOCK) this.block = n * 2;
   }
 
   /** The next 64-bit output. */
   nextUint64(): bigint {
-    this.step();
-    return (BigInt(this.hi) << 32n) | BigInt(this.lo);
+    if (this.pos === this.len) this.refill();
+    const i = STEP_WORDS * this.pos++;
+    return (BigInt(this.steps[i + 1]) << 32n) | BigInt(this.steps[i]);
   }
 
   /** A double in [0, 1): the output's top 53 bits over 2^53. */
   random(): number {
-    this.step();
-    return (this.hi * 2097152 + (this.lo >>> 11)) / 9007199254740992;
+    if (this.pos === this.len) this.refill();
+    const i = this.pos++ << 1;
+    const steps = this.steps;
+    return (steps[i + 1] * 2097152 + (steps[i] >>> 11)) * UNIT;
   }
 
   /** A 32-bit draw: the kept upper half when there is one, else the lower half of a new output. */
@@ -224,9 +215,10 @@ export class Pcg64Random {
       this.spare = null;
       return kept;
     }
-    this.step();
-    this.spare = this.hi;
-    return this.lo;
+    if (this.pos === this.len) this.refill();
+    const i = STEP_WORDS * this.pos++;
+    this.spare = this.steps[i + 1];
+    return this.steps[i];
   }
 
   /** A single-precision value in [0, 1). */
@@ -245,9 +237,10 @@ export class Pcg64Random {
   /** A standard normal from the 256-layer ziggurat. */
   standardNormal(): number {
     for (;;) {
-      this.step();
-      const hi = this.hi;
-      const lo = this.lo;
+      if (this.pos === this.len) this.refill();
+      const i = STEP_WORDS * this.pos++;
+      const hi = this.steps[i + 1];
+      const lo = this.steps[i];
       const idx = lo & 0xff;
       const rabs = (hi & 0x1fffffff) * 8388608 + (lo >>> 9);
       let x = rabs * WI[idx];

@@ -1,6 +1,6 @@
 // Border following (Suzuki–Abe, as OpenCV 4's findContours fetches borders), contour area and the
 // Douglas–Peucker approximation of a closed contour, with the reference's point order.
-import { type GrayImage, type Point } from './gray';
+import { type GrayImage, imageUsable, KEPT_SCRATCH, type Point } from './gray';
 
 // Directions 0..7: east, north-east, north, north-west, west, south-west, south, south-east.
 const DX = [1, 1, 0, -1, -1, -1, 0, 1];
@@ -51,18 +51,43 @@ function trace(img: Int8Array, w: number, start: number, isHole: boolean, everyP
   return points;
 }
 
+let work: Int8Array | null = null;
+function scratchImage(n: number): Int8Array {
+  if (n > KEPT_SCRATCH) return new Int8Array(n);
+  if (work === null || work.length < n) work = new Int8Array(n);
+  const img = work.subarray(0, n);
+  img.fill(0);
+  return img;
+}
+
 /**
  * The borders of a mask's set regions. Mode "external" gives only outer borders of regions not inside
  * a hole; any other mode lists every border. Chain "none" keeps every border pixel; any other keeps
  * only the points where the direction changes. The last contour found comes first.
  */
 export function findContours(mask: GrayImage, mode: string, chain: string): Point[][] {
+  if (!imageUsable(mask)) return [];
   const { width, height, data } = mask;
-  const w = width + 2;
+  // Rows padded by a zero pixel at the left and at least one at the right, to a whole number of words.
+  const w = (width + 2 + 3) & ~3;
   const h = height + 2;
-  const img = new Int8Array(w * h);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) if (data[y * width + x] !== 0) img[(y + 1) * w + x + 1] = 1;
+  const img = scratchImage(w * h);
+  const bytes = new Uint8Array(img.buffer, 0, w * h);
+  for (let y = 0; y < height; y++) bytes.set(data.subarray(y * width, (y + 1) * width), (y + 1) * w + 1);
+  // Set pixels become 1, four at a time: a byte's top bit is set after the sum exactly when it was not zero.
+  // Each row's first and last word holding a set pixel bound its scan: tracing only re-marks set pixels.
+  const words = new Int32Array(img.buffer, 0, (w * h) >> 2);
+  const perRow = w >> 2;
+  const firstWord = new Int32Array(h).fill(-1);
+  const lastWord = new Int32Array(h);
+  for (let y = 1, i = perRow; y < h - 1; y++) {
+    for (let end = i + perRow; i < end; i++) {
+      const v = words[i];
+      if (v === 0) continue;
+      words[i] = ((((v & 0x7f7f7f7f) + 0x7f7f7f7f) | v) >>> 7) & 0x01010101;
+      if (firstWord[y] < 0) firstWord[y] = i - y * perRow;
+      lastWord[y] = i - y * perRow;
+    }
   }
   const external = mode === 'external';
   const everyPoint = chain === 'none';
@@ -71,7 +96,19 @@ export function findContours(mask: GrayImage, mode: string, chain: string): Poin
     const row = y * w;
     let prev = 0;
     let lnbd = row;
-    for (let x = 1; x < w - 1; x++) {
+    if (firstWord[y] < 0) continue;
+    const last = Math.min(width, 4 * lastWord[y] + 4);
+    for (let x = Math.max(1, 4 * firstWord[y]); x <= last; x++) {
+      // Whole words of pixels like the last one seen hold no change.
+      if ((x & 3) === 0) {
+        const same = ((prev & 0xff) * 0x01010101) | 0;
+        let i = (row + x) >> 2;
+        while (x + 3 <= last && words[i] === same) {
+          x += 4;
+          i++;
+        }
+        if (x > last) break;
+      }
       const p = img[row + x];
       if (p === prev) continue;
       let isHole = false;

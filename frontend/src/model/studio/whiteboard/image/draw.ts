@@ -3,11 +3,11 @@
 // fixed point; shifts of negative values are floor divisions.
 import { type GrayImage, type Point, roundHalfEven } from './gray';
 
-const XY_SHIFT = 16;
 const XY_ONE = 65536;
 const HALF = XY_ONE >> 1;
 
-const shr = (v: number, bits: number): number => Math.floor(v / 2 ** bits);
+// Floor division by 2^16: exact on doubles, where coordinates in fixed point may pass 32 bits.
+const shr = (v: number): number => Math.floor(v / XY_ONE);
 const idiv = (a: number, b: number): number => Math.trunc(a / b);
 
 // Coordinates are whole pixels kept within ±2^22, so fixed-point sums stay exact and no walk runs away.
@@ -59,9 +59,14 @@ export function clipLine(width: number, height: number, p1: [number, number], p2
   return (c1 | c2) === 0;
 }
 
+// Short spans are written in a loop: a call of fill costs more than the few pixels of a thick line's row.
 function hline(img: GrayImage, y: number, x1: number, x2: number, value: number): void {
   if (x2 < x1) return;
-  img.data.fill(value, y * img.width + x1, y * img.width + x2 + 1);
+  const data = img.data;
+  const from = y * img.width + x1;
+  const to = y * img.width + x2 + 1;
+  if (to - from > 32) data.fill(value, from, to);
+  else for (let i = from; i < to; i++) data[i] = value;
 }
 
 /** The 1-pixel, 8-connected line, drawn from its left end. */
@@ -130,7 +135,7 @@ function line2(img: GrayImage, a: [number, number], b: [number, number], value: 
     }
     xStep = XY_ONE;
     yStep = idiv(dy * XY_ONE, ax % 2 === 0 ? ax + 1 : ax);
-    ecount = shr(p2[0] - p1[0], XY_SHIFT);
+    ecount = shr(p2[0] - p1[0]);
   } else {
     if (dy < 0) {
       dx = -dx;
@@ -138,25 +143,25 @@ function line2(img: GrayImage, a: [number, number], b: [number, number], value: 
     }
     xStep = idiv(dx * XY_ONE, ay % 2 === 0 ? ay + 1 : ay);
     yStep = XY_ONE;
-    ecount = shr(p2[1] - p1[1], XY_SHIFT);
+    ecount = shr(p2[1] - p1[1]);
   }
   let x1 = p1[0] + HALF;
   let y1 = p1[1] + HALF;
   const put = (x: number, y: number) => {
     if (x >= 0 && x < width && y >= 0 && y < height) data[y * width + x] = value;
   };
-  put(shr(p2[0] + HALF, XY_SHIFT), shr(p2[1] + HALF, XY_SHIFT));
+  put(shr(p2[0] + HALF), shr(p2[1] + HALF));
   if (ax > ay) {
-    x1 = shr(x1, XY_SHIFT);
+    x1 = shr(x1);
     for (; ecount >= 0; ecount--) {
-      put(x1, shr(y1, XY_SHIFT));
+      put(x1, shr(y1));
       x1++;
       y1 += yStep;
     }
   } else {
-    y1 = shr(y1, XY_SHIFT);
+    y1 = shr(y1);
     for (; ecount >= 0; ecount--) {
-      put(shr(x1, XY_SHIFT), y1);
+      put(shr(x1), y1);
       x1 += xStep;
       y1++;
     }
@@ -185,53 +190,72 @@ function fillConvex(img: GrayImage, v: [number, number][], value: number): void 
     line2(img, p0, p, value);
     p0 = p;
   }
-  xmin = shr(xmin + HALF, XY_SHIFT);
-  xmax = shr(xmax + HALF, XY_SHIFT);
-  ymin = shr(ymin + HALF, XY_SHIFT);
-  ymax = shr(ymax + HALF, XY_SHIFT);
+  xmin = shr(xmin + HALF);
+  xmax = shr(xmax + HALF);
+  ymin = shr(ymin + HALF);
+  ymax = shr(ymax + HALF);
   if (npts < 3 || xmax < 0 || ymax < 0 || xmin >= width || ymin >= height) return;
   ymax = Math.min(ymax, height - 1);
-  const edge = [
-    { idx: imin, di: 1, x: -XY_ONE, dx: 0, ye: ymin },
-    { idx: imin, di: npts - 1, x: -XY_ONE, dx: 0, ye: ymin },
-  ];
+  // The two edges walking down from the top vertex, one each way round.
+  let idxA = imin;
+  let idxB = imin;
+  let xA = -XY_ONE;
+  let xB = -XY_ONE;
+  let dxA = 0;
+  let dxB = 0;
+  let yeA = ymin;
+  let yeB = ymin;
   let edges = npts;
   let y = ymin;
   do {
-    for (const e of edge) {
-      if (y < e.ye) continue;
-      let idx0 = e.idx;
-      let idx = idx0 + e.di;
+    if (y >= yeA) {
+      let idx0 = idxA;
+      let idx = idx0 + 1;
       if (idx >= npts) idx -= npts;
       for (; edges-- > 0; ) {
-        const ty = shr(v[idx][1] + HALF, XY_SHIFT);
+        const ty = shr(v[idx][1] + HALF);
         if (ty > y) {
-          const xs = v[idx0][0];
-          const xe = v[idx][0];
-          e.ye = ty;
-          e.dx = idiv((xe - xs) * 2 + (ty - y), 2 * (ty - y));
-          e.x = xs;
-          e.idx = idx;
+          yeA = ty;
+          dxA = idiv((v[idx][0] - v[idx0][0]) * 2 + (ty - y), 2 * (ty - y));
+          xA = v[idx0][0];
+          idxA = idx;
           break;
         }
         idx0 = idx;
-        idx += e.di;
+        idx += 1;
+        if (idx >= npts) idx -= npts;
+      }
+    }
+    if (y >= yeB) {
+      let idx0 = idxB;
+      let idx = idx0 + npts - 1;
+      if (idx >= npts) idx -= npts;
+      for (; edges-- > 0; ) {
+        const ty = shr(v[idx][1] + HALF);
+        if (ty > y) {
+          yeB = ty;
+          dxB = idiv((v[idx][0] - v[idx0][0]) * 2 + (ty - y), 2 * (ty - y));
+          xB = v[idx0][0];
+          idxB = idx;
+          break;
+        }
+        idx0 = idx;
+        idx += npts - 1;
         if (idx >= npts) idx -= npts;
       }
     }
     if (edges < 0) break;
     if (y >= 0) {
-      const [l, r] = edge[0].x > edge[1].x ? [edge[1], edge[0]] : [edge[0], edge[1]];
-      let xx1 = shr(l.x + HALF, XY_SHIFT);
-      let xx2 = shr(r.x + HALF, XY_SHIFT);
+      let xx1 = shr((xA > xB ? xB : xA) + HALF);
+      let xx2 = shr((xA > xB ? xA : xB) + HALF);
       if (xx2 >= 0 && xx1 < width) {
         if (xx1 < 0) xx1 = 0;
         if (xx2 >= width) xx2 = width - 1;
         hline(img, y, xx1, xx2, value);
       }
     }
-    edge[0].x += edge[0].dx;
-    edge[1].x += edge[1].dx;
+    xA += dxA;
+    xB += dxB;
   } while (++y <= ymax);
 }
 
@@ -300,7 +324,7 @@ function thickLine(img: GrayImage, a: Point, b: Point, value: number, thickness:
       [p1[0] + ox, p1[1] + oy],
     ], value);
   }
-  const radius = shr(t + HALF, XY_SHIFT);
+  const radius = shr(t + HALF);
   if (caps & 1) fillCircle(img, a, radius, value);
   if (caps & 2) fillCircle(img, b, radius, value);
 }
@@ -345,7 +369,7 @@ export function fillPolygon(img: GrayImage, points: readonly Point[], value: num
   let pt0: [number, number] = [v[count - 1][0] * XY_ONE, v[count - 1][1]];
   for (let i = 0; i < count; i++) {
     const pt1: [number, number] = [v[i][0] * XY_ONE, v[i][1]];
-    line1(img, [shr(pt0[0] + HALF, XY_SHIFT), pt0[1]], [shr(pt1[0] + HALF, XY_SHIFT), pt1[1]], fill);
+    line1(img, [shr(pt0[0] + HALF), pt0[1]], [shr(pt1[0] + HALF), pt1[1]], fill);
     if (pt0[1] !== pt1[1]) {
       const dx = idiv(pt1[0] - pt0[0], pt1[1] - pt0[1]);
       if (pt0[1] < pt1[1]) edges.push({ y0: pt0[1], y1: pt1[1], x: pt0[0], dx });
@@ -377,7 +401,9 @@ function fillEdges(img: GrayImage, edges: Edge[], value: number): void {
   let next = 0;
   let active: Edge[] = [];
   for (let y = edges[0].y0; y < yMax; y++) {
-    active = active.filter((e) => e.y1 !== y);
+    let kept = 0;
+    for (let i = 0; i < active.length; i++) if (active[i].y1 !== y) active[kept++] = active[i];
+    active.length = kept;
     // Edges starting on this row join before the first active edge that is not left of them.
     if (next < total && edges[next].y0 === y) {
       const merged: Edge[] = [];
@@ -395,9 +421,8 @@ function fillEdges(img: GrayImage, edges: Edge[], value: number): void {
       const l = active[i];
       const r = active[i + 1];
       if (y >= 0) {
-        const [lo, hi] = l.x > r.x ? [r, l] : [l, r];
-        let x1 = shr(lo.x + XY_ONE - 1, XY_SHIFT);
-        let x2 = shr(hi.x, XY_SHIFT);
+        let x1 = shr((l.x > r.x ? r.x : l.x) + XY_ONE - 1);
+        let x2 = shr(l.x > r.x ? l.x : r.x);
         if (x1 < width && x2 >= 0) {
           if (x1 < 0) x1 = 0;
           if (x2 >= width) x2 = width - 1;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { findContours } from './contours';
 import { drawLine, fillCircle, fillPolygon } from './draw';
 import { blankImage, type GrayImage } from './gray';
-import { connectedComponents, dilate, floodFill } from './regions';
+import { close, connectedComponents, dilate, distanceTransform, erode, floodFill } from './regions';
 import { resize } from './resize';
 
 const setPixels = (w: number, h: number, pts: [number, number][]): GrayImage => {
@@ -96,5 +96,35 @@ describe('image routine edges', () => {
     fillPolygon(img, [[-1e15, -1e15], [1e15, 0], [Number.NaN, 4]], 3);
     drawLine(img, [-1e15, 3], [1e15, 3], 9, 1e9);
     expect(img.data.includes(9)).toBe(true);
+  });
+
+  it('an image claiming 20,000 × 20,000 pixels, or sides that are not whole, is refused without allocating it', () => {
+    // What a caller could hand over without the pixels: the sizes alone would ask for gigabytes.
+    const claims: GrayImage[] = [
+      { width: 20000, height: 20000, data: new Uint8Array(16) },
+      { width: 3.5, height: 2, data: new Uint8Array(16) },
+      { width: 4, height: 4, data: new Uint8Array(3) },
+    ];
+    for (const huge of claims) {
+      for (const op of [dilate, erode, close]) expect(op(huge, 23)).toEqual({ width: 0, height: 0, data: new Uint8Array(0) });
+      expect(connectedComponents(huge, 8)).toEqual({ count: 1, labels: new Int32Array(0), stats: [{ left: 0, top: 0, width: 0, height: 0, area: 0 }] });
+      expect(distanceTransform(huge)).toEqual(new Float32Array(0));
+      expect(findContours(huge, 'list', 'none')).toEqual([]);
+      expect(floodFill(huge, 0, 0, 9)).toBe(0);
+      expect(huge.data.every((v) => v === 0)).toBe(true);
+    }
+    const picture = { width: 20000, height: 20000, channels: 4, data: new Uint8Array(64) };
+    expect(resize(picture, 100, 100, 'lanczos')).toEqual({ width: 0, height: 0, channels: 4, data: new Uint8Array(0) });
+    expect(resize(picture, 100, 100, 'nearest').width).toBe(0);
+  });
+
+  it('windows of any size, even past the image or not whole, dilate as the widest window does', () => {
+    const img = setPixels(7, 5, [[3, 2]]);
+    const whole = dilate(img, 15).data;
+    expect(whole.every((v) => v === 255)).toBe(true);
+    expect(dilate(img, 1e9).data).toEqual(whole);
+    expect(dilate(img, Infinity).data).toEqual(whole);
+    expect(erode(img, Number.NaN).data).toEqual(img.data);
+    expect(dilate(img, 3.9).data).toEqual(dilate(img, 3).data);
   });
 });

@@ -20,9 +20,17 @@ export type Point = readonly [number, number];
 /** The largest image any routine makes: bigger requests give an empty image instead. */
 export const MAX_IMAGE_PIXELS = 4096 * 4096;
 
+/** Scratch of up to this many elements is kept between calls; larger work allocates its own. */
+export const KEPT_SCRATCH = 1 << 22;
+
 /** Whether an image of this size can be made: whole, non-negative sides within the pixel limit. */
 export function imageFits(width: number, height: number): boolean {
   return Number.isSafeInteger(width) && Number.isSafeInteger(height) && width >= 0 && height >= 0 && width * height <= MAX_IMAGE_PIXELS;
+}
+
+/** Whether a routine can work on this image: within the size limit, with a byte for every pixel. */
+export function imageUsable(image: GrayImage): boolean {
+  return imageFits(image.width, image.height) && image.data.length >= image.width * image.height;
 }
 
 /** A zeroed gray image; a size that does not fit gives the empty 0 × 0 image. */

@@ -110,6 +110,15 @@ describe('image routines against OpenCV and Pillow', () => {
     });
   });
 
+  it('dilate, erode and close of larger masks, windows up to past the image', () => {
+    check(tables.morphologyLarge, (inp) => {
+      const img = inp.mask(160, 120);
+      const k = [3, 9, 23, 31, 45, 101, 301][inp.int(0, 6)];
+      const op = inp.int(0, 2);
+      return (op === 0 ? dilate : op === 1 ? erode : close)(img, k).data;
+    });
+  });
+
   it('flood fill', () => {
     check(tables.floodFill, (inp) => {
       const img = inp.mask(40, 40, true);
@@ -160,6 +169,16 @@ describe('image routines against OpenCV and Pillow', () => {
       const img = inp.colour(24, 24);
       const ow = inp.int(1, 40);
       const oh = inp.int(1, 40);
+      return resize(img, ow, oh, filters[inp.int(0, 3)]).data;
+    });
+  });
+
+  it('resize of larger pictures, up and down by large factors', () => {
+    const filters: ResizeFilter[] = ['nearest', 'bilinear', 'bicubic', 'lanczos'];
+    check(tables.resizeLarge, (inp) => {
+      const img = inp.colour(120, 90);
+      const ow = inp.int(1, 200);
+      const oh = inp.int(1, 150);
       return resize(img, ow, oh, filters[inp.int(0, 3)]).data;
     });
   });

@@ -1,117 +1,72 @@
 // Morphology, flood fill, connected components and the distance transform on byte images, pixel for
 // pixel as OpenCV 4 computes them.
-import { type GrayImage } from './gray';
+import { blankImage, type GrayImage, imageUsable, KEPT_SCRATCH } from './gray';
+import { KERNEL_BASE64 } from './morphologyKernel';
+import { align16, KernelMemory } from './wasm';
 
-/** Running maximum of every window of k along each row, van Herk–Gil-Werman; outside counts as 0. */
-function rowMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
-  const out = new Uint8Array(width * height);
-  const c = (k - 1) >> 1;
-  const total = width + k - 1;
-  const padded = new Uint8Array(total);
-  const prefix = new Uint8Array(total);
-  const suffix = new Uint8Array(total);
-  for (let y = 0; y < height; y++) {
-    const row = y * width;
-    padded.set(src.subarray(row, row + width), c);
-    for (let start = 0; start < total; start += k) {
-      const end = Math.min(start + k, total);
-      let run = (prefix[start] = padded[start]);
-      for (let i = start + 1; i < end; i++) {
-        const v = padded[i];
-        prefix[i] = run = v > run ? v : run;
-      }
-      run = suffix[end - 1] = padded[end - 1];
-      for (let i = end - 2; i >= start; i--) {
-        const v = padded[i];
-        suffix[i] = run = v > run ? v : run;
-      }
-    }
-    for (let x = 0; x < width; x++) {
-      const a = suffix[x];
-      const b = prefix[x + k - 1];
-      out[row + x] = a > b ? a : b;
-    }
-  }
-  return out;
-}
+type MorphOp = 0 | 1 | 2; // dilate, erode, close
 
-/** The same along each column, worked a whole row at a time so memory is read in order. */
-function columnMax(src: Uint8Array, width: number, height: number, k: number): Uint8Array {
-  const c = (k - 1) >> 1;
-  const total = height + k - 1;
-  // Row i of the padded stack is source row i − c; the pad rows stay 0.
-  const padded = new Uint8Array(total * width);
-  padded.set(src, c * width);
-  const prefix = new Uint8Array(total * width);
-  const suffix = new Uint8Array(total * width);
-  for (let start = 0; start < total; start += k) {
-    const end = Math.min(start + k, total);
-    prefix.set(padded.subarray(start * width, (start + 1) * width), start * width);
-    for (let i = (start + 1) * width; i < end * width; i++) {
-      const v = padded[i];
-      const p = prefix[i - width];
-      prefix[i] = v > p ? v : p;
-    }
-    suffix.set(padded.subarray((end - 1) * width, end * width), (end - 1) * width);
-    for (let i = (end - 1) * width - 1; i >= start * width; i--) {
-      const v = padded[i];
-      const p = suffix[i + width];
-      suffix[i] = v > p ? v : p;
-    }
-  }
-  const out = new Uint8Array(width * height);
-  const shift = (k - 1) * width;
-  for (let i = 0; i < out.length; i++) {
-    const u = suffix[i];
-    const v = prefix[i + shift];
-    out[i] = u > v ? u : v;
-  }
-  return out;
-}
+// 16 pages up front; at most 1 GiB, well above three images of the largest size and the scratch.
+let kernel: KernelMemory | null = null;
+const morphKernel = (): KernelMemory => (kernel ??= new KernelMemory(KERNEL_BASE64, 16, 16384));
 
-const invert = (data: Uint8Array): Uint8Array => {
-  const out = new Uint8Array(data.length);
-  for (let i = 0; i < data.length; i++) out[i] = 255 - data[i];
-  return out;
-};
-
-// Erosion is the dilation of the inverted image, inverted back; outside pixels then never win either way.
-function morph(mask: GrayImage, k: number, isMax: boolean): GrayImage {
+// Runs in the WebAssembly kernel: the image is copied in, filtered along rows and then columns, and copied out.
+function morph(mask: GrayImage, k: number, op: MorphOp): GrayImage {
   const { width, height } = mask;
-  if (width === 0 || height === 0) return { width, height, data: new Uint8Array(width * height) };
-  const src = isMax ? mask.data : invert(mask.data);
-  const out = columnMax(rowMax(src, width, height, k), width, height, k);
-  return { width, height, data: isMax ? out : invert(out) };
+  const n = width * height;
+  if (!imageUsable(mask)) return blankImage(0, 0);
+  if (n === 0) return { width, height, data: new Uint8Array(0) };
+  // A window past twice the longer side covers every line whole wherever it is anchored.
+  const size = Math.min(k, 2 * Math.max(width, height) + 1);
+  if (size === 1) return { width, height, data: mask.data.slice(0, n) };
+  const wasm = morphKernel();
+  const exports = wasm.exports as { morph: (...args: number[]) => void; morphScratch: (w: number, h: number, k: number) => number };
+  const src = wasm.base;
+  const dst = src + align16(n);
+  const tmp = dst + align16(n);
+  const scratch = tmp + align16(n);
+  const bytes = wasm.bytes(scratch + exports.morphScratch(width, height, size));
+  if (bytes === null) return blankImage(0, 0);
+  bytes.set(mask.data.subarray(0, n), src);
+  exports.morph(src, dst, tmp, scratch, width, height, size, op);
+  return { width, height, data: bytes.slice(dst, dst + n) };
 }
 
 const kernelSize = (k: number): number => Math.max(1, Math.trunc(k) || 1);
 
-/** Dilation with a k × k square of ones, anchor at its centre; outside pixels never win. */
+/**
+ * Dilation with a k × k square of ones, anchor at its centre; outside pixels never win. An image over the
+ * size limit gives the empty image.
+ */
 export function dilate(mask: GrayImage, k: number): GrayImage {
-  return morph(mask, kernelSize(k), true);
+  return morph(mask, kernelSize(k), 0);
 }
 
 export function erode(mask: GrayImage, k: number): GrayImage {
-  return morph(mask, kernelSize(k), false);
+  return morph(mask, kernelSize(k), 1);
 }
 
 /** Morphological closing: erosion of the dilation. */
 export function close(mask: GrayImage, k: number): GrayImage {
-  return erode(dilate(mask, k), k);
+  return morph(mask, kernelSize(k), 2);
 }
 
 /** Fills the 4-connected region of the seed's value with `value` in place; answers the pixels changed. */
 export function floodFill(image: GrayImage, x: number, y: number, value: number): number {
   const { width, height, data } = image;
+  if (!imageUsable(image)) return 0;
   if (!(x >= 0 && y >= 0 && x < width && y < height) || !Number.isInteger(x) || !Number.isInteger(y)) return 0;
   const fill = value & 0xff;
   const old = data[y * width + x];
   if (old === fill) return 0;
   let filled = 0;
-  const stack: number[] = [x, y];
-  while (stack.length > 0) {
-    const py = stack.pop() as number;
-    const px = stack.pop() as number;
+  let stack = new Int32Array(1024);
+  stack[0] = x;
+  stack[1] = y;
+  let top = 2;
+  while (top > 0) {
+    const py = stack[--top];
+    const px = stack[--top];
     const row = py * width;
     if (data[row + px] !== old) continue;
     let left = px;
@@ -120,13 +75,21 @@ export function floodFill(image: GrayImage, x: number, y: number, value: number)
     while (right < width - 1 && data[row + right + 1] === old) right++;
     data.fill(fill, row + left, row + right + 1);
     filled += right - left + 1;
-    for (const ny of [py - 1, py + 1]) {
+    for (let ny = py - 1; ny <= py + 1; ny += 2) {
       if (ny < 0 || ny >= height) continue;
       const nrow = ny * width;
       let inRun = false;
       for (let nx = left; nx <= right; nx++) {
         const match = data[nrow + nx] === old;
-        if (match && !inRun) stack.push(nx, ny);
+        if (match && !inRun) {
+          if (top + 2 > stack.length) {
+            const grown = new Int32Array(stack.length * 2);
+            grown.set(stack);
+            stack = grown;
+          }
+          stack[top++] = nx;
+          stack[top++] = ny;
+        }
         inRun = match;
       }
     }
@@ -154,33 +117,65 @@ export interface Components {
  * the order of first appearance in a scan of 2 × 2 blocks.
  */
 export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): Components {
+  if (!imageUsable(mask)) return { count: 1, labels: new Int32Array(0), stats: [{ left: 0, top: 0, width: 0, height: 0, area: 0 }] };
   const { width, height, data } = mask;
   const n = width * height;
   const raw = new Int32Array(n);
-  const eight = connectivity !== 4;
+  const reach = connectivity !== 4 ? 1 : 0;
+  const eight = reach === 1;
   let found = 0;
-  const stack: number[] = [];
+  // Per component in the order found: bounding box and area, gathered run by run.
+  let boxes = new Int32Array(5 * 64);
+  let stack = new Int32Array(1024);
   for (let start = 0; start < n; start++) {
     if (data[start] === 0 || raw[start] !== 0) continue;
     found++;
-    raw[start] = found;
-    stack.push(start);
-    while (stack.length > 0) {
-      const p = stack.pop() as number;
-      const px = p % width;
-      const py = (p - px) / width;
-      for (let dy = -1; dy <= 1; dy++) {
-        const ny = py + dy;
+    if (5 * (found + 1) > boxes.length) {
+      const grown = new Int32Array(boxes.length * 2);
+      grown.set(boxes);
+      boxes = grown;
+    }
+    const b = 5 * found;
+    boxes[b] = width;
+    boxes[b + 1] = height;
+    boxes[b + 2] = -1;
+    boxes[b + 3] = -1;
+    stack[0] = start;
+    let top = 1;
+    while (top > 0) {
+      const p = stack[--top];
+      if (raw[p] !== 0) continue;
+      const y = (p / width) | 0;
+      const row = y * width;
+      // The run of set pixels through p is unlabelled whole: a fill labels whole runs.
+      let left = p - row;
+      while (left > 0 && data[row + left - 1] !== 0) left--;
+      let right = p - row;
+      while (right < width - 1 && data[row + right + 1] !== 0) right++;
+      raw.fill(found, row + left, row + right + 1);
+      if (left < boxes[b]) boxes[b] = left;
+      if (y < boxes[b + 1]) boxes[b + 1] = y;
+      if (right > boxes[b + 2]) boxes[b + 2] = right;
+      if (y > boxes[b + 3]) boxes[b + 3] = y;
+      boxes[b + 4] += right - left + 1;
+      const from = left > 0 ? left - reach : 0;
+      const to = right < width - 1 ? right + reach : width - 1;
+      for (let ny = y - 1; ny <= y + 1; ny += 2) {
         if (ny < 0 || ny >= height) continue;
-        for (let dx = -1; dx <= 1; dx++) {
-          if ((dx === 0 && dy === 0) || (!eight && dx !== 0 && dy !== 0)) continue;
-          const nx = px + dx;
-          if (nx < 0 || nx >= width) continue;
-          const q = ny * width + nx;
-          if (data[q] !== 0 && raw[q] === 0) {
-            raw[q] = found;
-            stack.push(q);
+        const nrow = ny * width;
+        let inRun = false;
+        for (let x = from; x <= to; x++) {
+          const q = nrow + x;
+          const open = data[q] !== 0 && raw[q] === 0;
+          if (open && !inRun) {
+            if (top === stack.length) {
+              const grown = new Int32Array(stack.length * 2);
+              grown.set(stack);
+              stack = grown;
+            }
+            stack[top++] = q;
           }
+          inRun = open;
         }
       }
     }
@@ -188,46 +183,41 @@ export function connectedComponents(mask: GrayImage, connectivity: 4 | 8 = 8): C
   // Renumber by the reference's scan order.
   const order = new Int32Array(found + 1);
   let next = 0;
-  const visit = (p: number): void => {
-    const r = raw[p];
-    if (r !== 0 && order[r] === 0) order[r] = ++next;
-  };
   if (eight) {
     for (let by = 0; by < height; by += 2) {
+      const row = by * width;
+      const below = by + 1 < height;
       for (let bx = 0; bx < width; bx += 2) {
-        visit(by * width + bx);
-        if (bx + 1 < width) visit(by * width + bx + 1);
-        if (by + 1 < height) {
-          visit((by + 1) * width + bx);
-          if (bx + 1 < width) visit((by + 1) * width + bx + 1);
+        const p = row + bx;
+        let r = raw[p];
+        if (r !== 0 && order[r] === 0) order[r] = ++next;
+        if (bx + 1 < width) {
+          r = raw[p + 1];
+          if (r !== 0 && order[r] === 0) order[r] = ++next;
+        }
+        if (below) {
+          r = raw[p + width];
+          if (r !== 0 && order[r] === 0) order[r] = ++next;
+          if (bx + 1 < width) {
+            r = raw[p + width + 1];
+            if (r !== 0 && order[r] === 0) order[r] = ++next;
+          }
         }
       }
     }
   } else {
-    for (let p = 0; p < n; p++) visit(p);
+    for (let p = 0; p < n; p++) {
+      const r = raw[p];
+      if (r !== 0 && order[r] === 0) order[r] = ++next;
+    }
   }
-  const labels = new Int32Array(n);
-  const left = new Int32Array(found + 1).fill(width);
-  const top = new Int32Array(found + 1).fill(height);
-  const right = new Int32Array(found + 1).fill(-1);
-  const bottom = new Int32Array(found + 1).fill(-1);
-  const area = new Int32Array(found + 1);
-  for (let p = 0; p < n; p++) {
-    const r = raw[p];
-    if (r === 0) continue;
-    const label = order[r];
-    labels[p] = label;
-    const x = p % width;
-    const y = (p - x) / width;
-    if (x < left[label]) left[label] = x;
-    if (x > right[label]) right[label] = x;
-    if (y < top[label]) top[label] = y;
-    if (y > bottom[label]) bottom[label] = y;
-    area[label]++;
-  }
-  const stats: ComponentStats[] = [{ left: 0, top: 0, width: 0, height: 0, area: 0 }];
-  for (let label = 1; label <= found; label++) {
-    stats.push({ left: left[label], top: top[label], width: right[label] - left[label] + 1, height: bottom[label] - top[label] + 1, area: area[label] });
+  const labels = raw;
+  for (let p = 0; p < n; p++) if (raw[p] !== 0) labels[p] = order[raw[p]];
+  const stats: ComponentStats[] = new Array<ComponentStats>(found + 1);
+  stats[0] = { left: 0, top: 0, width: 0, height: 0, area: 0 };
+  for (let r = 1; r <= found; r++) {
+    const b = 5 * r;
+    stats[order[r]] = { left: boxes[b], top: boxes[b + 1], width: boxes[b + 2] - boxes[b] + 1, height: boxes[b + 3] - boxes[b + 1] + 1, area: boxes[b + 4] };
   }
   return { count: found + 1, labels, stats };
 }
@@ -238,11 +228,21 @@ const DIAG_DIST = Math.round(Math.fround(1.3693) * 65536);
 const INIT_DIST0 = 0x7fffffff;
 const DIST_MAX = INIT_DIST0 >> 2;
 
+// Sums stay below 2^32: the start value 2^31 − 1 plus at most a step per pixel of a path across the image.
+let words: Uint32Array | null = null;
+function scratchWords(n: number): Uint32Array {
+  if (n > KEPT_SCRATCH) return new Uint32Array(n);
+  if (words === null || words.length < n) words = new Uint32Array(n);
+  return words.subarray(0, n);
+}
+
 /** Distance of every set pixel to the nearest unset one (3 × 3 L2 chamfer), as float32. */
 export function distanceTransform(mask: GrayImage): Float32Array {
+  if (!imageUsable(mask)) return new Float32Array(0);
   const { width, height, data } = mask;
   const w = width + 2;
-  const tmp = new Float64Array(w * (height + 2)).fill(INIT_DIST0);
+  const tmp = scratchWords(w * (height + 2));
+  tmp.fill(INIT_DIST0);
   for (let y = 0; y < height; y++) {
     const t = (y + 1) * w + 1;
     const s = y * width;

@@ -1,6 +1,8 @@
 // Image resizing with Pillow's arithmetic: nearest by affine scaling, and the bilinear, bicubic and
-// Lanczos filters as two separable passes with 22-bit integer weights.
+// Lanczos filters as two separable passes with 22-bit integer weights, run in a WebAssembly kernel.
 import { type ColourImage, imageFits } from './gray';
+import { KERNEL_BASE64 } from './resampleKernel';
+import { align16, KernelMemory } from './wasm';
 
 export type ResizeFilter = 'nearest' | 'bilinear' | 'bicubic' | 'lanczos';
 
@@ -72,41 +74,52 @@ function coefficients(inSize: number, outSize: number, kernel: Kernel): Coeffici
   return { taps, first, count, weights };
 }
 
-const clip8 = (v: number): number => (v >= 1 << (PRECISION_BITS + 8) ? 255 : v <= 0 ? 0 : Math.floor(v / (1 << PRECISION_BITS)));
+// 16 pages up front; at most 1 GiB, above a source, its half-resized rows and the result at the size limit.
+let kernel: KernelMemory | null = null;
+const resampleKernel = (): KernelMemory => (kernel ??= new KernelMemory(KERNEL_BASE64, 16, 16384));
 
-function horizontal(src: Uint8Array, srcW: number, rowFrom: number, rows: number, ch: number, outW: number, c: Coefficients): Uint8Array {
-  const out = new Uint8Array(outW * rows * ch);
-  for (let y = 0; y < rows; y++) {
-    const srow = (y + rowFrom) * srcW * ch;
-    const orow = y * outW * ch;
-    for (let x = 0; x < outW; x++) {
-      const lo = c.first[x];
-      const n = c.count[x];
-      const base = x * c.taps;
-      for (let b = 0; b < ch; b++) {
-        let ss = 1 << (PRECISION_BITS - 1);
-        for (let t = 0; t < n; t++) ss += src[srow + (lo + t) * ch + b] * c.weights[base + t];
-        out[orow + x * ch + b] = clip8(ss);
-      }
-    }
-  }
-  return out;
+interface Passes {
+  horizontal: (src: number, dst: number, srcW: number, rows: number, ch: number, outW: number, first: number, count: number, weights: number, taps: number) => void;
+  vertical: (src: number, dst: number, stride: number, outH: number, rowShift: number, first: number, count: number, weights: number, taps: number) => void;
 }
 
-function vertical(src: Uint8Array, w: number, rowShift: number, ch: number, outH: number, c: Coefficients): Uint8Array {
-  const out = new Uint8Array(w * outH * ch);
-  const stride = w * ch;
-  for (let y = 0; y < outH; y++) {
-    const lo = c.first[y] - rowShift;
-    const n = c.count[y];
-    const base = y * c.taps;
-    for (let i = 0; i < stride; i++) {
-      let ss = 1 << (PRECISION_BITS - 1);
-      for (let t = 0; t < n; t++) ss += src[(lo + t) * stride + i] * c.weights[base + t];
-      out[y * stride + i] = clip8(ss);
-    }
+/**
+ * Both passes in the WebAssembly kernel. The horizontal pass runs first, over only the source rows the
+ * vertical pass reads; a pass whose size is unchanged is skipped. Null when the memory cannot grow so far.
+ */
+function convolve(src: Uint8Array, inW: number, inH: number, ch: number, outW: number, outH: number, kernelOf: Kernel): Uint8Array | null {
+  const needH = outW !== inW;
+  const needV = outH !== inH;
+  const horiz = needH ? coefficients(inW, outW, kernelOf) : null;
+  const vert = needV ? coefficients(inH, outH, kernelOf) : null;
+  const firstRow = vert ? vert.first[0] : 0;
+  const lastRow = vert ? vert.first[outH - 1] + vert.count[outH - 1] : inH;
+  const wasm = resampleKernel();
+  const exports = wasm.exports as unknown as Passes;
+  const tables = [horiz, vert].flatMap((c) => (c ? [c.first, c.count, c.weights] : []));
+  let at = wasm.base;
+  const place = (bytes: number): number => {
+    const start = at;
+    at = align16(at + bytes);
+    return start;
+  };
+  const srcAt = place(src.length);
+  const midAt = needH && needV ? place(outW * (lastRow - firstRow) * ch) : 0;
+  const dstAt = place(outW * outH * ch);
+  const tableAt = tables.map((t) => place(t.byteLength));
+  const memory = wasm.bytes(at);
+  if (memory === null) return null;
+  memory.set(src, srcAt);
+  tables.forEach((t, i) => memory.set(new Uint8Array(t.buffer, t.byteOffset, t.byteLength), tableAt[i]));
+  if (horiz) {
+    const to = needV ? midAt : dstAt;
+    exports.horizontal(srcAt + firstRow * inW * ch, to, inW, lastRow - firstRow, ch, outW, tableAt[0], tableAt[1], tableAt[2], horiz.taps);
   }
-  return out;
+  if (vert) {
+    const t = horiz ? 3 : 0;
+    exports.vertical(horiz ? midAt : srcAt, dstAt, outW * ch, outH, horiz ? firstRow : 0, tableAt[t], tableAt[t + 1], tableAt[t + 2], vert.taps);
+  }
+  return memory.slice(dstAt, dstAt + outW * outH * ch);
 }
 
 function nearest(image: ColourImage, outW: number, outH: number): Uint8Array {
@@ -145,47 +158,36 @@ function nearest(image: ColourImage, outW: number, outH: number): Uint8Array {
  */
 export function resize(image: ColourImage, width: number, height: number, filter: ResizeFilter): ColourImage {
   const ch = image.channels;
-  if (!imageFits(width, height) || width === 0 || height === 0 || image.width === 0 || image.height === 0) {
+  const inBytes = image.width * image.height * ch;
+  if (!imageFits(width, height) || !imageFits(image.width, image.height) || image.data.length < inBytes || width === 0 || height === 0 || image.width === 0 || image.height === 0) {
     return { width: 0, height: 0, channels: ch, data: new Uint8Array(0) };
   }
   if (width === image.width && height === image.height) return { ...image, data: image.data.slice() };
   if (filter === 'nearest') return { width, height, channels: ch, data: nearest(image, width, height) };
   const kernel = KERNELS[filter] ?? KERNELS.bicubic;
   const alpha = ch === 2 || ch === 4 ? ch - 1 : -1;
-  let src = image.data;
+  let src = image.data.subarray(0, inBytes);
   if (alpha >= 0) {
     src = src.slice();
     for (let p = 0; p < src.length; p += ch) {
       const a = src[p + alpha];
+      if (a === 255) continue;
       for (let b = 0; b < alpha; b++) {
         const t = src[p + b] * a + 128;
         src[p + b] = ((t >> 8) + t) >> 8;
       }
     }
   }
-  const inW = image.width;
-  const inH = image.height;
-  const horiz = coefficients(inW, width, kernel);
-  const vert = coefficients(inH, height, kernel);
-  const needH = width !== inW;
-  const needV = height !== inH;
-  // The horizontal pass runs first, over only the source rows the vertical pass reads.
-  let w = inW;
-  let shift = 0;
-  let cur = src;
-  if (needH) {
-    const firstRow = needV ? vert.first[0] : 0;
-    const lastRow = needV ? vert.first[height - 1] + vert.count[height - 1] : inH;
-    cur = horizontal(src, inW, firstRow, lastRow - firstRow, ch, width, horiz);
-    shift = firstRow;
-    w = width;
-  }
-  const out = needV ? vertical(cur, w, shift, ch, height, vert) : cur;
+  const out = convolve(src, image.width, image.height, ch, width, height, kernel);
+  if (out === null) return { width: 0, height: 0, channels: ch, data: new Uint8Array(0) };
   if (alpha >= 0) {
     for (let p = 0; p < out.length; p += ch) {
       const a = out[p + alpha];
       if (a === 0 || a === 255) continue;
-      for (let b = 0; b < alpha; b++) out[p + b] = Math.min(255, Math.trunc((255 * out[p + b]) / a));
+      for (let b = 0; b < alpha; b++) {
+        const c = ((255 * out[p + b]) / a) | 0;
+        out[p + b] = c > 255 ? 255 : c;
+      }
     }
   }
   return { width, height, channels: ch, data: out };
