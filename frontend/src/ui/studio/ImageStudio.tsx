@@ -26,8 +26,8 @@ import './imageStudio.css';
 export const IMAGE_STUDIO_TITLE = 'Image Studio';
 export const IMAGE_STUDIO_ABOUT = 'Pictures from your words, made on your own image account and kept in the project.';
 
-// The draft of the open project, read once and kept while the page lives.
-let kept: { root: string; draft: ImagesDraft } | null = null;
+// The draft of the open project, read on the first opening and kept while the project stays open.
+let kept: { session: EditorProject; draft: ImagesDraft } | null = null;
 
 type Accounts = { list: AccountEntry[] } | { error: string } | null;
 
@@ -63,14 +63,13 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
   const media = useProject((s) => s?.project.media ?? []);
   const view = useTimelineViewStore();
   const edits = useTimelineEdits();
-  const [draft, setDraftState] = useState<ImagesDraft | null>(() => (kept !== null && kept.root === session?.root ? kept.draft : null));
+  const [draft, setDraftState] = useState<ImagesDraft | null>(() => (kept !== null && kept.session === session ? kept.draft : null));
   const [accounts, setAccounts] = useState<Accounts>(null);
   const [progress, setProgress] = useState<{ kept: number; planned: number } | null>(null);
   const [alert, setAlert] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
   const run = useRef<AbortController | null>(null);
   const keeper = useMemo(() => new DraftKeeper({ writeState: (state) => service.writeState(state) }, IMAGES_STUDIO), [service]);
-  const root = session?.root ?? null;
 
   useEffect(() => () => {
     run.current?.abort();
@@ -81,7 +80,7 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
     setDraftState((d) => {
       if (d === null) return d;
       const next = change(d);
-      if (root !== null) kept = { root, draft: next };
+      if (session !== null) kept = { session, draft: next };
       if (save && next !== d) keeper.changed(storedDraft(next));
       return next;
     });
@@ -89,15 +88,14 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
 
   // The draft on the first opening for this project; the accounts at every opening.
   useEffect(() => {
-    if (!open || root === null) return;
+    if (!open || session === null) return;
     let live = true;
-    if (kept === null || kept.root !== root) {
+    if (kept === null || kept.session !== session) {
       setDraftState(null);
-      const frame = editorStore.getState().session?.sequence ?? null;
       void loadDraft(service, IMAGES_STUDIO, defaultDraft(), checkDraft).then((loaded) => {
         if (!live) return;
-        const settled = settleDraft(loaded, frame);
-        kept = { root, draft: settled };
+        const settled = settleDraft(loaded, session.sequence);
+        kept = { session, draft: settled };
         setDraftState(settled);
       });
     } else {
@@ -111,7 +109,7 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
     return () => {
       live = false;
     };
-  }, [open, root, service]);
+  }, [open, session, service]);
 
   // A draft whose account is no longer listed takes the first one.
   useEffect(() => {
