@@ -265,7 +265,9 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
   );
 }
 
-function References({ pictures, chosen, limit, disabled, onChange }: { pictures: MediaRef[]; chosen: string[]; limit: number; disabled: boolean; onChange: (ids: string[]) => void }) {
+function References({ pictures, chosen: drafted, limit, disabled, onChange }: { pictures: MediaRef[]; chosen: string[]; limit: number; disabled: boolean; onChange: (ids: string[]) => void }) {
+  // A picture removed from the project cannot be unticked: a change of the boxes lets it go.
+  const chosen = drafted.filter((id) => pictures.some((m) => m.id === id));
   return (
     <fieldset className="image-studio-refs">
       <legend>{referencesUpTo(limit)}</legend>
