@@ -102,6 +102,8 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
       setDraftState(kept.draft);
     }
     setAccounts(null);
+    setAlert(null);
+    setStatus(null);
     service.accounts().then(
       (list) => live && setAccounts({ list }),
       (error: unknown) => live && setAccounts({ error: accountsUnread(failureWords(error)) }),
