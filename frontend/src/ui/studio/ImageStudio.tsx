@@ -35,6 +35,8 @@ interface ImageStudioProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   onConnect: () => void;
+  /** Whether the Accounts screen is open over the studio. */
+  connecting?: boolean;
 }
 
 const titleOf = (accounts: Accounts, id: string) => (accounts !== null && 'list' in accounts ? accounts.list.find((a) => a.id === id)?.title : undefined) ?? id;
@@ -57,7 +59,7 @@ function costOf(service: ImageService, draft: ImagesDraft, pictures: number): st
   }
 }
 
-export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps) {
+export function ImageStudio({ open, onOpenChange, onConnect, connecting = false }: ImageStudioProps) {
   const service = useImageService();
   const session = useProject((s) => s);
   const media = useProject((s) => s?.project.media ?? []);
@@ -101,9 +103,18 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
     } else {
       setDraftState(kept.draft);
     }
-    setAccounts(null);
     setAlert(null);
     setStatus(null);
+    return () => {
+      live = false;
+    };
+  }, [open, session, service]);
+
+  // The accounts at every opening, and again when the Accounts screen closes.
+  useEffect(() => {
+    if (!open || connecting) return;
+    let live = true;
+    setAccounts(null);
     service.accounts().then(
       (list) => live && setAccounts({ list }),
       (error: unknown) => live && setAccounts({ error: accountsUnread(failureWords(error)) }),
@@ -111,7 +122,7 @@ export function ImageStudio({ open, onOpenChange, onConnect }: ImageStudioProps)
     return () => {
       live = false;
     };
-  }, [open, session, service]);
+  }, [open, connecting, service]);
 
   // A draft whose account is no longer listed takes the first one.
   useEffect(() => {

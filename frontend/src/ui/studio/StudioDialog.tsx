@@ -11,10 +11,11 @@ interface StudioDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   onConnect?: () => void;
+  connecting?: boolean;
 }
 
-export function StudioDialog({ studio, open, onOpenChange, onConnect = () => {} }: StudioDialogProps) {
-  if (studio === 'images') return <ImageStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} />;
+export function StudioDialog({ studio, open, onOpenChange, onConnect = () => {}, connecting }: StudioDialogProps) {
+  if (studio === 'images') return <ImageStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   const name = STUDIO_CARDS[studio].name;
   return (
     <Dialog
