@@ -1,7 +1,7 @@
 // The provider accounts the studios can use, as the studio cards show them: the studio host's accounts by use.
-// The image accounts are not connected in this build, so that list is empty.
 
 import { studioHost } from './studio/host';
+import { imageService } from './studio/images';
 
 export type ConnectionKind = 'free-tier' | 'paid-key' | 'local';
 
@@ -26,7 +26,7 @@ export const providerAccounts: ProviderAccounts = {
     const { llm, stock, voice } = await studioHost().accounts();
     return { languageModels: llm, stockLibraries: stock, voices: voice };
   },
-  imageAccounts: async () => [],
+  imageAccounts: () => imageService().accounts(),
 };
 
 const KIND_TEXT: Record<ConnectionKind, string> = { 'free-tier': 'free tier', 'paid-key': 'paid key', local: 'this computer' };

@@ -1,5 +1,7 @@
-// A studio's dialog. The studios are not part of this version: the dialog says so and adds nothing.
+// A studio's dialog. The Image studio is built; the other studios are not part of this version: their
+// dialog says so and adds nothing.
 import { Button, Dialog } from '../kit';
+import { ImageStudio } from './ImageStudio';
 import { STUDIO_CARDS, type StudioName } from './studios';
 
 export const studioNotBuilt = (name: string) => `The ${name} studio is not part of this version of Durira yet. Nothing was added to the project.`;
@@ -8,9 +10,12 @@ interface StudioDialogProps {
   studio: StudioName;
   open: boolean;
   onOpenChange: (open: boolean) => void;
+  onConnect?: () => void;
+  connecting?: boolean;
 }
 
-export function StudioDialog({ studio, open, onOpenChange }: StudioDialogProps) {
+export function StudioDialog({ studio, open, onOpenChange, onConnect = () => {}, connecting }: StudioDialogProps) {
+  if (studio === 'images') return <ImageStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   const name = STUDIO_CARDS[studio].name;
   return (
     <Dialog

@@ -64,7 +64,7 @@ export function StudioPanel({ shown, studio, accounts = providerAccounts }: Stud
           </div>
         )}
       </div>
-      <StudioDialog studio={studio} open={dialogOpen} onOpenChange={setDialogOpen} />
+      <StudioDialog studio={studio} open={dialogOpen} onOpenChange={setDialogOpen} onConnect={() => setAccountsOpen(true)} connecting={accountsOpen} />
       <AccountsScreen open={accountsOpen} onOpenChange={setAccountsOpen} />
     </div>
   );
