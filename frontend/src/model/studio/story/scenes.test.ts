@@ -48,7 +48,7 @@ describe('repairing the storyboard', () => {
     ['overlaps are cut at the next uncovered line', [scene(0, 4), scene(2, 6), scene(3, 7)], [['0', 5], ['5', 2], ['7', 1]]],
     ['a reversed pair and a text number', [scene(0, 0), scene('3', 1), scene(7, 4)], [['0', 1], ['1', 3], ['4', 4]]],
     ['a first scene that starts late starts at 0', [scene(2, 7)], [['0', 8]]],
-    ['out of order, out of range, a missing to and a boolean', [scene(6, 99), scene(true, 5), scene(false), scene(-3, 0.9)], [['0', 1], ['1', 5], ['6', 2]]],
+    ['out of order, out of range, a missing to and a boolean', [scene(6, 99), scene(true, 5), scene(false, undefined), scene(-3, 0.9)], [['0', 1], ['1', 5], ['6', 2]]],
     ['a scene covered by an earlier one is skipped', [scene(0, 5), scene(1, 2), scene(6, 7)], [['0', 6], ['6', 2]]],
   ])('%s', (_what, answer, expected) => {
     expect(spans({ scenes: answer })).toEqual(expected);
