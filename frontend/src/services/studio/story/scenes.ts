@@ -22,19 +22,12 @@ interface ChunkAsk {
   section: { number: number; of: number } | null;
 }
 
-/** What one director's request is timed at, for the page's own share of the work. */
-export interface SplitTiming {
-  requestMs: number;
-  pageMs: number;
-}
-
-async function askChunk(model: ScriptModel, ask: ChunkAsk, signal: AbortSignal | undefined, timing?: SplitTiming): Promise<SceneDraft[]> {
+async function askChunk(model: ScriptModel, ask: ChunkAsk, signal: AbortSignal | undefined): Promise<SceneDraft[]> {
   const budget = sceneBudget(ask.seconds, ask.perPicture);
   const user = directorUser({
     lines: ask.lines, seconds: ask.seconds, scenes: budget.scenes, average: budget.average, shape: ask.shape,
     perPicture: ask.perPicture, artDirection: ask.artDirection, section: ask.section,
   });
-  const sent = performance.now();
   const answer = await askModel(model, {
     system: DIRECTOR_SYSTEM,
     user,
@@ -46,13 +39,7 @@ async function askChunk(model: ScriptModel, ask: ChunkAsk, signal: AbortSignal |
     stage: 'story.split',
     signal,
   });
-  const answered = performance.now();
-  const scenes = repairStoryboard(answer.value, ask.lines, { average: budget.average, most: ask.most });
-  if (timing) {
-    timing.requestMs += answered - sent;
-    timing.pageMs += performance.now() - answered;
-  }
-  return scenes;
+  return repairStoryboard(answer.value, ask.lines, { average: budget.average, most: ask.most });
 }
 
 /** The script cut into scenes by the director; with `perPicture`, each scene holds its picture prompts. */
@@ -64,18 +51,15 @@ export async function splitScenes(
   perPicture: number | null,
   artDirection: string | null,
   signal?: AbortSignal,
-  timing?: SplitTiming,
 ): Promise<SceneDraft[]> {
-  const started = performance.now();
   const lines = numberedLines(script);
   if (lines.length === 0) throw new Error(EMPTY_SCRIPT);
   const limits = characterLimits(perPicture !== null);
   const overall = sceneBudget(targetSeconds, perPicture);
   const base = { shape, perPicture, artDirection };
   const chunks = script.length <= limits.one ? [lines] : chunkLines(lines, limits.chunk);
-  if (timing) timing.pageMs += performance.now() - started;
   if (chunks.length === 1) {
-    return askChunk(model, { ...base, lines, seconds: targetSeconds, most: overall.most, section: null }, signal, timing);
+    return askChunk(model, { ...base, lines, seconds: targetSeconds, most: overall.most, section: null }, signal);
   }
 
   const characters = chunks.map((chunk) => chunk.reduce((n, line) => n + line.length + 1, 0));
@@ -85,7 +69,7 @@ export async function splitScenes(
     const seconds = Math.max(LEAST_CHUNK_SECONDS, pyRound((targetSeconds * characters[at]) / total));
     const most = Math.max(1, overall.most - out.length);
     try {
-      const scenes = await askChunk(model, { ...base, lines: chunks[at], seconds, most, section: { number: at + 1, of: chunks.length } }, signal, timing);
+      const scenes = await askChunk(model, { ...base, lines: chunks[at], seconds, most, section: { number: at + 1, of: chunks.length } }, signal);
       out.push(...scenes);
     } catch (failure) {
       // A chunk whose answer holds nothing usable is passed over; a provider's failure or a stop ends the step.
