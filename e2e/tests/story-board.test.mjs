@@ -10,6 +10,7 @@ import { mkdtemp, readFile, readdir } from 'node:fs/promises';
 import http from 'node:http';
 import https from 'node:https';
 import { tmpdir } from 'node:os';
+import { crc32 } from 'node:zlib';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -63,6 +64,17 @@ function ollamaServer(seen) {
   });
 }
 
+// The picture with a text chunk naming `n` after its header, so that every answer is a file of its own.
+function numbered(picture, n) {
+  const data = Buffer.from(`Comment\0picture ${n}`, 'latin1');
+  const chunk = Buffer.alloc(12 + data.length);
+  chunk.writeUInt32BE(data.length, 0);
+  chunk.write('tEXt', 4, 'latin1');
+  data.copy(chunk, 8);
+  chunk.writeUInt32BE(crc32(chunk.subarray(4, 8 + data.length)), 8 + data.length);
+  return Buffer.concat([picture.subarray(0, 33), chunk, picture.subarray(33)]);
+}
+
 function openAiServer(certificate, picture, seen) {
   return https.createServer({ key: certificate.key, cert: certificate.cert }, async (request, response) => {
     const body = JSON.parse(await readBody(request));
@@ -71,7 +83,7 @@ function openAiServer(certificate, picture, seen) {
       response.writeHead(200, { 'Content-Type': 'text/html' });
       return response.end('<html><body>Sign in to this network first</body></html>');
     }
-    answer(response, 200, { created: 1765929600, data: [{ b64_json: picture.toString('base64') }] });
+    answer(response, 200, { created: 1765929600, data: [{ b64_json: numbered(picture, seen.length).toString('base64') }] });
   });
 }
 
