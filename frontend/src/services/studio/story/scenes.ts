@@ -2,7 +2,7 @@
 // language model (in chunks for a long script), and each answer is repaired into a clean run of scenes.
 
 import {
-  ALL_FAILED, characterLimits, chunkLines, numberedLines, repairStoryboard, sceneBudget, type SceneDraft,
+  ALL_FAILED, NO_SCENES, characterLimits, chunkLines, numberedLines, repairStoryboard, sceneBudget, type SceneDraft,
 } from '../../../model/studio/story/scenes';
 import { DIRECTOR_SYSTEM, STORYBOARD_SCHEMA, STORYBOARD_SCHEMA_NAME, directorUser } from '../../../model/studio/story/scenePrompts';
 import { pyRound } from '../../../model/py';
@@ -73,7 +73,7 @@ export async function splitScenes(
       out.push(...scenes);
     } catch (failure) {
       // A chunk whose answer holds nothing usable is passed over; a provider's failure or a stop ends the step.
-      if (!(failure instanceof Error) || ![ALL_FAILED, 'Scene splitter returned no scenes'].includes(failure.message)) throw failure;
+      if (!(failure instanceof Error) || ![ALL_FAILED, NO_SCENES].includes(failure.message)) throw failure;
     }
   }
   if (out.length === 0) throw new Error(NO_USABLE_CHUNK);
