@@ -145,7 +145,7 @@ describe('captions', () => {
     const cards = gallery.locator('.caption-style-card');
     await cards.first().waitFor();
     assert.equal(await cards.count(), 72);
-    const total = 135 + 1530 + 36;
+    const total = 135 + 1530 + 40;
     const more = gallery.getByRole('button', { name: `Show more (${total - 72} left)` });
     await more.click();
     assert.equal(await cards.count(), 144);

@@ -94,6 +94,12 @@ const ROWS: readonly Row[] = [
   ['sticker_yellow', 'Yellow Sticker', 'template', 'word', '#000000 #FFD700', 'box', '', [b('\\c&H00000000\\3c&H0000FFFF\\4c&H60000000\\bord11\\xbord14\\ybord8\\shad4\\b1\\fscx108\\fscy108'), b(`${CL}${OB}\\4c&H00000000\\shad0\\xbord0\\ybord0\\b0\\fscx100\\fscy100`)]],
   ['impact_word', 'Impact Word', 'viral', 'word', '#FFFFFF #FFFFFF', 'scale', 'C1', [b(`${CL}\\3c&H00000000\\4c&H80000000\\bord{outline_width}\\shad2\\b1\\blur7\\fscx185\\fscy90\\alpha&H70&\\t(0,110,\\blur0.6\\fscx100\\fscy100\\alpha&H00&)`), '']],
   ['impact_word_glow', 'Impact Word Glow', 'viral', 'word', '#FFFFFF #FFB347', 'glow', 'C1D', [b(`${CL}\\3c{ass_highlight}\\4c&H00000000\\bord{glow_outline}\\shad0\\b1\\blur9\\fscx185\\fscy90\\alpha&H70&\\t(0,110,\\blur4\\fscx100\\fscy100\\alpha&H00&)`), '']],
+  // The Story looks' own styles: heavy gold capitals that punch in, black-and-gold boxed figures, big bold
+  // storytime words, and the lighter travel line.
+  ['roarbold', 'Roar Bold', 'viral', 'word', '#FFFFFF #FFD700', 'scale', 'C', [b('\\c{ass_highlight}\\3c&H00000000\\4c&H80000000\\bord{glow_outline}\\shad3\\b1\\fscx135\\fscy135\\t(0,120,\\fscx115\\fscy115)'), b('\\c{ass_color}\\3c&H00000000\\4c&H80000000\\bord{glow_outline}\\shad3\\b1\\fscx100\\fscy100')]],
+  ['ledgerpop', 'Ledger Pop', 'viral', 'word', '#FFFFFF #FFC83D', 'box', 'C', [b('\\c&H00000000\\3c{ass_highlight}\\bord10\\shad0\\xbord10\\ybord5\\b1\\fscx112\\fscy112'), b(`${CL}\\3c&H00000000\\bord{outline_width}\\shad0\\xbord0\\ybord0\\b1\\fscx100\\fscy100`)]],
+  ['tiktok_bold', 'Big Bold', 'viral', 'word', '#FFFFFF #FFE14D', 'scale', 'C', [b(`${CH}\\3c&H00000000\\bord{glow_outline}\\shad0\\b1\\fscx118\\fscy118`), b(`${CL}\\3c&H00000000\\bord{glow_outline}\\shad0\\b1\\fscx100\\fscy100`)]],
+  ['tiktok_classic', 'Clean Bold', 'viral', 'word', '#FFFFFF #FFD166', 'highlight', '', [b(`${CH}\\3c&H00000000\\4c&H80000000\\bord{outline_width}\\shad2\\b1`), b(`${CL}\\3c&H00000000\\4c&H80000000\\bord{outline_width}\\shad2\\b1`)]],
 ];
 
 const BLURBS: Readonly<Record<string, string>> = {

@@ -93,7 +93,7 @@ describe('planning', () => {
 
 describe('catalogue counts', () => {
   test('base styles, hand-made and generated presets', () => {
-    expect(BASE_STYLES).toHaveLength(55);
+    expect(BASE_STYLES).toHaveLength(59);
     expect(BASE_STYLES.filter((s) => s.retired)).toHaveLength(19);
     expect(HAND_PRESETS).toHaveLength(166);
     expect(HAND_PRESETS.filter((p) => p.retired)).toHaveLength(31);

@@ -6,7 +6,7 @@ import { OFFERED_CARDS, PICKER_SHELVES, STYLE_CARDS, filterCards, styleCard } fr
 
 describe('style cards', () => {
   test('every offered style is a card, in shelf order under All', () => {
-    expect(OFFERED_CARDS).toHaveLength(135 + 1530 + 36);
+    expect(OFFERED_CARDS).toHaveLength(135 + 1530 + 40);
     const all = filterCards('All', '', '');
     expect(all).toHaveLength(OFFERED_CARDS.length);
     const order = all.map((c) => PICKER_SHELVES.indexOf(c.shelf));

@@ -11,7 +11,7 @@ import {
   PLANNING_FROM_SECONDS, SCHEMA_NAME, SCRIPT_SCHEMA, SCRIPT_SYSTEM, SHORTEN_SCHEMA, SHORTEN_SYSTEM, continuationHint, scriptUser, shortenUser, type ScriptAsk,
 } from '../../model/studio/scriptPrompts';
 import type { TextAdapter } from '../providers/adapters/common';
-import type { TextRequest } from '../providers/jsonCall';
+import type { TextRequest, TextResult } from '../providers/jsonCall';
 
 /** The language model that writes: an adapter of the studio host and the chosen model, if any. */
 export interface ScriptModel {
@@ -31,14 +31,14 @@ export interface ShorterScript extends WrittenScript {
 export const STEP_STOPPED = 'The step was stopped.';
 export const OWN_SUBJECT = "the script's own subject";
 
-const stopped = () => new DOMException(STEP_STOPPED, 'AbortError');
+export const stopped = () => new DOMException(STEP_STOPPED, 'AbortError');
 
-function throwIfStopped(signal: AbortSignal | undefined): void {
+export function throwIfStopped(signal: AbortSignal | undefined): void {
   if (signal?.aborted) throw stopped();
 }
 
 /** A stop ends the step as an abort error; every other failure stands. */
-function asStop(failure: unknown, signal: AbortSignal | undefined): unknown {
+export function asStop(failure: unknown, signal: AbortSignal | undefined): unknown {
   const cancelled = failure instanceof ProviderError && failure.kind === 'cancelled';
   const aborted = failure instanceof Error && failure.name === 'AbortError';
   return signal?.aborted || cancelled || aborted ? stopped() : failure;
@@ -52,22 +52,21 @@ const acceptScript = (value: unknown) =>
 
 const rawReply = (text: string) => (looksLikeJson(text) ? null : text);
 
-async function ask(model: ScriptModel, request: Omit<TextRequest, 'model' | 'effort' | 'schemaName' | 'accept' | 'salvage'>): Promise<string> {
+/** One completion of the writing model with effort "low"; a stop ends it as an abort error. */
+export async function askModel(model: ScriptModel, request: Omit<TextRequest, 'model' | 'effort'>): Promise<TextResult> {
   throwIfStopped(request.signal);
   try {
-    const result = await model.adapter.complete({
-      ...request,
-      model: model.model,
-      effort: 'low',
-      schemaName: SCHEMA_NAME,
-      accept: acceptScript,
-      salvage: rawReply,
-    });
+    const result = await model.adapter.complete({ ...request, model: model.model, effort: 'low' });
     throwIfStopped(request.signal);
-    return scriptOfAnswer(result.value, result.text);
+    return result;
   } catch (failure) {
     throw asStop(failure, request.signal);
   }
+}
+
+async function ask(model: ScriptModel, request: Omit<TextRequest, 'model' | 'effort' | 'schemaName' | 'accept' | 'salvage'>): Promise<string> {
+  const result = await askModel(model, { ...request, schemaName: SCHEMA_NAME, accept: acceptScript, salvage: rawReply });
+  return scriptOfAnswer(result.value, result.text);
 }
 
 interface ScriptRequestAsk extends ScriptAsk {
