@@ -4,9 +4,12 @@
 // The clip entries (frames, loop points, loop cost, travel) go to motion/clips.json, which the page is built with.
 // Run alone: `node scripts/stickmanPack.mjs <file>` writes the clip file; `--entries` rewrites clips.json.
 
-import { readFileSync, writeFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { crc32, deflateRawSync } from 'node:zlib';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { crc32, deflateRawSync, gzipSync } from 'node:zlib';
+import { polylinesOf, svgReader } from './tablerSet.mjs';
 
 const MOTION = new URL('../src/model/studio/stickman/motion/', import.meta.url);
 const FPS = 30;
@@ -225,17 +228,70 @@ export function clipEntries() {
   return { clips: Object.fromEntries([...clips].map(([id, { entry }]) => [id, entry])), actions };
 }
 
+// Icon props: the line icons of Lucide (ISC licence) and then Tabler's outline icons (MIT licence) not
+// already named, as strokes centred on the icon in units of its height, y upward.
+const ICON_LEFT_OUT = new Set(['Brand', 'Letters', 'Numbers']);
+const MAX_ICON_STROKES = 24;
+
+function iconRecord(polylines) {
+  const xs = polylines.flatMap((p) => p.filter((_, i) => i % 2 === 0));
+  const ys = polylines.flatMap((p) => p.filter((_, i) => i % 2 === 1));
+  const [x0, x1, y0, y1] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
+  const h = Math.max(y1 - y0, 1);
+  const cx = (x0 + x1) / 2;
+  const cy = (y0 + y1) / 2;
+  const r = (v) => Math.round(v * 1000) / 1000;
+  return { a: r(Math.max(x1 - x0, 1) / h), s: polylines.map((p) => { const out = []; for (let i = 0; i < p.length; i += 2) out.push([r((p[i] - cx) / h), r((cy - p[i + 1]) / h)]); return out; }) };
+}
+
+export async function buildIconProps() {
+  const svg = await svgReader();
+  const require = createRequire(import.meta.url);
+  const icons = {};
+  const counts = [];
+  const sources = [];
+  const lucideDir = join(dirname(require.resolve('lucide/package.json')), 'dist', 'esm', 'icons');
+  const lucideVersion = JSON.parse(readFileSync(require.resolve('lucide/package.json'), 'utf8')).version;
+  let count = 0;
+  for (const file of readdirSync(lucideDir).filter((f) => f.endsWith('.mjs')).sort()) {
+    const nodes = (await import(pathToFileURL(join(lucideDir, file)).href)).default;
+    const polylines = polylinesOf(nodes, svg);
+    if (polylines.length === 0 || polylines.length > MAX_ICON_STROKES) continue;
+    icons[file.slice(0, -4).replace(/-/g, '_')] = iconRecord(polylines);
+    count++;
+  }
+  sources.push(`Lucide ${lucideVersion}, ISC licence, https://lucide.dev`);
+  counts.push(count);
+  const tabler = join(dirname(require.resolve('@tabler/icons/outline/apple.svg')), '..', '..');
+  const meta = JSON.parse(readFileSync(join(tabler, 'icons.json'), 'utf8'));
+  const nodes = JSON.parse(readFileSync(join(tabler, 'tabler-nodes-outline.json'), 'utf8'));
+  count = 0;
+  for (const name of Object.keys(nodes).sort()) {
+    const key = name.replace(/-/g, '_');
+    if (key in icons || name.endsWith('-off') || ICON_LEFT_OUT.has(meta[name]?.category)) continue;
+    const polylines = polylinesOf(nodes[name], svg);
+    if (polylines.length === 0 || polylines.length > MAX_ICON_STROKES) continue;
+    icons[key] = iconRecord(polylines);
+    count++;
+  }
+  sources.push(`Tabler Icons ${JSON.parse(readFileSync(join(tabler, 'package.json'), 'utf8')).version}, MIT licence, https://tabler.io/icons`);
+  counts.push(count);
+  return gzipSync(Buffer.from(JSON.stringify({ sources, counts, icons })), { level: 9 });
+}
+
 export function stickmanPackPlugin() {
   return {
     name: 'durira-stickman-pack',
     apply: 'build',
-    generateBundle() {
+    async generateBundle() {
       this.emitFile({ type: 'asset', fileName: 'assets/stickman/pack.npz', source: buildPack() });
+      this.emitFile({ type: 'asset', fileName: 'assets/stickman/icon_props.json.gz', source: await buildIconProps() });
     },
   };
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   if (process.argv[2] === '--entries') writeFileSync(new URL('clips.json', MOTION), `${JSON.stringify(clipEntries(), null, 1)}\n`);
+  else if (process.argv[2] === '--icons') writeFileSync(process.argv[3] ?? 'icon_props.json.gz', await buildIconProps());
   else writeFileSync(process.argv[2] ?? 'pack.npz', buildPack());
 }
