@@ -261,7 +261,10 @@ export function readScene(value: PyValue, index: number, catalogue: ActionCatalo
     if (n > 16) report.beatsDropped++;
     return n <= 16;
   });
-  for (const b of beats) b.gesture ? report.gestured++ : report.plain++;
+  for (const b of beats) {
+    if (b.gesture) report.gestured++;
+    else report.plain++;
+  }
   expressionMarks(beats);
   minimumFigureSize(beats);
   plainBackgroundFit(beats, background);
