@@ -243,6 +243,8 @@ export function readScene(value: PyValue, index: number, catalogue: ActionCatalo
       continue;
     }
     perCharacter.set(beat.character_id, (count ?? 0) + 1);
+    if (beat.gesture) report.gestured++;
+    else report.plain++;
     beats.push(beat);
   }
   const narration = r.text(d.narration, 4000);
@@ -261,10 +263,6 @@ export function readScene(value: PyValue, index: number, catalogue: ActionCatalo
     if (n > 16) report.beatsDropped++;
     return n <= 16;
   });
-  for (const b of beats) {
-    if (b.gesture) report.gestured++;
-    else report.plain++;
-  }
   expressionMarks(beats);
   minimumFigureSize(beats);
   plainBackgroundFit(beats, background);
