@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MOTION_MANIFEST, MotionPack } from './motionPack';
-import { type Beat, backgroundVariety, clipVariants, fitFigure, gestureFor, moodMarks, plainBackgroundFit, situationIn, splitBeats, splitText } from './staging';
+import { type Beat, backgroundVariety, clipVariants, fitFigure, gestureFor, moodMarks, plainBackgroundFit, retimeScenes, situationIn, splitBeats, splitText } from './staging';
 
 const pack = new MotionPack(MOTION_MANIFEST, new Map());
 const beat = (over: Partial<Beat> = {}): Beat => ({
@@ -123,5 +123,23 @@ describe('list staging', () => {
     const scenes = [0, 1, 2].map(() => ({ background: 'paper', location: '', characters: [beat({ action: 'walk' }), beat({ action: 'walk', start: 6, end: 8 })] }));
     clipVariants(scenes);
     expect(scenes.map((s) => s.characters.map((b) => b.variant))).toEqual([[0, 0], [1, 1], [2, 2]]);
+  });
+});
+
+describe('retimeScenes', () => {
+  it('stretches beats to the target and moves a boundary to just before its word', () => {
+    const scenes = [
+      { duration_seconds: 4, characters: [beat({ start: 0, end: 2 }), beat({ start: 2, end: 4, word_index: 3 })] },
+      { duration_seconds: 2, characters: [beat({ start: 0, end: 2 })] },
+      { duration_seconds: 3, characters: [beat({ start: 0, end: 3 })] },
+    ];
+    retimeScenes(scenes, [8, 0.2], [[0, 1, 2, 5.12], []]);
+    expect(scenes[0].characters.map((b) => [b.start, b.end])).toEqual([[0, 5], [5, 8]]);
+    expect(scenes[1]).toMatchObject({ duration_seconds: 0.8 });
+    expect(scenes[1].characters[0].end).toBeCloseTo(0.8, 12);
+    expect(scenes[2]).toMatchObject({ duration_seconds: 3 });
+    const near = [{ duration_seconds: 2, characters: [beat({ start: 0, end: 1 }), beat({ start: 1, end: 2, word_index: 0 })] }];
+    retimeScenes(near, [2], [[1.95]]);
+    expect(near[0].characters[0].end).toBeCloseTo(1.65, 12);
   });
 });

@@ -436,3 +436,40 @@ export function shotVariety(scenes: StagedScene[]): void {
     shots.push(shot);
   }
 }
+
+export interface TimedScene {
+  duration_seconds: number;
+  characters: Beat[];
+}
+
+/**
+ * Stretches each scene to its target length (at least 0.8 s), beats in proportion; with word times (seconds
+ * from the scene's start, per scene), a boundary between touching beats of one character moves to just
+ * before the later beat's word, keeping 0.35 s to the outer ends of the pair. Scenes past the targets stay.
+ */
+export function retimeScenes(scenes: TimedScene[], targets: readonly number[], wordTimes: readonly (readonly number[])[] | null = null): void {
+  scenes.forEach((scene, i) => {
+    if (i >= targets.length) return;
+    const length = Math.max(0.8, targets[i]);
+    if (scene.duration_seconds > 0) {
+      const k = length / scene.duration_seconds;
+      for (const beat of scene.characters) {
+        beat.start *= k;
+        beat.end *= k;
+      }
+    }
+    scene.duration_seconds = length;
+    const words = wordTimes?.[i];
+    if (!words) return;
+    for (const a of scene.characters) {
+      for (const b of scene.characters) {
+        if (a === b || a.character_id !== b.character_id || Math.abs(a.end - b.start) > 0.001) continue;
+        if (b.word_index < 0 || b.word_index >= words.length) continue;
+        const at = Math.min(b.end - 0.35, Math.max(a.start + 0.35, words[b.word_index] - 0.12));
+        if (at <= a.start || at >= b.end) continue;
+        a.end = at;
+        b.start = at;
+      }
+    }
+  });
+}
