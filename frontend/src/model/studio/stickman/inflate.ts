@@ -9,26 +9,42 @@ const DIST_BASE = [1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 25
 const DIST_EXTRA = [0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13];
 const CODE_LENGTH_ORDER = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15];
 
-/** Canonical Huffman code: symbols counted per length, then listed in code order. */
+/** Canonical Huffman code as a table indexed by the next `bits` input bits: symbol << 4 | code length. */
 interface Huffman {
-  counts: Uint16Array;
-  symbols: Uint16Array;
+  table: Int32Array;
+  bits: number;
 }
 
 function huffman(lengths: ArrayLike<number>): Huffman {
   const counts = new Uint16Array(16);
-  for (let i = 0; i < lengths.length; i++) counts[lengths[i]]++;
+  let maxLength = 0;
+  for (let i = 0; i < lengths.length; i++) {
+    counts[lengths[i]]++;
+    if (lengths[i] > maxLength) maxLength = lengths[i];
+  }
   counts[0] = 0;
   let left = 1;
   for (let len = 1; len < 16; len++) {
     left = left * 2 - counts[len];
     if (left < 0) throw new InflateError('an over-full code');
   }
-  const offsets = new Uint16Array(16);
-  for (let len = 1; len < 15; len++) offsets[len + 1] = offsets[len] + counts[len];
-  const symbols = new Uint16Array(lengths.length);
-  for (let i = 0; i < lengths.length; i++) if (lengths[i] !== 0) symbols[offsets[lengths[i]]++] = i;
-  return { counts, symbols };
+  const next = new Uint16Array(16);
+  for (let len = 1, code = 0; len < 16; len++) {
+    code = (code + counts[len - 1]) << 1;
+    next[len] = code;
+  }
+  const bits = Math.max(1, maxLength);
+  // Unused slots stay -1: a code that means nothing.
+  const table = new Int32Array(1 << bits).fill(-1);
+  for (let symbol = 0; symbol < lengths.length; symbol++) {
+    const len = lengths[symbol];
+    if (len === 0) continue;
+    const code = next[len]++;
+    let reversed = 0;
+    for (let i = 0; i < len; i++) reversed |= ((code >> i) & 1) << (len - 1 - i);
+    for (let k = reversed; k < 1 << bits; k += 1 << len) table[k] = (symbol << 4) | len;
+  }
+  return { table, bits };
 }
 
 const FIXED_LITERALS = huffman(Array.from({ length: 288 }, (_, i) => (i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8)));
@@ -53,6 +69,8 @@ class Bits {
   }
 
   alignedBytes(n: number): Uint8Array {
+    // Whole bytes read ahead go back to the input; the bits left of the current byte are dropped.
+    this.pos -= this.bitCount >> 3;
     this.bitBuf = 0;
     this.bitCount = 0;
     if (this.pos + n > this.bytes.length) throw new InflateError('the data end early');
@@ -62,18 +80,17 @@ class Bits {
   }
 
   decode(h: Huffman): number {
-    let code = 0;
-    let first = 0;
-    let index = 0;
-    for (let len = 1; len < 16; len++) {
-      code |= this.bits(1);
-      const count = h.counts[len];
-      if (code - count < first) return h.symbols[index + (code - first)];
-      index += count;
-      first = (first + count) << 1;
-      code <<= 1;
+    while (this.bitCount < h.bits && this.pos < this.bytes.length) {
+      this.bitBuf |= this.bytes[this.pos++] << this.bitCount;
+      this.bitCount += 8;
     }
-    throw new InflateError('a code that means nothing');
+    const entry = h.table[this.bitBuf & ((1 << h.bits) - 1)];
+    const len = entry & 15;
+    if (entry < 0) throw new InflateError('a code that means nothing');
+    if (len > this.bitCount) throw new InflateError('the data end early');
+    this.bitBuf >>>= len;
+    this.bitCount -= len;
+    return entry >> 4;
   }
 }
 

@@ -1,5 +1,5 @@
 import { readFileSync } from 'node:fs';
-import { deflateRawSync } from 'node:zlib';
+import { constants, createDeflateRaw, deflateRawSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import { NPZ_MAX_ENTRY_BYTES, readNpy, readNpz } from './npz';
 
@@ -89,6 +89,27 @@ describe('readNpz', () => {
     const copy = clip.slice();
     new DataView(copy.buffer).setUint16(copy.length - 22 + 10, 65535, true);
     expect(() => readNpz(copy)).toThrow('the .npz file has a broken zip directory');
+  });
+
+  it('inflates stored and compressed blocks mixed in one entry', async () => {
+    let seed = 7;
+    const noise = Uint8Array.from({ length: 200000 }, () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
+    const body = new Uint8Array(400000);
+    body.set(noise, 0);
+    body.set(noise.subarray(0, 50000), 300000);
+    const data = npyOf("{'descr': '<i2', 'fortran_order': False, 'shape': (200000,), }", body);
+    const read = readNpz(zipOf('m.npy', deflateRawSync(data, { level: 1 }), 8, data.length)).get('m')!;
+    expect(new Uint8Array(read.data.buffer)).toEqual(body);
+    // A flush puts an empty stored block right after compressed data.
+    const half = data.length >> 1;
+    const flushed = await new Promise<Buffer>((resolve) => {
+      const parts: Buffer[] = [];
+      const z = createDeflateRaw();
+      z.on('data', (c: Buffer) => parts.push(c)).on('end', () => resolve(Buffer.concat(parts)));
+      z.write(data.subarray(0, half));
+      z.flush(constants.Z_SYNC_FLUSH, () => z.end(data.subarray(half)));
+    });
+    expect(readNpz(zipOf('f.npy', flushed, 8, data.length)).get('f')!.data.length).toBe(200000);
   });
 
   it('reads a deflated entry made by another writer', () => {
