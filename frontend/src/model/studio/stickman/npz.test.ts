@@ -99,7 +99,9 @@ describe('readNpz', () => {
     body.set(noise.subarray(0, 50000), 300000);
     const data = npyOf("{'descr': '<i2', 'fortran_order': False, 'shape': (200000,), }", body);
     const read = readNpz(zipOf('m.npy', deflateRawSync(data, { level: 1 }), 8, data.length)).get('m')!;
-    expect(new Uint8Array(read.data.buffer)).toEqual(body);
+    const bytes = new Uint8Array(read.data.buffer);
+    expect(bytes.length).toBe(body.length);
+    expect(bytes.findIndex((b, i) => b !== body[i])).toBe(-1);
     // A flush puts an empty stored block right after compressed data.
     const half = data.length >> 1;
     const flushed = await new Promise<Buffer>((resolve) => {

@@ -143,19 +143,41 @@ const FALLBACK_GESTURES = ['explain', 'present', 'offer', 'calm', 'hands_on_hips
 const situationRegex = new Map(Object.entries(SITUATION_CUES).map(([k, p]) => [k, pyRegex(p, 'i')]));
 const gestureRegex = GESTURE_CUES.map(([g, p]) => [g, pyRegex(p, 'i')] as const);
 
+/** Which cues a text holds, remembered for the texts seen last (one text is asked about many times). */
+class CueMemo {
+  private readonly seen = new Map<string, boolean[]>();
+  constructor(private readonly patterns: readonly RegExp[]) {}
+
+  matches(text: string): boolean[] {
+    let hits = this.seen.get(text);
+    if (!hits) {
+      if (this.seen.size >= 512) this.seen.clear();
+      hits = this.patterns.map((regex) => regex.test(text));
+      this.seen.set(text, hits);
+    }
+    return hits;
+  }
+}
+
+const situationMemo = new CueMemo(SITUATION_PRIORITY.map((key) => situationRegex.get(key)!));
+const gestureMemo = new CueMemo(gestureRegex.map(([, regex]) => regex));
+
 /** The first situation in priority order whose cue the text holds; postures and hand-held ones only when asked. */
 export function situationIn(text: string, postureOrHandHeldOnly = true): string {
-  for (const key of SITUATION_PRIORITY) {
+  const hits = situationMemo.matches(text);
+  for (let i = 0; i < SITUATION_PRIORITY.length; i++) {
+    const key = SITUATION_PRIORITY[i];
     if (postureOrHandHeldOnly && !POSTURE_SITUATIONS.has(key) && !HAND_HELD_SITUATIONS.has(key)) continue;
-    if (situationRegex.get(key)!.test(text)) return key;
+    if (hits[i]) return key;
   }
   return '';
 }
 
 /** The marks of the first mood the text holds, or none. */
 export function moodMarks(text: string): string[] {
-  for (const key of SITUATION_PRIORITY) {
-    if (MOOD_SITUATIONS.has(key) && situationRegex.get(key)!.test(text)) return [...SITUATIONS[key].marks];
+  const hits = situationMemo.matches(text);
+  for (let i = 0; i < SITUATION_PRIORITY.length; i++) {
+    if (MOOD_SITUATIONS.has(SITUATION_PRIORITY[i]) && hits[i]) return [...SITUATIONS[SITUATION_PRIORITY[i]].marks];
   }
   return [];
 }
@@ -179,7 +201,8 @@ export function situationPose(situation: string, action: string, gesture: string
 
 /** A gesture for a piece of narration. */
 export function gestureFor(text: string, avoid: string, rotate: number, strict: boolean): string {
-  for (const [gesture, regex] of gestureRegex) if (gesture !== avoid && regex.test(text)) return gesture;
+  const hits = gestureMemo.matches(text);
+  for (let i = 0; i < gestureRegex.length; i++) if (hits[i] && gestureRegex[i][0] !== avoid) return gestureRegex[i][0];
   if (strict) return '';
   let pool = FALLBACK_GESTURES.filter((g) => g !== avoid);
   if (pool.length === 0) pool = FALLBACK_GESTURES;
@@ -189,12 +212,12 @@ export function gestureFor(text: string, avoid: string, rotate: number, strict: 
 }
 
 const BREAK_WORDS = ['but', 'and then', 'so', 'because', 'until', 'while', 'then', 'yet', 'however', 'instead', 'which is why'];
-const CLAUSE_BREAK = pyRegex(`[.!?;:,]\\s+|\\s+(?:${[...BREAK_WORDS].sort((a, b) => b.length - a.length).join('|')})\\s+`, 'i');
+const CLAUSE_BREAK = pyRegex(`[.!?;:,]\\s+|\\s+(?:${[...BREAK_WORDS].sort((a, b) => b.length - a.length).join('|')})\\s+`, 'ig');
 
 /** The text in at most n pieces, cut at clause breaks or, failing those, into even runs of words. */
 export function splitText(text: string, n: number): string[] {
   if (n <= 1 || text === '') return [text];
-  let pieces = text.split(new RegExp(CLAUSE_BREAK.source, `${CLAUSE_BREAK.flags.replace('g', '')}g`)).map((p) => pyStrip(p)).filter((p) => p !== '');
+  let pieces = text.split(CLAUSE_BREAK).map((p) => pyStrip(p)).filter((p) => p !== '');
   const words = text.split(/\s+/u).filter((w) => w !== '');
   if (pieces.length < n && words.length >= 2 * n) {
     pieces = [];
