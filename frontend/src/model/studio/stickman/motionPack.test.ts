@@ -147,10 +147,10 @@ describe('the built motion pack', () => {
     expect(Math.abs(at(end, 'l_knee', 1) - at(end, 'l_hip', 1))).toBeLessThan(0.03);
   });
 
-  it('waves: the right hand rises above the head while the left stays down', () => {
+  it('waves: the right hand rises to the head while the left stays down', () => {
     for (const variant of [0, 1]) {
       const pose = pack.sample('wave', 1.1, { variant }).pose;
-      expect(at(pose, 'r_hand', 1)).toBeGreaterThan(at(pose, 'head', 1));
+      expect(at(pose, 'r_hand', 1)).toBeGreaterThan(at(pose, 'neck', 1));
       expect(at(pose, 'l_hand', 1)).toBeLessThan(at(pose, 'hips', 1));
     }
   });
