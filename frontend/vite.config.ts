@@ -1,11 +1,12 @@
 import { defineConfig } from 'vitest/config';
 import { stickerPacksPlugin } from './scripts/stickerPacks.mjs';
+import { stickmanPackPlugin } from './scripts/stickmanPack.mjs';
 import { tablerSetPlugin } from './scripts/tablerSet.mjs';
 
 // The page is served by the program itself from its embedded files; no inline scripts or styles.
 export default defineConfig({
   base: '/',
-  plugins: [stickerPacksPlugin(), tablerSetPlugin()],
+  plugins: [stickerPacksPlugin(), tablerSetPlugin(), stickmanPackPlugin()],
   build: {
     target: 'es2022',
     assetsInlineLimit: 0,

@@ -20,7 +20,7 @@ const MAX_POLYLINES = 19;
 const SCALE = 1000 / 24;
 
 // The page's own SVG reader, compiled from its TypeScript source for this script.
-async function svgReader() {
+export async function svgReader() {
   const source = await readFile(fileURLToPath(new URL('../src/model/studio/whiteboard/svg.ts', import.meta.url)), 'utf8');
   const js = ts.transpileModule(source, { compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 } }).outputText;
   return import(`data:text/javascript;base64,${Buffer.from(js).toString('base64')}`);
@@ -28,7 +28,7 @@ async function svgReader() {
 
 const escapeAttribute = (value) => String(value).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
 
-function polylinesOf(nodes, svg) {
+export function polylinesOf(nodes, svg) {
   const body = nodes
     .filter(([, attrs]) => attrs.stroke !== 'none')
     .map(([tag, attrs]) => `<${tag} ${Object.entries(attrs).map(([k, v]) => `${k}="${escapeAttribute(v)}"`).join(' ')}/>`)

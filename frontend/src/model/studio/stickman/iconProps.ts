@@ -1,0 +1,175 @@
+// Icon props: props that the built-in prop drawings do not cover are drawn from the icon file
+// (icon_props.json.gz), found by name, by a synonym or by one of the name's words.
+
+export interface IconEntry {
+  a?: number;
+  s: [number, number][][];
+}
+
+export interface IconDrawing {
+  strokes: [number, number][][];
+  circles: [number, number, number][];
+  ellipses: [number, number, number, number][];
+  fills: [number, number][][];
+  aspect: number;
+  weight: 1;
+  behind: boolean;
+  human_scale: number;
+  family: string;
+  rest: 'float' | 'held' | 'ground' | 'wall';
+}
+
+type Rest = IconDrawing['rest'];
+
+/** How an icon is placed, by the words its name matches; the first matching row wins. */
+const KIND_ROWS: [string, number, Rest, string, boolean][] = [
+  ['heart lightbulb brain star check x circle_help circle_alert circle_check circle_x question exclamation info alert idea sparkle sparkles zap bolt flame fire music note bell target trophy_icon thumbs_up thumbs_down smile frown meh angry laugh skull ghost crown medal award gift badge ribbon sun moon cloud cloud_rain snowflake rainbow umbrella_icon wind droplet drop key lock unlock shield eye hand message speech chat quote dollar euro pound coins money percent plus minus arrow chevron flag_icon search magnifier gear settings puzzle atom dna virus', 0.24, 'float', 'icon', false],
+  ['elephant whale', 1.5, 'ground', 'nature', true],
+  ['horse deer unicorn', 0.95, 'ground', 'nature', true],
+  ['house home building castle church factory hospital school warehouse store shop tent barn hotel bank landmark mosque tower', 2.2, 'ground', 'structure', true],
+  ['mountain tree trees volcano', 2.4, 'ground', 'nature', true],
+  ['plane ship sailboat truck bus car taxi van ambulance tractor train tram caravan', 0.75, 'ground', 'vehicle', true],
+  ['rocket', 1.6, 'ground', 'vehicle', true],
+  ['bed sofa armchair bath toilet', 0.5, 'ground', 'furniture', true],
+  ['table chair lamp refrigerator piano drum oven washing_machine microwave desk cabinet shelf bookshelf', 0.55, 'ground', 'furniture', true],
+  ['door ladder signpost traffic_cone flag', 0.9, 'ground', 'furniture', true],
+  ['clock alarm timer calendar', 0.3, 'wall', 'object', true],
+  ['image tv monitor presentation map app_window clapperboard', 0.4, 'wall', 'tech', true],
+  ['smartphone tablet laptop camera video mic microphone headphones phone radio gamepad calculator', 0.18, 'held', 'tech', false],
+  ['coffee cup glass wine beer bottle mug milk pizza sandwich apple banana cherry grape carrot egg croissant cookie cake ice_cream candy lollipop donut soup salad fish_food burger hamburger popcorn book notebook pen pencil brush paintbrush scissors wrench hammer_tool screwdriver key_held wallet purse letter mail envelope ticket card credit_card receipt scroll file newspaper magnet battery lightbulb_held torch flashlight', 0.2, 'held', 'object', false],
+  ['dog cat rabbit turtle squirrel rat mouse_animal fox panda pig cow sheep goat', 0.36, 'ground', 'nature', false],
+  ['bee butterfly bat', 0.14, 'float', 'nature', false],
+  ['bird owl', 0.16, 'float', 'nature', false],
+  ['snail worm bug spider ant', 0.1, 'ground', 'nature', false],
+  ['fish shrimp', 0.2, 'float', 'nature', false],
+  ['ball volleyball basketball football soccer baseball', 0.14, 'ground', 'object', false],
+  ['shirt tshirt dress glasses hat cap shoe footprints', 0.2, 'held', 'object', false],
+  ['snowman', 0.8, 'ground', 'nature', true],
+  ['campfire', 0.35, 'ground', 'nature', true],
+  ['flower flower_2 sprout leaf clover cactus palmtree plant seedling', 0.3, 'ground', 'nature', false],
+  ['axe shovel pickaxe saw sword hammer drill broom', 0.4, 'held', 'object', false],
+  ['chalkboard whiteboard board easel', 1, 'ground', 'furniture', true],
+  ['bike bicycle scooter motorbike', 0.6, 'ground', 'vehicle', true],
+  ['tractor_heavy forklift crane bulldozer tank', 0.9, 'ground', 'vehicle', true],
+  ['rose tulip daisy sunflower', 0.28, 'ground', 'nature', false],
+  ['backpack briefcase basket luggage suitcase', 0.3, 'held', 'object', false],
+  ['chart graph bar_chart pie_chart trending', 0.4, 'wall', 'tech', true],
+];
+
+const KINDS = KIND_ROWS.map(([words, scale, rest, family, behind]) => ({ words: words.split(' '), scale, rest, family, behind }));
+
+/** Held icons whose height is their own. */
+const HELD_SCALES: Record<string, number> = {
+  axe: 0.4, backpack: 0.3, basket: 0.26, briefcase: 0.26, dumbbell: 0.22, guitar: 0.45, laptop: 0.2, olympic_torch: 0.4,
+  pickaxe: 0.45, shovel: 0.5, sword: 0.5, trophy: 0.26, umbrella: 0.5,
+};
+
+/** Common nouns to icon names. */
+export const ICON_SYNONYMS: Record<string, string> = {
+  aeroplane: 'plane', aircraft: 'plane', airliner: 'plane', airplane: 'plane', jet: 'plane', ai: 'bot', robot: 'bot',
+  alarm: 'alarm_clock', ant: 'bug', ants: 'bug', insect: 'bug', apartment: 'building', office: 'building', skyscraper: 'building',
+  bank: 'landmark', museum: 'landmark', courthouse: 'landmark', barbell: 'dumbbell', weights: 'dumbbell', automobile: 'car',
+  vehicle: 'car', auto: 'car', lorry: 'truck', boat: 'sailboat', yacht: 'sailboat', cellphone: 'smartphone', mobile: 'smartphone',
+  computer: 'monitor', pc: 'monitor', screen: 'monitor', television: 'tv', film: 'clapperboard', movie: 'clapperboard',
+  cinema: 'clapperboard', photo: 'camera', picture: 'image', painting: 'image', kitty: 'cat', kitten: 'cat', puppy: 'dog',
+  hound: 'dog', bunny: 'rabbit', hare: 'rabbit', tortoise: 'turtle', mice: 'rat', pony: 'horse', stallion: 'horse',
+  home: 'house', cottage: 'house', hut: 'house', cabin: 'house', temple: 'church', cathedral: 'church', chapel: 'church',
+  clinic: 'hospital', university: 'school', college: 'school', classroom: 'school', plant: 'sprout', seedling: 'sprout',
+  forest: 'trees', woods: 'trees', hill: 'mountain', peak: 'mountain', couch: 'sofa', bathtub: 'bath', fridge: 'refrigerator',
+  lamp: 'lamp', lantern: 'lamp', mug: 'coffee', tea: 'coffee', espresso: 'coffee', wineglass: 'wine', drink: 'cup_soda',
+  soda: 'cup_soda', ale: 'beer', letter: 'mail', envelope: 'mail', email: 'mail', note: 'sticky_note', notes: 'notebook',
+  diary: 'notebook', journal: 'notebook', novel: 'book', textbook: 'book', pen: 'pen', quill: 'feather', pencil: 'pencil',
+  cash: 'banknote', dollars: 'banknote', bill: 'receipt', coin: 'coins', wallet: 'wallet', purse: 'wallet', key: 'key',
+  padlock: 'lock', idea: 'lightbulb', bulb: 'lightbulb', thought: 'brain', mind: 'brain', love: 'heart', kindness: 'heart',
+  question: 'circle_help', warning: 'triangle_alert', danger: 'triangle_alert', error: 'circle_x', success: 'circle_check',
+  award: 'award', prize: 'trophy', cup: 'cup_soda', goal: 'target', aim: 'target', gear: 'settings', cog: 'settings',
+  tool: 'wrench', tools: 'wrench', spanner: 'wrench', clock: 'clock', watch: 'watch', hourglass: 'hourglass', time: 'clock',
+  deadline: 'alarm_clock', schedule: 'calendar', date: 'calendar', world: 'globe', earth: 'globe', planet: 'globe',
+  mic: 'mic', microphone: 'mic', headset: 'headphones', music: 'music', song: 'music', guitar: 'guitar', piano: 'piano',
+  drum: 'drum', chart: 'chart_column', graph: 'chart_line', statistics: 'chart_column', data: 'database', server: 'server',
+  cloud: 'cloud', rain: 'cloud_rain', storm: 'cloud_lightning', lightning: 'zap', snow: 'snowflake', sunshine: 'sun',
+  fire: 'flame', campfire: 'flame_kindling', trash: 'trash_2', bin: 'trash_2', garbage: 'trash_2', medicine: 'pill',
+  pills: 'pill', doctor: 'stethoscope', nurse: 'stethoscope', syringe: 'syringe', vaccine: 'syringe', ambulance: 'ambulance',
+  bicycle: 'bike', cycle: 'bike', motorcycle: 'bike', tank: 'tank', ship: 'ship', map: 'map', compass: 'compass',
+  pizza: 'pizza', burger: 'hamburger', cake: 'cake', apple: 'apple', fruit: 'apple', food: 'utensils', meal: 'utensils',
+  dinner: 'utensils', lunch: 'utensils', egg: 'egg', fish: 'fish', bird: 'bird', birds: 'bird', owl: 'bird', bee: 'bee',
+  gift: 'gift', present: 'gift', package: 'package', parcel: 'package', box: 'package', shopping: 'shopping_cart',
+  cart: 'shopping_cart', basket: 'shopping_basket', bag: 'shopping_bag', ticket: 'ticket', passport: 'book_user',
+  suitcase: 'luggage', luggage: 'luggage', flashlight: 'flashlight', torch: 'flashlight', magnet: 'magnet', battery: 'battery',
+  rocket: 'rocket', satellite: 'satellite', telescope: 'telescope', microscope: 'microscope', atom: 'atom', flask: 'flask_conical',
+  lab: 'flask_conical', scissors: 'scissors', brush: 'paintbrush', palette: 'palette', paint: 'paintbrush', crown: 'crown',
+  king: 'crown', queen: 'crown', shield: 'shield', sword: 'sword', swords: 'swords', anchor: 'anchor', umbrella: 'umbrella',
+  glasses: 'glasses', shirt: 'shirt', shoe: 'footprints', footprint: 'footprints', baby: 'baby', skull: 'skull', ghost: 'ghost',
+};
+
+/** Head words that mean different things, skipped when they begin a longer name. */
+export const AMBIGUOUS_HEAD_WORDS = new Set(['bank', 'tank']);
+
+const matchesWord = (name: string, word: string) => name === word || name.startsWith(`${word}_`) || name.endsWith(`_${word}`);
+
+/** The singular a plural noun most likely has. */
+export function singular(word: string): string {
+  if (word.endsWith('ies') && word.length > 4) return `${word.slice(0, -3)}y`;
+  if (/(sh|ch|x|s)es$/.test(word)) return word.slice(0, -2);
+  if (word.endsWith('s') && !word.endsWith('ss') && word.length > 3) return word.slice(0, -1);
+  return word;
+}
+
+export class IconProps {
+  private icons = new Map<string, IconEntry>();
+  private readonly drawings = new Map<string, IconDrawing | null>();
+
+  /** Reads the icon file's object, replacing any icons read before. */
+  fill(value: unknown): void {
+    const icons = (value as { icons?: unknown } | null)?.icons;
+    if (!icons || typeof icons !== 'object') throw new Error('the icon props file holds no icons');
+    this.icons = new Map(Object.entries(icons as Record<string, IconEntry>));
+    this.drawings.clear();
+  }
+
+  has(name: string): boolean {
+    return this.icons.has(name);
+  }
+
+  /** The icon or extra name that draws a word, or null. */
+  iconFor(word: string, extraNames: ReadonlySet<string> = new Set()): string | null {
+    const name = word.toLowerCase().replace(/[^a-z0-9]+/g, '_').replace(/^_+|_+$/g, '');
+    if (!name) return null;
+    const found = (c: string): string | null => {
+      if (extraNames.has(c)) return c;
+      const synonym = ICON_SYNONYMS[c];
+      if (synonym !== undefined && (extraNames.has(synonym) || this.icons.has(synonym))) return synonym;
+      return this.icons.has(c) ? c : null;
+    };
+    const tryWord = (c: string) => found(c) ?? found(singular(c));
+    const whole = tryWord(name);
+    if (whole) return whole;
+    const words = name.split('_');
+    for (let i = words.length - 1; i >= 0; i--) {
+      const w = words[i];
+      if (w.length < 3 || (i === 0 && words.length > 1 && AMBIGUOUS_HEAD_WORDS.has(w))) continue;
+      const hit = tryWord(w);
+      if (hit) return hit;
+    }
+    return null;
+  }
+
+  /** The drawing of an icon, with its kind's scale and placing; null for an unknown name. */
+  iconDrawing(name: string): IconDrawing | null {
+    if (this.drawings.has(name)) return this.drawings.get(name)!;
+    const entry = this.icons.get(name);
+    let drawing: IconDrawing | null = null;
+    if (entry) {
+      const kind = KINDS.find((k) => k.words.some((w) => matchesWord(name, w)));
+      const rest = kind?.rest ?? 'ground';
+      drawing = {
+        strokes: entry.s.map((stroke) => stroke.map(([x, y]) => [x, y] as [number, number])), circles: [], ellipses: [], fills: [],
+        aspect: entry.a ?? 1, weight: 1, behind: kind?.behind ?? true,
+        human_scale: rest === 'held' && name in HELD_SCALES ? HELD_SCALES[name] : (kind?.scale ?? 0.4),
+        family: kind?.family ?? 'object', rest,
+      };
+    }
+    this.drawings.set(name, drawing);
+    return drawing;
+  }
+}

@@ -1,0 +1,76 @@
+// Loads the Stickman studio's two page assets once per page: the clip file (pack.npz) and the icon
+// props (icon_props.json.gz). A failed load is kept and not retried in that page.
+import { IconProps } from '../../../model/studio/stickman/iconProps';
+import { MOTION_MANIFEST, MotionPack } from '../../../model/studio/stickman/motionPack';
+import { readNpz } from '../../../model/studio/stickman/npz';
+import { readGzipJson } from '../tablerAsset';
+
+export const PACK_PATH = '/assets/stickman/pack.npz';
+export const ICON_PROPS_PATH = '/assets/stickman/icon_props.json.gz';
+
+export interface StickmanLoaded {
+  pack: MotionPack;
+  icons: IconProps;
+  titles: null;
+}
+
+export type FetchBytes = (path: string) => Promise<Uint8Array>;
+
+async function fetchAsset(path: string): Promise<Uint8Array> {
+  const response = await fetch(path);
+  if (!response.ok) throw new Error(`the stickman studio could not load ${path}: ${response.status}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+/** Reads both files into a pack and its icons; every failure is an error, nothing is half-loaded. */
+export async function loadStickmanAssets(fetchBytes: FetchBytes = fetchAsset): Promise<StickmanLoaded> {
+  const [packBytes, iconBytes] = await Promise.all([fetchBytes(PACK_PATH), fetchBytes(ICON_PROPS_PATH)]);
+  const pack = new MotionPack(MOTION_MANIFEST, readNpz(packBytes));
+  const icons = new IconProps();
+  icons.fill(await readGzipJson(iconBytes));
+  return { pack, icons, titles: null };
+}
+
+export class StickmanAssets {
+  private loading: Promise<StickmanLoaded> | null = null;
+  private loaded: StickmanLoaded | null = null;
+  error: string | null = null;
+
+  constructor(private readonly fetchBytes: FetchBytes = fetchAsset) {}
+
+  private start(): Promise<StickmanLoaded> {
+    this.loading ??= loadStickmanAssets(this.fetchBytes).then(
+      (result) => (this.loaded = result),
+      (error: unknown) => {
+        this.error = error instanceof Error ? error.message : String(error);
+        throw error;
+      },
+    );
+    return this.loading;
+  }
+
+  /** The loaded assets, or null while loading (the running load joins `pending`) or after a failure. */
+  ready(pending?: Set<Promise<unknown>>): StickmanLoaded | null {
+    if (this.loaded || this.error !== null) return this.loaded;
+    const loading = this.start();
+    loading.catch(() => {});
+    pending?.add(loading);
+    return null;
+  }
+
+  async whenLoaded(): Promise<StickmanLoaded> {
+    try {
+      return await this.start();
+    } catch {
+      throw new Error(`the Stickman Studio's motion files could not be loaded: ${this.error}`);
+    }
+  }
+}
+
+let pageAssets: StickmanAssets | null = null;
+
+/** The page's one loader. */
+export function stickmanAssets(): StickmanAssets {
+  pageAssets ??= new StickmanAssets();
+  return pageAssets;
+}
