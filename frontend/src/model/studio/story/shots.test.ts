@@ -205,6 +205,11 @@ describe('painted scenes', () => {
     expect(pictureShots(90, 1, look('short', 'gentle', 'cut', 3), [], 0).shots[0].transitionIn).toBeNull();
   });
 
+  test('a look without shot seconds reframes at 3 s painted, 4 s stock', () => {
+    expect(spans(pictureShots(360, 1, look('short', 'gentle', 'cut', 0), [], 0).shots)).toEqual([[0, 90], [90, 180], [180, 270], [270, 360]]);
+    expect(spans(clipShots(360, [60], look('short', 'gentle', 'cut', 0), []).shots)).toEqual([[0, 120], [120, 240], [240, 360]]);
+  });
+
   test('a format not known counts as short', () => {
     const odd = { ...look('short', 'dynamic', 'flash', 1.1), format: 'epic' as ShotLook['format'] };
     expect(pictureShots(90, 1, odd, [0.5], 2)).toEqual(pictureShots(90, 1, look('short', 'dynamic', 'flash', 1.1), [0.5], 2));

@@ -5,10 +5,12 @@
 import { STORY_CUT_STRENGTHS } from '../../catalogues/transitions';
 import type { ClipTransition, Keyframe } from '../../document/project';
 import { PyRandom, pyRound, pyRoundTo } from '../../py';
-import type { Motion, StoryFormat, StoryLook } from './looks';
+import { MISSING_SHOT_SECONDS, type Motion, type StoryFormat, type StoryLook } from './looks';
 
 export const STORY_FPS = 30;
 export const NO_VALID_CLIP = 'no source clip has a valid duration';
+/** Seconds a stock shot lasts when the look gives none. */
+export const MISSING_STOCK_SHOT_SECONDS = 4;
 
 export const MOTION_INTENSITY: Readonly<Record<Motion, number>> = { gentle: 0.75, push: 1, dynamic: 1.3 };
 
@@ -185,7 +187,7 @@ export interface PicturePlan {
 export function pictureShots(frames: number, pictures: number, look: ShotLook, wordStarts: readonly number[], seed: number): PicturePlan {
   const tempo = tempoOf(look);
   const intensity = intensityOf(look.motion) * tempo.travel;
-  const shotSeconds = Math.max(look.shot_seconds || 3, tempo.minimumShot);
+  const shotSeconds = Math.max(look.shot_seconds || MISSING_SHOT_SECONDS, tempo.minimumShot);
   const segments = planSegments(frames, Math.max(1, Math.trunc(pictures)), shotSeconds, tempo, wordStarts);
   const moves = shotMoves(segments.length, look.motion, seed);
   const tightDynamic = tempo.tight && look.motion === 'dynamic';
@@ -236,7 +238,7 @@ export function clipShots(frames: number, clipSeconds: readonly number[], look: 
   const clips = clipSeconds.map((seconds, index) => ({ index, seconds })).filter((c) => Number.isFinite(c.seconds) && c.seconds > 0.1);
   if (clips.length === 0) throw new Error(NO_VALID_CLIP);
   const tempo = tempoOf(look);
-  const shotSeconds = Math.max(look.shot_seconds || 4, tempo.minimumShot);
+  const shotSeconds = Math.max(look.shot_seconds || MISSING_STOCK_SHOT_SECONDS, tempo.minimumShot);
   const segments = planSegments(frames, clips.length, shotSeconds, tempo, wordStarts);
   const shown = new Array<number>(clips.length).fill(0);
   for (const s of segments) shown[s.source] += s.end - s.start;
