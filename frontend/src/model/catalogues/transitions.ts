@@ -529,6 +529,15 @@ const BLACK = 0x000000;
 const tint = (colour: number, value: number): Partial<EdgeLook> => (value > 0 ? { tint: { colour, amount: Math.min(1, value) } } : {});
 const smear = (v: number | undefined): Partial<EdgeLook> => (v === undefined || v <= 2 ? {} : { smear: v / 4 / 720 });
 
+/** The story cuts' strengths frame by frame from the clip's edge; a cut lasts as many frames as it has entries. */
+export const STORY_CUT_STRENGTHS: Readonly<Record<string, readonly number[]>> = {
+  'story-flash': [0.5, 0.28, 0.12, 0.04],
+  'story-dip': [0.75, 0.5, 0.3, 0.12],
+  'story-glitch': [12, 7, 3],
+  'story-whip': [56, 28, 12, 4],
+  'story-smear': [24, 10],
+};
+
 /** The look of a story cut on the frame `framesFromEdge` from the clip's edge; null for other types. */
 export function storyCutLook(type: string, framesFromEdge: number, duration: number, params: Params): Partial<EdgeLook> | null {
   if (storyCutByKey(type) === null) return null;
@@ -538,17 +547,16 @@ export function storyCutLook(type: string, framesFromEdge: number, duration: num
   const power = typeof given === 'number' && Number.isFinite(given) ? clamp(given) : 1;
   switch (type) {
     case 'story-flash':
-      return tint(WHITE, ([0.5, 0.28, 0.12, 0.04][i] ?? 0) * power);
+      return tint(WHITE, (STORY_CUT_STRENGTHS[type][i] ?? 0) * power);
     case 'story-dip':
-      return tint(BLACK, ([0.75, 0.5, 0.3, 0.12][i] ?? 0) * power);
+      return tint(BLACK, (STORY_CUT_STRENGTHS[type][i] ?? 0) * power);
     case 'story-glitch': {
-      const g = [12, 7, 3][i];
+      const g = STORY_CUT_STRENGTHS[type][i];
       return g === undefined ? {} : { glitch: g / 12 };
     }
     case 'story-whip':
-      return smear([56, 28, 12, 4][i]);
     case 'story-smear':
-      return smear([24, 10][i]);
+      return smear(STORY_CUT_STRENGTHS[type][i]);
     default:
       return i < duration ? tint(type === 'story-fade-white' ? WHITE : BLACK, 1 - i / duration) : {};
   }
