@@ -5,7 +5,6 @@ import { type Facing, type Mood, type Pose, PRESETS, type Preset, readCastName, 
 import { blankImage, type GrayImage, type Point } from './image/gray';
 import { drawPolyline, fillPolygon } from './image/draw';
 import { close, connectedComponents, distanceTransform } from './image/regions';
-import { type DrawingOptions, registerFigures } from './library';
 
 type Pt = [number, number];
 
@@ -261,7 +260,7 @@ function drawHand(b: Builder, at: Pt, dirDeg: number, hand: Hand, size: number, 
   const d = (deg: number) => side * deg;
   switch (hand) {
     case 'point': finger(d(dirDeg), size * 0.6, size * 0.12); break;
-    case 'thumbsup': finger(180, size * 0.55, size * 0.14); break;
+    case 'thumbsup': finger(d(200), size * 0.4, size * 0.17); break;
     case 'open': case 'wave': case 'palm': {
       const spread = hand === 'open' ? 1 : hand === 'wave' ? 1.15 : 0.75;
       for (const off of [-36, -12, 12, 36]) finger(d(dirDeg + off * spread), size * 0.5, size * 0.1);
@@ -776,9 +775,3 @@ export function figure(name: string, eyes: 'open' | 'closed' = 'open', phase = 0
 export const figureSvg = (name: string, eyes?: 'open' | 'closed', phase?: number) => figure(name, eyes, phase)?.svg ?? null;
 export const figureFills = (name: string, eyes?: 'open' | 'closed', phase?: number) => figure(name, eyes, phase)?.fills() ?? null;
 export const figureRegions = (name: string, eyes?: 'open' | 'closed', phase?: number) => figure(name, eyes, phase)?.regions ?? null;
-
-registerFigures({
-  svg: (name: string, o: DrawingOptions) => figureSvg(name, o.eyes, o.phase),
-  fills: (name: string, o: DrawingOptions) => figureFills(name, o.eyes, o.phase),
-  regions: (name: string, o: DrawingOptions) => figureRegions(name, o.eyes, o.phase),
-});

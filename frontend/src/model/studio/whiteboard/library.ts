@@ -1,7 +1,7 @@
 // The whiteboard's drawing library: which drawing a name means at draw time (a built-in drawing, a
 // Tabler pictogram, a cast figure, or a made-up "gen:" name matched to one of those), and the lookups.
 import { PySequenceMatcher } from '../../py';
-import { readCastName } from './cast';
+import { figureFills, figureRegions, figureSvg } from './figure';
 import { TablerSet } from './tabler';
 
 // The built-in sets: people and scenes in a 1000 box, objects in a 100 box.
@@ -99,23 +99,10 @@ export function registerDrawings(drawings: Readonly<Record<string, BuiltInDrawin
   for (const [name, drawing] of Object.entries(drawings)) if (LIBRARY.has(name)) BUILT_IN.set(name, drawing);
 }
 
-// Cast figures are drawn by the figure builder when one is registered.
-export interface FigureSource {
-  svg(name: string, options: DrawingOptions): string | null;
-  fills(name: string, options: DrawingOptions): [number, number, string, number][] | null;
-  regions(name: string, options: DrawingOptions): [string, [number, number][]][] | null;
-}
-
-let figures: FigureSource | null = null;
-
-export function registerFigures(source: FigureSource): void {
-  figures = source;
-}
-
 /** The SVG text of a named drawing, or nothing. */
 export function drawingSvg(name: unknown, options: DrawingOptions = {}): string | null {
   const n = drawingName(name);
-  if (n.startsWith('cast:')) return readCastName(n) && figures ? figures.svg(n, options) : null;
+  if (n.startsWith('cast:')) return figureSvg(n, options.eyes, options.phase);
   if (n.startsWith('tb:')) return tablerSet.svg(n);
   return BUILT_IN.get(n)?.svg ?? null;
 }
@@ -123,7 +110,7 @@ export function drawingSvg(name: unknown, options: DrawingOptions = {}): string 
 /** The fill hints of a named drawing, or nothing. */
 export function drawingFills(name: unknown, options: DrawingOptions = {}): (readonly (number | string)[])[] | null {
   const n = drawingName(name);
-  if (n.startsWith('cast:')) return readCastName(n) && figures ? figures.fills(n, options) : null;
+  if (n.startsWith('cast:')) return figureFills(n, options.eyes, options.phase);
   if (n.startsWith('tb:')) return tablerSet.fills(n);
   const d = BUILT_IN.get(n);
   return d ? d.fills.map((f) => [...f]) : null;
@@ -132,5 +119,5 @@ export function drawingFills(name: unknown, options: DrawingOptions = {}): (read
 /** The coloured regions of a cast figure; other drawings have none. */
 export function drawingRegions(name: unknown, options: DrawingOptions = {}): [string, [number, number][]][] | null {
   const n = drawingName(name);
-  return n.startsWith('cast:') && readCastName(n) && figures ? figures.regions(n, options) : null;
+  return n.startsWith('cast:') ? figureRegions(n, options.eyes, options.phase) : null;
 }
