@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { drawingName, drawingSvg, LIBRARY_NAMES, tablerSet } from './library';
+import { ICONS } from './icons';
+import { drawingFills, drawingName, drawingSvg, ICON_NAMES, LIBRARY_NAMES, tablerSet } from './library';
+import { svgPolylines } from './svg';
 import { singular, TablerSet } from './tabler';
 
 const icon = (c: string, t: string[], extra: object = {}) => ({ c, t, p: [[100, 100, 900, 100], [100, 100, 500, 900]], ...extra });
@@ -54,6 +56,19 @@ describe('drawing names', () => {
     expect(drawingSvg('tb:bulb')).toBeNull();
     expect(tablerSet.search('money')).toEqual([]);
     expect(tablerSet.resolve('piggy bank')).toBeNull();
+  });
+
+  it('built-in objects read back in their 100 box, with hints inside it; a plural "gen:" name reaches them', () => {
+    for (const [name, drawing] of Object.entries(ICONS)) {
+      expect(ICON_NAMES).toContain(name);
+      const lines = svgPolylines(drawingSvg(name));
+      expect(lines.length, name).toBeGreaterThan(0);
+      for (const l of lines) for (const [x, y] of l.points) expect(x >= 0 && x <= 100 && y >= 0 && y <= 100, name).toBe(true);
+      for (const [x, y] of drawing.fills) expect(x > 0 && x < 100 && y > 0 && y < 100).toBe(true);
+    }
+    expect(drawingSvg('gen:hearts')).toBe(drawingSvg('heart'));
+    expect(drawingFills('apple')).toEqual([[50, 58, 'accent'], [66, 20, 'foliage']]);
+    expect(svgPolylines(drawingSvg('apple'))).toHaveLength(3);
   });
 
   it('the library holds 163 names, sorted', () => {

@@ -2,6 +2,7 @@
 // Tabler pictogram, a cast figure, or a made-up "gen:" name matched to one of those), and the lookups.
 import { PySequenceMatcher } from '../../py';
 import { figureFills, figureRegions, figureSvg } from './figure';
+import { type BuiltInDrawing, ICONS } from './icons';
 import { TablerSet } from './tabler';
 
 // The built-in sets: people and scenes in a 1000 box, objects in a 100 box.
@@ -87,17 +88,8 @@ export interface DrawingOptions {
   readonly phase?: number;
 }
 
-export interface BuiltInDrawing {
-  readonly svg: string;
-  readonly fills: readonly (readonly [number, number, string])[];
-}
-
-// The built-in drawings by library name, registered by the drawing sets.
-const BUILT_IN = new Map<string, BuiltInDrawing>();
-
-export function registerDrawings(drawings: Readonly<Record<string, BuiltInDrawing>>): void {
-  for (const [name, drawing] of Object.entries(drawings)) if (LIBRARY.has(name)) BUILT_IN.set(name, drawing);
-}
+// The built-in drawings by library name; the art set is looked up before the object set.
+const BUILT_IN = new Map<string, BuiltInDrawing>(Object.entries(ICONS).filter(([name]) => LIBRARY.has(name)));
 
 /** The SVG text of a named drawing, or nothing. */
 export function drawingSvg(name: unknown, options: DrawingOptions = {}): string | null {
