@@ -454,7 +454,66 @@ function drawHead(b: Builder, p: Preset, body: Body, mood: Mood, eyes: 'open' | 
     case 'hijab': b.add(ell([hx, hy + ry * 0.05], rx * 1.08, ry * 1.08, 150, 390), 2.6, null, { closed: false }); break;
     default: break;
   }
+  drawHat(b, p, body, turn);
   drawFace(b, p, body, mood, eyes, turn);
+  if (p.extra === 'earrings' && p.hair !== 'hijab') {
+    for (const s of [-1, 1]) b.add(ell([hx + s * rx * 0.98, hy + ry * 0.42], rx * 0.07, rx * 0.07), 2.65, 'gold');
+  }
+  if (p.extra === 'headband') b.add(ell([hx, hy], rx * 1.04, ry * 1.04, 195, 345).concat(ell([hx, hy + ry * 0.14], rx * 1.02, ry * 1.02, 195, 345).reverse()), 2.7, 'accent');
+  if (p.extra === 'headphones') {
+    b.add(ell([hx, hy - ry * 0.05], rx * 1.12, ry * 1.12, 190, 350), 2.8, null, { closed: false, weight: 1.6 });
+    for (const s of [-1, 1]) b.add(ell([hx + s * rx * 1.05, hy + ry * 0.05], rx * 0.2, ry * 0.3), 2.8, 'shoe');
+  }
+}
+
+// Hats sit over the hair, turned with the head.
+function drawHat(b: Builder, p: Preset, body: Body, turn: (pt: readonly number[]) => Pt): void {
+  const [hx, hy] = body.head;
+  const { rx, ry } = body;
+  const mat = p.hatMat;
+  const z = 2.75;
+  const ell = (c: Pt, ex: number, ey: number, from?: number, to?: number) => ellipse(c, ex, ey, from, to, 40).map((q) => turn(q));
+  const brim = (y: number, half: number, depth: number, shiftX = 0) =>
+    b.add(ell([hx + shiftX, y], half, depth), z + 0.01, mat);
+  switch (p.hat) {
+    case 'cap':
+      b.add(ell([hx, hy - ry * 0.35], rx * 1.06, ry * 0.78, 180, 360), z, mat);
+      b.add([[hx + rx * 0.2, hy - ry * 0.38], [hx + rx * 1.55, hy - ry * 0.32], [hx + rx * 1.5, hy - ry * 0.22], [hx + rx * 0.2, hy - ry * 0.26]].map((q) => turn(q)), z + 0.01, mat);
+      break;
+    case 'hardhat':
+      b.add(ell([hx, hy - ry * 0.4], rx * 1.12, ry * 0.85, 180, 360), z, mat);
+      brim(hy - ry * 0.4, rx * 1.38, ry * 0.1);
+      b.add([[hx, hy - ry * 1.24], [hx, hy - ry * 0.5]].map((q) => turn(q)), z + 0.02, null, { closed: false });
+      break;
+    case 'toque':
+      b.add([...ell([hx, hy - ry * 1.45], rx * 1.05, ry * 0.6, 150, 390), [hx + rx * 0.8, hy - ry * 0.55], [hx - rx * 0.8, hy - ry * 0.55]].map((q) => turn(q)), z, mat);
+      b.add([[hx - rx * 0.85, hy - ry * 0.55], [hx + rx * 0.85, hy - ry * 0.55], [hx + rx * 0.85, hy - ry * 0.82], [hx - rx * 0.85, hy - ry * 0.82]].map((q) => turn(q)), z + 0.01, mat);
+      break;
+    case 'police':
+      b.add([[hx - rx * 1.0, hy - ry * 0.55], [hx + rx * 1.0, hy - ry * 0.55], [hx + rx * 1.15, hy - ry * 1.2], [hx - rx * 1.15, hy - ry * 1.2]].map((q) => turn(q)), z, mat);
+      brim(hy - ry * 0.52, rx * 1.1, ry * 0.08, rx * 0.15);
+      b.add(ell([hx, hy - ry * 0.9], rx * 0.14, rx * 0.14), z + 0.02, 'gold');
+      break;
+    case 'straw':
+      b.add(ell([hx, hy - ry * 0.6], rx * 0.85, ry * 0.55, 180, 360), z, mat);
+      brim(hy - ry * 0.6, rx * 1.8, ry * 0.16);
+      break;
+    case 'beanie':
+      b.add(ell([hx, hy - ry * 0.3], rx * 1.08, ry * 0.9, 180, 360), z, mat);
+      b.add([[hx - rx * 1.1, hy - ry * 0.3], [hx + rx * 1.1, hy - ry * 0.3], [hx + rx * 1.1, hy - ry * 0.52], [hx - rx * 1.1, hy - ry * 0.52]].map((q) => turn(q)), z + 0.01, mat);
+      break;
+    case 'beret':
+      b.add(ell([hx - rx * 0.15, hy - ry * 0.72], rx * 1.15, ry * 0.38), z, mat);
+      b.add([[hx - rx * 0.15, hy - ry * 1.1], [hx - rx * 0.1, hy - ry * 1.28]].map((q) => turn(q)), z + 0.01, null, { closed: false });
+      break;
+    case 'ghutra':
+      b.add([...ell([hx, hy - ry * 0.05], rx * 1.22, ry * 1.18, 180, 360), [hx + rx * 1.35, hy + ry * 0.9], [hx + body.sw * 0.9, body.shoulderY + 8],
+        [hx - body.sw * 0.9, body.shoulderY + 8], [hx - rx * 1.35, hy + ry * 0.9]].map((q) => turn(q)), 1, mat);
+      b.add(ell([hx, hy - ry * 0.05], rx * 1.08, ry * 1.08, 160, 380), z, null, { closed: false });
+      b.add([[hx - rx * 1.1, hy - ry * 0.55], [hx + rx * 1.1, hy - ry * 0.55], [hx + rx * 1.1, hy - ry * 0.68], [hx - rx * 1.1, hy - ry * 0.68]].map((q) => turn(q)), z + 0.01, 'shoe');
+      break;
+    default: break;
+  }
 }
 
 /** The pose's arm angles at a sway phase: [near shoulder, near elbow, far shoulder, far elbow, head tilt]. */
@@ -536,6 +595,14 @@ function build(p: Preset, pose: Pose, mood: Mood, eyes: 'open' | 'closed', phase
   }
   if (p.tie) b.add([[497, sy + 4], [503, sy + 4], [512, body.waistY], [500, body.waistY + 16], [488, body.waistY]], 3.3, 'accent');
   if (p.extra === 'stethoscope') b.add(ellipse([500, sy + 10], sw * 0.35, (body.waistY - sy) * 0.55, 0, 180, 16), 3.4, null, { closed: false, weight: 1.3 });
+  if (p.extra === 'backpack') {
+    // The pack shows behind the far shoulder; a strap crosses the near one.
+    b.add([[500 - sw * 1.15, sy + 10], [500 - sw * 0.6, sy + 4], [500 - sw * 0.6, body.waistY + 20], [500 - sw * 1.2, body.waistY + 20]], 2.8, 'garment2');
+    b.add([[500 + sw * 0.55, sy], [500 + sw * 0.7, body.waistY]], 3.2, null, { closed: false, weight: 1.4 });
+  }
+  if (p.extra === 'dupatta') {
+    b.add([[500 - sw * 0.9, sy + 2], [500 - sw * 0.5, sy - 4], [500 + sw * 0.7, body.waistY - 10], [500 + sw * 0.85, body.hipY], [500 + sw * 0.55, body.hipY + 6], [500 + sw * 0.45, body.waistY + 6]], 3.5, p.top2Mat);
+  }
   if (p.extra === 'badge') b.add(ellipse([500 + sw * 0.5, sy + 45], 11, 11, 0, 360, 16), 3.4, 'gold');
   // Legs, shoes and bottoms.
   const legTop = (s: number): Pt => [500 + s * body.hipW * 0.5, body.crotch - body.legR[0] * 0.6];
