@@ -486,7 +486,7 @@ function drawHat(b: Builder, p: Preset, body: Body, turn: (pt: readonly number[]
       b.add([[hx, hy - ry * 1.24], [hx, hy - ry * 0.5]].map((q) => turn(q)), z + 0.02, null, { closed: false });
       break;
     case 'toque':
-      b.add([...ell([hx, hy - ry * 1.45], rx * 1.05, ry * 0.6, 150, 390), [hx + rx * 0.8, hy - ry * 0.55], [hx - rx * 0.8, hy - ry * 0.55]].map((q) => turn(q)), z, mat);
+      b.add([...ell([hx, hy - ry * 1.2], rx * 1.05, ry * 0.5, 150, 390), [hx + rx * 0.8, hy - ry * 0.55], [hx - rx * 0.8, hy - ry * 0.55]].map((q) => turn(q)), z, mat);
       b.add([[hx - rx * 0.85, hy - ry * 0.55], [hx + rx * 0.85, hy - ry * 0.55], [hx + rx * 0.85, hy - ry * 0.82], [hx - rx * 0.85, hy - ry * 0.82]].map((q) => turn(q)), z + 0.01, mat);
       break;
     case 'police':
