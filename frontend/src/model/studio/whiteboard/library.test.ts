@@ -58,9 +58,9 @@ describe('drawing names', () => {
     expect(tablerSet.resolve('piggy bank')).toBeNull();
   });
 
-  it('built-in objects read back in their 100 box, with hints inside it; a plural "gen:" name reaches them', () => {
+  it('every built-in object reads back in its 100 box, with hints inside it; a plural "gen:" name reaches them', () => {
+    expect(Object.keys(ICONS).sort()).toEqual([...ICON_NAMES].sort());
     for (const [name, drawing] of Object.entries(ICONS)) {
-      expect(ICON_NAMES).toContain(name);
       const lines = svgPolylines(drawingSvg(name));
       expect(lines.length, name).toBeGreaterThan(0);
       for (const l of lines) for (const [x, y] of l.points) expect(x >= 0 && x <= 100 && y >= 0 && y <= 100, name).toBe(true);
