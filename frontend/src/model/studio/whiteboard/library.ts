@@ -1,6 +1,7 @@
 // The whiteboard's drawing library: which drawing a name means at draw time (a built-in drawing, a
 // Tabler pictogram, a cast figure, or a made-up "gen:" name matched to one of those), and the lookups.
 import { PySequenceMatcher } from '../../py';
+import { artDrawing } from './art';
 import { figureFills, figureRegions, figureSvg } from './figure';
 import { type BuiltInDrawing, ICONS } from './icons';
 import { TablerSet } from './tabler';
@@ -88,15 +89,16 @@ export interface DrawingOptions {
   readonly phase?: number;
 }
 
-// The built-in drawings by library name; the art set is looked up before the object set.
-const BUILT_IN = new Map<string, BuiltInDrawing>(Object.entries(ICONS).filter(([name]) => LIBRARY.has(name)));
+// The built-in objects by library name; the scenes are looked up before them.
+const OBJECTS = new Map<string, BuiltInDrawing>(Object.entries(ICONS).filter(([name]) => LIBRARY.has(name)));
+const builtIn = (name: string): BuiltInDrawing | null => artDrawing(name) ?? OBJECTS.get(name) ?? null;
 
 /** The SVG text of a named drawing, or nothing. */
 export function drawingSvg(name: unknown, options: DrawingOptions = {}): string | null {
   const n = drawingName(name);
   if (n.startsWith('cast:')) return figureSvg(n, options.eyes, options.phase);
   if (n.startsWith('tb:')) return tablerSet.svg(n);
-  return BUILT_IN.get(n)?.svg ?? null;
+  return builtIn(n)?.svg ?? null;
 }
 
 /** The fill hints of a named drawing, or nothing. */
@@ -104,7 +106,7 @@ export function drawingFills(name: unknown, options: DrawingOptions = {}): (read
   const n = drawingName(name);
   if (n.startsWith('cast:')) return figureFills(n, options.eyes, options.phase);
   if (n.startsWith('tb:')) return tablerSet.fills(n);
-  const d = BUILT_IN.get(n);
+  const d = builtIn(n);
   return d ? d.fills.map((f) => [...f]) : null;
 }
 
