@@ -66,4 +66,27 @@ describe('whiteboard', () => {
     assert.deepEqual(drawn.ink.slice(3), [0, 0]);
     await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-drawings.png` });
   });
+  test('cast figures, built-in scenes and objects draw by name; no such preset, a hostile SVG and unknown names draw nothing', async () => {
+    const drawn = await page.evaluate(() => {
+      const wb = globalThis.__whiteboard;
+      const names = ['cast:doctor', 'cast:woman.wave.joy.left', 'cast:man_suit.point.confident', 'cast:girl.sit.sad', 'cast:chef.hold.surprised.left',
+        'cast:police.run.angry', 'cast:hijabi.think.thinking', 'cast:grandpa.jump.happy.left', 'team', 'apple', 'gen:hearts', 'cast:nobody.wave', 'cast:', 'gen:qqqqzzzz'];
+      const hostile = '<svg viewBox="0 0 10 10"><script>globalThis.__ran = 1</script><foreignObject><img src="x" onerror="globalThis.__ran = 2"/></foreignObject>' +
+        '<image href="x.png" onload="globalThis.__ran = 3"/><use href="#a"/><line x1="0" y1="0" x2="NaN" y2="2em"/></svg>';
+      const ink = wb.drawNamed(names, 300);
+      // Shown whole in the window for the screenshot, after the pixels were read.
+      const shown = document.body.lastElementChild;
+      shown.style.width = '100%';
+      shown.scrollIntoView();
+      return { ink, hostile: wb.svgPolylines(hostile).length, ran: globalThis.__ran ?? null };
+    });
+    // Eight figures and a scene of three.
+    for (const [i, ink] of drawn.ink.slice(0, 9).entries()) assert.ok(ink > 3000, `drawing ${i} has ${ink} ink pixels`);
+    // Built-in objects live in a 100 box: drawn in the top-left tenth of a cell, not scaled up.
+    assert.ok(drawn.ink[9] > 50 && drawn.ink[10] > 50, `library ink ${drawn.ink.slice(9, 11)}`);
+    assert.deepEqual(drawn.ink.slice(11), [0, 0, 0]);
+    assert.equal(drawn.hostile, 0);
+    assert.equal(drawn.ran, null);
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-figures.png` });
+  });
 });

@@ -1,5 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { drawingName, drawingSvg, LIBRARY_NAMES, tablerSet } from './library';
+import { ART_SCENE_NAMES } from './art';
+import { ICONS } from './icons';
+import { ART_NAMES, drawingFills, drawingName, drawingSvg, ICON_NAMES, LIBRARY_NAMES, tablerSet } from './library';
+import { svgPolylines } from './svg';
 import { singular, TablerSet } from './tabler';
 
 const icon = (c: string, t: string[], extra: object = {}) => ({ c, t, p: [[100, 100, 900, 100], [100, 100, 500, 900]], ...extra });
@@ -55,6 +58,33 @@ describe('drawing names', () => {
     expect(tablerSet.search('money')).toEqual([]);
     expect(tablerSet.resolve('piggy bank')).toBeNull();
   });
+
+  it('every built-in object reads back in its 100 box, with hints inside it; a plural "gen:" name reaches them', () => {
+    expect(Object.keys(ICONS).sort()).toEqual([...ICON_NAMES].sort());
+    for (const [name, drawing] of Object.entries(ICONS)) {
+      const lines = svgPolylines(drawingSvg(name));
+      expect(lines.length, name).toBeGreaterThan(0);
+      for (const l of lines) for (const [x, y] of l.points) expect(x >= 0 && x <= 100 && y >= 0 && y <= 100, name).toBe(true);
+      for (const [x, y] of drawing.fills) expect(x > 0 && x < 100 && y > 0 && y < 100).toBe(true);
+    }
+    expect(drawingSvg('gen:hearts')).toBe(drawingSvg('heart'));
+    expect(drawingFills('apple')).toEqual([[50, 58, 'accent'], [66, 20, 'foliage']]);
+    expect(svgPolylines(drawingSvg('apple'))).toHaveLength(3);
+  });
+
+  it('every built-in scene draws in its 1000 box, figures first, with hints inside it', () => {
+    expect([...ART_SCENE_NAMES].sort()).toEqual([...ART_NAMES].sort());
+    for (const name of ['team', 'chart-up', 'person-thinking', 'handshake']) {
+      const lines = svgPolylines(drawingSvg(name));
+      expect(lines.length, name).toBeGreaterThan(name === 'chart-up' ? 5 : 40);
+      for (const l of lines) for (const [x, y] of l.points) expect(x >= 0 && x <= 1000 && y >= 0 && y <= 1000, name).toBe(true);
+      for (const [x, y] of drawingFills(name) as [number, number][]) expect(x >= 0 && x <= 1000 && y >= 0 && y <= 1000, name).toBe(true);
+    }
+    // A single figure's scene is that figure's drawing.
+    const [scene, cast] = [svgPolylines(drawingSvg('doctor')), svgPolylines(drawingSvg('cast:doctor.stand.happy.right'))];
+    expect(scene).toHaveLength(cast.length);
+    scene.forEach((l, i) => expect(Math.hypot(l.points[0][0] - cast[i].points[0][0], l.points[0][1] - cast[i].points[0][1])).toBeLessThan(0.2));
+  }, 30_000);
 
   it('the library holds 163 names, sorted', () => {
     expect(LIBRARY_NAMES).toHaveLength(163);

@@ -1,7 +1,9 @@
 // The whiteboard's drawing library: which drawing a name means at draw time (a built-in drawing, a
 // Tabler pictogram, a cast figure, or a made-up "gen:" name matched to one of those), and the lookups.
 import { PySequenceMatcher } from '../../py';
-import { readCastName } from './cast';
+import { artDrawing } from './art';
+import { figureFills, figureRegions, figureSvg } from './figure';
+import { type BuiltInDrawing, ICONS } from './icons';
 import { TablerSet } from './tabler';
 
 // The built-in sets: people and scenes in a 1000 box, objects in a 100 box.
@@ -87,50 +89,29 @@ export interface DrawingOptions {
   readonly phase?: number;
 }
 
-export interface BuiltInDrawing {
-  readonly svg: string;
-  readonly fills: readonly (readonly [number, number, string])[];
-}
-
-// The built-in drawings by library name, registered by the drawing sets.
-const BUILT_IN = new Map<string, BuiltInDrawing>();
-
-export function registerDrawings(drawings: Readonly<Record<string, BuiltInDrawing>>): void {
-  for (const [name, drawing] of Object.entries(drawings)) if (LIBRARY.has(name)) BUILT_IN.set(name, drawing);
-}
-
-// Cast figures are drawn by the figure builder when one is registered.
-export interface FigureSource {
-  svg(name: string, options: DrawingOptions): string | null;
-  fills(name: string, options: DrawingOptions): [number, number, string, number][] | null;
-  regions(name: string, options: DrawingOptions): [string, [number, number][]][] | null;
-}
-
-let figures: FigureSource | null = null;
-
-export function registerFigures(source: FigureSource): void {
-  figures = source;
-}
+// The built-in objects by library name; the scenes are looked up before them.
+const OBJECTS = new Map<string, BuiltInDrawing>(Object.entries(ICONS).filter(([name]) => LIBRARY.has(name)));
+const builtIn = (name: string): BuiltInDrawing | null => artDrawing(name) ?? OBJECTS.get(name) ?? null;
 
 /** The SVG text of a named drawing, or nothing. */
 export function drawingSvg(name: unknown, options: DrawingOptions = {}): string | null {
   const n = drawingName(name);
-  if (n.startsWith('cast:')) return readCastName(n) && figures ? figures.svg(n, options) : null;
+  if (n.startsWith('cast:')) return figureSvg(n, options.eyes, options.phase);
   if (n.startsWith('tb:')) return tablerSet.svg(n);
-  return BUILT_IN.get(n)?.svg ?? null;
+  return builtIn(n)?.svg ?? null;
 }
 
 /** The fill hints of a named drawing, or nothing. */
 export function drawingFills(name: unknown, options: DrawingOptions = {}): (readonly (number | string)[])[] | null {
   const n = drawingName(name);
-  if (n.startsWith('cast:')) return readCastName(n) && figures ? figures.fills(n, options) : null;
+  if (n.startsWith('cast:')) return figureFills(n, options.eyes, options.phase);
   if (n.startsWith('tb:')) return tablerSet.fills(n);
-  const d = BUILT_IN.get(n);
+  const d = builtIn(n);
   return d ? d.fills.map((f) => [...f]) : null;
 }
 
 /** The coloured regions of a cast figure; other drawings have none. */
 export function drawingRegions(name: unknown, options: DrawingOptions = {}): [string, [number, number][]][] | null {
   const n = drawingName(name);
-  return n.startsWith('cast:') && readCastName(n) && figures ? figures.regions(n, options) : null;
+  return n.startsWith('cast:') ? figureRegions(n, options.eyes, options.phase) : null;
 }
