@@ -74,7 +74,8 @@ export function StockPanel() {
   const [query, setQuery] = useState(SUBJECTS[0].query);
   const [typed, setTyped] = useState('');
   const [search, setSearch] = useState<Search>({ state: 'searching' });
-  const [thumbs, setThumbs] = useState<Thumbnails | null>(null);
+  // The rows of the last results: kept, hidden, while the next search runs, then filled in place.
+  const [rows, setRows] = useState<{ clips: StockClip[]; thumbs: Thumbnails } | null>(null);
   const [download, setDownload] = useState<Download | null>(null);
   const [note, setNote] = useState<{ text: string; failed: boolean } | null>(null);
   const stopper = useRef<AbortController | null>(null);
@@ -95,8 +96,10 @@ export function StockPanel() {
     setSearch({ state: 'searching' });
     void searchAll(adapters, query, shape, controller.signal, (list) => pictures.ask(mergeResults([list]).slice(0, 1))).then((found) => {
       if (controller.signal.aborted) return;
-      if (found.state === 'done') pictures.ask(found.clips);
-      setThumbs(pictures);
+      if (found.state === 'done') {
+        pictures.ask(found.clips);
+        setRows({ clips: found.clips, thumbs: pictures });
+      }
       setSearch(found);
     });
     return () => {
@@ -194,10 +197,11 @@ export function StockPanel() {
         <ul className="stock-problems" aria-label="Problems">{search.problems.map((p) => <li key={p}>{p}</li>)}</ul>
       )}
       {search.state === 'done' && search.clips.length === 0 && <p className="stock-note">{NO_MATCH}</p>}
-      {search.state === 'done' && search.clips.length > 0 && thumbs !== null && (
-        <ul className="stock-results" aria-label="Stock videos">
-          {search.clips.map((clip) => (
-            <StockRow key={thumbKey(clip)} clip={clip} thumbs={thumbs} disabled={download !== null || session === null} onAdd={onAdd} />
+      {rows !== null && rows.clips.length > 0 && (
+        <ul className="stock-results" aria-label="Stock videos" hidden={search.state !== 'done'}>
+          {rows.clips.map((clip, at) => (
+            // By place, so that the next results change the rows rather than make new ones.
+            <StockRow key={at} clip={clip} thumbs={rows.thumbs} disabled={download !== null || session === null} onAdd={onAdd} />
           ))}
         </ul>
       )}
