@@ -57,18 +57,19 @@ try {
       input.dispatchEvent(new Event('input', { bubbles: true }));
       await new Promise((resolve) => requestAnimationFrame(() => resolve()));
       const button = [...document.querySelectorAll('.stock-search button')].find((b) => b.textContent === 'Search');
+      // The first picture of this search's clips, loaded, then the frame that shows it drawn.
+      const shown = new Promise((resolve) => {
+        const loaded = (event) => {
+          const img = event.target;
+          if (!(img instanceof HTMLImageElement) || Math.floor(Number(/-(\d+)$/.exec(img.dataset.clip ?? '')?.[1]) / 100) !== n || img.naturalWidth === 0) return;
+          document.removeEventListener('load', loaded, true);
+          requestAnimationFrame(() => setTimeout(resolve, 0));
+        };
+        document.addEventListener('load', loaded, true);
+      });
       const started = performance.now();
       button.click();
-      // The first picture of this search's clips, loaded, then the frame that shows it.
-      await new Promise((resolve) => {
-        const look = () => {
-          const shown = [...document.querySelectorAll('.stock-results img')].some((img) =>
-            Math.floor(Number(/-(\d+)$/.exec(img.dataset.clip ?? '')?.[1]) / 100) === n && img.complete && img.naturalWidth > 0);
-          if (shown) requestAnimationFrame(() => resolve());
-          else requestAnimationFrame(look);
-        };
-        look();
-      });
+      await shown;
       return performance.now() - started;
     }, n));
 

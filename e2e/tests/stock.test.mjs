@@ -192,9 +192,11 @@ describe('stock videos', () => {
     await search('forest');
     await waitFor(async () => (await results().catch(() => [])).length > 0 || (await panel().getByRole('list', { name: 'Problems' }).count()) > 0 || (await failed.count()) > 0, { timeout: 60000, what: 'the long answers read' });
     const shown = await results().catch(() => []);
-    assert.ok(shown.length <= 80, `${shown.length} clips shown`);
     const words = await panel().textContent();
-    assert.ok(shown.length > 0 || /Pexels: .+/.test(words), words.slice(0, 400));
+    // Each library's answer is cut to the 40 clips asked for; one too big to read is named above the rest.
+    assert.equal(shown.filter((l) => l.endsWith('on Pixabay')).length, 40, words.slice(0, 400));
+    const pexels = shown.filter((l) => l.endsWith('on Pexels')).length;
+    assert.ok(pexels === 40 || (pexels === 0 && /Pexels: .+/.test(words)), `${pexels} Pexels clips; ${words.slice(0, 400)}`);
 
     state['api.pexels.com'] = 'ok';
     state['pixabay.com'] = 'ok';

@@ -161,4 +161,39 @@ describe('the Text to speech tab', () => {
     assert.equal(after.media.length, before.media.length);
     assert.equal(await make().isEnabled(), true);
   });
+
+  test('"Read aloud…" on a text clip fills the panel with its words and puts the voice at the clip’s start, not the playhead', async () => {
+    await page.keyboard.press('Home');
+    await page.getByRole('tab', { name: 'Text', exact: true }).click();
+    await page.getByRole('button', { name: 'Add Plain text' }).first().click();
+    const words = page.getByRole('textbox', { name: 'Words' });
+    await words.fill(SENTENCE);
+    await words.press('Control+Enter');
+    await words.evaluate((element) => element.blur());
+    await page.keyboard.press('End');
+    const readAloud = page.getByRole('button', { name: 'Read aloud…' });
+    await page.screenshot({ path: path.join(shots, 'text-clip-read-aloud.png') });
+    await readAloud.click();
+    // The drawer shows Text to speech, its text the clip's and the voice going at the clip's start.
+    await panel().waitFor({ timeout: 30000 });
+    assert.equal(await panel().getByRole('textbox', { name: 'Text' }).inputValue(), SENTENCE);
+    const note = panel().getByText("It goes at the text clip's start, 00:00:00.");
+    await note.waitFor();
+    await page.screenshot({ path: path.join(shots, 'text-to-speech-read-aloud.png') });
+    const playhead = clipsOf(await saved()).find((c) => c.kind === 'text').duration;
+
+    groqAnswers.push({ text: SENTENCE, language: 'english', duration: 5, segments: [], words: WORDS.map((word, i) => ({ word, start: 0.2 + i * 0.5, end: 0.6 + i * 0.5 })) });
+    await panel().getByRole('combobox', { name: 'Heard back by' }).click();
+    await page.getByRole('option', { name: /^Groq/ }).click();
+    await waitFor(() => make().isEnabled(), { timeout: 30000, what: 'a ready panel' });
+    await make().click();
+    await panel().getByRole('status').filter({ hasText: /^Added a / }).waitFor({ timeout: 120000 });
+    const voice = clipsOf(await saved()).find((c) => c.kind === 'media');
+    assert.ok(playhead > 0, 'the playhead stood at the text clip’s end');
+    assert.equal(voice.start, 0);
+
+    // Edited, the text is the panel's own again and goes at the playhead.
+    await panel().getByRole('textbox', { name: 'Text' }).fill('Something else to say.');
+    assert.equal(await note.count(), 0);
+  });
 });

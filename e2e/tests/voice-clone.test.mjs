@@ -47,6 +47,7 @@ describe('voice cloning', () => {
     await mkdir(shots, { recursive: true });
     tone(9.5, path.join(files, 'short take.wav'));
     tone(12, path.join(files, 'my voice.wav'));
+    execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', '-f', 'lavfi', '-i', 'anullsrc=r=16000:cl=mono', '-t', '12', '-c:a', 'pcm_s16le', path.join(files, 'quiet room.wav')]);
     const certificate = makeTestCertificate(files, [HOST]);
     server = https.createServer({ key: certificate.key, cert: certificate.cert }, (request, response) => {
       const chunks = [];
@@ -69,14 +70,14 @@ describe('voice cloning', () => {
     assert.equal((await durira.call('vault_set', { account: 'elevenlabs', secret: 'sk_clone_test_key' })).status, 200);
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
     await page.evaluate(await narrationScript);
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([path.join(files, 'short take.wav'), path.join(files, 'my voice.wav')]) + '\n');
+    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([path.join(files, 'short take.wav'), path.join(files, 'my voice.wav'), path.join(files, 'quiet room.wav')]) + '\n');
     const imported = await page.evaluate(async () => {
       const { store } = globalThis.__narration;
       await store.getState().createProject('Cloning');
       await store.getState().importDialog();
       return store.getState().session.project.media.map((m) => [m.kind, m.durationSeconds]);
     });
-    assert.deepEqual(imported, [['audio', 9.5], ['audio', 12]]);
+    assert.deepEqual(imported, [['audio', 9.5], ['audio', 12], ['audio', 12]]);
   });
 
   after(async () => {
@@ -99,6 +100,14 @@ describe('voice cloning', () => {
     await screen.getByRole('radio', { name: 'My own voice' }).check();
     assert.ok(await cloneButton.isDisabled(), 'a 9.5-second recording cannot be cloned');
     await page.screenshot({ path: path.join(shots, 'voice-clone-too-short.png') });
+
+    // A silent recording is refused before anything is sent, and the screen can clone again.
+    await screen.getByRole('combobox', { name: 'A recording of the voice' }).click();
+    await page.getByRole('option', { name: /^quiet room\.wav/ }).click();
+    await cloneButton.click();
+    await screen.getByRole('alert').getByText('The voice could not be cloned. Quiet room.wav is silent: choose a recording in which the voice can be heard.').waitFor();
+    assert.equal(added.length, 0);
+    await page.screenshot({ path: path.join(shots, 'voice-clone-silent.png') });
 
     await screen.getByRole('combobox', { name: 'A recording of the voice' }).click();
     await page.getByRole('option', { name: /^my voice\.wav/ }).click();

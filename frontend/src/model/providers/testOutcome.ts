@@ -56,13 +56,15 @@ export function readTestAnswer(status: number, body: string, waitMs: number | un
   return { result: 'failed', reason: 'answer', message: text, status };
 }
 
-/** "1 second", "40 seconds", "3 minutes", "5 hours", "2 days". */
+/** "1 second", "40 seconds", "3 minutes", "5 hours", "2 days": each unit taken up, so the wait is never said short. */
 export function waitWords(ms: number): string {
   const seconds = Math.max(1, Math.ceil(ms / 1000));
   if (seconds < 90) return seconds === 1 ? '1 second' : `${seconds} seconds`;
-  if (seconds < 90 * 60) return `${Math.round(seconds / 60)} minutes`;
-  if (seconds < 48 * 3600) return `${Math.round(seconds / 3600)} hours`;
-  return `${Math.round(seconds / 86400)} days`;
+  const minutes = Math.ceil(seconds / 60);
+  if (minutes < 90) return `${minutes} minutes`;
+  const hours = Math.ceil(seconds / 3600);
+  if (hours < 48) return `${hours} hours`;
+  return `${Math.ceil(seconds / 86400)} days`;
 }
 
 /** What a provider's Test adds to the sentences. */

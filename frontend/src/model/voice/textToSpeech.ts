@@ -21,6 +21,7 @@ export const englishOnly = (language: string) => `The voices on this computer sp
 export const noVoiceFor = (account: string, language: string) => `${account} has no voice for ${language}. Choose another account or language.`;
 export const hearingNeeds = (language: string, pack: string) =>
   `Hearing ${language} on this computer needs ${pack}: download it in Auto captions, or choose an account to hear it.`;
+export const atTextClip = (timecode: string) => `It goes at the text clip's start, ${timecode}.`;
 export const listFailed = (words: string) => `Its voices could not be listed. ${words}`;
 export const notMade = (words: string) => `The voice could not be made. ${words}`;
 export const added = (seconds: number, timecode: string, report: string) => `Added a ${durationText(seconds)} voice at ${timecode}. ${report}`;

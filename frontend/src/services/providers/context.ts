@@ -9,7 +9,7 @@ import { Redactor } from '../../model/providers/redact';
 import type { FetchLike } from './bridge';
 import { DEFAULT_COOL_OFF_MS, DEFAULT_LONGEST_WAIT_MS, Limiter } from './broker';
 import { ProviderHttp, realClock, type Clock } from './http';
-import type { KeyVault } from './vault';
+import { keyPlaceholder, type KeyVault } from './vault';
 
 export type LogLevel = 'info' | 'warn';
 
@@ -213,6 +213,26 @@ export class ProviderContext {
     const answer = (await this.vault.get(descriptor.keyAccount))?.trim();
     if (!answer) throw this.error(descriptor.id, 'no-key', `no key for ${descriptor.title}: connect the account first`);
     return answer;
+  }
+
+  /**
+   * Runs `work` with the key's placeholder while the vault is asked whether it holds the key, so that the
+   * question adds no wait of its own; without the key the work is stopped and the no-key error thrown.
+   */
+  async withKey<T>(descriptor: ProviderDescriptor, signal: AbortSignal | undefined, work: (key: string, signal: AbortSignal) => Promise<T>): Promise<T> {
+    const stop = new AbortController();
+    const both = signal === undefined ? stop.signal : AbortSignal.any([signal, stop.signal]);
+    if (!descriptor.keyAccount) return work('', both);
+    const missing = this.key(descriptor).then(() => null, (failure: unknown) => ({ failure }));
+    const working = work(keyPlaceholder(descriptor.keyAccount), both);
+    // Its failure is taken below, once the vault has answered: a missing key explains it best.
+    working.catch(() => {});
+    const refused = await missing;
+    if (refused !== null) {
+      stop.abort();
+      throw refused.failure;
+    }
+    return working;
   }
 
   async call<T>(

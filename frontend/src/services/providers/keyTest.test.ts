@@ -188,9 +188,16 @@ describe('wait words', () => {
     [0, '1 second'],
     [1200, '2 seconds'],
     [89000, '89 seconds'],
+    [89001, '2 minutes'],
     [90000, '2 minutes'],
+    [120000, '2 minutes'],
+    [130000, '3 minutes'],
+    [89 * 60000, '89 minutes'],
+    [89 * 60000 + 1, '2 hours'],
     [6 * 3600000, '6 hours'],
-    [50 * 3600000, '2 days'],
+    [6 * 3600000 + 1000, '7 hours'],
+    [48 * 3600000, '2 days'],
+    [50 * 3600000, '3 days'],
   ])('%i ms reads %s', (ms, text) => {
     expect(waitWords(ms)).toBe(text);
   });

@@ -1,5 +1,5 @@
 // The one-slot read-aloud request the voice tools take when they are free: the words and the frame
-// they are for, each request numbered one after the last.
+// they are for. A request numbers one past the one it replaces while that still waits, else 1.
 import { createStore } from 'zustand/vanilla';
 
 export interface ReadAloudRequest {
@@ -8,16 +8,17 @@ export interface ReadAloudRequest {
   readonly id: number;
 }
 
-const store = createStore<{ request: ReadAloudRequest | null; last: number }>(() => ({ request: null, last: 0 }));
+const store = createStore<{ request: ReadAloudRequest | null }>(() => ({ request: null }));
 
 export const readAloud = {
   ask(text: string, frame: number): void {
-    const id = store.getState().last + 1;
-    store.setState({ request: { text, frame, id }, last: id });
+    const waiting = store.getState().request;
+    store.setState({ request: { text, frame, id: waiting === null ? 1 : waiting.id + 1 } });
   },
+  /** The waiting request, emptying the slot; null when none waits. */
   take(): ReadAloudRequest | null {
     const { request } = store.getState();
-    store.setState({ request: null });
+    if (request !== null) store.setState({ request: null });
     return request;
   },
   subscribe: store.subscribe,

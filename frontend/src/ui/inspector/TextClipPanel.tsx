@@ -13,7 +13,7 @@ import { OFFERED_LOOKS, TEXT_SHELVES } from '../../model/titles/textLooks';
 import { findClip } from '../../model/timeline/builders';
 import { editFailure } from '../../model/timeline/editFailure';
 import { FONT_GROUPS, familyWeights, pickerFamily } from '../../model/fonts/fontRegistry';
-import { useProject } from '../../services/editor';
+import { editorStore, useProject } from '../../services/editor';
 import { readAloud } from '../../services/voice/readAloud';
 import { useTimelineViewStore } from '../editor/TimelineView';
 import { textLooks } from '../text/textLooks';
@@ -61,9 +61,16 @@ export function TextClipPanel({ clipId }: { clipId: string }) {
 }
 
 function Words({ clip, onCommit }: { clip: TextClip; onCommit: (text: string) => void }) {
+  // Pressing the button leaves the field first, which commits its words: read them as they are now.
+  const askToRead = () => {
+    const session = editorStore.getState().session;
+    const now = session === null ? null : findClip(session.sequence, clip.id)?.clip;
+    const text = now?.kind === 'text' ? now.text : clip.text;
+    if (text.trim() !== '') readAloud.ask(text, now?.start ?? clip.start);
+  };
   return (
     <WordsField id={`words-${clip.id}`} text={clip.text} rows={(text) => Math.max(2, text.split('\n').length)} hint={WORDS_HINT} onCommit={onCommit}
-      head={<button type="button" disabled={clip.text.trim() === ''} onClick={() => readAloud.ask(clip.text, clip.start)}>Read aloud…</button>} />
+      head={<button type="button" disabled={clip.text.trim() === ''} onClick={askToRead}>Read aloud…</button>} />
   );
 }
 

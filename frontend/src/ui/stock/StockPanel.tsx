@@ -1,7 +1,7 @@
 // Stock videos: a subject or a search over the connected Pexels and Pixabay accounts, their results
 // merged in the open sequence's shape, and a chosen clip downloaded into the project and put at the
 // playhead beneath every picture, filling the frame, in one undo step.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { PROVIDERS } from '../../model/providers/catalogue';
 import {
   LOOKING, NO_FILE, NO_LIBRARY, NO_MATCH, PER_PAGE, MIN_SECONDS, STOPPED, SUBJECTS, addStockCommand, credit, mergeResults, notAdded,
@@ -12,14 +12,14 @@ import { useProject } from '../../services/editor';
 import { openLink } from '../../services/providers/links';
 import type { StockAdapter, StockClip } from '../../services/providers/media/stock';
 import { newId } from '../../services/project/ids';
-import { useStudioHost, type StudioHost } from '../../services/studio/host';
+import { useStudioHost } from '../../services/studio/host';
 import { AccountsScreen } from '../accounts/AccountsScreen';
 import { Button, Chip, Input } from '../kit';
 import { useTimelineViewStore } from '../editor/TimelineView';
+import { Thumbnails, thumbKey } from './thumbnails';
 import './stockPanel.css';
 
 export const PROVIDER_SITES: Readonly<Record<string, string>> = { pexels: 'https://www.pexels.com/', pixabay: 'https://pixabay.com/' };
-const THUMBS_AT_ONCE = 6;
 const UNDOWNLOADABLE = 'it could not be downloaded';
 const UNIMPORTABLE = 'it could not be brought into the project';
 
@@ -35,9 +35,18 @@ function problem(adapter: StockAdapter, failure: unknown): string {
   return `${titleOf(adapter)}: ${text.startsWith(prefix) ? text.slice(prefix.length) : text}`;
 }
 
-/** Every adapter's search at once; their lists merged (each at most as long as asked for). */
-export async function searchAll(adapters: readonly StockAdapter[], query: string, shape: Shape, signal: AbortSignal): Promise<Search> {
-  const settled = await Promise.allSettled(adapters.map((a) => a.search({ query, orientation: shape, minDuration: MIN_SECONDS, perPage: PER_PAGE, signal })));
+/**
+ * Every adapter's search at once; their lists merged (each at most as long as asked for). `onList` hears
+ * each list as it comes, before the others.
+ */
+export async function searchAll(
+  adapters: readonly StockAdapter[], query: string, shape: Shape, signal: AbortSignal, onList: (clips: StockClip[]) => void = () => {},
+): Promise<Search> {
+  const settled = await Promise.allSettled(adapters.map(async (a) => {
+    const clips = await a.search({ query, orientation: shape, minDuration: MIN_SECONDS, perPage: PER_PAGE, signal });
+    if (Array.isArray(clips) && !signal.aborted) onList(clips);
+    return clips;
+  }));
   const problems: string[] = [];
   const lists: StockClip[][] = [];
   settled.forEach((outcome, at) => {
@@ -46,33 +55,6 @@ export async function searchAll(adapters: readonly StockAdapter[], query: string
   });
   if (lists.length === 0 && problems.length > 0) return { state: 'failed', message: searchFailed(problems) };
   return { state: 'done', clips: mergeResults(lists), problems };
-}
-
-/** The clips' thumbnails as picture addresses, a few asked at once in result order; revoked when done. */
-function useThumbnails(host: StudioHost, clips: readonly StockClip[]): ReadonlyMap<string, string> {
-  const [thumbs, setThumbs] = useState<ReadonlyMap<string, string>>(new Map());
-  useEffect(() => {
-    const controller = new AbortController();
-    const made: string[] = [];
-    const queue = clips.filter((c) => c.thumbUrl !== '');
-    setThumbs(new Map());
-    const next = async (): Promise<void> => {
-      for (let clip = queue.shift(); clip !== undefined && !controller.signal.aborted; clip = queue.shift()) {
-        const blob = await host.thumb(clip.thumbUrl, controller.signal).catch(() => null);
-        if (blob === null || controller.signal.aborted) continue;
-        const url = URL.createObjectURL(blob);
-        made.push(url);
-        const key = `${clip.provider}-${clip.clipId}`;
-        setThumbs((was) => new Map(was).set(key, url));
-      }
-    };
-    for (let i = 0; i < THUMBS_AT_ONCE; i += 1) void next();
-    return () => {
-      controller.abort();
-      for (const url of made) URL.revokeObjectURL(url);
-    };
-  }, [host, clips]);
-  return thumbs;
 }
 
 interface Download {
@@ -92,6 +74,8 @@ export function StockPanel() {
   const [query, setQuery] = useState(SUBJECTS[0].query);
   const [typed, setTyped] = useState('');
   const [search, setSearch] = useState<Search>({ state: 'searching' });
+  // The rows of the last results: kept, hidden, while the next search runs, then filled in place.
+  const [rows, setRows] = useState<{ clips: StockClip[]; thumbs: Thumbnails } | null>(null);
   const [download, setDownload] = useState<Download | null>(null);
   const [note, setNote] = useState<{ text: string; failed: boolean } | null>(null);
   const stopper = useRef<AbortController | null>(null);
@@ -107,13 +91,22 @@ export function StockPanel() {
   useEffect(() => {
     if (adapters === null || adapters.length === 0) return;
     const controller = new AbortController();
+    // Each library's first shown thumbnail is asked as soon as its list comes, the rest in the merged order.
+    const pictures = new Thumbnails((address, signal) => host.thumb(address, signal));
     setSearch({ state: 'searching' });
-    void searchAll(adapters, query, shape, controller.signal).then((found) => !controller.signal.aborted && setSearch(found));
-    return () => controller.abort();
-  }, [adapters, query, shape]);
-
-  const clips = search.state === 'done' ? search.clips : NONE;
-  const thumbs = useThumbnails(host, clips);
+    void searchAll(adapters, query, shape, controller.signal, (list) => pictures.ask(mergeResults([list]).slice(0, 1))).then((found) => {
+      if (controller.signal.aborted) return;
+      if (found.state === 'done') {
+        pictures.ask(found.clips);
+        setRows({ clips: found.clips, thumbs: pictures });
+      }
+      setSearch(found);
+    });
+    return () => {
+      controller.abort();
+      pictures.dispose();
+    };
+  }, [host, adapters, query, shape]);
 
   const add = async (clip: StockClip) => {
     if (session === null || download !== null) return;
@@ -150,6 +143,11 @@ export function StockPanel() {
       setDownload(null);
     }
   };
+
+  // The rows keep one handler, so that a row redraws only when its own props change.
+  const adding = useRef(add);
+  adding.current = add;
+  const onAdd = useCallback((clip: StockClip) => void adding.current(clip), []);
 
   const runTyped = () => {
     const text = typed.trim();
@@ -199,22 +197,12 @@ export function StockPanel() {
         <ul className="stock-problems" aria-label="Problems">{search.problems.map((p) => <li key={p}>{p}</li>)}</ul>
       )}
       {search.state === 'done' && search.clips.length === 0 && <p className="stock-note">{NO_MATCH}</p>}
-      {search.state === 'done' && search.clips.length > 0 && (
-        <ul className="stock-results" aria-label="Stock videos">
-          {search.clips.map((clip) => {
-            const key = `${clip.provider}-${clip.clipId}`;
-            const who = credit(clip);
-            const thumb = thumbs.get(key);
-            return (
-              <li key={key}>
-                <button type="button" className="stock-clip" aria-label={`Add ${seconds(clip)} by ${who}`} disabled={download !== null || session === null} onClick={() => void add(clip)}>
-                  <span className="stock-thumb">{thumb !== undefined && <img src={thumb} alt="" data-clip={key} />}</span>
-                  <span className="stock-duration tabular">{seconds(clip)}</span>
-                  <span className="stock-credit">{who}</span>
-                </button>
-              </li>
-            );
-          })}
+      {rows !== null && rows.clips.length > 0 && (
+        <ul className="stock-results" aria-label="Stock videos" hidden={search.state !== 'done'}>
+          {rows.clips.map((clip, at) => (
+            // By place, so that the next results change the rows rather than make new ones.
+            <StockRow key={at} clip={clip} thumbs={rows.thumbs} disabled={download !== null || session === null} onAdd={onAdd} />
+          ))}
         </ul>
       )}
       <p className="stock-footer">
@@ -232,4 +220,20 @@ export function StockPanel() {
   );
 }
 
-const NONE: StockClip[] = [];
+/** One result: its thumbnail once it came, its length and its credit. */
+const StockRow = memo(function StockRow({ clip, thumbs, disabled, onAdd }: {
+  clip: StockClip; thumbs: Thumbnails; disabled: boolean; onAdd: (clip: StockClip) => void;
+}) {
+  const key = thumbKey(clip);
+  const thumb = useSyncExternalStore(useCallback((listener) => thumbs.subscribe(key, listener), [thumbs, key]), () => thumbs.get(key));
+  const who = credit(clip);
+  return (
+    <li>
+      <button type="button" className="stock-clip" aria-label={`Add ${seconds(clip)} by ${who}`} disabled={disabled} onClick={() => onAdd(clip)}>
+        <span className="stock-thumb">{thumb !== undefined && <img src={thumb} alt="" data-clip={key} />}</span>
+        <span className="stock-duration tabular">{seconds(clip)}</span>
+        <span className="stock-credit">{who}</span>
+      </button>
+    </li>
+  );
+});

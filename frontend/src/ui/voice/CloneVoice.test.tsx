@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { rootForEachTest } from '../testRoot';
 import type { MediaRef } from '../../model/document/project';
 import { StudioHostContext, type StudioHost } from '../../services/studio/host';
-import { CloneVoice, type Cloned } from './CloneVoice';
+import { CloneVoice, type Cloned, type CloneVoiceProps } from './CloneVoice';
 
 const { render } = rootForEachTest();
 
@@ -15,7 +15,7 @@ const flush = () => act(async () => {
 const ACCOUNT = { id: 'elevenlabs', title: 'ElevenLabs', connection: 'paid-key' as const };
 const reader = { size: async () => 4, read: async () => new Uint8Array([1, 2, 3, 4]) };
 
-function screen(sound: MediaRef, keep: () => Promise<null>) {
+function screen(sound: MediaRef, keep: () => Promise<null>, decode: CloneVoiceProps['decode'] = async () => null) {
   const calls: string[] = [];
   const cloned: Cloned[] = [];
   const host = {
@@ -31,7 +31,7 @@ function screen(sound: MediaRef, keep: () => Promise<null>) {
   } as unknown as StudioHost;
   render(
     <StudioHostContext.Provider value={host}>
-      <CloneVoice accounts={[ACCOUNT]} sounds={[sound]} reader={reader} busy={false} onConnect={() => {}} onCloned={(c) => cloned.push(c)} />
+      <CloneVoice accounts={[ACCOUNT]} sounds={[sound]} reader={reader} busy={false} onConnect={() => {}} onCloned={(c) => cloned.push(c)} decode={decode} />
     </StudioHostContext.Provider>,
   );
   return { calls, cloned };
@@ -67,5 +67,22 @@ describe('the cloning screen', () => {
     expect(calls).toEqual([]);
     expect(cloned).toEqual([]);
     expect(document.querySelector('[role="alert"]')?.textContent).toBe('The voice could not be cloned. Talk.mkv is not a sound file ElevenLabs takes.');
+  });
+
+  it('refuses a silent recording before anything is sent, and clones one that holds sound', async () => {
+    const tone = Float32Array.from({ length: 16000 * 2 }, (_, i) => 0.1 * Math.sin(i / 5));
+    let samples = new Float32Array(16000 * 12);
+    const { calls, cloned } = screen({ id: 'c', path: 'media/Quiet-0123456789ab.wav', kind: 'audio', durationSeconds: 12 }, async () => null,
+      async () => ({ channels: [samples], sampleRate: 16000 }));
+    await cloneWith('My own voice');
+    expect(calls).toEqual([]);
+    expect(document.querySelector('[role="alert"]')?.textContent).toBe('The voice could not be cloned. Quiet.wav is silent: choose a recording in which the voice can be heard.');
+    expect(button().disabled).toBe(false);
+
+    samples = tone;
+    act(() => button().click());
+    await flush();
+    expect(calls[0]).toBe('clone Quiet.wav audio/wav');
+    expect(cloned.map((c) => c.failed)).toEqual([false]);
   });
 });

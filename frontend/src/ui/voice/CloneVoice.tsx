@@ -10,6 +10,8 @@ import {
 import type { AccountEntry } from '../../services/studio/host';
 import { useStudioHost } from '../../services/studio/host';
 import { failureWords, STOPPED } from '../../services/studio/failureWords';
+import { isSilent, silentRecording, type DecodedSound } from '../../model/voice/recordingLevel';
+import { decodeSound } from '../../services/voice/recordingLevel';
 import { Button, Field, Input, Select, Switch } from '../kit';
 
 export interface Cloned {
@@ -19,7 +21,7 @@ export interface Cloned {
   readonly failed: boolean;
 }
 
-interface CloneVoiceProps {
+export interface CloneVoiceProps {
   /** The voice accounts; those that clone are offered. */
   accounts: readonly AccountEntry[];
   /** The project's sounds. */
@@ -29,13 +31,15 @@ interface CloneVoiceProps {
   busy: boolean;
   onConnect: () => void;
   onCloned: (cloned: Cloned) => void;
+  /** Decodes a recording for the silence check; the page's audio engine unless a test gives another. */
+  decode?: (bytes: Uint8Array) => Promise<DecodedSound | null>;
 }
 
 type Status = { kind: 'ready' } | { kind: 'cloning' } | { kind: 'said'; failed: boolean; words: string };
 
 const isAbort = (error: unknown) => error instanceof DOMException && error.name === 'AbortError';
 
-export function CloneVoice({ accounts, sounds, reader, busy, onConnect, onCloned }: CloneVoiceProps) {
+export function CloneVoice({ accounts, sounds, reader, busy, onConnect, onCloned, decode = decodeSound }: CloneVoiceProps) {
   const host = useStudioHost();
   const cloners = accounts.filter((a) => host.clones(a.id));
   const [account, setAccount] = useState<string | null>(cloners[0]?.id ?? null);
@@ -76,6 +80,10 @@ export function CloneVoice({ accounts, sounds, reader, busy, onConnect, onCloned
     try {
       const sample = await readRecording(reader, recording);
       controller.signal.throwIfAborted();
+      // A silent recording would make a voice that says nothing, and the account is charged for it.
+      const sound = await decode(sample.bytes);
+      controller.signal.throwIfAborted();
+      if (sound !== null && isSilent(sound)) throw new Error(silentRecording(sample.name));
       sent = true;
       const made = await host.cloneVoice(id, {
         name: trimmed, samples: [{ bytes: sample.bytes, mimeType: sample.type, name: sample.name }], removeBackgroundNoise: denoise, signal: controller.signal,

@@ -11,7 +11,7 @@ import { addMediaCommand } from '../../model/timeline/addMedia';
 import { batchOf } from '../../model/timeline/builders';
 import { timecode } from '../../model/timeline/timecode';
 import {
-  accountCost, added, englishOnly, hearingNeeds, listFailed, localCost, LOOKING, noVoiceFor, NO_HEARING,
+  accountCost, added, atTextClip, englishOnly, hearingNeeds, listFailed, localCost, LOOKING, noVoiceFor, NO_HEARING,
   NO_VOICE_ACCOUNTS, notMade, NOT_FOUND, NOT_ON_TIMELINE, STAGE_WORDS, takeFileName, TTS_LABEL, voicesFor,
 } from '../../model/voice/textToSpeech';
 import type { VoiceChoice } from '../../services/providers/media/voices';
@@ -21,6 +21,7 @@ import { failureWords } from '../../services/studio/failureWords';
 import { useStudioHost, type AccountEntry } from '../../services/studio/host';
 import { LOCAL_ACCOUNT, useRecognitionHost, type RecognitionAccount } from '../../services/studio/recognitionHost';
 import { makeTake } from '../../services/studio/take';
+import { readAloud } from '../../services/voice/readAloud';
 import { toSpeechFailure, useLocalVoice } from '../../services/voice/localVoice';
 import { STOPPED_WORDS, voiceFailureWords } from '../../services/voice/voices';
 import { AccountsScreen } from '../accounts/AccountsScreen';
@@ -53,6 +54,8 @@ export function TextToSpeechPanel() {
   const view = useTimelineViewStore();
   const [known, setKnown] = useState<Known | null>(null);
   const [text, setText] = useState('');
+  // The frame a text clip's read-aloud asked for; editing the text lets the voice go at the playhead again.
+  const [placement, setPlacement] = useState<number | null>(null);
   const [language, setLanguage] = useState('en');
   const [choosingLanguage, setChoosingLanguage] = useState(false);
   const [source, setSource] = useState('');
@@ -114,6 +117,20 @@ export function TextToSpeechPanel() {
   }, [recognition, hearing, language]);
 
   const running = status.state === 'running';
+  // A text clip's read-aloud request, taken whenever one waits and no take runs.
+  useEffect(() => {
+    if (running) return;
+    const takeWaiting = () => {
+      const request = readAloud.take();
+      if (request === null) return;
+      setText(request.text);
+      setPlacement(request.frame);
+      setStatus({ state: 'ready' });
+    };
+    takeWaiting();
+    return readAloud.subscribe(takeWaiting);
+  }, [running]);
+
   const chosen = captionLanguage(language);
   const trimmed = text.trim();
   const rate = sequence === null ? 30 : rateOf(sequence);
@@ -155,7 +172,7 @@ export function TextToSpeechPanel() {
 
   const make = async () => {
     if (!canMake || session === null) return;
-    const frame = view.getState().playhead;
+    const frame = placement ?? view.getState().playhead;
     const controller = new AbortController();
     run.current = controller;
     const started = performance.now();
@@ -201,7 +218,7 @@ export function TextToSpeechPanel() {
   return (
     <section className="tts" aria-label={TTS_LABEL}>
       <Field label="Text">
-        <TextArea rows={4} dir="auto" value={text} disabled={running} onChange={(e) => setText(e.target.value)} />
+        <TextArea rows={4} dir="auto" value={text} disabled={running} onChange={(e) => { setText(e.target.value); setPlacement(null); }} />
       </Field>
 
       <div className="tts-row">
@@ -249,6 +266,7 @@ export function TextToSpeechPanel() {
       {!packReady && <p className="tts-note">{hearingNeeds(chosen.name, chosen.packName)}</p>}
 
       <Switch label="Add its words as captions" checked={captions} onCheckedChange={setCaptions} disabled={running} />
+      {placement !== null && sequence !== null && <p className="tts-note">{atTextClip(timecode(placement, rate))}</p>}
       {cost !== null && <p className="tts-cost">{cost}</p>}
 
       {running

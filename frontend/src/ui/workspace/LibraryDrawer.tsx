@@ -1,6 +1,7 @@
 // The library drawer: a vertical strip of tabs that switches the left panel between the media
 // library, the studios and the catalogues. The studio panel stays alive once a studio tab opened.
-import { useState, type ReactElement } from 'react';
+import { useEffect, useState, type ReactElement } from 'react';
+import { readAloud } from '../../services/voice/readAloud';
 import { Tabs, type TabItem } from '../kit';
 import { StudioPanel } from '../studio/StudioPanel';
 import type { StudioName } from '../studio/studios';
@@ -19,6 +20,7 @@ import { CaptionsPanel } from '../captions/CaptionsPanel';
 import { TextToSpeechPanel } from '../voice/TextToSpeechPanel';
 
 const slug = (name: string) => name.toLowerCase().replace(/ /g, '-');
+const TEXT_TO_SPEECH = 'Text to speech';
 
 const ITEMS: readonly TabItem[] = LIBRARY_TABS.map((tab) => ({ value: slug(tab.name), label: tab.name, icon: tab.icon, group: tab.group }));
 
@@ -34,7 +36,7 @@ const PANELS: Readonly<Record<string, () => ReactElement>> = {
   Filters: FiltersPanel,
   Text: TextPanel,
   Captions: CaptionsPanel,
-  'Text to speech': TextToSpeechPanel,
+  [TEXT_TO_SPEECH]: TextToSpeechPanel,
 };
 
 const tabOf = (value: string) => LIBRARY_TABS.find((entry) => slug(entry.name) === value) ?? LIBRARY_TABS[0];
@@ -50,6 +52,11 @@ export function LibraryDrawer({ startTab }: { startTab: string | null }) {
     const chosen = tabOf(value);
     if (chosen.studio) setStudio(chosen.studio);
   };
+
+  // A text clip asking to be read aloud brings up Text to speech, which takes the request.
+  useEffect(() => readAloud.subscribe(({ request }) => {
+    if (request !== null) setSelected(slug(TEXT_TO_SPEECH));
+  }), []);
 
   return (
     <section className="library-drawer" aria-label="Library">

@@ -126,6 +126,31 @@ describe('Pixabay', () => {
   });
 });
 
+describe('the key of a search', () => {
+  it('is asked of the vault while the search is sent; without it the search is stopped and says so', async () => {
+    let answerVault: (has: boolean) => void = () => {};
+    const vault = new MemoryVault(['pexels']);
+    vault.has = () => new Promise<boolean>((resolve) => (answerVault = resolve));
+    vault.get = async (account) => ((await vault.has(account)) ? `DURIRAKEY.${account}.DURIRAKEY` : null);
+    let stopped = false;
+    const sent: string[] = [];
+    const fetch = (url: string, init?: { signal?: AbortSignal | null }) => new Promise<Response>((_, reject) => {
+      sent.push(url);
+      init?.signal?.addEventListener('abort', () => {
+        stopped = true;
+        reject(new DOMException('stopped', 'AbortError'));
+      });
+    });
+    const context = new ProviderContext({ vault, fetch, clock: new FakeClock(), stockStore: new StockSearchStore(new MemoryStorage()) });
+    const search = new PexelsStock(context).search({ query: 'sea' });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(sent).toHaveLength(1);
+    answerVault(false);
+    await expect(search).rejects.toMatchObject({ kind: 'no-key', provider: 'pexels' });
+    expect(stopped).toBe(true);
+  });
+});
+
 describe('the search cache', () => {
   it('keeps the 120 newest searches: the 121st drops the oldest', () => {
     const storage = new MemoryStorage();

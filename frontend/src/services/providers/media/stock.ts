@@ -50,22 +50,39 @@ interface Entry {
   storedAt: number;
 }
 
-/** The search cache over local storage: the newest searches, unreadable storage counting as empty. */
+/**
+ * The search cache over local storage: the newest searches, unreadable storage counting as empty. The
+ * stored text is parsed again only when it changed: 120 searches of 40 clips are megabytes of JSON.
+ */
 export class StockSearchStore implements CacheStore<unknown> {
+  private seen: { text: string | null; entries: Readonly<Record<string, Entry>> } | null = null;
+
   constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem'> = localStorage) {}
 
-  private read(): Record<string, Entry> {
+  private read(): Readonly<Record<string, Entry>> {
+    let text: string | null;
     try {
-      const parsed: unknown = JSON.parse(this.storage.getItem(STOCK_SEARCHES_KEY) ?? '{}');
-      return typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed) ? (parsed as Record<string, Entry>) : {};
+      text = this.storage.getItem(STOCK_SEARCHES_KEY);
     } catch {
       return {};
     }
+    if (this.seen !== null && this.seen.text === text) return this.seen.entries;
+    let entries: Record<string, Entry> = {};
+    try {
+      const parsed: unknown = JSON.parse(text ?? '{}');
+      if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) entries = parsed as Record<string, Entry>;
+    } catch {
+      // unreadable: empty
+    }
+    this.seen = { text, entries };
+    return entries;
   }
 
   private write(entries: Record<string, Entry>): void {
     try {
-      this.storage.setItem(STOCK_SEARCHES_KEY, JSON.stringify(entries));
+      const text = JSON.stringify(entries);
+      this.storage.setItem(STOCK_SEARCHES_KEY, text);
+      this.seen = { text, entries };
     } catch {
       // A full or refused storage only costs a repeated search.
     }
@@ -77,7 +94,7 @@ export class StockSearchStore implements CacheStore<unknown> {
   }
 
   set(key: string, entry: Entry): void {
-    const entries = this.read();
+    const entries = { ...this.read() };
     delete entries[key];
     entries[key] = entry;
     const newest = Object.entries(entries)
@@ -87,7 +104,7 @@ export class StockSearchStore implements CacheStore<unknown> {
   }
 
   delete(key: string): void {
-    const entries = this.read();
+    const entries = { ...this.read() };
     if (!(key in entries)) return;
     delete entries[key];
     this.write(entries);
@@ -139,9 +156,8 @@ abstract class StockSearcher implements StockAdapter {
     const context = this.context;
     const id = this.descriptor.id;
     const clips = (await context.stockCache.getOrLoad(`${id}|${cacheKey}`, async () => {
-      const key = await context.key(this.descriptor);
-      const answer = await context.call(this.descriptor, 'stock', {}, request.signal, () =>
-        context.http.json(id, { url: url(key), headers: headers(key), signal: request.signal, maxBytes: JSON_CAP }),
+      const answer = await context.withKey(this.descriptor, request.signal, (key, signal) =>
+        context.call(this.descriptor, 'stock', {}, signal, () => context.http.json(id, { url: url(key), headers: headers(key), signal, maxBytes: JSON_CAP })),
       );
       context.record(this, 'stock', this.model, { requests: 1 });
       return read(answer);
