@@ -145,16 +145,25 @@ describe('local voices', () => {
     await durira.call('voice_rest');
     assert.deepEqual(await voiceWorkers(durira.child.pid), []);
     const long = `${LONG_SENTENCE.repeat(120)}`.slice(0, 20000);
+    // The stand-in pack speaks a whole take in well under a second, so the worker is held still once its
+    // take has begun (its first progress message), before it is ended or killed.
+    const holdOnceSpeaking = async (id) => {
+      const [worker] = await waitFor(async () => {
+        const found = await voiceWorkers(durira.child.pid);
+        return found.length === 1 && found;
+      }, { interval: 5, what: 'the worker to start' });
+      await waitFor(() => (byChannel.get(id)?.length ?? 0) > 0, { interval: 2, what: 'the take to begin' });
+      process.kill(worker, 'SIGSTOP');
+      return worker;
+    };
     const pending = speak(long, 'am_adam', 1, 'ended');
-    await waitFor(async () => (await voiceWorkers(durira.child.pid)).length === 1, { what: 'the worker to start' });
+    await holdOnceSpeaking('ended');
     assert.equal((await durira.call('voice_end')).status, 200);
     assert.deepEqual((await pending).value, coded('stopped', 'the speech worker has stopped'));
     await waitFor(async () => (await voiceWorkers(durira.child.pid)).length === 0, { what: 'the worker to end' });
 
     const killed = speak(long, 'am_adam', 1, 'killed');
-    await waitFor(async () => (await voiceWorkers(durira.child.pid)).length === 1, { what: 'a new worker' });
-    const [worker] = await voiceWorkers(durira.child.pid);
-    process.kill(worker, 'SIGKILL');
+    process.kill(await holdOnceSpeaking('killed'), 'SIGKILL');
     assert.deepEqual((await killed).value, coded('stopped', 'the speech worker has stopped'));
     // The next take starts a fresh worker.
     assert.equal((await speak('Hello again.')).status, 200);
