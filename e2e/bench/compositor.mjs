@@ -5,25 +5,23 @@
 // in order, drawn onto a canvas on the page at the preview's resolution and shown, nothing read back), both
 // with plain blended layers drawn straight into the frame and, as before, through their blend filters.
 // Theirs: ffmpeg decoding, overlaying, masking and blending to raw RGBA frames, and the floor runner's best
-// WebGL pages (three passes and one fused pass, decode → draw → read → H.264) when FLOOR_RUNNER names it
-// (default ../shared/bench/floor/run-floor.mjs beside the checkout; FLOOR=0 leaves it out). Medians of
+// WebGL pages (three passes and one fused pass, decode → draw → read → H.264) through lib/bench.mjs's floor
+// runner (BENCH_FLOOR names it; set empty, it is left out). Medians of
 // BENCH_RUNS (3) runs. Prints the device that drew the frames.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/compositor.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { copyFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
 import { loadavg } from 'node:os';
 import path from 'node:path';
 
+import { floorFigure } from '../lib/bench.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const FRAMES = Number(process.env.BENCH_FRAMES ?? 300);
 const PREVIEW_RESOLUTION = Number(process.env.BENCH_PREVIEW_RESOLUTION ?? 0.5);
-const FLOOR_RUNNER = process.env.FLOOR_RUNNER ?? fileURLToPath(new URL('../../../shared/bench/floor/run-floor.mjs', import.meta.url));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ffmpeg = (args) => execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args]);
 
@@ -117,7 +115,7 @@ try {
     if (last.problems.length > 0 || last.drawn.length !== 3) throw new Error(`the composition did not draw: ${JSON.stringify(last)}`);
     runs[way][directBlend].push(last);
   }
-  const floor = floorBest();
+  const floor = await floorFigure({ configs: ['ss-layered', 'ss-fused', 'gl-layered'], frames: FRAMES });
   const b = median(reference);
   const fps = (list) => median(list.map((r) => r.fps));
   console.log(`device that drew the frames: ${last.described.renderer} on ${last.device}`);
@@ -127,8 +125,8 @@ try {
   }
   console.log(`ffmpeg overlay + alphamerge + blend to raw RGBA: ${b.toFixed(1)} frames/s; ratio (our export compositor / ffmpeg): ${(fps(runs.export.true) / b).toFixed(2)}, (our preview / ffmpeg): ${(fps(runs.preview.true) / b).toFixed(2)}`);
   if (floor !== null) {
-    for (const line of floor.lines) console.log(`floor page ${line}`);
-    console.log(`floor page's best (decode → draw → read → H.264, same composition): ${floor.best.toFixed(1)} frames/s (${floor.name}); ratio (our export compositor, without encoding / floor): ${(fps(runs.export.true) / floor.best).toFixed(2)}`);
+    console.log(`floor pages (decode → draw → read → H.264, same composition): ${floor.all}`);
+    console.log(`floor page's best: ${floor.fps.toFixed(1)} frames/s (${floor.name}); ratio (our export compositor, without encoding / floor): ${(fps(runs.export.true) / floor.fps).toFixed(2)}`);
   }
   console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 } finally {
@@ -137,26 +135,3 @@ try {
   await user.remove();
 }
 
-// The floor runner's WebGL pages on this composition (SwiftShader three passes and one fused pass, llvmpipe
-// three passes), one run each; null when the runner is not there or FLOOR=0.
-function floorBest() {
-  if (process.env.FLOOR === '0' || !existsSync(FLOOR_RUNNER)) return null;
-  const work = execFileSync('mktemp', ['-d']).toString().trim();
-  try {
-    const printed = execFileSync('node', [FLOOR_RUNNER, 'ss-layered', 'ss-fused', 'gl-layered'], {
-      env: { ...process.env, PERF_WORK: work, RUNS: '1', FRAMES: String(FRAMES) }, stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 1 << 26,
-    }).toString();
-    const lines = printed.split('\n').filter((l) => /^\| (ss|gl)-/.test(l));
-    let best = 0;
-    let name = '';
-    for (const line of lines) {
-      const m = /pipeline ([\d.]+) fps/.exec(line);
-      if (m && Number(m[1]) > best) [best, name] = [Number(m[1]), line.split('|')[1].trim()];
-    }
-    return best > 0 ? { best, name, lines: lines.map((l) => l.split('|').slice(1, 4).join('|').trim()) } : null;
-  } catch {
-    return null;
-  } finally {
-    execFileSync('rm', ['-rf', work]);
-  }
-}

@@ -17,6 +17,8 @@ import { privateUser, startDurira } from '../lib/user-window.mjs';
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const SECONDS = Number(process.env.BENCH_SECONDS ?? 60);
 const FRAMES = SECONDS * 30;
+// BENCH_WORKERS sets the export's workers for runs (by default the engine's own count).
+const WORKERS = process.env.BENCH_WORKERS === undefined ? null : Number(process.env.BENCH_WORKERS);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const elapsed = (start) => Number(process.hrtime.bigint() - start) / 1e9;
 const ffmpeg = (args) => execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args]);
@@ -49,8 +51,9 @@ try {
   for (let run = 0; run < RUNS; run += 1) {
     const target = path.join(work, `ours-${run}.mp4`);
     await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(target) + '\n');
-    const result = await page.evaluate(async (frames) => {
-      const { host, engine, project, newMediaClip, newShapeClip, resolveCompounds } = globalThis.__export;
+    const result = await page.evaluate(async ({ frames, workers }) => {
+      const { host, project, newMediaClip, newShapeClip, resolveCompounds } = globalThis.__export;
+      const engine = workers === null ? globalThis.__export.engine : globalThis.__export.engineWithWorkers(workers);
       const media = [
         { id: 'back', path: 'media/back.mp4', kind: 'video', durationSeconds: frames / 30 },
         { id: 'front', path: 'media/front.mp4', kind: 'video', durationSeconds: frames / 30 },
@@ -77,7 +80,7 @@ try {
       const seconds = (performance.now() - started) / 1000;
       await host.forget(target.id);
       return { seconds, outcome };
-    }, FRAMES);
+    }, { frames: FRAMES, workers: WORKERS });
     ours.push(result.seconds);
     speed = result.outcome;
     await rm(target);
@@ -115,6 +118,12 @@ try {
       + `${runs.differingConfigs === 0 ? 'every run\'s encoder set its stream up as the first' : `${runs.differingConfigs} runs carry their own parameter sets`}`
       + `${runs.fallbacks.length > 0 ? `; fell back: ${runs.fallbacks.join('; ')}` : ''}`
     : 'path: one frame after another on the page');
+  if (runs) {
+    const w = runs.timings;
+    const busy = runs.busy.map((b) => b.toFixed(1)).join(' ');
+    console.log(`workers (last run, summed): pictures ${w.pictures.toFixed(1)} s, composing ${w.drawing.toFixed(1)} s, encoding ${w.encoding.toFixed(1)} s; each busy ${busy} s`);
+    console.log(`page (last run): waited ${runs.awaiting.toFixed(1)} s for the next frame in order; served ${runs.reads.count} media reads (${(runs.reads.bytes / 2 ** 20).toFixed(0)} MiB) in ${runs.reads.seconds.toFixed(1)} s`);
+  }
   const floor = await floorFigure();
   if (floor !== null) console.log(`floor probes, their three-layer frame decoded, composed and encoded (${floor.all}): best ${floor.name} ${floor.fps.toFixed(1)} frames/s`);
   console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);

@@ -8,9 +8,10 @@ export function measurer(durira) {
 
 // The floor probes' figures for the three-layer frame (decode, compose, encode in the same Chromium): their
 // runner (run-floor.mjs, named by BENCH_FLOOR, by default the one in ../shared/bench/floor beside the checkout)
-// runs BENCH_FLOOR_CONFIGS (default "wasm-1 wasm-5 ss-layered") once each, and the best is answered; null when
-// there is no runner (BENCH_FLOOR set empty skips it).
-export async function floorFigure() {
+// runs BENCH_FLOOR_CONFIGS (by default the `configs` asked for) once each over `frames` frames (the runner's own
+// count when not given), and the best is answered; null when there is no runner (BENCH_FLOOR set empty skips it)
+// or no probe drew.
+export async function floorFigure({ configs: asked = ['wasm-1', 'wasm-5', 'ss-layered'], frames } = {}) {
   const { existsSync } = await import('node:fs');
   const shared = new URL('../../../shared/bench/floor/run-floor.mjs', import.meta.url).pathname;
   const runner = process.env.BENCH_FLOOR ?? (existsSync(shared) ? shared : '');
@@ -20,10 +21,11 @@ export async function floorFigure() {
   const { tmpdir } = await import('node:os');
   const path = await import('node:path');
   const work = await mkdtemp(path.join(tmpdir(), 'floor-'));
-  const configs = (process.env.BENCH_FLOOR_CONFIGS ?? 'wasm-1 wasm-5 ss-layered').split(/\s+/).filter(Boolean);
+  const configs = process.env.BENCH_FLOOR_CONFIGS?.split(/\s+/).filter(Boolean) ?? asked;
+  const count = frames === undefined ? {} : { FRAMES: String(frames) };
   try {
     const out = await new Promise((resolve, reject) => {
-      execFile('node', [runner, ...configs], { cwd: path.dirname(runner), env: { ...process.env, PERF_WORK: work, RUNS: '1' }, maxBuffer: 64 << 20 },
+      execFile('node', [runner, ...configs], { cwd: path.dirname(runner), env: { ...process.env, ...count, PERF_WORK: work, RUNS: '1' }, maxBuffer: 64 << 20 },
         (error, stdout) => (error ? reject(error) : resolve(stdout)));
     });
     const runs = out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l)).filter((r) => r.ok && r.pipeline?.fps > 0);

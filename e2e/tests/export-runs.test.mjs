@@ -182,6 +182,12 @@ describe('exports drawn in runs', () => {
     assert.ok(at(450 + 40, 140) > 200, `the square of frame 45 is white (${at(490, 140)})`);
   });
 
+  test('a mix that fails beside the runs ends the export with its text and leaves no file', async () => {
+    const { file, error } = await exportWith('mix', plain, 'engineFailingMix', [150]);
+    assert.equal(error, 'the mix could not be made');
+    await assert.rejects(access(file), 'nothing is left under the export\'s name');
+  });
+
   test('a graphics device lost in the middle ends the export with its sentence and leaves no file', async () => {
     const { file, error } = await exportWith('lost', plain, 'engineLosingDevice', [1500]);
     assert.equal(error, 'the graphics device was lost (the WebGL context was taken back); export again');

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { planRuns, runFrames } from './runs';
+import { exportWorkers, planRuns, runFrames } from './runs';
 import { BAD_AVCC, avcCodecString, inbandParameterSets, sameDecoderConfig } from './avcConfig';
 
 describe('runs of a parallel export', () => {
@@ -12,6 +12,19 @@ describe('runs of a parallel export', () => {
     [45, 60, 5, 12e6, 30, 60],
   ])('%i frames in groups of %i over %i workers at %i bit/s and %i fps run %i frames at most', (frames, group, workers, bitrate, fps, longest) => {
     expect(runFrames(frames, group, workers, bitrate, fps)).toBe(longest);
+  });
+
+  it.each([
+    // 15 cores and the 8 GiB the browser tells at most: the memory holds 8 workers.
+    [15, 8, 8],
+    [8, 8, 5],
+    [15, 2, 2],
+    // Two cores, memory unknown, or little of it: still one.
+    [2, 8, 1],
+    [6, null, 2],
+    [8, 0.5, 1],
+  ])('%i cores and %s GiB give %i workers', (cores, memory, workers) => {
+    expect(exportWorkers(cores, memory)).toBe(workers);
   });
 
   it('joins whole groups drawn alike, up to the longest run, and gives a group with one device frame to the device', () => {

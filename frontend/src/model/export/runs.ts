@@ -5,6 +5,19 @@
 /** Encoded bytes kept waiting at most for runs finished ahead of the one being written. */
 export const AHEAD_BYTES = 256 << 20;
 
+/** The most memory one export worker may hold: the frame kernel's 256 MiB and its decoder's and encoder's frames. */
+export const WORKER_BYTES = 512 << 20;
+
+/**
+ * Workers for runs of an export: one for each core beyond three (the page's thread and the codecs' own threads
+ * take those), at least one, and no more than half the machine's memory (as the browser tells it, in GiB, at most
+ * 8; unknown counts as 2) holds at `WORKER_BYTES` each.
+ */
+export function exportWorkers(cores: number, memoryGiB: number | null): number {
+  const byMemory = Math.floor(((memoryGiB ?? 2) * 2 ** 30) / 2 / WORKER_BYTES);
+  return Math.max(1, Math.min(cores - 3, byMemory));
+}
+
 export interface ExportRun {
   readonly from: number;
   /** One past the last frame. */

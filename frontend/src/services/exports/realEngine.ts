@@ -2,11 +2,15 @@
 
 import { Compositor } from '../render/compositor';
 import { OfflineMixer } from '../sound/offlineMixer';
+import { exportWorkers } from '../../model/export/runs';
 import { exportEngine, type EngineParts } from './exportEngine';
 import RunWorker from './runs/runWorker?worker&inline';
 
-/** Workers for runs of an export: a few cores are left to the page, the encoders' own threads and the rest. */
-export const EXPORT_WORKERS = Math.max(1, Math.min(5, (globalThis.navigator?.hardwareConcurrency ?? 4) - 3));
+/** Workers for runs of an export, by the machine's cores and memory. */
+export const EXPORT_WORKERS = exportWorkers(
+  globalThis.navigator?.hardwareConcurrency ?? 4,
+  (globalThis.navigator as { deviceMemory?: number } | undefined)?.deviceMemory ?? null,
+);
 
 export const realEngineParts: EngineParts = {
   createRenderer: async ({ width, height, resolution, output, canvas }) => {

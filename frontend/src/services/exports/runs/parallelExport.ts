@@ -1,5 +1,5 @@
 // The video of an export drawn as runs in parallel (see runPool) and joined into the file's one video track in
-// order, with the sound mixed as the pictures are written, one to two seconds ahead of them.
+// order, with the sound mixed beside them.
 
 import { EncodedPacket, type EncodedVideoPacketSource } from 'mediabunny';
 import type { Fps, MediaRef } from '../../../model/document/project';
@@ -12,7 +12,7 @@ import type { OutputFrame } from '../../../model/render/resolution';
 import type { MediaReader } from '../../project/projectHost';
 import type { DrawnBy } from '../../render/compositor';
 import type { FrameGrabber } from '../../render/frameGrabber';
-import { ExportCancelled, openExportSound, renderExport, type ExportRenderer, type ExportTimings, type RenderExportOptions } from '../renderExport';
+import { ExportCancelled, openExportSound, renderExport, type ExportRenderer, type ExportSound, type ExportTimings, type RenderExportOptions } from '../renderExport';
 import { RunEncoder } from './runEncoder';
 import type { RunChunk, RunJob } from './runMessages';
 import { RunPool, type DeviceRun, type PoolReport, type WorkerMaker } from './runPool';
@@ -27,8 +27,11 @@ export interface ParallelParts {
   readonly stallMs?: number;
 }
 
-/** What the workers did, and how many runs' encoders set their streams up otherwise than the first. */
-export type RunsReport = PoolReport & { readonly differingConfigs: number };
+/**
+ * What the workers did, how many runs' encoders set their streams up otherwise than the first, and the seconds
+ * the page waited for the next frame in order.
+ */
+export type RunsReport = PoolReport & { readonly differingConfigs: number; readonly awaiting: number };
 
 export interface ParallelVideo {
   readonly parts: ParallelParts;
@@ -38,6 +41,8 @@ export interface ParallelVideo {
   readonly ahead: number;
   /** The pool drawing the runs and the joiner of their frames, once they are made. */
   attach(pool: RunPool, joiner: TrackJoiner): void;
+  /** Adds to the seconds the page waited for the next frame in order. */
+  awaited(seconds: number): void;
   drawnBy(device: DrawnBy | null): DrawnBy | null;
   report(): RunsReport | null;
   close(): void;
@@ -61,6 +66,7 @@ export async function parallelVideo(parts: ParallelParts, sequence: ResolvedSequ
   if (!runs.some((run) => run.onProcessor)) return null;
   let pool: RunPool | null = null;
   let joiner: TrackJoiner | null = null;
+  let awaiting = 0;
   return {
     parts,
     job: { sequence, media: parts.media, output, encoder, groupFrames },
@@ -70,12 +76,15 @@ export async function parallelVideo(parts: ParallelParts, sequence: ResolvedSequ
       pool = made;
       joiner = joining;
     },
+    awaited: (seconds) => {
+      awaiting += seconds;
+    },
     drawnBy: (device) => {
       if (pool === null) return device;
       const report = pool.report();
       return { device: device?.device ?? 'unknown', deviceFrames: device?.deviceFrames ?? 0, processorFrames: report.processorFrames + (device?.processorFrames ?? 0) };
     },
-    report: () => (pool === null ? null : { ...pool.report(), differingConfigs: joiner?.differing ?? 0 }),
+    report: () => (pool === null ? null : { ...pool.report(), differingConfigs: joiner?.differing ?? 0, awaiting }),
     close: () => pool?.close(),
   };
 }
@@ -127,7 +136,7 @@ export async function renderRuns(
   const { sequence, renderer, signal } = options;
   const frames = sequenceEnd(sequence);
   const { numerator, denominator } = sequence.fps;
-  const block = Math.max(1, Math.round(numerator / denominator));
+  const second = Math.max(1, Math.round(numerator / denominator));
   const now = () => performance.now() / 1000;
   const timings = zero();
 
@@ -156,30 +165,68 @@ export async function renderRuns(
     }
   };
 
-  const sound = options.withSound ? await openExportSound(options, frames) : null;
   const pool = new RunPool({ ...video.parts, job: video.job, runs: video.runs, ahead: video.ahead, device });
   const joiner = new TrackJoiner(sequence.fps, onCodec);
   video.attach(pool, joiner);
+  // The page and the sound share one pause while the preview plays.
+  let pausing: Promise<void> | null = null;
+  const pause = () => (pausing ??= (async () => {
+    try {
+      await options.yieldTo?.();
+    } finally {
+      pausing = null;
+    }
+  })());
+  let sound: ExportSound | null = null;
+  let mixing: Promise<void> = Promise.resolve();
+  /** The block being mixed: the mixer is closed only once it is done. */
+  let block: Promise<void> = Promise.resolve();
+  let soundFailure = null as { error: unknown } | null;
+  let stopped = false;
   try {
+    // The workers draw while the sound's loudness is measured, and the sound is mixed beside the frames' writing.
+    if (options.withSound) {
+      sound = await openExportSound(options, frames);
+      const opened = sound;
+      mixing = (async () => {
+        const began = now();
+        try {
+          for (let at = 0; at < frames; at += second) {
+            await pause();
+            if (stopped) return;
+            if (signal?.aborted) throw new ExportCancelled();
+            await (block = opened.mixUpTo(at + second));
+          }
+          if (!stopped) await (block = opened.finish());
+        } catch (error) {
+          soundFailure ??= { error };
+        } finally {
+          timings.sound = now() - began;
+        }
+      })();
+    }
     let written = 0;
     const loopStart = now();
     let lastReport = -Infinity;
-    for await (const chunk of pool.chunks()) {
-      if (signal?.aborted) throw new ExportCancelled();
+    const ordered = pool.chunks();
+    for (;;) {
       let t = now();
-      await options.yieldTo?.();
+      const next = await ordered.next();
+      video.awaited(now() - t);
+      if (next.done === true) break;
+      const chunk = next.value;
+      if (signal?.aborted) throw new ExportCancelled();
+      t = now();
+      await pause();
       timings.waiting += now() - t;
       if (signal?.aborted) throw new ExportCancelled();
+      if (soundFailure !== null) throw soundFailure.error;
 
       t = now();
       const { packet, meta } = joiner.packet(chunk);
       await packets.add(packet, meta);
       timings.encoding += now() - t;
       written += 1;
-
-      t = now();
-      await sound?.mixUpTo(written + block);
-      timings.sound += now() - t;
 
       const elapsed = now() - loopStart;
       if (elapsed - lastReport >= 0.25 || written === frames) {
@@ -188,13 +235,14 @@ export async function renderRuns(
         options.onProgress?.({ frame: written, frames, seconds: elapsed, remaining });
       }
     }
-    const t = now();
-    await sound?.finish();
-    timings.sound += now() - t;
+    await mixing;
+    if (soundFailure !== null) throw soundFailure.error;
     const drawn = pool.report().timings;
     return { frames: written, timings: { ...timings, pictures: drawn.pictures, drawing: drawn.drawing } };
   } finally {
+    stopped = true;
     pool.close();
+    await block.catch(() => {});
     await sound?.close();
   }
 }

@@ -45,6 +45,9 @@ interface Helper {
   readonly worker: Worker;
   piece: Piece | null;
   heard: number;
+  /** When its run was handed over, and the seconds it has spent on runs. */
+  since: number;
+  busy: number;
 }
 
 /** What the pool did: frames drawn by the workers and by the device, and the workers' troubles. */
@@ -55,7 +58,12 @@ export interface PoolReport {
   readonly workers: number;
   /** Workers lost or failed, and frames the processor could not draw, in words. */
   readonly fallbacks: string[];
+  /** Summed over the workers and the device lane. */
   readonly timings: ExportTimings;
+  /** Seconds each worker spent drawing runs, in the order they were started. */
+  readonly busy: number[];
+  /** Media reads served for the workers: how many, their bytes, and the seconds they took. */
+  readonly reads: { count: number; bytes: number; seconds: number };
 }
 
 const addTimings = (into: ExportTimings, more: ExportTimings) => {
@@ -79,6 +87,8 @@ export class RunPool {
   private readonly timings: ExportTimings = { pictures: 0, drawing: 0, encoding: 0, sound: 0, waiting: 0, finishing: 0 };
   private readonly frames: number;
   private hired = 0;
+  private readonly busy: Helper[] = [];
+  private readonly reads = { count: 0, bytes: 0, seconds: 0 };
 
   constructor(private readonly options: PoolOptions) {
     for (const run of options.runs) {
@@ -131,7 +141,10 @@ export class RunPool {
   }
 
   report(): PoolReport {
-    return { workers: this.hired, processorFrames: this.processorFrames, deviceFrames: this.deviceFrames, fallbacks: [...this.fallbacks], timings: { ...this.timings } };
+    return {
+      workers: this.hired, processorFrames: this.processorFrames, deviceFrames: this.deviceFrames, fallbacks: [...this.fallbacks], timings: { ...this.timings },
+      busy: this.busy.map((helper) => helper.busy), reads: { ...this.reads },
+    };
   }
 
   close(): void {
@@ -143,7 +156,8 @@ export class RunPool {
   }
 
   private hire(worker: Worker): Helper {
-    const helper: Helper = { worker, piece: null, heard: performance.now() };
+    const helper: Helper = { worker, piece: null, heard: performance.now(), since: 0, busy: 0 };
+    this.busy.push(helper);
     const post = (message: ToWorker) => worker.postMessage(message);
     worker.onmessage = ({ data }: MessageEvent<FromWorker>) => {
       helper.heard = performance.now();
@@ -164,12 +178,19 @@ export class RunPool {
       case 'read':
       case 'size': {
         const { reader } = this.options;
+        const started = performance.now();
         try {
           if (data.type === 'size') post({ type: 'bytes', id: data.id, size: await reader.size(data.path) });
-          else post({ type: 'bytes', id: data.id, bytes: await reader.read(data.path, data.start, data.end) });
+          else {
+            const bytes = await reader.read(data.path, data.start, data.end);
+            this.reads.bytes += bytes.byteLength;
+            post({ type: 'bytes', id: data.id, bytes });
+          }
         } catch (error) {
           post({ type: 'bytes', id: data.id, error: error instanceof Error ? error.message : String(error) });
         }
+        this.reads.count += 1;
+        this.reads.seconds += (performance.now() - started) / 1000;
         return;
       }
       case 'chunk':
@@ -186,6 +207,7 @@ export class RunPool {
       case 'ended':
         if (piece === null) return;
         addTimings(this.timings, data.timings);
+        helper.busy += (performance.now() - helper.since) / 1000;
         if (data.device) this.fallbacks.push(`frame ${piece.next} needs the graphics device`);
         helper.piece = null;
         this.cut(piece, this.forDevice);
@@ -194,6 +216,7 @@ export class RunPool {
       case 'failed':
         if (piece === null) return;
         this.fallbacks.push(`an export worker failed (${data.message})`);
+        helper.busy += (performance.now() - helper.since) / 1000;
         helper.piece = null;
         this.cut(piece, this.forDevice);
         this.assign();
@@ -241,7 +264,7 @@ export class RunPool {
       if (piece === undefined || piece.from >= this.written + this.options.ahead) return;
       this.forWorkers.shift();
       helper.piece = piece;
-      helper.heard = performance.now();
+      helper.heard = helper.since = performance.now();
       helper.worker.postMessage({ type: 'run', from: piece.from, to: piece.to } satisfies ToWorker);
     }
   }

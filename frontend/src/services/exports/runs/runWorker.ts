@@ -56,9 +56,10 @@ async function run(from: number, to: number): Promise<void> {
   let at = from;
   const encoder = new RunEncoder(config, sequence.fps, groupFrames, from, (chunk, buffer) => send({ type: 'chunk', chunk }, [buffer]));
   let device = false;
+  let composing = 0;
   let timings: ExportTimings = { pictures: 0, drawing: 0, encoding: 0, sound: 0, waiting: 0, finishing: 0 };
   try {
-    ({ timings } = await renderExport({
+    const loop = await renderExport({
       sequence,
       media,
       sound: noSound,
@@ -79,12 +80,17 @@ async function run(from: number, to: number): Promise<void> {
         addFrame: async (t, d) => {
           const drawn = frame!;
           frame = null;
-          await encoder.add(await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, Math.round(t * 1e6), Math.round(d * 1e6)), at);
+          const started = performance.now();
+          const composed = await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, Math.round(t * 1e6), Math.round(d * 1e6));
+          composing += performance.now() - started;
+          await encoder.add(composed, at);
           at += 1;
         },
         addSound: noSound,
       },
-    }));
+    });
+    // The frame loop counts composing with the encoding: it is drawing.
+    timings = { ...loop.timings, drawing: loop.timings.drawing + composing / 1000, encoding: loop.timings.encoding - composing / 1000 };
   } catch (error) {
     if (!(error instanceof NeedsDevice)) {
       encoder.close();
