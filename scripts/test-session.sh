@@ -101,15 +101,17 @@ browser_tests() {
 }
 
 status=0
-# The page checks and the sanitized voice build run beside ctest: none of them uses the keyring or the display.
+# The format check and lint, Vitest, and the sanitized voice build run beside ctest: none of them uses the keyring
+# or the display.
 (
   checks=0
   timed format scripts/check-format.sh || checks=1
   timed lint bash -c 'cd frontend && npm run --silent lint' || checks=1
-  timed vitest bash -c 'cd frontend && npx vitest run' || checks=1
   exit $checks
 ) >"$scratch/page-checks.log" 2>&1 &
 page_checks=$!
+timed vitest bash -c 'cd frontend && npx vitest run' >"$scratch/vitest.log" 2>&1 &
+vitest=$!
 timed voice-sanitizers scripts/voice-sanitizers.sh >"$scratch/voice-sanitizers.log" 2>&1 &
 sanitizers=$!
 # The tests that use the session's shared keyring run one at a time after the rest: the keyring daemon
@@ -119,6 +121,8 @@ timed ctest ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)
 timed ctest-keyring ctest --test-dir build --output-on-failure --timeout 300 -R "$shared_keyring" || status=1
 wait "$page_checks" || status=1
 cat "$scratch/page-checks.log"
+wait "$vitest" || status=1
+cat "$scratch/vitest.log"
 wait "$sanitizers" || status=1
 cat "$scratch/voice-sanitizers.log"
 if compgen -G "e2e/tests/*.test.mjs" >/dev/null; then
