@@ -2,6 +2,8 @@
 # Builds the voice text pipeline and its tests alone with AddressSanitizer and UndefinedBehaviorSanitizer, and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Through ccache when it is there: the sanitized objects change only with their sources.
+source scripts/compiler-cache.sh
 out=build/voice-sanitizers
 flags="-O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S core/voice -B "$out" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" \

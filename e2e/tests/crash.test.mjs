@@ -10,21 +10,11 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { startDurira } from '../lib/durira.mjs';
+import { killWithWindow } from '../lib/kill.mjs';
 import { privateUser } from '../lib/user-window.mjs';
 
 const rounds = Number(process.env.DURIRA_CRASH_ROUNDS ?? 24);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The pids of a process's descendants.
-function descendants(pid) {
-  let children = [];
-  try {
-    children = execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
-  } catch {
-    // none
-  }
-  return children.flatMap((child) => [child, ...descendants(child)]);
-}
 
 const integrity = (database) => execFileSync('sqlite3', [database, 'PRAGMA integrity_check'], { encoding: 'utf8' }).trim();
 
@@ -82,17 +72,7 @@ test(`durira killed at random moments ${rounds} times leaves a whole project eve
         })().catch(() => {}),
       ];
       await sleep(30 + next(700));
-      // Its window goes too, so that the next run need not wait for a browser that has lost its program.
-      const window = descendants(durira.child.pid);
-      durira.child.kill('SIGKILL');
-      for (const pid of window) {
-        try {
-          process.kill(pid, 'SIGKILL');
-        } catch {
-          // already gone
-        }
-      }
-      await durira.exited;
+      await killWithWindow(durira);
       killed = true;
       // Calls still under way fail on their own; none of them can reach the next run.
       void Promise.all(work);

@@ -2,15 +2,16 @@
 // a look appended to the clip under the playhead in its order, single effects, favourites kept in
 // local storage, and one colour filter per clip put on, replaced and taken off, each one undo step.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
+import { testClip } from '../lib/media.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 describe('the Effects and Filters tabs', () => {
-  let user, durira, page, root;
+  let opened, page, root;
   const savedClips = async () => {
     await page.keyboard.press('Control+s');
     await page.waitForTimeout(500);
@@ -22,30 +23,12 @@ describe('the Effects and Filters tabs', () => {
   const card = (name) => page.locator('.picker-card').filter({ has: page.locator('.picker-name', { hasText: new RegExp(`^${name}$`) }) }).first();
 
   before(async () => {
-    user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
-    const clip = path.join(sources, 'clip.mp4');
-    execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
-      '-t', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', clip]);
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Looks');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Looks');
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([clip]) + '\n');
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add clip.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
+    opened = await startEditorProject({ project: 'Looks', media: { 'clip.mp4': testClip(2) } });
+    ({ page, root } = opened);
     await waitFor(async () => (await savedClips()).flat().length === 2, { what: 'the added clips' });
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user?.remove();
-  });
+  after(() => opened?.close());
 
   test('a look goes on the clip under the playhead in its order, then a single effect; undo takes each back', async () => {
     await openTab('Effects');

@@ -2,15 +2,9 @@
 // back as pixels: each family's defining property, the filter tables at known colours, and stored
 // values that are out of range, of the wrong type or doubled.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { copyFile } from 'node:fs/promises';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { pageScript } from '../lib/pageModules.mjs';
-import { privateUser, startDurira } from '../lib/user-window.mjs';
-
-const renderScript = pageScript('renderEntry.ts');
+import { startPageProject } from '../lib/page-project.mjs';
 
 function near(actual, expected, tolerance, what) {
   const off = expected.some((v, i) => Math.abs(v - actual[i]) > tolerance);
@@ -23,7 +17,7 @@ const BOTTOM = [[255, 255, 255], [128, 128, 128], [0, 0, 0], [0, 255, 255]];
 const hex = (rgb) => rgb.map((v) => v.toString(16).padStart(2, '0')).join('');
 
 describe('effects drawn by the compositor', () => {
-  let user, durira, page;
+  let opened, page;
 
   async function draw({ size = [320, 180], tracks, frames = [0], points }) {
     return page.evaluate(async ({ size, tracks, frames, points }) => {
@@ -42,24 +36,13 @@ describe('effects drawn by the compositor', () => {
   const shape = (id, fill, effects = [], extra = {}) => ({ kind: 'shape', id, fill, start: 0, duration: 30, effects, ...extra });
 
   before(async () => {
-    user = await privateUser();
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.goto(`${durira.origin}/no-editor-here`);
-    await page.evaluate(await renderScript);
-    const opened = await durira.call('project_create', { name: 'Effects', document: '{}\n' });
-    assert.equal(opened.status, 200, JSON.stringify(opened.value));
     const inputs = [...TOP, ...BOTTOM].flatMap((rgb) => ['-f', 'lavfi', '-i', `color=c=0x${hex(rgb)}:s=80x90,format=rgb24`]);
-    const out = path.join(user.folders.base, 'bands.png');
-    execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...inputs, '-filter_complex',
-      'xstack=inputs=8:layout=0_0|80_0|160_0|240_0|0_90|80_90|160_90|240_90', '-frames:v', '1', out]);
-    await copyFile(out, path.join(opened.value.root, 'media', 'bands.png'));
+    const bands = [...inputs, '-filter_complex', 'xstack=inputs=8:layout=0_0|80_0|160_0|240_0|0_90|80_90|160_90|240_90', '-frames:v', '1'];
+    opened = await startPageProject({ entry: 'renderEntry.ts', project: 'Effects', media: { 'bands.png': bands } });
+    page = opened.page;
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user?.remove();
-  });
+  after(() => opened?.close());
 
   test('every effect draws through the scene library\'s own program path', async () => {
     // One frame a clip: a white shape over the blue-grey background with one effect; its middle never

@@ -5,11 +5,12 @@
 // a whole template are one undo step each.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile, stat, writeFile } from 'node:fs/promises';
+import { readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const RED = [255, 0, 0];
 const BLUE = [0, 0, 255];
@@ -33,12 +34,11 @@ const previewState = (page) => page.evaluate(() => {
 });
 
 describe('the clip inspector', () => {
-  let user;
-  let durira;
+  let opened;
   let page;
   let root;
   let sources;
-  const answerDialog = (answer) => appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(answer) + '\n');
+  const answerDialog = (answer) => opened.answerDialog(answer);
   // Saves and reads the project file, waiting a while for the write (none comes when nothing changed).
   const saved = async () => {
     const file = path.join(root, 'project.json');
@@ -72,41 +72,23 @@ describe('the clip inspector', () => {
   };
 
   before(async () => {
-    user = await privateUser();
-    sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
     // One second of red, then one of blue, 320×240 at 30 frames a second, with a tone.
     const colour = (name) => ['-f', 'lavfi', '-i', `color=c=${name}:size=320x240:rate=30:duration=1`];
-    execFileSync('ffmpeg', [
-      '-v', 'error', '-y', '-nostdin', ...colour('red'), ...colour('blue'),
-      '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=2',
-      '-filter_complex', '[0][1]concat=n=2:v=1:a=0[v]', '-map', '[v]', '-map', '2',
-      '-c:v', 'libx264', '-g', '15', '-pix_fmt', 'yuv420p', '-c:a', 'aac', path.join(sources, 'colours.mp4'),
-    ]);
-    for (const [name, c] of [['park', 'green'], ['lake', 'navy'], ['sky', 'white']]) {
-      execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', `color=c=${c}:size=640x360`, '-frames:v', '1', path.join(sources, `${name}.png`)]);
-    }
+    const media = {
+      'colours.mp4': [
+        ...colour('red'), ...colour('blue'), '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=2',
+        '-filter_complex', '[0][1]concat=n=2:v=1:a=0[v]', '-map', '[v]', '-map', '2', '-c:v', 'libx264', '-g', '15', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
+      ],
+    };
+    for (const [name, c] of [['park', 'green'], ['lake', 'navy'], ['sky', 'white']]) media[`${name}.png`] = ['-f', 'lavfi', '-i', `color=c=${c}:size=640x360`, '-frames:v', '1'];
+    opened = await startEditorProject({ project: 'Inspector', media });
+    ({ page, root, sources } = opened);
     const probed = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type', '-of', 'csv=p=0', path.join(sources, 'colours.mp4')], { encoding: 'utf8' });
     assert.deepEqual(probed.trim().split('\n').sort(), ['audio', 'video']);
-
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Inspector');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Inspector');
-    await answerDialog([path.join(sources, 'colours.mp4')]);
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add colours.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
     await settled();
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user.remove();
-  });
+  after(() => opened?.close());
 
   test('nothing selected shows the sequence settings; the aspect change is one undo step', async () => {
     await inspector().getByRole('heading', { name: 'Sequence' }).waitFor();

@@ -2,15 +2,16 @@
 // keeps favourites and puts a transition across a cut in one undo step; a background lands on a track
 // of its own.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
+import { testClip } from '../lib/media.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 describe('the library catalogues', () => {
-  let user, durira, page, root;
+  let opened, page, root;
   const savedClips = async () => {
     await page.keyboard.press('Control+s');
     await page.waitForTimeout(500);
@@ -25,29 +26,12 @@ describe('the library catalogues', () => {
   };
 
   before(async () => {
-    user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
-    const clip = path.join(sources, 'clip.mp4');
-    execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-t', '2.5', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Catalogues');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Catalogues');
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([clip]) + '\n');
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add clip.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
+    opened = await startEditorProject({ project: 'Catalogues', media: { 'clip.mp4': testClip(2.5, { sound: false }) } });
+    ({ page, root } = opened);
     await waitFor(async () => (await savedClips())[0].length === 1, { what: 'the added clip' });
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user?.remove();
-  });
+  after(() => opened?.close());
 
   test('the Transitions tab draws its cards, searches, stars and puts a transition across a cut', async () => {
     // Split at one second: two touching clips, the cut at frame 30.

@@ -7,12 +7,9 @@ import { appendFile, mkdir, open, readdir, readFile, rm, stat, writeFile } from 
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { ffmpeg } from '../lib/media.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
-function ffmpeg(args, out) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args, out]);
-  return out;
-}
 const uhd = (seconds, out, crf = 30) =>
   ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=3840x2160:rate=30', '-t', String(seconds), '-c:v', 'libx264', '-preset', 'ultrafast',
     '-crf', String(crf), '-pix_fmt', 'yuv420p', '-movflags', '+faststart'], out);

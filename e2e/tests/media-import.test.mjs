@@ -9,15 +9,12 @@ import { appendFile, mkdir, readdir, readFile, stat, writeFile } from 'node:fs/p
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { ffmpeg } from '../lib/media.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const mediaScript = pageScript('mediaEntry.ts');
 
-function ffmpeg(args, out) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args, out]);
-  return out;
-}
 const pattern = (size, seconds) => ['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=25`, '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000', '-t', String(seconds)];
 const hevcAc3 = ['-c:v', 'libx265', '-preset', 'ultrafast', '-x265-params', 'log-level=none', '-c:a', 'ac3'];
 const ffprobeStreams = (file) =>

@@ -5,30 +5,23 @@ import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { pageScript } from '../lib/pageModules.mjs';
-import { startDurira } from '../lib/user-window.mjs';
+import { startPageProject } from '../lib/page-project.mjs';
 
 const SIZE = (24 << 20) + 12345;
 
 describe('media reads through the answer worker', () => {
-  let durira;
+  let opened, durira;
 
   before(async () => {
-    durira = await startDurira();
-    await durira.page.goto(`${durira.origin}/no-editor-here`);
-    await durira.page.evaluate(await pageScript('readEntry.ts'));
-    const made = await durira.call('project_create', { name: 'Reads', document: '{}\n' });
-    assert.equal(made.status, 200, made.body);
+    opened = await startPageProject({ entry: 'readEntry.ts', project: 'Reads' });
+    durira = opened.durira;
     // Every 4-byte word holds its own offset, so a byte out of place or from another read shows.
     const file = Buffer.alloc(SIZE);
     for (let at = 0; at + 4 <= SIZE; at += 4) file.writeUInt32LE(at, at);
-    await writeFile(path.join(made.value.root, 'media', 'words.bin'), file);
+    await writeFile(path.join(opened.root, 'media', 'words.bin'), file);
   });
 
-  after(async () => {
-    await durira?.close();
-    await durira?.user.remove();
-  });
+  after(() => opened?.close());
 
   test('ranges across reads and blocks come back whole and in order, read by the worker', async () => {
     const outcome = await durira.page.evaluate(async (size) => {

@@ -7,12 +7,9 @@ import { appendFile, mkdir, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { ffmpeg } from '../lib/media.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
-function ffmpeg(args, out) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args, out]);
-  return out;
-}
 const colour = (name, size, seconds, rate = 25) => ['-f', 'lavfi', '-i', `color=c=${name}:size=${size}:rate=${rate}`, '-t', String(seconds)];
 const probeVideo = (file) =>
   JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', file], { encoding: 'utf8' })).streams;

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { pageScript } from '../lib/pageModules.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const RED = [255, 0, 0];
@@ -37,12 +38,9 @@ const previewSamples = (page) => page.evaluate(async (grid) => {
 }, GRID);
 
 describe('the preview', () => {
-  let user;
-  let durira;
-  let sources;
+  let opened;
   let root;
   let page;
-  const answerDialog = (answer) => appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(answer) + '\n');
   const saved = async () => {
     await page.keyboard.press('Control+s');
     await page.waitForTimeout(500);
@@ -53,34 +51,17 @@ describe('the preview', () => {
   const centre = async () => (await previewSamples(page))[12];
 
   before(async () => {
-    user = await privateUser();
-    sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
     // One second each of red, green and blue at 30 frames a second, with a tone under it.
     const colour = (name) => ['-f', 'lavfi', '-i', `color=c=${name}:size=320x240:rate=30:duration=1`];
-    execFileSync('ffmpeg', [
-      '-v', 'error', '-y', '-nostdin', ...colour('red'), ...colour('lime'), ...colour('blue'),
-      '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=3',
-      '-filter_complex', '[0][1][2]concat=n=3:v=1:a=0[v]', '-map', '[v]', '-map', '3',
-      '-c:v', 'libx264', '-g', '15', '-pix_fmt', 'yuv420p', '-c:a', 'aac', path.join(sources, 'colours.mp4'),
-    ]);
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Preview');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Preview');
-    await answerDialog([path.join(sources, 'colours.mp4')]);
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add colours.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
+    const colours = [
+      ...colour('red'), ...colour('lime'), ...colour('blue'), '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=3',
+      '-filter_complex', '[0][1][2]concat=n=3:v=1:a=0[v]', '-map', '[v]', '-map', '3', '-c:v', 'libx264', '-g', '15', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
+    ];
+    opened = await startEditorProject({ project: 'Preview', media: { 'colours.mp4': colours } });
+    ({ page, root } = opened);
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user.remove();
-  });
+  after(() => opened?.close());
 
   test("the canvas shows the playhead's frame as the compositor draws it, on WebGL", async () => {
     await settled();

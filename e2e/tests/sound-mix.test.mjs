@@ -8,15 +8,11 @@ import { appendFile, mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { ffmpeg } from '../lib/media.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const mixScript = pageScript('mixEntry.ts');
-
-function ffmpeg(args, out) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args, out]);
-  return out;
-}
 
 // Page helpers over the open project: the media library's sound opener, files decoded by the context
 // itself, and clips and sequences built from media names.

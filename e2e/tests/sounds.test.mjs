@@ -3,17 +3,17 @@
 // from Chromium's fake microphone kept as a 24-bit WAV; every file is checked with ffprobe.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile, readdir, stat } from 'node:fs/promises';
+import { readFile, readdir, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const probe = (file) => JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', '-show_format', file], { encoding: 'utf8' }));
 
 describe('the sound features', () => {
-  let user;
-  let durira;
+  let opened;
   let page;
   let root;
   const saved = async () => {
@@ -28,35 +28,22 @@ describe('the sound features', () => {
   const result = () => page.locator('.sound-tool-result').textContent();
 
   before(async () => {
-    user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
     // A 10 ms burst of 1 kHz every half second from 0.25 s: 120 BPM.
-    const clicks = path.join(sources, 'clicks.wav');
-    execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i',
-      "aevalsrc='if(lt(mod(t-0.25+0.5,0.5),0.01),0.8*sin(2*PI*1000*t),0)':s=44100:d=12", '-c:a', 'pcm_s16le', clicks]);
     // Chromium's fake microphone: a steady tone with a beep.
-    durira = await startDurira({ user, env: { DURIRA_TEST_FAKE_MEDIA: '1' } });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor({ timeout: 90000 });
-    await page.getByRole('textbox', { name: 'Name' }).fill('Sounds');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Sounds');
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([clicks]) + '\n');
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add clicks.wav to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
+    opened = await startEditorProject({
+      project: 'Sounds',
+      media: { 'clicks.wav': ['-f', 'lavfi', '-i', "aevalsrc='if(lt(mod(t-0.25+0.5,0.5),0.01),0.8*sin(2*PI*1000*t),0)':s=44100:d=12", '-c:a', 'pcm_s16le'] },
+      env: { DURIRA_TEST_FAKE_MEDIA: '1' },
+      startTimeout: 90000,
+    });
+    ({ page, root } = opened);
     await page.locator('.timeline-clip').first().waitFor();
   });
 
   // The sound tools sit in the inspector's Sound tab.
   const soundTab = () => page.getByRole('region', { name: 'Inspector', exact: true }).getByRole('tab', { name: 'Sound', exact: true }).click();
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user.remove();
-  });
+  after(() => opened?.close());
 
   test('the beats of a 120 BPM click track are marked every half second', async () => {
     await page.locator('.timeline-clip').first().click();

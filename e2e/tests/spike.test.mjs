@@ -8,13 +8,10 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeFolders, removeFolders, spawnProgram } from '../lib/durira.mjs';
+import { ffmpeg } from '../lib/media.mjs';
 
 let folders;
 let work;
-
-function ffmpeg(args, out) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', ...args, out]);
-}
 
 // A clip of testsrc2 with a tone, H.264 and AAC.
 function makeClip(out, size, seconds) {

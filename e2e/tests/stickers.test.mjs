@@ -3,16 +3,18 @@
 // a coloured icon dropped on a lane keeps its colour in its file name and is drawn again in another.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readdir, readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
+import { testClip } from '../lib/media.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const probe = (file) => JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', file], { encoding: 'utf8' })).streams[0];
 
 describe('stickers', () => {
-  let user, durira, page, root;
+  let opened, page, root;
   const saved = async () => {
     await page.keyboard.press('Control+s');
     await page.waitForTimeout(500);
@@ -29,29 +31,12 @@ describe('stickers', () => {
   }, payload);
 
   before(async () => {
-    user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
-    const clip = path.join(sources, 'clip.mp4');
-    execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-t', '4', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Stickers');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Stickers');
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([clip]) + '\n');
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add clip.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
+    opened = await startEditorProject({ project: 'Stickers', media: { 'clip.mp4': testClip(4, { sound: false }) } });
+    ({ page, root } = opened);
     await waitFor(async () => (await saved()).sequences[0].tracks.some((t) => t.clips.length === 1), { what: 'the added clip' });
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user?.remove();
-  });
+  after(() => opened?.close());
 
   test('a sticker found by its emoji becomes a 2160 × 2160 PNG and a clip at scale 0.2 on a new top track, one undo step', async () => {
     await page.getByRole('tab', { name: 'Stickers' }).click();

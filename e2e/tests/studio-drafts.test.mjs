@@ -1,14 +1,14 @@
 // The studios' drafts over real IPC: the 4 MiB limit byte for byte, files changed by hand, names and the missing
 // project, overlapping writes, and kills in the middle of writes.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startDurira } from '../lib/durira.mjs';
-import { pageScript } from '../lib/pageModules.mjs';
-import { privateUser, startDurira as startWindow } from '../lib/user-window.mjs';
+import { killWithWindow } from '../lib/kill.mjs';
+import { startPageProject } from '../lib/page-project.mjs';
+import { privateUser, waitFor } from '../lib/user-window.mjs';
 
 const LIMIT = 4194304;
 const NAME_RULE = "a studio's state is named in lower-case letters, digits and dashes";
@@ -25,29 +25,6 @@ function textOf(bytes, seed) {
     length += Buffer.byteLength(piece);
   }
   return text + 'x'.repeat(bytes - length);
-}
-
-function descendants(pid) {
-  let children = [];
-  try {
-    children = execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
-  } catch {
-    // none
-  }
-  return children.flatMap((child) => [child, ...descendants(child)]);
-}
-
-async function killHard(durira) {
-  const window = descendants(durira.child.pid);
-  durira.child.kill('SIGKILL');
-  for (const pid of window) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {
-      // already gone
-    }
-  }
-  await durira.exited;
 }
 
 describe('studio drafts', () => {
@@ -161,7 +138,7 @@ describe('studio drafts', () => {
       })();
       await sleep(delay);
       const pid = durira.child.pid;
-      await killHard(durira);
+      await killWithWindow(durira);
       killed = true;
       void loop;
       const stored = await readFile(path.join(studios(), 'whiteboard.json'), 'utf8');
@@ -180,34 +157,26 @@ describe('studio drafts', () => {
 });
 
 describe('the page keeps its draft through the studio host', () => {
-  let durira, root;
+  let opened, durira, root;
 
   before(async () => {
-    durira = await startWindow();
-    await durira.page.goto(`${durira.origin}/no-editor-here`);
-    await durira.page.evaluate(await pageScript('studioEntry.ts'));
-    const made = await durira.call('project_create', { name: 'Page drafts', document: '{}\n' });
-    assert.equal(made.status, 200, made.body.toString());
-    root = made.value.root;
+    opened = await startPageProject({ entry: 'studioEntry.ts', project: 'Page drafts' });
+    ({ durira, root } = opened);
   });
 
-  after(async () => {
-    await durira?.close();
-    await durira?.user.remove();
-  });
+  after(() => opened?.close());
 
   test('a change is kept after 300 ms and read back; a draft edited by hand into garbage gives the default draft', async () => {
     const file = path.join(root, '.durira', 'studios', 'story.json');
-    const kept = await durira.page.evaluate(async () => {
-      const { studioHost, loadDraft, DraftKeeper } = globalThis.__studio;
-      const host = studioHost();
-      const keeper = new DraftKeeper(host, 'story');
-      keeper.changed({ topic: 'Tides', seconds: 45 });
-      await new Promise((resolve) => setTimeout(resolve, 1500));
-      return loadDraft(host, 'story', { topic: '', seconds: 60, voice: 'af_heart' });
+    const draft = '{"version":1,"draft":{"topic":"Tides","seconds":45}}';
+    await durira.page.evaluate(() => {
+      const { studioHost, DraftKeeper } = globalThis.__studio;
+      globalThis.__keeper = new DraftKeeper(studioHost(), 'story');
+      globalThis.__keeper.changed({ topic: 'Tides', seconds: 45 });
     });
+    await waitFor(async () => (await readFile(file, 'utf8').catch(() => null)) === draft, { timeout: 5000, what: 'the kept draft' });
+    const kept = await durira.page.evaluate(() => globalThis.__studio.loadDraft(globalThis.__studio.studioHost(), 'story', { topic: '', seconds: 60, voice: 'af_heart' }));
     assert.deepEqual(kept, { topic: 'Tides', seconds: 45, voice: 'af_heart' });
-    assert.equal(await readFile(file, 'utf8'), '{"version":1,"draft":{"topic":"Tides","seconds":45}}');
 
     for (const garbage of [Buffer.from('{"version":1,"draft":{"topic":"Ti'), Buffer.from([0xff, 0x00, 0x7b]), Buffer.from('{"version":2,"draft":{}}')]) {
       await writeFile(file, garbage);

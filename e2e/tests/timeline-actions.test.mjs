@@ -3,11 +3,13 @@
 // show their sentences on the status line, and each action is one undo step.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { startEditorProject } from '../lib/editor-project.mjs';
+import { testClip } from '../lib/media.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const ZOOM = 2;
 
@@ -21,8 +23,7 @@ const blocks = (page) => page.evaluate((zoom) => {
 }, ZOOM);
 
 describe('the timeline actions', () => {
-  let user;
-  let durira;
+  let opened;
   let page;
   let root;
   const status = () => page.locator('.timeline-status').textContent();
@@ -54,35 +55,14 @@ describe('the timeline actions', () => {
   };
 
   before(async () => {
-    user = await privateUser();
-    const sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
-    const clip = path.join(sources, 'clip.mp4');
-    execFileSync('ffmpeg', [
-      '-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
-      '-t', '2.5', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', clip,
-    ]);
-    const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', clip], { encoding: 'utf8' })).streams;
+    opened = await startEditorProject({ project: 'Actions', media: { 'clip.mp4': testClip(2.5) } });
+    ({ page, root } = opened);
+    const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', path.join(opened.sources, 'clip.mp4')], { encoding: 'utf8' })).streams;
     assert.deepEqual(streams.map((s) => s.codec_type), ['video', 'audio']);
-    durira = await startDurira({ user });
-    page = durira.page;
-
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Actions');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Actions');
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([clip]) + '\n');
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add clip.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
     await waitFor(async () => (await blocks(page)).length === 2, { what: 'the added clips' });
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user.remove();
-  });
+  after(() => opened?.close());
 
   test('S splits the linked pair at the playhead in one undo step; outside every clip it says why not', async () => {
     await goTo('1');

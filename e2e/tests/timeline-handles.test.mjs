@@ -3,19 +3,19 @@
 // and changes the document as it says in the status line.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { startEditorProject } from '../lib/editor-project.mjs';
 import { drawnShare } from '../lib/laneCanvas.mjs';
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { testClip } from '../lib/media.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const LANE = 48;
 
 describe('the timeline clip handles', () => {
-  let user;
-  let durira;
-  let sources;
+  let opened;
   let root;
   let page;
   const status = () => page.locator('.timeline-status').textContent();
@@ -49,33 +49,14 @@ describe('the timeline clip handles', () => {
   };
 
   before(async () => {
-    user = await privateUser();
-    sources = path.join(user.folders.base, 'sources');
-    await mkdir(sources);
-    execFileSync('ffmpeg', [
-      '-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
-      '-t', '2.5', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', path.join(sources, 'clip.mp4'),
-    ]);
-    const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', path.join(sources, 'clip.mp4')], { encoding: 'utf8' })).streams;
+    opened = await startEditorProject({ project: 'Handles', media: { 'clip.mp4': testClip(2.5) } });
+    ({ page, root } = opened);
+    const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', path.join(opened.sources, 'clip.mp4')], { encoding: 'utf8' })).streams;
     assert.deepEqual(streams.map((s) => s.codec_type), ['video', 'audio']);
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Handles');
-    await page.getByRole('button', { name: 'Create', exact: true }).click();
-    root = path.join(user.videos, 'Durira Projects', 'Handles');
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([path.join(sources, 'clip.mp4')]) + '\n');
-    await page.getByRole('button', { name: 'Import' }).first().click();
-    const add = page.getByRole('button', { name: 'Add clip.mp4 to the timeline' });
-    await waitFor(() => add.isEnabled(), { timeout: 60000, what: 'the media row' });
-    await add.click();
     await block('audio').waitFor();
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user.remove();
-  });
+  after(() => opened?.close());
 
   test('dragging a sound clip\'s volume line sets its volume in one undo step', async () => {
     const box = await block('audio').boundingBox();

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { drawnShare } from '../lib/laneCanvas.mjs';
+import { ffmpeg, testClip } from '../lib/media.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const ZOOM = 2;
@@ -77,10 +78,7 @@ describe('the timeline', () => {
     user = await privateUser();
     sources = path.join(user.folders.base, 'sources');
     await mkdir(sources);
-    execFileSync('ffmpeg', [
-      '-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=30', '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
-      '-t', '2.5', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', path.join(sources, 'clip.mp4'),
-    ]);
+    ffmpeg(testClip(2.5), path.join(sources, 'clip.mp4'));
     const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', path.join(sources, 'clip.mp4')], { encoding: 'utf8' })).streams;
     assert.deepEqual(streams.map((s) => s.codec_type), ['video', 'audio']);
     durira = await startDurira({ user });

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { startPageProject } from '../lib/page-project.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
-import { privateUser, startDurira } from '../lib/user-window.mjs';
 import { webGpuBrowser } from '../lib/webgpu.mjs';
 
 const renderScript = pageScript('renderEntry.ts');
@@ -29,7 +29,7 @@ const pair = (inType, outType = null) => [[
 ]];
 
 describe('transitions', () => {
-  let user, durira, page;
+  let opened, page;
 
   async function draw({ size = [320, 180], tracks, background = { kind: 'colour', colour: '#000000' }, frames, points }) {
     return page.evaluate(async ({ size, tracks, background, frames, points }) => {
@@ -46,19 +46,11 @@ describe('transitions', () => {
   }
 
   before(async () => {
-    user = await privateUser();
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.goto(`${durira.origin}/no-editor-here`);
-    await page.evaluate(await renderScript);
-    const opened = await durira.call('project_create', { name: 'Transitions', document: '{}\n' });
-    assert.equal(opened.status, 200, JSON.stringify(opened.value));
+    opened = await startPageProject({ script: renderScript, project: 'Transitions' });
+    page = opened.page;
   });
 
-  after(async () => {
-    await durira?.close().catch(() => {});
-    await user?.remove();
-  });
+  after(() => opened?.close());
 
   test('a dissolve, simple or shader, shows the half mix at the cut\'s middle frame and each side outside the span', async () => {
     for (const type of ['dissolve', 'cut-dissolve']) {
