@@ -145,25 +145,29 @@ describe('local voices', () => {
     await durira.call('voice_rest');
     assert.deepEqual(await voiceWorkers(durira.child.pid), []);
     const long = `${LONG_SENTENCE.repeat(120)}`.slice(0, 20000);
-    // The stand-in pack speaks a whole take in well under a second, so the worker is held still once its
-    // take has begun (its first progress message), before it is ended or killed.
-    const holdOnceSpeaking = async (id) => {
-      const [worker] = await waitFor(async () => {
-        const found = await voiceWorkers(durira.child.pid);
-        return found.length === 1 && found;
-      }, { interval: 5, what: 'the worker to start' });
-      await waitFor(() => (byChannel.get(id)?.length ?? 0) > 0, { interval: 2, what: 'the take to begin' });
-      process.kill(worker, 'SIGSTOP');
-      return worker;
+    // The stand-in pack speaks a whole take faster than a test can catch it, so the take is sent to a worker
+    // that is held still: a short take starts the worker, which is then stopped before the long take reaches it.
+    const heldWorker = async () => {
+      assert.equal((await speak('Hello.')).status, 200);
+      const found = await voiceWorkers(durira.child.pid);
+      assert.equal(found.length, 1);
+      process.kill(found[0], 'SIGSTOP');
+      return found[0];
     };
+    // Time for the take to be handed to the worker; its answer cannot come before the worker goes on.
+    const handedOver = () => sleep(500);
+
+    await heldWorker();
     const pending = speak(long, 'am_adam', 1, 'ended');
-    await holdOnceSpeaking('ended');
+    await handedOver();
     assert.equal((await durira.call('voice_end')).status, 200);
     assert.deepEqual((await pending).value, coded('stopped', 'the speech worker has stopped'));
     await waitFor(async () => (await voiceWorkers(durira.child.pid)).length === 0, { what: 'the worker to end' });
 
+    const worker = await heldWorker();
     const killed = speak(long, 'am_adam', 1, 'killed');
-    process.kill(await holdOnceSpeaking('killed'), 'SIGKILL');
+    await handedOver();
+    process.kill(worker, 'SIGKILL');
     assert.deepEqual((await killed).value, coded('stopped', 'the speech worker has stopped'));
     // The next take starts a fresh worker.
     assert.equal((await speak('Hello again.')).status, 200);
