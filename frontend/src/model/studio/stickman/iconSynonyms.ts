@@ -1,7 +1,7 @@
 // Common nouns a narration names, by the icon that draws them: one line per icon, its words
 // lower-case and joined by "_" as the look-up normalises them. A word belongs to one line only.
 // Regular plurals are found through their singular; the plurals listed are mostly those that
-// rule gets wrong (houses, knives, movies...).
+// rule gets wrong (horses, movies, leaves, geese...).
 
 export const SYNONYMS_BY_ICON: Record<string, string> = {
   // Travel and vehicles
