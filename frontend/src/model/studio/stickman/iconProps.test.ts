@@ -1,5 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { gunzipSync } from 'node:zlib';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { buildIconProps } from '../../../../scripts/stickmanPack.mjs';
 import { IconProps, singular } from './iconProps';
+import { SYNONYMS_BY_ICON } from './iconSynonyms';
 
 const set = (...names: string[]) => {
   const icons = new IconProps();
@@ -39,5 +42,48 @@ describe('icon look-up', () => {
     expect(icons.iconDrawing('circle_help')).toMatchObject({ human_scale: 0.24, rest: 'float', family: 'icon' });
     expect(icons.iconDrawing('nothing')).toBeNull();
     expect(icons.iconDrawing('house')).toBe(icons.iconDrawing('house'));
+  });
+});
+
+describe('icon synonym table', () => {
+  const lines = Object.entries(SYNONYMS_BY_ICON).map(([icon, words]) => [icon, words.split(' ')] as const);
+
+  it('gives each word one icon, in the form the look-up normalises to', () => {
+    const icons = new Map<string, string[]>();
+    for (const [icon, words] of lines) for (const w of words) icons.set(w, [...(icons.get(w) ?? []), icon]);
+    expect([...icons].filter(([, found]) => found.length > 1)).toEqual([]);
+    expect([...icons.keys()].filter((w) => !/^[a-z0-9]+(_[a-z0-9]+)*$/.test(w))).toEqual([]);
+    // A word naming its own icon, or an icon that is another line's word, would be a look-up that never happens.
+    expect(lines.filter(([icon, words]) => words.includes(icon) || (icons.has(icon) && icons.get(icon)![0] !== icon)).map(([icon]) => icon)).toEqual([]);
+  });
+
+  describe('against the built icon file', () => {
+    const icons = new IconProps();
+    beforeAll(async () => {
+      icons.fill(JSON.parse(gunzipSync(await buildIconProps()).toString('utf8')));
+    }, 180_000);
+
+    it('draws every word with its own icon', () => {
+      const wrong = lines.flatMap(([icon, words]) => words.filter((w) => icons.iconFor(w) !== icon).map((w) => `${w} -> ${icon}`));
+      expect(wrong).toEqual([]);
+    });
+
+    it.each([
+      ['aeroplane', 'plane'], ['aircraft', 'plane'], ['airliner', 'plane'], ['airplane', 'plane'], ['Airplanes', 'plane'],
+      ['AI', 'bot'], ['alarm', 'alarm_clock'], ['ant', 'bug'], ['ants', 'bug'], ['apartment', 'building'], ['Bank', 'landmark'],
+      ['barbell', 'dumbbell'], ['barbells', 'dumbbell'],
+      // the whole name, then its words from the last; a head "bank" or "tank" is not one of them
+      ['Police Cars', 'car'], ['bank robber', 'spy'], ['tank', 'tank'], ['piggy bank', 'piggy_bank'],
+      // plurals the singular rule gets wrong, and words that are icons themselves
+      ['horses', 'horse'], ['movies', 'clapperboard'], ['cookies', 'cookie'], ['geese', 'bird'], ['teeth', 'dental'], ['leaves', 'leaf'],
+      ['houses', 'houses'], ['shoe', 'shoe'], ['campfire', 'campfire'], ['trash', 'trash'],
+    ])('%s is drawn as %s', (word, icon) => {
+      expect(icons.iconFor(word)).toBe(icon);
+    });
+
+    it('skips an ambiguous head word among the words', () => {
+      expect(icons.iconFor('tank top')).not.toBe('tank');
+      expect(icons.iconFor('bank holiday')).not.toBe('landmark');
+    });
   });
 });

@@ -1,6 +1,8 @@
 // Icon props: props that the built-in prop drawings do not cover are drawn from the icon file
 // (icon_props.json.gz), found by name, by a synonym or by one of the name's words.
 
+import { SYNONYMS_BY_ICON } from './iconSynonyms';
+
 export interface IconEntry {
   a?: number;
   s: [number, number][][];
@@ -64,43 +66,10 @@ const HELD_SCALES: Record<string, number> = {
   pickaxe: 0.45, shovel: 0.5, sword: 0.5, trophy: 0.26, umbrella: 0.5,
 };
 
-/** Common nouns to icon names. */
-export const ICON_SYNONYMS: Record<string, string> = {
-  aeroplane: 'plane', aircraft: 'plane', airliner: 'plane', airplane: 'plane', jet: 'plane', ai: 'bot', robot: 'bot',
-  alarm: 'alarm_clock', ant: 'bug', ants: 'bug', insect: 'bug', apartment: 'building', office: 'building', skyscraper: 'building',
-  bank: 'landmark', museum: 'landmark', courthouse: 'landmark', barbell: 'dumbbell', weights: 'dumbbell', automobile: 'car',
-  vehicle: 'car', auto: 'car', lorry: 'truck', boat: 'sailboat', yacht: 'sailboat', cellphone: 'smartphone', mobile: 'smartphone',
-  computer: 'monitor', pc: 'monitor', screen: 'monitor', television: 'tv', film: 'clapperboard', movie: 'clapperboard',
-  cinema: 'clapperboard', photo: 'camera', picture: 'image', painting: 'image', kitty: 'cat', kitten: 'cat', puppy: 'dog',
-  hound: 'dog', bunny: 'rabbit', hare: 'rabbit', tortoise: 'turtle', mice: 'rat', pony: 'horse', stallion: 'horse',
-  home: 'house', cottage: 'house', hut: 'house', cabin: 'house', temple: 'church', cathedral: 'church', chapel: 'church',
-  clinic: 'hospital', university: 'school', college: 'school', classroom: 'school', plant: 'sprout', seedling: 'sprout',
-  forest: 'trees', woods: 'trees', hill: 'mountain', peak: 'mountain', couch: 'sofa', bathtub: 'bath', fridge: 'refrigerator',
-  lamp: 'lamp', lantern: 'lamp', mug: 'coffee', tea: 'coffee', espresso: 'coffee', wineglass: 'wine', drink: 'cup_soda',
-  soda: 'cup_soda', ale: 'beer', letter: 'mail', envelope: 'mail', email: 'mail', note: 'sticky_note', notes: 'notebook',
-  diary: 'notebook', journal: 'notebook', novel: 'book', textbook: 'book', pen: 'pen', quill: 'feather', pencil: 'pencil',
-  cash: 'banknote', dollars: 'banknote', bill: 'receipt', coin: 'coins', wallet: 'wallet', purse: 'wallet', key: 'key',
-  padlock: 'lock', idea: 'lightbulb', bulb: 'lightbulb', thought: 'brain', mind: 'brain', love: 'heart', kindness: 'heart',
-  question: 'circle_help', warning: 'triangle_alert', danger: 'triangle_alert', error: 'circle_x', success: 'circle_check',
-  award: 'award', prize: 'trophy', cup: 'cup_soda', goal: 'target', aim: 'target', gear: 'settings', cog: 'settings',
-  tool: 'wrench', tools: 'wrench', spanner: 'wrench', clock: 'clock', watch: 'watch', hourglass: 'hourglass', time: 'clock',
-  deadline: 'alarm_clock', schedule: 'calendar', date: 'calendar', world: 'globe', earth: 'globe', planet: 'globe',
-  mic: 'mic', microphone: 'mic', headset: 'headphones', music: 'music', song: 'music', guitar: 'guitar', piano: 'piano',
-  drum: 'drum', chart: 'chart_column', graph: 'chart_line', statistics: 'chart_column', data: 'database', server: 'server',
-  cloud: 'cloud', rain: 'cloud_rain', storm: 'cloud_lightning', lightning: 'zap', snow: 'snowflake', sunshine: 'sun',
-  fire: 'flame', campfire: 'flame_kindling', trash: 'trash_2', bin: 'trash_2', garbage: 'trash_2', medicine: 'pill',
-  pills: 'pill', doctor: 'stethoscope', nurse: 'stethoscope', syringe: 'syringe', vaccine: 'syringe', ambulance: 'ambulance',
-  bicycle: 'bike', cycle: 'bike', motorcycle: 'bike', tank: 'tank', ship: 'ship', map: 'map', compass: 'compass',
-  pizza: 'pizza', burger: 'hamburger', cake: 'cake', apple: 'apple', fruit: 'apple', food: 'utensils', meal: 'utensils',
-  dinner: 'utensils', lunch: 'utensils', egg: 'egg', fish: 'fish', bird: 'bird', birds: 'bird', owl: 'bird', bee: 'bee',
-  gift: 'gift', present: 'gift', package: 'package', parcel: 'package', box: 'package', shopping: 'shopping_cart',
-  cart: 'shopping_cart', basket: 'shopping_basket', bag: 'shopping_bag', ticket: 'ticket', passport: 'book_user',
-  suitcase: 'luggage', luggage: 'luggage', flashlight: 'flashlight', torch: 'flashlight', magnet: 'magnet', battery: 'battery',
-  rocket: 'rocket', satellite: 'satellite', telescope: 'telescope', microscope: 'microscope', atom: 'atom', flask: 'flask_conical',
-  lab: 'flask_conical', scissors: 'scissors', brush: 'paintbrush', palette: 'palette', paint: 'paintbrush', crown: 'crown',
-  king: 'crown', queen: 'crown', shield: 'shield', sword: 'sword', swords: 'swords', anchor: 'anchor', umbrella: 'umbrella',
-  glasses: 'glasses', shirt: 'shirt', shoe: 'footprints', footprint: 'footprints', baby: 'baby', skull: 'skull', ghost: 'ghost',
-};
+/** Common nouns to the icon names that draw them. */
+export const ICON_SYNONYMS: Record<string, string> = Object.fromEntries(
+  Object.entries(SYNONYMS_BY_ICON).flatMap(([icon, words]) => words.split(' ').map((word) => [word, icon])),
+);
 
 /** Head words that mean different things, skipped when they begin a longer name. */
 export const AMBIGUOUS_HEAD_WORDS = new Set(['bank', 'tank']);
