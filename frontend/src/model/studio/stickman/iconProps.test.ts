@@ -34,12 +34,13 @@ describe('icon look-up', () => {
   });
 
   it('gives a drawing with its kind, held scales of their own, and a kindless default', () => {
-    const icons = set('house', 'coffee', 'shovel', 'teapot_unknown', 'circle_help');
+    const icons = set('house', 'coffee', 'shovel', 'teapot_unknown', 'circle_help', 'circle_question_mark');
     expect(icons.iconDrawing('house')).toMatchObject({ aspect: 1.5, weight: 1, human_scale: 2.2, rest: 'ground', family: 'structure', behind: true, circles: [], fills: [] });
     expect(icons.iconDrawing('coffee')).toMatchObject({ human_scale: 0.2, rest: 'held', behind: false });
     expect(icons.iconDrawing('shovel')).toMatchObject({ human_scale: 0.5, rest: 'held' });
     expect(icons.iconDrawing('teapot_unknown')).toMatchObject({ human_scale: 0.4, rest: 'ground', family: 'object', behind: true });
-    expect(icons.iconDrawing('circle_help')).toMatchObject({ human_scale: 0.24, rest: 'float', family: 'icon' });
+    // The icon set's current name for the question mark floats as its older name does.
+    for (const name of ['circle_help', 'circle_question_mark']) expect(icons.iconDrawing(name)).toMatchObject({ human_scale: 0.24, rest: 'float', family: 'icon' });
     expect(icons.iconDrawing('nothing')).toBeNull();
     expect(icons.iconDrawing('house')).toBe(icons.iconDrawing('house'));
   });

@@ -25,7 +25,7 @@ type Rest = IconDrawing['rest'];
 
 /** How an icon is placed, by the words its name matches; the first matching row wins. */
 const KIND_ROWS: [string, number, Rest, string, boolean][] = [
-  ['heart lightbulb brain star check x circle_help circle_alert circle_check circle_x question exclamation info alert idea sparkle sparkles zap bolt flame fire music note bell target trophy_icon thumbs_up thumbs_down smile frown meh angry laugh skull ghost crown medal award gift badge ribbon sun moon cloud cloud_rain snowflake rainbow umbrella_icon wind droplet drop key lock unlock shield eye hand message speech chat quote dollar euro pound coins money percent plus minus arrow chevron flag_icon search magnifier gear settings puzzle atom dna virus', 0.24, 'float', 'icon', false],
+  ['heart lightbulb brain star check x circle_help circle_question_mark circle_alert circle_check circle_x question exclamation info alert idea sparkle sparkles zap bolt flame fire music note bell target trophy_icon thumbs_up thumbs_down smile frown meh angry laugh skull ghost crown medal award gift badge ribbon sun moon cloud cloud_rain snowflake rainbow umbrella_icon wind droplet drop key lock unlock shield eye hand message speech chat quote dollar euro pound coins money percent plus minus arrow chevron flag_icon search magnifier gear settings puzzle atom dna virus', 0.24, 'float', 'icon', false],
   ['elephant whale', 1.5, 'ground', 'nature', true],
   ['horse deer unicorn', 0.95, 'ground', 'nature', true],
   ['house home building castle church factory hospital school warehouse store shop tent barn hotel bank landmark mosque tower', 2.2, 'ground', 'structure', true],
