@@ -6,12 +6,12 @@ import { align16, KernelMemory } from './wasm';
 
 type MorphOp = 0 | 1 | 2; // dilate, erode, close
 
-// 16 pages up front; at most 1 GiB, well above three images of the largest size and the scratch.
+// 16 pages up front; at most 1 GiB, well above an image of the largest size and the scratch.
 let kernel: KernelMemory | null = null;
 const morphKernel = (): KernelMemory => (kernel ??= new KernelMemory(KERNEL_BASE64, 16, 16384));
 
-// Runs in the WebAssembly kernel: the image is copied in, filtered along rows and then columns, and copied out
-// into `dst` when given (it may be the mask itself), else into a new image.
+// Runs in the WebAssembly kernel: the image is copied in, filtered in one sweep down it, and copied out into
+// `dst` when given (it may be the mask itself), else into a new image.
 function morph(mask: GrayImage, k: number, op: MorphOp, dst: GrayImage | undefined): GrayImage {
   const { width, height } = mask;
   const n = width * height;
@@ -27,14 +27,13 @@ function morph(mask: GrayImage, k: number, op: MorphOp, dst: GrayImage | undefin
   }
   const wasm = morphKernel();
   const exports = wasm.exports as { morph: (...args: number[]) => void; morphScratch: (w: number, h: number, k: number) => number };
-  const src = wasm.base;
-  const result = src + align16(n);
-  const tmp = result + align16(n);
-  const scratch = tmp + align16(n);
+  // Filtered in place in the kernel's memory.
+  const result = wasm.base;
+  const scratch = result + align16(n);
   const bytes = wasm.bytes(scratch + exports.morphScratch(width, height, size));
   if (bytes === null) return blankImage(0, 0);
-  bytes.set(mask.data.subarray(0, n), src);
-  exports.morph(src, result, tmp, scratch, width, height, size, op);
+  bytes.set(mask.data.subarray(0, n), result);
+  exports.morph(result, result, scratch, width, height, size, op);
   if (out === undefined) return { width, height, data: bytes.slice(result, result + n) };
   out.data.set(bytes.subarray(result, result + n));
   return out;
