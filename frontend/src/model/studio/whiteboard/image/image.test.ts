@@ -154,10 +154,16 @@ describe('image routines against OpenCV and Pillow', () => {
     }, asInt32);
   });
 
-  it('connected components into a kept label array, the statistics flat', () => {
+  it('connected components into a kept label array, the statistics flat, the mask at any byte offset', () => {
     const labels = new Int32Array(48 * 48 + 5);
+    const bytes = new Uint8Array(48 * 48 + 3);
+    let call = 0;
     check(tables.components, (inp) => {
-      const img = inp.mask(48, 48);
+      const mask = inp.mask(48, 48);
+      // Three masks in four lie one to three bytes into a buffer, off the word boundaries.
+      const offset = call++ % 4;
+      const img = offset === 0 ? mask : { ...mask, data: bytes.subarray(offset, offset + mask.data.length) };
+      if (offset !== 0) img.data.set(mask.data);
       labels.fill(-3);
       const c = connectedComponents(img, inp.int(0, 1) === 0 ? 4 : 8, labels);
       expect(c.labels.buffer).toBe(labels.buffer);

@@ -182,6 +182,7 @@ function labelComponents(mask: GrayImage, connectivity: 4 | 8, raw: Int32Array):
     if (data[start] === 0) {
       if (words !== null && (start & 3) === 0) {
         let w = start >> 2;
+        while (w + 3 < words.length && (words[w] | words[w + 1] | words[w + 2] | words[w + 3]) === 0) w += 4;
         while (w < words.length && words[w] === 0) w++;
         if (w > start >> 2) {
           start = w << 2;
@@ -194,6 +195,15 @@ function labelComponents(mask: GrayImage, connectivity: 4 | 8, raw: Int32Array):
     if (raw[start] !== 0) {
       // Runs are labelled whole: go past this one.
       const rowEnd = start - (start % width) + width;
+      if (words !== null) {
+        while ((start & 3) !== 0 && start < rowEnd && data[start] !== 0) start++;
+        // Four set bytes at a time: a word none of whose bytes is zero.
+        while (start + 4 <= rowEnd && (start & 3) === 0) {
+          const v = words[start >> 2];
+          if (((v - 0x01010101) & ~v & 0x80808080) !== 0) break;
+          start += 4;
+        }
+      }
       while (start < rowEnd && data[start] !== 0) start++;
       continue;
     }
@@ -245,11 +255,13 @@ function labelComponents(mask: GrayImage, connectivity: 4 | 8, raw: Int32Array):
       for (let ny = y - 1; ny <= y + 1; ny += 2) {
         if (ny < 0 || ny >= height) continue;
         const nrow = ny * width;
-        let inRun = false;
-        for (let x = from; x <= to; x++) {
+        // Runs are labelled whole: the first pixel of each unlabelled run in reach is a seed.
+        let x = from;
+        while (x <= to) {
           const q = nrow + x;
-          const open = data[q] !== 0 && raw[q] === 0;
-          if (open && !inRun) {
+          x++;
+          if (data[q] === 0) continue;
+          if (raw[q] === 0) {
             if (top === stack.length) {
               const grown = new Int32Array(stack.length * 2);
               grown.set(stack);
@@ -257,7 +269,7 @@ function labelComponents(mask: GrayImage, connectivity: 4 | 8, raw: Int32Array):
             }
             stack[top++] = q;
           }
-          inRun = open;
+          while (x <= to && data[nrow + x] !== 0) x++;
         }
       }
     }
