@@ -61,35 +61,41 @@ INLINE void pickRows(uint8_t *d, const uint8_t *a, const uint8_t *b, int n, int 
   for (; i < n; i++) d[i] = isMax ? (a[i] > b[i] ? a[i] : b[i]) : (a[i] < b[i] ? a[i] : b[i]);
 }
 
-// The 3 × 3 window directly: each row's windows of three from the padded row, then each output row the extreme
-// of three filtered rows, kept in a ring of three. Source rows are read before the output row above them is
-// written, so dst may be src. `scratch` holds the pad row, the padded line and the ring.
+// The 3 × 3 window directly: each row's windows of three straight from the source (the ends, where a neighbour
+// is outside, one at a time), then each output row the extreme of three filtered rows, kept in a ring of three.
+// Source rows are read before the output row above them is written, so dst may be src. `scratch` holds the pad
+// row and the ring.
+INLINE uint8_t pick1(uint8_t a, uint8_t b, int isMax) { return isMax ? (a > b ? a : b) : (a < b ? a : b); }
+
 INLINE void pass3(const uint8_t *src, uint8_t *dst, uint8_t *scratch, int w, int h, int isMax) {
   const int stride = (w + 15) & ~15;
-  uint8_t *padRow = scratch, *line = padRow + stride, *ring = line + stride + 32;
+  uint8_t *padRow = scratch, *ring = padRow + stride;
   fill(padRow, w, isMax ? 0 : 255);
-  fill(line, w + 2 + 16, isMax ? 0 : 255);
   int filtered = 0;
   for (int y = 0; y < h; y++) {
     const int need = y + 2 < h ? y + 2 : h;
     for (; filtered < need; filtered++) {
-      copy(line + 1, src + filtered * w, w);
+      const uint8_t *in = src + filtered * w;
       uint8_t *out = ring + (filtered % 3) * stride;
-      int x = 0;
-      for (; x + 16 <= w; x += 16) {
-        const v128_t m = pick(wasm_v128_load(line + x), wasm_v128_load(line + x + 1), isMax);
-        wasm_v128_store(out + x, pick(m, wasm_v128_load(line + x + 2), isMax));
+      out[0] = w > 1 ? pick1(in[0], in[1], isMax) : in[0];
+      int x = 1;
+      for (; x + 17 <= w; x += 16) {
+        const v128_t m = pick(wasm_v128_load(in + x - 1), wasm_v128_load(in + x), isMax);
+        wasm_v128_store(out + x, pick(m, wasm_v128_load(in + x + 1), isMax));
       }
-      for (; x < w; x++) {
-        uint8_t m = line[x];
-        for (int j = 1; j < 3; j++) m = isMax ? (line[x + j] > m ? line[x + j] : m) : (line[x + j] < m ? line[x + j] : m);
-        out[x] = m;
-      }
+      for (; x < w - 1; x++) out[x] = pick1(pick1(in[x - 1], in[x], isMax), in[x + 1], isMax);
+      if (w > 1) out[w - 1] = pick1(in[w - 2], in[w - 1], isMax);
     }
     const uint8_t *up = y > 0 ? ring + ((y - 1) % 3) * stride : padRow;
+    const uint8_t *mid = ring + (y % 3) * stride;
     const uint8_t *down = y + 1 < h ? ring + ((y + 1) % 3) * stride : padRow;
-    pickRows(dst + y * w, up, ring + (y % 3) * stride, w, isMax);
-    pickRows(dst + y * w, dst + y * w, down, w, isMax);
+    uint8_t *out = dst + y * w;
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+      const v128_t m = pick(wasm_v128_load(up + x), wasm_v128_load(mid + x), isMax);
+      wasm_v128_store(out + x, pick(m, wasm_v128_load(down + x), isMax));
+    }
+    for (; x < w; x++) out[x] = pick1(pick1(up[x], mid[x], isMax), down[x], isMax);
   }
 }
 
