@@ -3,8 +3,9 @@
 // with its own thread pool (the reference) and held to one thread, as the page's routines run. Medians of
 // BENCH_RUNS (7) runs each side, the ratio ours / reference (target at most 3) and, for the generator, doubles a
 // second against NumPy's default_rng(1).random(N) (target at least 0.2 of its rate). Each page run of a routine
-// repeats it for at least 20 ms (the page's clock is coarse), after three calls to warm it. The first row, a copy
-// of the mask, is the floor of any routine that answers a new image (flood fill and the fills work on a copy).
+// repeats it for at least 20 ms (the page's clock is coarse), after three calls to warm it. Both sides write into
+// a kept destination (OpenCV's dst, the labels array), and the fills and flood fill work on a kept copy of the
+// mask; the rows marked "new" make a fresh result instead, as a call without a destination does.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/whiteboard.mjs   (inside scripts/test-session.sh's session)
 import { execFileSync } from 'node:child_process';
@@ -39,20 +40,30 @@ def med(fn):
     return sorted(ts)[len(ts) // 2]
 k23, k3 = np.ones((23, 23), np.uint8), np.ones((3, 3), np.uint8)
 poly = [np.array([[10, 10], [1900, 40], [1200, 1070], [30, 900]], np.int32)]
-def lines():
-    img = mask.copy()
+kept, out8 = np.empty_like(mask), np.empty_like(mask)
+lab, st, cen = np.empty((H, W), np.int32), np.empty((64, 5), np.int32), np.empty((64, 2), np.float64)
+def into_kept():
+    np.copyto(kept, mask)
+    return kept
+def lines(img):
     for i in range(200): cv2.line(img, ((i * 37) % W, (i * 91) % H), ((i * 53) % W, (i * 17) % H), 90, 5)
 calls = {
   'copy (a new image)': lambda: mask.copy(),
-  'dilate 23 x 23': lambda: cv2.dilate(mask, k23),
-  'erode 3 x 3': lambda: cv2.erode(mask, k3),
-  'close 23 x 23': lambda: cv2.morphologyEx(mask, cv2.MORPH_CLOSE, k23),
-  'flood fill': lambda: cv2.floodFill(mask.copy(), None, (0, 0), 128, 0, 0, 4),
-  'components, 8': lambda: cv2.connectedComponentsWithStats(mask, connectivity=8),
+  'copy into a kept image': into_kept,
+  'dilate 23 x 23': lambda: cv2.dilate(mask, k23, dst=out8),
+  'dilate, new image': lambda: cv2.dilate(mask, k23),
+  'erode 3 x 3': lambda: cv2.erode(mask, k3, dst=out8),
+  'erode, new image': lambda: cv2.erode(mask, k3),
+  'close 23 x 23': lambda: cv2.morphologyEx(mask, cv2.MORPH_CLOSE, k23, dst=out8),
+  'close, new image': lambda: cv2.morphologyEx(mask, cv2.MORPH_CLOSE, k23),
+  'flood fill': lambda: cv2.floodFill(into_kept(), None, (0, 0), 128, 0, 0, 4),
+  'components, 8': lambda: cv2.connectedComponentsWithStats(mask, labels=lab, stats=st, centroids=cen, connectivity=8),
+  'components, new labels': lambda: cv2.connectedComponentsWithStats(mask, connectivity=8),
   'distance transform': lambda: cv2.distanceTransform(mask, cv2.DIST_L2, 3),
   'contours, list': lambda: cv2.findContours(mask, cv2.RETR_LIST, cv2.CHAIN_APPROX_NONE),
-  'fill polygon': lambda: cv2.fillPoly(mask.copy(), poly, 200),
-  '200 lines, 5 wide': lines,
+  'fill polygon': lambda: cv2.fillPoly(into_kept(), poly, 200),
+  'fill polygon, new copy': lambda: cv2.fillPoly(mask.copy(), poly, 200),
+  '200 lines, 5 wide': lambda: lines(into_kept()),
 }
 out = {'threads': cv2.getNumThreads(), 'pool': {}, 'one': {}}
 for name, fn in calls.items(): out['pool'][name] = med(fn)
@@ -88,20 +99,33 @@ try {
       if (i % 3 === 0) wb.fillCircle(mask, [cx, cy], Math.trunc(r / 2), 0);
     }
     const rgba = { width: W, height: H, channels: 4, data: new Uint8Array(W * H * 4).map((_, i) => (i * 31) & 255) };
+    const kept = { width: W, height: H, data: new Uint8Array(W * H) };
+    const intoKept = () => {
+      kept.data.set(mask.data);
+      return kept;
+    };
     const copy = () => ({ width: W, height: H, data: mask.data.slice() });
+    const out8 = { width: W, height: H, data: new Uint8Array(W * H) };
+    const labels = new Int32Array(W * H);
     const poly = [[10, 10], [1900, 40], [1200, 1070], [30, 900]];
     const calls = {
       'copy (a new image)': () => mask.data.slice(),
-      'dilate 23 x 23': () => wb.dilate(mask, 23),
-      'erode 3 x 3': () => wb.erode(mask, 3),
-      'close 23 x 23': () => wb.close(mask, 23),
-      'flood fill': () => wb.floodFill(copy(), 0, 0, 128),
-      'components, 8': () => wb.connectedComponents(mask, 8),
+      'copy into a kept image': intoKept,
+      'dilate 23 x 23': () => wb.dilate(mask, 23, out8),
+      'dilate, new image': () => wb.dilate(mask, 23),
+      'erode 3 x 3': () => wb.erode(mask, 3, out8),
+      'erode, new image': () => wb.erode(mask, 3),
+      'close 23 x 23': () => wb.close(mask, 23, out8),
+      'close, new image': () => wb.close(mask, 23),
+      'flood fill': () => wb.floodFill(intoKept(), 0, 0, 128),
+      'components, 8': () => wb.connectedComponents(mask, 8, labels),
+      'components, new labels': () => wb.connectedComponents(mask, 8),
       'distance transform': () => wb.distanceTransform(mask),
       'contours, list': () => wb.findContours(mask, 'list', 'none'),
-      'fill polygon': () => wb.fillPolygon(copy(), poly, 200),
+      'fill polygon': () => wb.fillPolygon(intoKept(), poly, 200),
+      'fill polygon, new copy': () => wb.fillPolygon(copy(), poly, 200),
       '200 lines, 5 wide': () => {
-        const img = copy();
+        const img = intoKept();
         for (let i = 0; i < 200; i++) wb.drawLine(img, [(i * 37) % W, (i * 91) % H], [(i * 53) % W, (i * 17) % H], 90, 5);
       },
       'Lanczos resize to half': () => wb.resize(rgba, 960, 540, 'lanczos'),

@@ -118,6 +118,16 @@ describe('image routine edges', () => {
     expect(resize(picture, 100, 100, 'nearest').width).toBe(0);
   });
 
+  it('a destination of another size is refused and left as it was', () => {
+    const img = setPixels(5, 4, [[2, 2]]);
+    const wrong: GrayImage[] = [blankImage(4, 5), blankImage(5, 3), { width: 5, height: 4, data: new Uint8Array(19) }];
+    for (const dst of wrong) {
+      for (const op of [dilate, erode, close]) expect(() => op(img, 3, dst)).toThrow(RangeError);
+      expect(dst.data.every((v) => v === 0)).toBe(true);
+    }
+    expect(() => connectedComponents(img, 8, new Int32Array(19))).toThrow(RangeError);
+  });
+
   it('windows of any size, even past the image or not whole, dilate as the widest window does', () => {
     const img = setPixels(7, 5, [[3, 2]]);
     const whole = dilate(img, 15).data;

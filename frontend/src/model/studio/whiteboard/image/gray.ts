@@ -39,6 +39,17 @@ export function blankImage(width: number, height: number): GrayImage {
   return { width, height, data: new Uint8Array(width * height) };
 }
 
+/**
+ * The destination a routine writes into instead of making a new image: it must have the source's size.
+ * Throws a RangeError for any other.
+ */
+export function destinationOf(dst: GrayImage, width: number, height: number): GrayImage {
+  if (dst.width !== width || dst.height !== height || dst.data.length < width * height) {
+    throw new RangeError(`the destination is ${dst.width} × ${dst.height} (${dst.data.length} bytes), not ${width} × ${height}`);
+  }
+  return dst;
+}
+
 export function copyImage(image: GrayImage): GrayImage {
   return { width: image.width, height: image.height, data: image.data.slice() };
 }

@@ -110,6 +110,23 @@ describe('image routines against OpenCV and Pillow', () => {
     });
   });
 
+  it('dilate, erode and close into a destination, another image or the mask itself', () => {
+    const ops = [dilate, erode, close];
+    for (const table of [tables.morphology, tables.morphologyLarge]) {
+      const large = table === tables.morphologyLarge;
+      let call = 0;
+      check(table, (inp) => {
+        const img = inp.mask(large ? 160 : 40, large ? 120 : 40);
+        const k = (large ? [3, 9, 23, 31, 45, 101, 301] : [1, 3, 5, 7, 23])[inp.int(0, large ? 6 : 4)];
+        const op = ops[inp.int(0, 2)];
+        const inPlace = call++ % 2 === 1;
+        const dst = inPlace ? img : { width: img.width, height: img.height, data: new Uint8Array(img.width * img.height).fill(77) };
+        expect(op(img, k, dst)).toBe(dst);
+        return dst.data;
+      });
+    }
+  });
+
   it('dilate, erode and close of larger masks, windows up to past the image', () => {
     check(tables.morphologyLarge, (inp) => {
       const img = inp.mask(160, 120);
@@ -134,6 +151,23 @@ describe('image routines against OpenCV and Pillow', () => {
       const img = inp.mask(48, 48);
       const c = connectedComponents(img, inp.int(0, 1) === 0 ? 4 : 8);
       return i32([c.count, ...c.labels, ...c.stats.flatMap((s) => [s.left, s.top, s.width, s.height, s.area])]);
+    }, asInt32);
+  });
+
+  it('connected components into a kept label array, the statistics flat, the mask at any byte offset', () => {
+    const labels = new Int32Array(48 * 48 + 5);
+    const bytes = new Uint8Array(48 * 48 + 3);
+    let call = 0;
+    check(tables.components, (inp) => {
+      const mask = inp.mask(48, 48);
+      // Three masks in four lie one to three bytes into a buffer, off the word boundaries.
+      const offset = call++ % 4;
+      const img = offset === 0 ? mask : { ...mask, data: bytes.subarray(offset, offset + mask.data.length) };
+      if (offset !== 0) img.data.set(mask.data);
+      labels.fill(-3);
+      const c = connectedComponents(img, inp.int(0, 1) === 0 ? 4 : 8, labels);
+      expect(c.labels.buffer).toBe(labels.buffer);
+      return i32([c.count, ...c.labels, ...c.stats]);
     }, asInt32);
   });
 
