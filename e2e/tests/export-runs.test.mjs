@@ -189,7 +189,7 @@ describe('exports drawn in runs', () => {
   });
 
   test('a graphics device lost in the middle ends the export with its sentence and leaves no file', async () => {
-    const { file, error } = await exportWith('lost', plain, 'engineLosingDevice', [1500]);
+    const { file, error } = await exportWith('lost', plain, 'engineLosingDevice');
     assert.equal(error, 'the graphics device was lost (the WebGL context was taken back); export again');
     await assert.rejects(access(file), 'nothing is left under the export\'s name');
   });
