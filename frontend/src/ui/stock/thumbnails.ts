@@ -67,17 +67,21 @@ export class Thumbnails {
 
   private async next(clip: ThumbClip): Promise<void> {
     this.running += 1;
+    let first = false;
     try {
       const picture = await this.load(clip.thumbUrl, this.controller.signal).catch(() => null);
       if (picture === null || this.controller.signal.aborted) return;
       const address = dataAddress(picture);
       const key = thumbKey(clip);
       this.shown.set(key, address);
+      first = this.shown.size === 1;
       this.atOnce = THUMBS_AT_ONCE;
       for (const listener of this.listeners.get(key) ?? []) listener();
     } finally {
       this.running -= 1;
-      this.ask([]);
+      // After the first picture, the next ones are asked once its row is drawn, not before.
+      if (first) setTimeout(() => this.ask([]), 0);
+      else this.ask([]);
     }
   }
 }
