@@ -190,7 +190,9 @@ describe('stock videos', () => {
     state['api.pexels.com'] = 'many';
     state['pixabay.com'] = 'many';
     await search('forest');
-    await waitFor(async () => (await results().catch(() => [])).length > 0 || (await panel().getByRole('list', { name: 'Problems' }).count()) > 0 || (await failed.count()) > 0, { timeout: 60000, what: 'the long answers read' });
+    // Until this search has begun, the last one's failure still shows.
+    await waitFor(async () => (await failed.count()) === 0 && (await panel().getByText('Searching…').count()) === 0 &&
+      ((await results().catch(() => [])).length > 0 || (await panel().getByRole('list', { name: 'Problems' }).count()) > 0), { timeout: 60000, what: 'the long answers read' });
     const shown = await results().catch(() => []);
     const words = await panel().textContent();
     // Each library's answer is cut to the 40 clips asked for; one too big to read is named above the rest.

@@ -216,23 +216,18 @@ export class ProviderContext {
   }
 
   /**
-   * Runs `work` with the key's placeholder while the vault is asked whether it holds the key, so that the
-   * question adds no wait of its own; without the key the work is stopped and the no-key error thrown.
+   * Runs `work` with the key's placeholder at once: the bridge fills it in, and refuses the request when the
+   * vault holds no key. The vault is asked only when the work failed, as a missing key explains that best.
    */
   async withKey<T>(descriptor: ProviderDescriptor, signal: AbortSignal | undefined, work: (key: string, signal: AbortSignal) => Promise<T>): Promise<T> {
-    const stop = new AbortController();
-    const both = signal === undefined ? stop.signal : AbortSignal.any([signal, stop.signal]);
-    if (!descriptor.keyAccount) return work('', both);
-    const missing = this.key(descriptor).then(() => null, (failure: unknown) => ({ failure }));
-    const working = work(keyPlaceholder(descriptor.keyAccount), both);
-    // Its failure is taken below, once the vault has answered: a missing key explains it best.
-    working.catch(() => {});
-    const refused = await missing;
-    if (refused !== null) {
-      stop.abort();
-      throw refused.failure;
+    const live = signal ?? new AbortController().signal;
+    if (!descriptor.keyAccount) return work('', live);
+    try {
+      return await work(keyPlaceholder(descriptor.keyAccount), live);
+    } catch (failure) {
+      if (!live.aborted) await this.key(descriptor);
+      throw failure;
     }
-    return working;
   }
 
   async call<T>(

@@ -242,10 +242,9 @@ describe('stock downloads', () => {
 });
 
 describe('thumbnails', () => {
-  test('a success is a blob, anything else null', async () => {
+  test('a success is its bytes and type, anything else null', async () => {
     const { host } = hostWith({ replies: [{ body: new Uint8Array([1, 2, 3]), headers: { 'content-type': 'image/jpeg' } }, { status: 404, body: 'no' }] });
-    const blob = await host.thumb('https://images.pexels.com/a.jpg');
-    expect(new Uint8Array(await blob!.arrayBuffer())).toEqual(new Uint8Array([1, 2, 3]));
+    expect(await host.thumb('https://images.pexels.com/a.jpg')).toEqual({ bytes: new Uint8Array([1, 2, 3]), type: 'image/jpeg' });
     expect(await host.thumb('https://images.pexels.com/b.jpg')).toBeNull();
     expect(await host.thumb('https://images.pexels.com/c.jpg')).toBeNull();
   });

@@ -49,6 +49,12 @@ export interface ConsentRecord {
   consent: Consent;
 }
 
+/** A picture's bytes and their media type, as a thumbnail came. */
+export interface Picture {
+  readonly bytes: Uint8Array;
+  readonly type: string;
+}
+
 export type FetchProgress = (held: number, total: number | null) => void;
 
 export interface StudioHost {
@@ -61,7 +67,7 @@ export interface StudioHost {
   cloneVoice(provider: string, request: CloneRequest): Promise<CloneResult>;
   keepConsent(record: ConsentRecord): Promise<null>;
   cost(provider: string, capability: Capability, usage: Usage): string;
-  thumb(address: string, signal?: AbortSignal): Promise<Blob | null>;
+  thumb(address: string, signal?: AbortSignal): Promise<Picture | null>;
   fetchClip(address: string, name: string, progress: FetchProgress, signal?: AbortSignal): Promise<ImportedFile>;
   readState(name?: string): Promise<string | null>;
   writeState(state: string | null, name?: string): Promise<null>;
@@ -276,8 +282,9 @@ export function createStudioHost(deps: StudioHostDeps = {}): StudioHost {
 
     async thumb(address, signal) {
       try {
+        // The bytes, not a blob: a blob is kept by the browser, and reading it back costs a round trip there.
         const answer = await fetch(address, { signal });
-        return answer.ok ? await answer.blob() : null;
+        return answer.ok ? { bytes: new Uint8Array(await answer.arrayBuffer()), type: answer.headers.get('content-type') ?? '' } : null;
       } catch (failure) {
         if (signal?.aborted) throw failure;
         return null;

@@ -1,9 +1,11 @@
 // The stock panel's thumbnails: fetched through the studio host in the order asked, each shown as a data
 // address its row subscribes to, so that a thumbnail coming in redraws only its row. The first ones go
 // alone, so that the top of the results shows first; once one has come, a few are fetched at once.
-// A data address is drawn at once, where a blob address is first fetched back from the browser.
+// A data address is made here from the bytes and drawn at once, where a blob is kept by the browser
+// and read back from it.
+import type { Picture } from '../../services/studio/host';
 
-export type ThumbLoad = (address: string, signal: AbortSignal) => Promise<Blob | null>;
+export type ThumbLoad = (address: string, signal: AbortSignal) => Promise<Picture | null>;
 
 export interface ThumbClip {
   readonly provider: string;
@@ -15,14 +17,15 @@ export const FIRST_AT_ONCE = 2;
 export const THUMBS_AT_ONCE = 6;
 export const thumbKey = (clip: Pick<ThumbClip, 'provider' | 'clipId'>) => `${clip.provider}-${clip.clipId}`;
 
-/** The picture as a data address, or null when it cannot be read. */
-export function dataAddress(blob: Blob): Promise<string | null> {
-  return new Promise((resolve) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(typeof reader.result === 'string' ? reader.result : null);
-    reader.onerror = () => resolve(null);
-    reader.readAsDataURL(blob);
-  });
+const CHUNK = 0x8000;
+
+/** The picture as a data address of its media type (its parameters left out). */
+export function dataAddress(picture: Picture): string {
+  const essence = picture.type.split(';')[0].trim().toLowerCase();
+  const type = /^[a-z0-9!#$&^_.+-]+\/[a-z0-9!#$&^_.+-]+$/.test(essence) ? essence : 'application/octet-stream';
+  let binary = '';
+  for (let at = 0; at < picture.bytes.length; at += CHUNK) binary += String.fromCharCode(...picture.bytes.subarray(at, at + CHUNK));
+  return `data:${type};base64,${btoa(binary)}`;
 }
 
 export class Thumbnails {
@@ -64,17 +67,21 @@ export class Thumbnails {
 
   private async next(clip: ThumbClip): Promise<void> {
     this.running += 1;
+    let first = false;
     try {
-      const blob = await this.load(clip.thumbUrl, this.controller.signal).catch(() => null);
-      const address = blob === null || this.controller.signal.aborted ? null : await dataAddress(blob);
-      if (address === null || this.controller.signal.aborted) return;
+      const picture = await this.load(clip.thumbUrl, this.controller.signal).catch(() => null);
+      if (picture === null || this.controller.signal.aborted) return;
+      const address = dataAddress(picture);
       const key = thumbKey(clip);
       this.shown.set(key, address);
+      first = this.shown.size === 1;
       this.atOnce = THUMBS_AT_ONCE;
       for (const listener of this.listeners.get(key) ?? []) listener();
     } finally {
       this.running -= 1;
-      this.ask([]);
+      // After the first picture, the next ones are asked once its row is drawn, not before.
+      if (first) setTimeout(() => this.ask([]), 0);
+      else this.ask([]);
     }
   }
 }

@@ -12,7 +12,7 @@ class MemoryStorage {
 
 function stockSetup(replies: Reply[], storage = new MemoryStorage(), clock = new FakeClock()) {
   const { fetch, sent } = recordedFetch(replies);
-  const context = new ProviderContext({ vault: new MemoryVault(['pexels', 'pixabay']), fetch, clock, stockStore: new StockSearchStore(storage) });
+  const context = new ProviderContext({ vault: new MemoryVault(['pexels', 'pixabay']), fetch, clock, stockStore: new StockSearchStore(storage, (write) => write()) });
   return { context, sent, storage, clock };
 }
 
@@ -127,34 +127,46 @@ describe('Pixabay', () => {
 });
 
 describe('the key of a search', () => {
-  it('is asked of the vault while the search is sent; without it the search is stopped and says so', async () => {
-    let answerVault: (has: boolean) => void = () => {};
-    const vault = new MemoryVault(['pexels']);
-    vault.has = () => new Promise<boolean>((resolve) => (answerVault = resolve));
+  // The bridge fills the placeholder in, and refuses a request whose key the vault does not hold.
+  const setup = (accounts: string[], fail: string | null) => {
+    const vault = new MemoryVault(accounts);
+    let asked = 0;
+    const has = vault.has.bind(vault);
+    vault.has = (account) => ((asked += 1), has(account));
     vault.get = async (account) => ((await vault.has(account)) ? `DURIRAKEY.${account}.DURIRAKEY` : null);
-    let stopped = false;
     const sent: string[] = [];
-    const fetch = (url: string, init?: { signal?: AbortSignal | null }) => new Promise<Response>((_, reject) => {
+    const fetch = async (url: string) => {
       sent.push(url);
-      init?.signal?.addEventListener('abort', () => {
-        stopped = true;
-        reject(new DOMException('stopped', 'AbortError'));
-      });
-    });
+      if (fail !== null) throw new TypeError(fail);
+      return new Response(JSON.stringify({ videos: [pexelsVideo(1, [file('hd', 720)])] }), { headers: { 'content-type': 'application/json' } });
+    };
     const context = new ProviderContext({ vault, fetch, clock: new FakeClock(), stockStore: new StockSearchStore(new MemoryStorage()) });
-    const search = new PexelsStock(context).search({ query: 'sea' });
+    return { search: new PexelsStock(context).search({ query: 'sea' }), sent, asked: () => asked };
+  };
+
+  it('goes out at once, and the vault is asked only when the search failed', async () => {
+    const found = setup(['pexels'], null);
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(sent).toHaveLength(1);
-    answerVault(false);
-    await expect(search).rejects.toMatchObject({ kind: 'no-key', provider: 'pexels' });
-    expect(stopped).toBe(true);
+    expect(found.sent).toHaveLength(1);
+    expect((await found.search).map((c) => c.clipId)).toEqual(['1']);
+    expect(found.asked()).toBe(0);
+
+    const gone = setup([], 'no pexels key is kept on this computer');
+    await expect(gone.search).rejects.toMatchObject({ kind: 'no-key', provider: 'pexels' });
+    expect(gone.asked()).toBe(1);
+
+    const down = setup(['pexels'], 'connection refused');
+    await expect(down.search).rejects.toMatchObject({ kind: 'network', message: expect.stringContaining('connection refused') });
+    expect(down.asked()).toBe(1);
   });
 });
 
 describe('the search cache', () => {
+  const now = (write: () => void) => write();
+
   it('keeps the 120 newest searches: the 121st drops the oldest', () => {
     const storage = new MemoryStorage();
-    const store = new StockSearchStore(storage);
+    const store = new StockSearchStore(storage, now);
     for (let i = 0; i < 121; i++) store.set(`k${i}`, { value: [], storedAt: 1000 + i });
     const kept = Object.keys(JSON.parse(storage.getItem(STOCK_SEARCHES_KEY)!));
     expect(kept).toHaveLength(120);
@@ -165,7 +177,7 @@ describe('the search cache', () => {
   it('counts unreadable storage as empty, skips entries of the wrong shape, and ignores a failed write', () => {
     const storage = new MemoryStorage();
     storage.setItem(STOCK_SEARCHES_KEY, '{not json');
-    const store = new StockSearchStore(storage);
+    const store = new StockSearchStore(storage, now);
     expect(store.get('a')).toBeUndefined();
     storage.setItem(STOCK_SEARCHES_KEY, JSON.stringify({ a: { value: 'x', storedAt: 1 }, b: { value: [], storedAt: 'now' } }));
     expect([store.get('a'), store.get('b')]).toEqual([undefined, undefined]);
@@ -173,6 +185,20 @@ describe('the search cache', () => {
       throw new Error('QuotaExceededError');
     };
     expect(() => store.set('c', { value: [], storedAt: 2 })).not.toThrow();
+  });
+
+  it('answers a search at once and writes the storage later, once for the changes made meanwhile', () => {
+    const storage = new MemoryStorage();
+    const writes: (() => void)[] = [];
+    const store = new StockSearchStore(storage, (write) => writes.push(write));
+    store.set('a', { value: [1], storedAt: 1 });
+    store.set('b', { value: [2], storedAt: 2 });
+    store.delete('a');
+    expect([store.get('a'), store.get('b'), storage.getItem(STOCK_SEARCHES_KEY)]).toEqual([undefined, { value: [2], storedAt: 2 }, null]);
+    expect(writes).toHaveLength(1);
+    writes[0]();
+    expect(JSON.parse(storage.getItem(STOCK_SEARCHES_KEY)!)).toEqual({ b: { value: [2], storedAt: 2 } });
+    expect(new StockSearchStore(storage).get('b')).toEqual({ value: [2], storedAt: 2 });
   });
 
   it.each([

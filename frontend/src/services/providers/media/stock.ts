@@ -52,14 +52,21 @@ interface Entry {
 
 /**
  * The search cache over local storage: the newest searches, unreadable storage counting as empty. The
- * stored text is parsed again only when it changed: 120 searches of 40 clips are megabytes of JSON.
+ * stored text is parsed again only when it changed: 120 searches of 40 clips are megabytes of JSON. A
+ * change is written `later` (by default once the running task is over), so that a search's clips are
+ * handed on before its entry is turned into text; until then the unwritten entries are the ones read.
  */
 export class StockSearchStore implements CacheStore<unknown> {
   private seen: { text: string | null; entries: Readonly<Record<string, Entry>> } | null = null;
+  private unwritten: Record<string, Entry> | null = null;
 
-  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem'> = localStorage) {}
+  constructor(
+    private readonly storage: Pick<Storage, 'getItem' | 'setItem'> = localStorage,
+    private readonly later: (write: () => void) => void = (write) => void setTimeout(write, 0),
+  ) {}
 
   private read(): Readonly<Record<string, Entry>> {
+    if (this.unwritten !== null) return this.unwritten;
     let text: string | null;
     try {
       text = this.storage.getItem(STOCK_SEARCHES_KEY);
@@ -79,6 +86,15 @@ export class StockSearchStore implements CacheStore<unknown> {
   }
 
   private write(entries: Record<string, Entry>): void {
+    const first = this.unwritten === null;
+    this.unwritten = entries;
+    if (first) this.later(() => this.flush());
+  }
+
+  private flush(): void {
+    const entries = this.unwritten;
+    this.unwritten = null;
+    if (entries === null) return;
     try {
       const text = JSON.stringify(entries);
       this.storage.setItem(STOCK_SEARCHES_KEY, text);
