@@ -5,25 +5,21 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { pageScript } from '../lib/pageModules.mjs';
-import { privateUser, startDurira } from '../lib/user-window.mjs';
+import { startPageProject } from '../lib/page-project.mjs';
 
 const script = pageScript('stickmanEntry.ts');
 const shots = process.env.STICKMAN_SHOTS ?? '/tmp';
 
 describe('stickman', () => {
-  let user, durira, page;
+  let started, page;
 
   before(async () => {
-    user = await privateUser();
-    durira = await startDurira({ user });
-    page = durira.page;
-    await page.goto(`${durira.origin}/no-editor-here`);
-    await page.evaluate(await script);
+    started = await startPageProject({ script });
+    ({ page } = started);
   });
 
   after(async () => {
-    await durira?.close().catch(() => {});
-    await user?.remove();
+    await started?.close();
   });
 
   test('the served assets load into the pack and the icons, and clips draw as skeletons over time', async () => {
