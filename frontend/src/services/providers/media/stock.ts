@@ -4,10 +4,11 @@
 import { providerDescriptor, type Capability, type ProviderDescriptor } from '../../../model/providers/catalogue';
 import { STOCK_PRICES } from '../../../model/providers/mediaPrices';
 import { lookUpPrice, type PriceAnswer, type Usage } from '../../../model/providers/pricing';
+import type { StockClip, StockOrientation } from '../../../model/stock/clips';
 import type { CacheStore, ProviderContext } from '../context';
 import { JSON_CAP } from '../http';
 
-export type StockOrientation = 'any' | 'landscape' | 'portrait' | 'square';
+export type { StockClip, StockOrientation };
 
 export interface StockSearch {
   query: string;
@@ -15,20 +16,6 @@ export interface StockSearch {
   minDuration?: number;
   perPage?: number;
   signal?: AbortSignal;
-}
-
-export interface StockClip {
-  provider: 'pexels' | 'pixabay';
-  clipId: string;
-  previewUrl: string;
-  thumbUrl: string;
-  hdUrl: string;
-  duration: number;
-  width: number;
-  height: number;
-  tags: string[];
-  attribution: { photographer?: string; photographerUrl?: string; sourceUrl?: string };
-  fileSizeBytes?: number;
 }
 
 export interface StockAdapter {
