@@ -126,15 +126,15 @@ export function clipScore(clip: StockClip, wish: ClipWish): number | null {
   return score;
 }
 
-/** The usable clips, best first after a jitter in [-0.05, 0.05) from `random`, at most `MOST_CANDIDATES`. */
-export function rankClips(clips: readonly StockClip[], wish: ClipWish, random: PyRandom): StockClip[] {
+/** The usable clips, best first after a jitter in [-0.05, 0.05) from `random`, at most `most`. */
+export function rankClips(clips: readonly StockClip[], wish: ClipWish, random: PyRandom, most = MOST_CANDIDATES): StockClip[] {
   const scored: { clip: StockClip; score: number }[] = [];
   for (const clip of clips) {
     const score = clipScore(clip, wish);
     if (score !== null) scored.push({ clip, score: score + random.random() * 0.1 - 0.05 });
   }
   scored.sort((a, b) => b.score - a.score);
-  return scored.slice(0, MOST_CANDIDATES).map((entry) => entry.clip);
+  return scored.slice(0, most).map((entry) => entry.clip);
 }
 
 export const clipKey = (clip: Pick<StockClip, 'provider' | 'clipId'>) => `${clip.provider}\u0000${clip.clipId}`;

@@ -1,0 +1,77 @@
+import { describe, expect, it } from 'vitest';
+
+import { providerDescriptor } from '../../../model/providers/catalogue';
+import { PyRandom } from '../../../model/py';
+import type { StockClip } from '../../../model/stock/clips';
+import type { StockAdapter, StockSearch } from '../../providers/media/stock';
+import { searchScene, type SceneSearch } from './stock';
+
+const clip = (provider: StockClip['provider'], clipId: string, over: Partial<StockClip> = {}): StockClip => ({
+  provider, clipId, previewUrl: 'p', thumbUrl: 't', hdUrl: 'h', duration: 8, width: 1920, height: 1080, tags: [], attribution: {}, ...over,
+});
+
+/** A library that answers each query from `answer`, recording what it was asked. */
+function library(id: 'pexels' | 'pixabay', answer: (request: StockSearch) => StockClip[] | Error) {
+  const asked: StockSearch[] = [];
+  const adapter = {
+    descriptor: providerDescriptor(id),
+    search: async (request: StockSearch) => {
+      asked.push(request);
+      const found = answer(request);
+      if (found instanceof Error) throw found;
+      return found;
+    },
+  } as unknown as StockAdapter;
+  return { adapter, asked };
+}
+
+const search = (over: Partial<SceneSearch> = {}): SceneSearch => ({
+  target: 10, orientation: 'landscape', mood: 'calm', random: new PyRandom(3), ...over,
+});
+
+describe('searchScene', () => {
+  it('answers nothing without a library', async () => {
+    expect(await searchScene([], ['sea'], search(), () => {})).toEqual([]);
+  });
+
+  it('asks every library each widened query until 18 clips are found, reporting a failing library', async () => {
+    const pexels = library('pexels', (r) => Array.from({ length: 10 }, (_, i) => clip('pexels', `${r.query}-${i % 7}`)));
+    const pixabay = library('pixabay', (r) => (r.query === 'harbour boats' ? new Error('429 too many requests') : [clip('pixabay', '1')]));
+    const errors: string[][] = [];
+    const found = await searchScene([pexels.adapter, pixabay.adapter], ['Harbour boats at dawn', 'Fishing nets'], search({ target: 2 }), (...e) => errors.push(e));
+    expect(pexels.asked.map((r) => r.query)).toEqual(['harbour boats', 'fishing nets', 'abstract background motion']);
+    expect(pixabay.asked).toHaveLength(3);
+    expect(pexels.asked[0]).toMatchObject({ orientation: 'landscape', minDuration: 2, perPage: 12 });
+    expect(errors).toEqual([['pixabay', 'harbour boats', '429 too many requests']]);
+    expect(found).toHaveLength(18);
+    expect(new Set(found.map((c) => `${c.provider}/${c.clipId}`)).size).toBe(18);
+  });
+
+  it('ranks the scene place first, leaves keyed clips out unless the terms ask for keying, and is reproducible', async () => {
+    const clips = [
+      clip('pixabay', 'india', { tags: ['india'] }),
+      clip('pixabay', 'keyed', { tags: ['Green Screen'] }),
+      clip('pixabay', 'plain'),
+      clip('pixabay', 'karachi', { tags: ['karachi'] }),
+    ];
+    const pixabay = library('pixabay', () => clips);
+    const ids = async (terms: string[]) =>
+      (await searchScene([pixabay.adapter], terms, search({ target: 20 }), () => {})).map((c) => c.clipId);
+    expect(await ids(['Karachi skyline at night'])).toEqual(['karachi', 'plain', 'india']);
+    expect(pixabay.asked[0]!.minDuration).toBe(14);
+    expect(await ids(['Karachi skyline at night'])).toEqual(await ids(['Karachi skyline at night']));
+    expect(await ids(['dancer on green screen'])).toContain('keyed');
+  });
+
+  it('ends on a stop instead of reporting it', async () => {
+    const stop = new AbortController();
+    const pexels = library('pexels', () => {
+      stop.abort();
+      return new Error('aborted');
+    });
+    const errors: unknown[] = [];
+    await expect(searchScene([pexels.adapter], ['sea'], search({ signal: stop.signal }), (...e) => errors.push(e))).rejects.toThrow();
+    expect(pexels.asked).toHaveLength(1);
+    expect(errors).toEqual([]);
+  });
+});
