@@ -4,7 +4,7 @@ import { providerDescriptor } from '../../../model/providers/catalogue';
 import { PyRandom } from '../../../model/py';
 import type { StockClip } from '../../../model/stock/clips';
 import type { StockAdapter, StockSearch } from '../../providers/media/stock';
-import { searchScene, type SceneSearch } from './stock';
+import { findSceneFootage, searchScene, type SceneSearch } from './stock';
 
 const clip = (provider: StockClip['provider'], clipId: string, over: Partial<StockClip> = {}): StockClip => ({
   provider, clipId, previewUrl: 'p', thumbUrl: 't', hdUrl: 'h', duration: 8, width: 1920, height: 1080, tags: [], attribution: {}, ...over,
@@ -73,5 +73,33 @@ describe('searchScene', () => {
     await expect(searchScene([pexels.adapter], ['sea'], search({ signal: stop.signal }), (...e) => errors.push(e))).rejects.toThrow();
     expect(pexels.asked).toHaveLength(1);
     expect(errors).toEqual([]);
+  });
+});
+
+describe('findSceneFootage', () => {
+  it('searches four scenes at a time, picks without repeats and keeps the first failure of each library', async () => {
+    let running = 0;
+    let most = 0;
+    const shared = Array.from({ length: 6 }, (_, i) => clip('pexels', `s${i}`));
+    const pexels = {
+      descriptor: providerDescriptor('pexels'),
+      search: async (request: StockSearch) => {
+        running += 1;
+        most = Math.max(most, running);
+        await new Promise((resolve) => setTimeout(resolve, 1));
+        running -= 1;
+        return request.query.startsWith('empty') ? [] : shared;
+      },
+    } as unknown as StockAdapter;
+    const pixabay = library('pixabay', (r) => new Error(`down for ${r.query}`));
+    const scenes = ['harbour', 'market', 'empty', 'temple', 'street', 'river'].map((term) => ({ terms: [term], durationSeconds: 4, mood: 'calm' }));
+    const run = () => findSceneFootage([pexels, pixabay.adapter], scenes, 'portrait', 11);
+    const found = await run();
+    expect(most).toBe(4);
+    const picked = found.scenes.map((scene) => scene.candidates[0]!.clipId);
+    expect(new Set(picked).size).toBe(6);
+    expect(found.scenes.every((scene) => scene.chosen !== null && scene.candidates.length === 6)).toBe(true);
+    expect([...found.errors]).toEqual([['pixabay', { query: 'harbour', reason: 'down for harbour' }]]);
+    expect((await run()).scenes.map((scene) => scene.candidates[0]!.clipId)).toEqual(picked);
   });
 });

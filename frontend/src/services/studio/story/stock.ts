@@ -1,10 +1,10 @@
 // Searching the user's stock libraries for a story scene: the widened queries asked in turn of every
 // library at once until enough clips are found, then ranked for the scene.
 
-import type { PyRandom } from '../../../model/py';
+import { PyRandom } from '../../../model/py';
 import type { StockClip, StockOrientation } from '../../../model/stock/clips';
 import {
-  MOST_CANDIDATES, PER_LIBRARY, clipKey, mentionsKeying, minimumClipSeconds, placeHints, rankClips, widenTerms,
+  MOST_CANDIDATES, PER_LIBRARY, SEARCHES_AT_ONCE, type SceneFootage, clipKey, mentionsKeying, minimumClipSeconds, pickFootage, placeHints, rankClips, widenTerms,
 } from '../../../model/studio/story/stock';
 import type { StockAdapter } from '../../providers/media/stock';
 
@@ -62,4 +62,51 @@ export async function searchScene(
     keyingAllowed: terms.some(mentionsKeying),
   };
   return rankClips(found, wish, search.random, most);
+}
+
+export interface FootageScene {
+  terms: readonly string[];
+  durationSeconds: number;
+  mood: string;
+}
+
+export interface FoundFootage {
+  scenes: SceneFootage[];
+  /** The first failure of each library, by its id. */
+  errors: Map<string, { query: string; reason: string }>;
+}
+
+/**
+ * Every scene searched, `SEARCHES_AT_ONCE` at a time, and one clip picked per scene. Scene i jitters from
+ * `PyRandom(seed + i)`, so the same story finds the same footage whatever order the searches end in; a
+ * scene whose search fails has no results of its own.
+ */
+export async function findSceneFootage(
+  adapters: readonly StockAdapter[],
+  scenes: readonly FootageScene[],
+  orientation: StockOrientation,
+  seed: number,
+  signal?: AbortSignal,
+): Promise<FoundFootage> {
+  const errors = new Map<string, { query: string; reason: string }>();
+  const onError: SearchError = (adapterId, query, reason) => {
+    if (!errors.has(adapterId)) errors.set(adapterId, { query, reason });
+  };
+  const results: StockClip[][] = scenes.map(() => []);
+  let next = 0;
+  const worker = async () => {
+    while (next < scenes.length) {
+      const index = next;
+      next += 1;
+      const scene = scenes[index]!;
+      const wanted = { target: scene.durationSeconds, orientation, mood: scene.mood, random: new PyRandom(seed + index), signal };
+      try {
+        results[index] = await searchScene(adapters, scene.terms, wanted, onError);
+      } catch {
+        signal?.throwIfAborted();
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(SEARCHES_AT_ONCE, scenes.length) }, worker));
+  return { scenes: pickFootage(results), errors };
 }
