@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { PyRandom } from '../../py';
 import type { StockClip } from '../../stock/clips';
 import {
-  LAST_RESORT_QUERIES, MOOD_FALLBACKS, type ClipWish, clipScore, lengthScore, mentionsKeying, minimumClipSeconds, pickFootage,
-  placeHints, rankClips, repeatGap, stockFileName, storyCredits, storyOrientation, widenTerms,
+  LAST_RESORT_QUERIES, MOOD_FALLBACKS, type ClipWish, type SceneFootage, clipScore, footageNotice, lengthScore, mentionsKeying, minimumClipSeconds, pickFootage,
+  placeHints, rankClips, repeatGap, searchedAgain, stockFileName, storyCredits, storyOrientation, widenTerms,
 } from './stock';
 
 const clip = (clipId: string, over: Partial<StockClip> = {}): StockClip => ({
@@ -173,5 +173,28 @@ describe('files and credits', () => {
 
   it('says when there is no stock footage', () => {
     expect(storyCredits([{ candidates: [], chosen: null }], 'T')).toBe('T: credits\n\nFootage\nNo stock footage.\n');
+  });
+});
+
+describe('notices', () => {
+  const some: SceneFootage = { candidates: [clip('a')], chosen: { candidate: 0 } };
+  const none: SceneFootage = { candidates: [], chosen: null };
+  it.each([
+    [[some, none], '', null],
+    [[some, none], 'Pixabay refused the key.', 'Some scenes may have fewer clips. Pixabay refused the key.'],
+    [[none], 'Pexels is busy.', 'No footage was found. Pexels is busy.'],
+    [[none], '', 'No footage was found.'],
+  ])('%j with %j shows %j', (scenes, sentences, notice) => expect(footageNotice(scenes, sentences)).toBe(notice));
+
+  it('keeps the scene when searching again finds nothing', () => {
+    expect(searchedAgain(some, 'red kites', [], 'Pexels is busy.')).toEqual({
+      scene: some, notice: 'Nothing was found for \u201cred kites\u201d: the scene keeps its footage. Pexels is busy.',
+    });
+  });
+
+  it('replaces the candidates and chooses the first when searching again finds clips', () => {
+    const again = searchedAgain({ candidates: [clip('a')], chosen: { mediaId: 'm' } }, 'kites', [clip('k'), clip('k'), clip('l')], '');
+    expect(again).toEqual({ scene: { candidates: [clip('k'), clip('l')], chosen: { candidate: 0 } }, notice: null });
+    expect(searchedAgain(some, 'kites', [clip('k')], 'Pexels is busy.').notice).toBe('Some of the footage may be missing. Pexels is busy.');
   });
 });

@@ -210,3 +210,28 @@ export function storyCredits(scenes: readonly SceneFootage[], title: string): st
   else lines.push('', `Videos provided by ${libraries.join(' and ')}.`);
   return `${lines.join('\n')}\n`;
 }
+
+const followedBy = (notice: string, sentences: string) => (sentences ? `${notice} ${sentences}` : notice);
+
+/**
+ * What the footage step shows: `sentences` words the libraries' failures. A story that found nothing says
+ * so even when no library failed.
+ */
+export function footageNotice(scenes: readonly SceneFootage[], sentences: string): string | null {
+  if (!scenes.some((scene) => scene.candidates.length > 0)) return followedBy(NO_FOOTAGE, sentences);
+  return sentences ? followedBy(FEWER_CLIPS, sentences) : null;
+}
+
+/** A scene searched again for one term: its new candidates, or the notice that it keeps its own. */
+export function searchedAgain(
+  scene: SceneFootage,
+  term: string,
+  results: readonly StockClip[],
+  sentences: string,
+): { scene: SceneFootage; notice: string | null } {
+  const candidates = withoutRepeats(results);
+  if (candidates.length === 0) {
+    return { scene, notice: followedBy(`Nothing was found for \u201c${term}\u201d: the scene keeps its footage.`, sentences) };
+  }
+  return { scene: { candidates, chosen: { candidate: 0 } }, notice: sentences ? `${SOME_MISSING}${sentences}` : null };
+}
