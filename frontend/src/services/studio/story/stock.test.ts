@@ -4,7 +4,8 @@ import { providerDescriptor } from '../../../model/providers/catalogue';
 import { PyRandom } from '../../../model/py';
 import type { StockClip } from '../../../model/stock/clips';
 import type { StockAdapter, StockSearch } from '../../providers/media/stock';
-import { findSceneFootage, searchScene, type SceneSearch } from './stock';
+import type { ImportedFile } from '../../ipc/commands';
+import { fetchChosen, findSceneFootage, searchScene, type FootageProject, type SceneSearch } from './stock';
 
 const clip = (provider: StockClip['provider'], clipId: string, over: Partial<StockClip> = {}): StockClip => ({
   provider, clipId, previewUrl: 'p', thumbUrl: 't', hdUrl: 'h', duration: 8, width: 1920, height: 1080, tags: [], attribution: {}, ...over,
@@ -101,5 +102,65 @@ describe('findSceneFootage', () => {
     expect(found.scenes.every((scene) => scene.chosen !== null && scene.candidates.length === 6)).toBe(true);
     expect([...found.errors]).toEqual([['pixabay', { query: 'harbour', reason: 'down for harbour' }]]);
     expect((await run()).scenes.map((scene) => scene.candidates[0]!.clipId)).toEqual(picked);
+  });
+});
+
+describe('fetchChosen', () => {
+  const file = (name: string, over: Partial<ImportedFile> = {}): ImportedFile => ({ originalName: name, path: `/p/${name}`, bytes: 10, alreadyPresent: false, error: null, ...over });
+
+  function standIns(answers: Record<string, ImportedFile | Error>) {
+    const asked: string[] = [];
+    const host = {
+      fetchClip: async (address: string, name: string) => {
+        asked.push(`${address} ${name}`);
+        const answer = answers[address] ?? file(name);
+        if (answer instanceof Error) throw answer;
+        return answer;
+      },
+    };
+    const project: FootageProject<string> = {
+      media: (id) => (id === 'kept' ? 'media:kept' : null),
+      importFetched: async (imported) => (imported.originalName.includes('refused') ? null : `media:${imported.originalName}`),
+    };
+    return { host, project, asked };
+  }
+
+  it('moves past clips that fail, have no address or no path, and remembers what it fetched', async () => {
+    const { host, project, asked } = standIns({
+      'h/broken': new Error('connection reset'),
+      'h/empty': file('x', { path: null }),
+      'h/bad': file('x', { error: 'too large' }),
+    });
+    const candidates = [
+      clip('pexels', 'first'),
+      clip('pexels', 'broken', { hdUrl: 'h/broken' }),
+      clip('pexels', 'none', { hdUrl: '', previewUrl: '' }),
+      clip('pexels', 'empty', { hdUrl: 'h/empty' }),
+      clip('pexels', 'bad', { hdUrl: 'h/bad' }),
+      clip('pixabay', 'a/b', { hdUrl: '', previewUrl: 'p/ab' }),
+    ];
+    const fetched = new Map<string, string>();
+    expect(await fetchChosen(host, project, { candidates, chosen: { candidate: 1 } }, fetched)).toBe('media:pixabay-a-b.mp4');
+    expect(asked).toEqual(['h/broken pexels-broken.mp4', 'h/empty pexels-empty.mp4', 'h/bad pexels-bad.mp4', 'p/ab pixabay-a-b.mp4']);
+    expect(await fetchChosen(host, project, { candidates: candidates.slice(5), chosen: { candidate: 0 } }, fetched)).toBe('media:pixabay-a-b.mp4');
+    expect(asked).toHaveLength(4);
+  });
+
+  it('gives the project media chosen, none for a removed one, an empty scene or a refused import', async () => {
+    const { host, project } = standIns({});
+    const fetched = new Map<string, string>();
+    expect(await fetchChosen(host, project, { candidates: [], chosen: { mediaId: 'kept' } }, fetched)).toBe('media:kept');
+    expect(await fetchChosen(host, project, { candidates: [], chosen: { mediaId: 'gone' } }, fetched)).toBeNull();
+    expect(await fetchChosen(host, project, { candidates: [], chosen: null }, fetched)).toBeNull();
+    expect(await fetchChosen(host, project, { candidates: [clip('pexels', 'refused')], chosen: { candidate: 0 } }, fetched)).toBeNull();
+  });
+
+  it('ends on a stop', async () => {
+    const stop = new AbortController();
+    const { project, asked } = standIns({});
+    const host = { fetchClip: async (address: string) => { asked.push(address); stop.abort(); throw new Error('aborted'); } };
+    const scene = { candidates: [clip('pexels', 'a'), clip('pexels', 'b')], chosen: { candidate: 0 } };
+    await expect(fetchChosen(host, project, scene, new Map(), stop.signal)).rejects.toThrow();
+    expect(asked).toEqual(['h']);
   });
 });

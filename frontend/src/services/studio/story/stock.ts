@@ -4,9 +4,11 @@
 import { PyRandom } from '../../../model/py';
 import type { StockClip, StockOrientation } from '../../../model/stock/clips';
 import {
-  MOST_CANDIDATES, PER_LIBRARY, SEARCHES_AT_ONCE, type SceneFootage, clipKey, mentionsKeying, minimumClipSeconds, pickFootage, placeHints, rankClips, widenTerms,
+  MOST_CANDIDATES, PER_LIBRARY, SEARCHES_AT_ONCE, type SceneFootage, clipKey, downloadUrl, mentionsKeying, minimumClipSeconds, pickFootage, placeHints, rankClips, stockFileName, widenTerms,
 } from '../../../model/studio/story/stock';
+import type { ImportedFile } from '../../ipc/commands';
 import type { StockAdapter } from '../../providers/media/stock';
+import type { StudioHost } from '../host';
 
 export interface SceneSearch {
   target: number;
@@ -109,4 +111,49 @@ export async function findSceneFootage(
   };
   await Promise.all(Array.from({ length: Math.min(SEARCHES_AT_ONCE, scenes.length) }, worker));
   return { scenes: pickFootage(results), errors };
+}
+
+/** The open project as the footage download sees it. */
+export interface FootageProject<Media> {
+  /** The project's media of that id, or null once it was removed. */
+  media(id: string): Media | null;
+  /** A fetched file imported: its media when it was added or already present, else null. */
+  importFetched(file: ImportedFile): Promise<Media | null>;
+}
+
+const noProgress = () => {};
+
+/**
+ * The media a scene's choice shows, downloading its clip when it is a library's: the candidates from the
+ * chosen one onward are tried in turn, and a name already fetched in this run (`fetched`) is used again.
+ * Null when nothing could be had; a stop ends the step.
+ */
+export async function fetchChosen<Media>(
+  host: Pick<StudioHost, 'fetchClip'>,
+  project: FootageProject<Media>,
+  scene: SceneFootage,
+  fetched: Map<string, Media>,
+  signal?: AbortSignal,
+): Promise<Media | null> {
+  const chosen = scene.chosen;
+  if (chosen === null) return null;
+  if ('mediaId' in chosen) return project.media(chosen.mediaId);
+  for (const clip of scene.candidates.slice(chosen.candidate)) {
+    const name = stockFileName(clip);
+    const known = fetched.get(name);
+    if (known !== undefined) return known;
+    const address = downloadUrl(clip);
+    if (address === null) continue;
+    try {
+      const file = await host.fetchClip(address, name, noProgress, signal);
+      if (file.error !== null || file.path === null) continue;
+      const media = await project.importFetched(file);
+      if (media === null) continue;
+      fetched.set(name, media);
+      return media;
+    } catch {
+      signal?.throwIfAborted();
+    }
+  }
+  return null;
 }
