@@ -215,6 +215,13 @@ describe('buildStory', () => {
     ]);
   });
 
+  test('the voice clip never runs past its file', () => {
+    const short = media('voice', 'audio', 19.99);
+    const built = buildStory(story('classic_stock', 2), material({ 0: [media('v', 'video', 60)] }), { media: short, durationSeconds: 20, words: spoken(20) }, options());
+    expect(clipsOf(built, 'voice')[0].duration).toBe(599);
+    expect(built.timing.totalFrames).toBe(600);
+  });
+
   test('on a timeline that holds clips the format is kept and everything starts at the playhead', () => {
     const built = buildStory(story('classic_stock', 2), material({ 0: [media('v', 'video', 60)] }), { media: voice, durationSeconds: 20, words: spoken(20) }, options({ startFrame: 900, keepFormat: true }));
     expect(built.commands.some((c) => c.type === 'setSequenceFormat')).toBe(false);

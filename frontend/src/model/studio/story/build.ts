@@ -473,7 +473,9 @@ export function buildStory(story: Story, material: StoryMaterial, narration: Nar
     }));
   });
 
-  const voiceFrames = Math.max(1, Math.min(timing.totalFrames, wholeFrames(narration.durationSeconds)));
+  // Never past the take's file, whose probed length may fall a hair short of the take's seconds.
+  const voiceFile = narration.media.durationSeconds === null ? Infinity : wholeFrames(narration.media.durationSeconds);
+  const voiceFrames = Math.max(1, Math.min(timing.totalFrames, wholeFrames(narration.durationSeconds), voiceFile));
   const voice = [audioClip(`${prefix}-voice-0`, 0, voiceFrames, narration.media.id)];
   const sfx = material.soundDesign === null ? null : [audioClip(
     `${prefix}-sfx-0`, 0,
