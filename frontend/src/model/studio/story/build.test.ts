@@ -100,6 +100,7 @@ describe('loops', () => {
     ['from an offset, then from the start', 100, 60, 30.5, [[0, 29, 30.5], [29, 60, 0], [89, 11, 0]]],
     ['less than a frame left starts over with the whole source', 50, 60, 59.5, [[0, 50, 0]]],
     ['a source of unknown length is one piece', 90, null, 0, [[0, 90, 0]]],
+    ['a source under a frame has nothing to show', 90, 0.5, 0, []],
   ] as const)('%s', (_name, length, source, offset, pieces) => {
     expect(loopSplit(length, source, offset).map((p) => [p.at, p.length, p.sourceIn])).toEqual(pieces);
   });
