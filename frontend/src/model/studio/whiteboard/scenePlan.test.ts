@@ -217,7 +217,7 @@ describe('the scene list', () => {
 });
 
 describe('the drawing check', () => {
-  const planned = () => [
+  const planned = (): { sceneIndex: number; narration: string; elements: Record<string, unknown>[] }[] => [
     { sceneIndex: 0, narration: 'Boats on the sea', elements: [{ type: 'icon', name: 'car' }, { type: 'icon', name: 'car' }, { type: 'icon', name: 'cast:man.stand.neutral.right' }] },
     { sceneIndex: 1, narration: 'A teacher speaks', elements: [{ type: 'icon', name: 'book' }] },
     { sceneIndex: 2, narration: 'Nothing drawn', elements: [{ type: 'title', text: 'T' }] },
