@@ -91,6 +91,14 @@ describe('layoutBoard', () => {
     },
   );
 
+  it('places the hero as its rules give: title block, picture between, caption at the bottom', () => {
+    expect(layoutBoard({ layout: 'hero', title: 'Rain', visual: 'Cloud', caption: 'Clouds bring rain' })).toEqual([
+      { type: 'title', text: 'Rain', x: 0.5, y: 0.06, size: 0.082, align: 'center', max_w: 0.9, h: 0.1369, fixed: true },
+      { type: 'text', text: 'Clouds bring rain', x: 0.5, y: 0.7758, size: 0.054, align: 'center', max_w: 0.792, h: 0.1642, fixed: true },
+      { type: 'icon', name: 'cloud', x: 0.2359, y: 0.2277, w: 0.5282, h: 0.5217, fixed: true },
+    ]);
+  });
+
   it.each([
     ['an unknown layout', { layout: 'carousel', title: 'T', visual: 'sun' }],
     ['steps with one step', { layout: 'steps', title: 'T', visual: 'sun', steps: [{ label: 'only' }] }],

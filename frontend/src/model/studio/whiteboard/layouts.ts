@@ -43,8 +43,7 @@ export function hero(f: Frame, s: SceneSlots, start?: Block): (BoardElement | nu
   const visual = sceneVisual(s);
   if (H > 0.02 && visual) {
     const w = Math.min(0.9 * f.w, sq(f, H) * 1.8);
-    const hh = Math.min(H, w * f.ratio);
-    els.push(picEl(visual, f.cx - w / 2, top.end + (H - hh) / 2, w, hh));
+    els.push(picEl(visual, f.cx - w / 2, top.end, w, H));
   }
   return els;
 }
