@@ -4,7 +4,7 @@
 import { formatValue, pieShareTexts } from './chartValues';
 import {
   type BoardElement, type Frame, type SceneSlots, blockHeight, circleEl, faced, first, itemOf, lineEl, list, missing, obj,
-  picEl, r4, rectEl, sq, squarePic, str, textEl, titleBlock, visualOf,
+  picEl, r4, radiusOf, rectEl, sq, squarePic, str, textEl, titleBlock, visualOf,
 } from './layoutKit';
 
 type Diagram = (f: Frame, s: SceneSlots, index: number) => (BoardElement | null)[];
@@ -74,10 +74,10 @@ const chart: Diagram = (f, s) => {
     const radius = Math.min(0.016 * f.h, f.label * 0.32);
     const pts = data.map((d, i) => [xa + ((xb - xa) * i) / (n - 1), plotBottom - ((plotBottom - plotTop) * d.value) / most] as const);
     for (let i = 1; i < n; i++) els.push(lineEl('line', pts[i - 1][0], pts[i - 1][1], pts[i][0], pts[i][1], 'accent'));
-    const colW = (xb - xa) / Math.max(1, n - 1);
+    const colW = Math.min((xb - xa) / Math.max(1, n - 1), 2 * (xa - f.x0));
     data.forEach((d, i) => {
       const [x, y] = pts[i];
-      els.push(circleEl(x, y, radius, 'accent', 'series:0'));
+      els.push(circleEl(x, y, radiusOf(f, radius), 'accent', 'series:0'));
       els.push(textEl('title', formatValue(d.value, unit), { x: x - colW / 2, y: y - radius - valH, w: colW, h: valH, size: f.label, align: 'center', valign: 'bottom' }));
       els.push(textEl('text', d.label, { x: x - colW / 2, y: plotBottom + radius, w: colW, h: valH, size: f.label * 0.9, align: 'center' }));
     });
@@ -146,7 +146,7 @@ function pie(f: Frame, all: readonly { label: string; value: number }[], unit: s
     texts.forEach((t, i) => {
       const x = f.x0 + (i % cols) * cw;
       const y = ly + Math.floor(i / cols) * row;
-      els.push(circleEl(x + 0.02 * f.w, y + row / 2, dot, 'ink', `series:${i}`));
+      els.push(circleEl(x + 0.02 * f.w, y + row / 2, radiusOf(f, dot), 'ink', `series:${i}`));
       els.push(textEl('text', t, { x: x + 0.05 * f.w, y, w: cw - 0.05 * f.w, h: row, size: f.label, align: 'left', valign: 'middle' }));
     });
   } else {
@@ -155,7 +155,7 @@ function pie(f: Frame, all: readonly { label: string; value: number }[], unit: s
     const ly = y0 + (space - row * data.length) / 2;
     texts.forEach((t, i) => {
       const y = ly + i * row;
-      els.push(circleEl(lx, y + row / 2, dot, 'ink', `series:${i}`));
+      els.push(circleEl(lx, y + row / 2, radiusOf(f, dot), 'ink', `series:${i}`));
       els.push(textEl('text', t, { x: lx + 0.03 * f.w, y, w: f.x1 - lx - 0.03 * f.w, h: row, size: f.label, align: 'left', valign: 'middle' }));
     });
   }
@@ -219,7 +219,7 @@ const mindmap: Diagram = (f, s) => {
   const clearance = Math.min(...places.map((p) => Math.hypot((p.x - cx) * f.ratio, p.y - cy) - nodeH / 2));
   const r = Math.max(0.06 * f.h, Math.min(0.6 * clearance, 0.2 * f.h));
   const rw = sq(f, r);
-  const els: BoardElement[] = [circleEl(cx, cy, r, 'accent', 'series:0')];
+  const els: BoardElement[] = [circleEl(cx, cy, radiusOf(f, r), 'accent', 'series:0')];
   const ct = textEl('title', centre, { x: cx - rw * 0.9, y: cy - r * 0.9, w: rw * 1.8, h: r * 1.8, size: f.label * 1.18, align: 'center', valign: 'middle' });
   if (ct) els.push(ct);
   for (const p of places) {
@@ -262,7 +262,6 @@ const cycle: Diagram = (f, s) => {
       const t = 1 - (i + 0.5) / secondRun;
       centres.push(f.tall ? [f.x1 - nodeW / 2, f.y0 + t * f.h] : [f.x0 + t * f.w, f.y1 - nodeH / 2]);
     }
-    if (f.tall) centres = [...centres.slice(0, firstRun).reverse(), ...centres.slice(firstRun).reverse()];
   }
   const els: (BoardElement | null)[] = [...top.els];
   if (middle) els.push(textEl('title', middle, { x: f.cx - 0.18 * f.w, y: cy - 0.1 * f.h, w: 0.36 * f.w, h: 0.2 * f.h, size: f.head, align: 'center', valign: 'middle' }));
@@ -382,7 +381,7 @@ const venn: Diagram = (f, s) => {
     const d = 0.62 * r;
     const centres: [number, number][] = f.tall ? [[f.cx, cy - d], [f.cx, cy + d]] : [[f.cx - d / f.ratio, cy], [f.cx + d / f.ratio, cy]];
     centres.forEach(([x, y], i) => {
-      els.push(circleEl(x, y, r, 'ink', `tint:${i}`));
+      els.push(circleEl(x, y, radiusOf(f, r), 'ink', `tint:${i}`));
       const out = i === 0 ? -1 : 1;
       const lw = sq(f, r);
       if (f.tall) els.push(textEl('text', sets[i], { x: f.x0, y: y + out * r * 0.55 - lh / 2, w: f.w, h: lh, size: f.label, align: 'center', valign: 'middle' }));
@@ -398,7 +397,7 @@ const venn: Diagram = (f, s) => {
     const a = (deg * Math.PI) / 180;
     const x = f.cx + (Math.cos(a) * d) / f.ratio;
     const y = cy + Math.sin(a) * d;
-    els.push(circleEl(x, y, r, 'ink', `tint:${i}`));
+    els.push(circleEl(x, y, radiusOf(f, r), 'ink', `tint:${i}`));
     const lx = f.cx + (Math.cos(a) * (d + 0.5 * r)) / f.ratio;
     const ly = cy + Math.sin(a) * (d + 0.5 * r);
     const lw = sq(f, 0.9 * r);
@@ -475,7 +474,7 @@ function quizFor(language: string): Diagram {
       els.push(textEl('title', letters[i], { x: f.x0, y, w: lw, h: row, size: f.head, align: 'center', valign: 'middle', color: 'accent' }));
       els.push(textEl('text', o, { x: f.x0 + lw + 0.02 * f.w, y, w: colW - lw - 0.12 * f.w, h: row, size: f.label * 1.1, align: 'left', valign: 'middle', role: `quiz:option:${i}` }));
       if (answer === i) {
-        els.push({ ...circleEl(f.x0 + lw / 2, y + row / 2, row * 0.42, 'accent'), role: `quiz:answer:${i}` });
+        els.push({ ...circleEl(f.x0 + lw / 2, y + row / 2, radiusOf(f, row * 0.42), 'accent'), role: `quiz:answer:${i}` });
         const ck = sq(f, row * 0.6);
         els.push(picEl('check', f.x0 + colW - ck - 0.02 * f.w, y + row * 0.2, ck, row * 0.6));
       }

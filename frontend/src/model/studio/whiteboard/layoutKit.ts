@@ -126,6 +126,9 @@ export const lineEl = (type: 'line' | 'arrow' | 'underline', x1: number, y1: num
   return el;
 };
 
+/** A radius `v` frame heights long as the fraction of the frame's shorter side that circles take. */
+export const radiusOf = (f: Frame, v: number): number => v / Math.min(1, f.ratio);
+
 export const circleEl = (cx: number, cy: number, r: number, color?: string, fill?: string): BoardElement => {
   const el: BoardElement = { type: 'circle', cx: r4(cx), cy: r4(cy), r: r4(r) };
   if (color) el.color = color;
