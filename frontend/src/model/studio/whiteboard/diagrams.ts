@@ -423,7 +423,8 @@ const equation: Diagram = (f, s) => {
   const x = side ? f.x0 : f.cx - width / 2;
   const y = top.end + (space - height - textH - picH - 0.03 * f.h) / 2;
   const els: (BoardElement | null)[] = [...top.els];
-  els.push({ type: 'math', latex, text: latex, x: r4(x + width / 2), y: r4(y), w: r4(width), h: r4(height), max_w: r4(width), size: r4(Math.min(height / f.line, f.title * 1.2)), align: 'center' });
+  // Left-aligned, so that x is the box's left edge whether the box or the text keys are read.
+  els.push({ type: 'math', latex, text: latex, x: r4(x), y: r4(y), w: r4(width), h: r4(height), max_w: r4(width), size: r4(Math.min(height / f.line, f.title * 1.2)), align: 'left' });
   els.push(textEl('text', text, { x, y: y + height + 0.03 * f.h, w: width, h: textH, size: f.label * 1.15, align: 'center', valign: 'top' }));
   if (visual && side) {
     const px = f.x0 + width + 0.04 * f.w;

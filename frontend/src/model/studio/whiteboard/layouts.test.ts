@@ -87,6 +87,17 @@ describe('layoutBoard', () => {
           expect(v, `${String(e.type)}.${k}`).toBeLessThanOrEqual(1.001);
           expect(Math.round(v * 10000) / 10000).toBe(v);
         }
+        if (e.w !== undefined) expect(num(e, 'x') + num(e, 'w')).toBeLessThanOrEqual(1.001);
+        if (e.h !== undefined && e.type !== 'title' && e.type !== 'text') expect(num(e, 'y') + num(e, 'h')).toBeLessThanOrEqual(1.001);
+        if (e.type === 'circle') {
+          // r is a fraction of the shorter side: in frame heights, r × min(1, ratio).
+          const ratio = frameOf(aspect, false, false, 'en').ratio;
+          const r = num(e, 'r') * Math.min(1, ratio);
+          expect(num(e, 'cy') - r).toBeGreaterThanOrEqual(-0.001);
+          expect(num(e, 'cy') + r).toBeLessThanOrEqual(1.001);
+          expect(num(e, 'cx') * ratio - r).toBeGreaterThanOrEqual(-0.001);
+          expect(num(e, 'cx') * ratio + r).toBeLessThanOrEqual(ratio + 0.001);
+        }
       }
     },
   );
