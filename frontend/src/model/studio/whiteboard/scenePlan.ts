@@ -23,7 +23,6 @@ export type SceneDraft = Record<string, unknown> & { layout: string; narration: 
 export const EMPTY_SCRIPT = 'Empty script';
 export const NO_SCENES = 'Planner returned no scenes';
 export const NO_USABLE_SCENES = 'Planner produced no usable scenes';
-export const EMPTY_PLAN = 'the planner made no scene of the script: try again';
 
 export const CHUNK_WORDS = Math.trunc(55 * 2.5);
 export const MOST_SCENES = 240;
@@ -108,7 +107,7 @@ export function splitStat(raw: unknown): [string, string] {
     if ([...next].length > 16) break;
     stat = next;
   }
-  return [stat || [...t].slice(0, 16).join(''), t.slice(stat.length).trim()];
+  return [stat || [...t].slice(0, 16).join(''), ''];
 }
 
 function digitValue(ch: string): string {

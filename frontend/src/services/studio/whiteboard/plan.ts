@@ -143,7 +143,7 @@ export async function planWhiteboard(options: PlanOptions): Promise<PlannedScene
 
   const firstChunk = await planChunk(0);
   const rest = await pooled(chunks.slice(1).map((_, i) => () => planChunk(i + 1)), IN_FLIGHT);
-  const drafts = [firstChunk, ...rest].flat();
+  const drafts = [firstChunk, ...rest].flat().filter((d) => d.narration.trim() !== '');
 
   const laid = drafts.map((draft, index) => ({ layout: draft.layout, narration: draft.narration, elements: elementsOf(draft, index) }));
   varyPoses(laid);
