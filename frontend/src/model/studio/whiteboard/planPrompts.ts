@@ -1,7 +1,7 @@
 // What the whiteboard planner asks its language model: the storyboard director's prompt and request,
 // and the drawing check's prompt, lines and how its answer renames drawings.
 
-import { MOODS, POSES, ROLES, readCastName } from './cast';
+import { MOODS, POSES, type Pose, ROLES, readCastName } from './cast';
 import { ABSTRACTIONS, slugOf } from './scenePlan';
 import type { BoardElement } from './layoutKit';
 import { ART_NAMES, GROUP_NAMES, ICON_NAMES, LIBRARY_NAMES, tablerSet } from './library';
@@ -29,6 +29,13 @@ export const JUDGE_SCHEMA = {
 };
 
 const FIGURE_ART = ['chart-up', 'checklist', 'document-stack', 'globe-connect', 'growth-arrow', 'handshake', 'laptop-open', 'phone-hand', 'shield-check', 'speech-pair', 'target-arrow'];
+
+const ACTIONS: readonly (readonly [Pose, string])[] = [
+  ['walk', 'going somewhere'], ['run', 'late, in a hurry'], ['jump', 'excited, a win'], ['sit', 'waiting, resting'], ['type', 'working at a computer'],
+  ['phone', 'scrolling, texting'], ['call', 'on a phone call'], ['read', 'studying, a book'], ['hold', 'showing a thing'], ['carry', 'moving a box'],
+  ['coffee', 'a break, mornings'], ['megaphone', 'announcing'], ['magnify', 'searching, checking'], ['clipboard', 'planning, a checklist'],
+];
+const GESTURES = POSES.filter((pose) => !ACTIONS.some(([action]) => action === pose));
 
 export const DIRECTOR_SYSTEM = [
   'You are the storyboard director of a premium hand-drawn whiteboard explainer studio.',
@@ -71,7 +78,9 @@ export const DIRECTOR_SYSTEM = [
   '',
   'VISUALS: every visual is one of:',
   `- a character {"who":<role>,"pose":<pose>,"mood":<mood>}. Roles: ${ROLES.map((r) => (r === 'host' ? "host (the video's protagonist - use them most)" : r)).join(', ')}. The same role is the same person all video.`,
-  `  Poses: ${POSES.join(', ')}. Moods: ${MOODS.join(', ')}.`,
+  `  Gestures: ${GESTURES.join(', ')}.`,
+  `  Actions: ${ACTIONS.map(([pose, hint]) => `${pose} (${hint})`).join(', ')}.`,
+  `  Moods: ${MOODS.join(', ')}.`,
   '  Match the line: scrolling at night -> phone; late -> run; working -> type; explaining -> present; unsure -> think; a win -> celebrate.',
   `- a library drawing by exact name: ${ICON_NAMES.join(', ')}; figure art: ${FIGURE_ART.join(', ')}; groups: ${[...GROUP_NAMES].join(', ')}.`,
   '- or any concrete thing in 1-3 plain lowercase words: a library of 2,500 professional drawings is searched for it, and anything it lacks is drawn for you. Prefer the SPECIFIC object the sentence is about over a generic symbol; never an abstraction.',

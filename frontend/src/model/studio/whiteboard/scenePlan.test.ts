@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { castOf } from './cast';
 import { PACES } from './paces';
-import { applyJudge, judgeLines, judgeName, planUser } from './planPrompts';
+import { DIRECTOR_SYSTEM, JUDGE_SYSTEM, applyJudge, judgeLines, judgeName, planUser } from './planPrompts';
 import {
   CHUNK_WORDS, MOST_SCENES, type SceneDraft, checkElement, checkedElements, chunkScript, cleanText, fallbackScenes, foldShort, normalizeScene,
   quizAnswer, readNumber, resolveVisual, sceneList, slugOf, splitStat, varyPoses, wantedScenes, withMissingTail, wordsOf,
@@ -276,5 +276,20 @@ describe('the request', () => {
     expect(user).toContain('Your last plan for this narration had 6 scenes, too many to read');
     expect(user).not.toContain("'title' card");
     expect(user).not.toContain("'quote'");
+  });
+});
+
+describe('the prompts', () => {
+  it('hold the sentences the studio relies on', () => {
+    expect(DIRECTOR_SYSTEM.startsWith('You are the storyboard director of a premium hand-drawn whiteboard explainer studio.\nA layout engine places everything for you - you choose WHAT each scene shows, never where.\n')).toBe(true);
+    for (const line of [
+      'Output STRICT JSON only (no markdown, no commentary): {"scenes": [{"narration": "<verbatim excerpt>", "layout": "<layout>", ...slots}]}',
+      '"narration" is VERBATIM, contiguous script text, in order; every word of the script is used exactly once across all scenes. Never rewrite it.',
+      'Titles max 5 words; labels max 5 words; bubble/sign text max 9 words; points max 6 words each; a quote max 14 words.',
+      'Never use the same layout twice in a row.', 'At most one diagram in three scenes.', 'The last scene lands the takeaway (quote, sign or question).',
+      'VARIETY: a video never draws the same object twice unless the story returns to it; every scene shows the viewer something new.',
+      'shield-check', 'clipboard (planning, a checklist)',
+    ]) expect(DIRECTOR_SYSTEM).toContain(line);
+    expect(JUDGE_SYSTEM.startsWith('You check the drawings chosen for a hand-drawn whiteboard explainer against the narration each one sits under.')).toBe(true);
   });
 });
