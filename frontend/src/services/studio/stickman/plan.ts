@@ -117,6 +117,7 @@ export async function askChunk(system: string, chunk: Chunk, number: number, use
         system, user, jsonSchema: SCENES_SCHEMA, schemaName: SCENES_SCHEMA_NAME, maxTokens: CHUNK_ANSWER_TOKENS, temperature: 0.6, effort: 'low',
         stage: 'stickman.chunks', attempts: 1, salvage: keepText, model, signal: options.signal,
       });
+      throwIfStopped(options.signal);
       text = result.text;
     } catch (failure) {
       const fatal = endsPlanning(failure, options.signal);
@@ -197,6 +198,7 @@ export async function planStickman(script: string, options: PlanOptions): Promis
   const ask = (chunk: Chunk, number: number, user: string, signal: AbortSignal) => askChunk(system, chunk, number, user, { ...options, signal });
 
   const answers = await inTurn(chunks, (chunk, k, signal) => ask(chunk, k, chunkUser(chunk, direction ? chunkDirection(direction, chunk) : null), signal), options.signal);
+  throwIfStopped(options.signal);
   const read = readValues(answers.flat(), options, pace.beat_seconds);
   const report = read.report;
   let scenes = read.scenes;
@@ -218,6 +220,7 @@ export async function planStickman(script: string, options: PlanOptions): Promis
     if (read.scenes.length) planned.set(g, coverScript(read.scenes, gap.text, cover)[0]);
   }
 
+  throwIfStopped(options.signal);
   const [covered, statistics] = coverScript(scenes, script, { ...cover, plannedGaps: planned });
   report.cover = statistics;
   if (direction) applyDirection(covered, direction);
