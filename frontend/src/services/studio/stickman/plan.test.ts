@@ -182,6 +182,20 @@ describe('planStickman', () => {
     expect(stopped.requests.length).toBeLessThanOrEqual(3);
   });
 
+  it('treats the narration as a numbered list when its style or the look\'s script style is one', async () => {
+    const listLook = model(() => '{}', perSentence);
+    await plan(listLook, { look: 'psych_paper' });
+    expect(listLook.requests[0].user).not.toContain('NARRATION STYLE');
+    expect(listLook.requests[1].system).toContain('THIS NARRATION IS A NUMBERED LIST.');
+    const story = model(() => '{}', perSentence);
+    await plan(story, { look: 'storytime' });
+    expect(story.requests[1].system).not.toContain('THIS NARRATION IS A NUMBERED LIST.');
+    const styled = model(() => '{}', perSentence);
+    await plan(styled, { look: 'storytime', style: 'list' });
+    expect(styled.requests[0].user).toContain('NARRATION STYLE: Numbered list: ');
+    expect(styled.requests[1].system).toContain('THIS NARRATION IS A NUMBERED LIST.');
+  });
+
   it('gives an empty script no scenes', async () => {
     const m = model(null, perSentence);
     const [scenes, report] = await planStickman('  \n ', { llm: m.llm, catalogue });

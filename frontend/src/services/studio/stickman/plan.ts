@@ -61,13 +61,13 @@ export class CountingLimiter {
 const reasonOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 const log = (options: PlanOptions, level: PlanLogLevel, event: string, fields: Record<string, unknown>) => options.logger?.({ level, event, fields });
 const keepText = (text: string) => text;
+const styleNamed = (key: string | undefined) => (key && Object.hasOwn(SCRIPT_STYLES, key) ? SCRIPT_STYLES[key] : null);
 
 /** The director's plan of the whole video, or null when it made none. */
 export async function directVideo(script: string, options: PlanOptions): Promise<Direction | null> {
   const sentences = sentencesOf(script);
   if (sentences.length === 0) return null;
-  const style = options.style && Object.hasOwn(SCRIPT_STYLES, options.style) ? SCRIPT_STYLES[options.style] : null;
-  const user = directorUser(sentences, { language: options.language, aspect: options.aspect, style, look: lookNamed(options.look), pace: paceNamed(options.pace) });
+  const user = directorUser(sentences, { language: options.language, aspect: options.aspect, style: styleNamed(options.style), look: lookNamed(options.look), pace: paceNamed(options.pace) });
   let text: string;
   try {
     throwIfStopped(options.signal);
@@ -189,8 +189,8 @@ export async function planStickman(script: string, options: PlanOptions): Promis
   if (chunks.length === 0) return [[], new PlanReport()];
   const pace = paceNamed(options.pace);
   const look = lookNamed(options.look);
-  const style = options.style && Object.hasOwn(SCRIPT_STYLES, options.style) ? SCRIPT_STYLES[options.style] : null;
-  const titledPoints = style?.titled_points ?? false;
+  // The narration is a numbered list when its style, else the look's script style, says so.
+  const titledPoints = (styleNamed(options.style) ?? styleNamed(look.script_style))?.titled_points ?? false;
   const direction = options.director === false ? null : await directVideo(script, options);
   const system = chunkSystem({
     catalogue: options.catalogue, pace, aspect: options.aspect, titledPoints, look, language: options.language, directorBlock: direction ? directorBlock(direction) : null,
