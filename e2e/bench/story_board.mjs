@@ -8,7 +8,7 @@
 import http from 'node:http';
 import { loadavg } from 'node:os';
 
-import { measurer } from '../lib/bench.mjs';
+import { measurer, timedPageRuns } from '../lib/bench.mjs';
 import { answerJson, closeServer, listenLocal, readBody } from '../lib/local-servers.mjs';
 import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
@@ -56,21 +56,10 @@ try {
   await durira.page.goto(`${durira.origin}/no-editor-here`);
   await durira.page.evaluate(await pageScript('storyEntry.ts'));
   const measure = measurer(durira);
-  const runs = await measure(async ({ runs, script }) => {
-    const out = [];
-    for (let run = 0; run <= runs; run += 1) {
-      const tasks = [];
-      const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
-      observer.observe({ type: 'longtask' });
-      const board = await globalThis.__story.board({ writer: 'ollama', script, seconds: 300, look: 'cosmos', pacing: 'balanced', shape: '9:16' });
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      observer.disconnect();
-      if (board.failure) throw new Error(board.failure);
-      // The first run warms the engine up and is not counted.
-      if (run > 0) out.push({ ...board.timing, longest: Math.max(0, ...tasks), scenes: board.scenes.length, pictures: board.plan.pictures.length });
-    }
-    return out;
-  }, { runs: RUNS, script: SCRIPT });
+  const ask = { writer: 'ollama', script: SCRIPT, seconds: 300, look: 'cosmos', pacing: 'balanced', shape: '9:16' };
+  const runs = (await timedPageRuns(measure, { space: '__story', name: 'board', ask, runs: RUNS })).map(({ answer, longest }) => ({
+    ...answer.timing, longest, scenes: answer.scenes.length, pictures: answer.plan.pictures.length,
+  }));
 
   const page = median(runs.map((r) => r.pageMs));
   const requests = median(runs.map((r) => r.requestMs));
