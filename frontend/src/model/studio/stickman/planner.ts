@@ -31,7 +31,7 @@ const EXAMPLE_SCENE = {
   background: 'room',
   location: 'a glass-walled office with a big desk',
   camera: 'push_in',
-  caption: 'THE BIG ASK',
+  caption: 'AT MOST 4 WORDS',
   characters: [
     { id: 'hero', action: 'idle', start: 0, end: 4.2, x: 0.4, y: 0.96, scale: 0.66, facing: 'right', expression: 'worried', gesture: 'sincere', marks: ['sweat'], look: 'hair:long;acc:none;build:adult' },
     { id: 'boss', action: 'sit', start: 0, end: 2.4, x: 0.68, y: 0.96, scale: 0.66, facing: 'left', expression: 'neutral', situation: 'sit_at_desk' },
@@ -50,16 +50,16 @@ export function plannerPrompt(catalogue: PromptCatalogue, pace: Pace): string {
     const kind = catalogue.isLoop(name) ? ' (loops — good for any duration)' : catalogue.travels(name) ? ' (travels)' : '';
     return `- ${name}: ${catalogue.describe(name)}${kind}`;
   });
-  const situations = Object.entries(SITUATIONS)
-    .filter(([, s]) => s.props.length > 0 || s.held)
-    .map(([name, s]) => `- ${name}: ${s.action}${s.gesture ? ` with ${s.gesture}` : ''}${s.props.length ? `, brings ${s.props.map(([p]) => p).join(' and ')}` : ''}`);
+  const situations = Object.entries(SITUATIONS).map(([name, s]) => {
+    const parts = [`action ${s.action}`, s.gesture ? `gesture ${s.gesture}` : '', s.props.length ? `brings ${s.props.map(([p]) => p).join(', ')}` : '', s.marks.length ? `mark ${s.marks.join(', ')}` : ''];
+    return `- ${name}: ${parts.filter(Boolean).join('; ')}`;
+  });
   const [low, high] = pace.scene_seconds;
   return [
     'You are a storyboard artist for viral stick-figure animation. You turn narration into fully staged scenes that a renderer draws exactly as written.',
     '',
     'Return ONLY a JSON array. No prose, no markdown fence. One object per scene, like this:',
     JSON.stringify([EXAMPLE_SCENE]),
-    'A caption is AT MOST 4 WORDS.',
     '',
     'ACTIONS — you may use ONLY these names.',
     ...actions,
