@@ -94,7 +94,7 @@ export interface LetteringKit {
   measure(font: string, text: string): number;
   /** Cap and x heights of a family, measured on "H" and "x" at 100 px. */
   heights(family: string): { cap: number; x: number };
-  /** White text on black: the lines drawn at their baseline origins into a width × height mask. */
+  /** White text on black: each line drawn from its origin (left edge, line top; baseline at the font's ascent below it) into a width × height mask. */
   draw(font: string, lines: readonly string[], origins: readonly (readonly [number, number])[], size: readonly [number, number], rtl: boolean): Uint8Array;
 }
 

@@ -8,7 +8,7 @@ import { resize } from '../image/resize';
 import { type Drawable, type Lettering, type LetteringKit, type PenMark, type PenPath } from './drawables';
 import { type Element, type ElementContext } from './elements';
 import { colourWithAlpha } from './inkRun';
-import { candidateFamilies, FALLBACK_FAMILY, fontFamilyList, RTL_SCRIPTS, scriptOf, TALL_SCRIPTS } from './scripts';
+import { candidateFamilies, FALLBACK_FAMILY, fallbackFamilies, fontFamilyList, RTL_SCRIPTS, scriptOf, TALL_SCRIPTS } from './scripts';
 import { angles, given, jitter, linspace, makeStroke, num, type Pt, type Stroke } from './strokes';
 import { textureAlpha } from './texture';
 
@@ -60,8 +60,7 @@ export interface LetterRequest {
 /** The families of a text that the kit has, the canvas's sans-serif when none. */
 export function letteringFamilies(text: string, c: Pick<ElementContext, 'style' | 'kit'>): { families: string[]; script: string | null } {
   const script = scriptOf(text, c.style.language);
-  const families = candidateFamilies(script, c.style).filter((f) => c.kit.has(f));
-  families.push(FALLBACK_FAMILY);
+  const families = [...new Set([...candidateFamilies(script, c.style), ...fallbackFamilies(text)])].filter((f) => f === FALLBACK_FAMILY || c.kit.has(f));
   return { families, script };
 }
 
@@ -281,7 +280,7 @@ export function letterText(el: Element, kind: string, c: ElementContext, default
     limit = Math.trunc(Math.min(Math.max(num(el, 'max_w', 0.86), 0.3), Math.max(0.3, room)) * W);
   }
   const { families, script } = letteringFamilies(text, c);
-  if (isLatinLike(script) && families[0] !== FALLBACK_FAMILY) px = Math.trunc(px * opticalScale(c.kit.heights(families[0])));
+  if (isLatinLike(script) && families[0] !== FALLBACK_FAMILY && families.length > 0) px = Math.trunc(px * opticalScale(c.kit.heights(families[0])));
   const hGiven = given(el, 'h');
   const h = hGiven ? num(el, 'h', 0) : 0;
   const minPx = given(el, 'min_size') ? Math.max(10, Math.trunc(num(el, 'min_size', 0) * H)) : Math.max(10, Math.trunc(0.55 * px));

@@ -1,4 +1,5 @@
 // Which script a text is written in, and the font families its lettering tries, in order.
+import { scriptFamilies } from '../../../fonts/fontRegistry';
 import { type DrawingStyle } from '../boardStyles';
 
 export const RTL_SCRIPTS = new Set(['ur', 'ar', 'he', 'dv']);
@@ -71,6 +72,9 @@ const PEN_FONTS: Readonly<Record<string, readonly string[]>> = {
 
 /** The page's last resort for any script: the canvas's own sans-serif face. */
 export const FALLBACK_FAMILY = 'sans-serif';
+
+/** The page's fallback families for a text: the script faces its characters need, then the system faces. */
+export const fallbackFamilies = (text: string): string[] => [...scriptFamilies(text), 'Segoe UI', 'Arial', FALLBACK_FAMILY];
 
 /** Every family a lettering of this script may try, loaded or not, without repeats. */
 export function candidateFamilies(script: string | null, style: Pick<DrawingStyle, 'font_path' | 'hand_family' | 'pen'>): string[] {

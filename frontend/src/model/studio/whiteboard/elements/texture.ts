@@ -22,7 +22,7 @@ export interface TextureSpec {
  */
 export function textureAlpha(alpha: Uint8Array, w: number, h: number, spec: TextureSpec, rng: Pcg64Random): void {
   if (w <= 0 || h <= 0) return;
-  const scale = new Float32Array(w * h).fill(1);
+  const scale = new Float64Array(w * h).fill(1);
   if (spec.texture > 0) {
     const [gw, gh] = textureGrid(w, h, spec.cell);
     const grid = new Uint8Array(gw * gh);
