@@ -126,6 +126,17 @@ describe('element kinds', () => {
     expect(speech.some((d) => d.type === 'lettering')).toBe(true);
   });
 
+  it('infinite numbers fail the element; far-off ends and huge sizes stay bounded', () => {
+    expect(() => draw({ type: 'arrow', x2: 'inf' })).toThrow('not a number: inf');
+    expect(() => draw({ type: 'text', text: 'x', size: '-Infinity' })).toThrow(ElementError);
+    const [shaft] = strokes(draw({ type: 'arrow', x1: 0, x2: 1e9 }));
+    expect(shaft.points.length / 2).toBe(4096);
+    expect(strokes(draw({ type: 'line', x1: -1e12, x2: 1e12 }))[0].points.length / 2).toBe(4096);
+    const big = elementDrawables({ type: 'title', text: 'Big', size: 1e6 }, 400, 300, style, Pcg64Random.seeded(1), kit, [], 0);
+    expect(big).toHaveLength(1);
+    expect(big[0].type === 'lettering' && big[0].px).toBeLessThanOrEqual(300);
+  });
+
   it('art and unknown types draw nothing', () => {
     expect(draw({ type: 'art' })).toEqual([]);
     expect(draw({ type: 'hologram' })).toEqual([]);

@@ -9,7 +9,7 @@ import { svgPolylines } from '../svg';
 import { type Drawable, type LetteringKit } from './drawables';
 import { fittedText, letterBullet, letterText } from './lettering';
 import {
-  angles, baseWidth, cutLine, drawingWidth, given, jitter, jitteredLine, linspace, makeStroke, num, type Pt, type Stroke,
+  angles, baseWidth, cutLine, drawingWidth, given, jitter, jitteredLine, linspace, makeStroke, MAX_LINE_POINTS, num, type Pt, type Stroke,
 } from './strokes';
 
 export type Element = Readonly<Record<string, unknown>>;
@@ -217,7 +217,7 @@ function arrow(a: Pt, b: Pt, color: Rgb, width: number, c: ElementContext): Stro
   const L = Math.hypot(dx, dy) || 1;
   const bend = Math.min(0.02 * c.H, 0.08 * L) * (c.rng.random() < 0.5 ? 1 : -1);
   const ctl: Pt = [(a[0] + b[0]) / 2 + (-dy / L) * bend, (a[1] + b[1]) / 2 + (dx / L) * bend];
-  const n = Math.max(8, Math.trunc(L / 12));
+  const n = Math.min(MAX_LINE_POINTS, Math.max(8, Math.trunc(L / 12)));
   const curve = linspace(n, (t): Pt => [
     (1 - t) * (1 - t) * a[0] + 2 * (1 - t) * t * ctl[0] + t * t * b[0],
     (1 - t) * (1 - t) * a[1] + 2 * (1 - t) * t * ctl[1] + t * t * b[1],

@@ -2,7 +2,7 @@
 // path traced letter by letter on the full-size mask, then reduced, textured and placed on the panel.
 import { colourOf, inkGrain, inkTexture, type Rgb } from '../boardStyles';
 import { findContours } from '../image/contours';
-import { type GrayImage } from '../image/gray';
+import { type GrayImage, imageFits } from '../image/gray';
 import { connectedComponents, distanceTransform } from '../image/regions';
 import { resize } from '../image/resize';
 import { type Drawable, type Lettering, type LetteringKit, type PenMark, type PenPath } from './drawables';
@@ -91,6 +91,7 @@ export function wrapWords(text: string, limit: number, measure: (t: string) => n
 }
 
 const THRESHOLD = 110;
+const MAX_CANVAS_SIDE = 16384;
 const MIN_LETTER_PIXELS = 24;
 const CONTOUR_STEP = 4;
 
@@ -108,6 +109,8 @@ function build(req: LetterRequest, px: number, families: string[], script: strin
   const widest = Math.max(...widths);
   const w = Math.ceil(widest + 2 * pad);
   const h = Math.ceil(lines.length * lineH + 2 * pad);
+  // A mask larger than any image routine takes would only fail the canvas: such text draws nothing.
+  if (!(w > 0 && h > 0) || !imageFits(w, h) || w > MAX_CANVAS_SIDE || h > MAX_CANVAS_SIDE) return null;
   const rtl = script !== null && RTL_SCRIPTS.has(script);
   const origins = lines.map((_, i): [number, number] => [pad + (widest - widths[i]) / 2, pad + i * lineH]);
   const mask = kit.draw(font, lines, origins, [w, h], rtl);
@@ -281,6 +284,8 @@ export function letterText(el: Element, kind: string, c: ElementContext, default
   }
   const { families, script } = letteringFamilies(text, c);
   if (isLatinLike(script) && families[0] !== FALLBACK_FAMILY && families.length > 0) px = Math.trunc(px * opticalScale(c.kit.heights(families[0])));
+  // No lettering is taller than its panel.
+  px = Math.min(px, Math.max(10, Math.trunc(H)));
   const hGiven = given(el, 'h');
   const h = hGiven ? num(el, 'h', 0) : 0;
   const minPx = given(el, 'min_size') ? Math.max(10, Math.trunc(num(el, 'min_size', 0) * H)) : Math.max(10, Math.trunc(0.55 * px));

@@ -35,7 +35,8 @@ export function num(el: Readonly<Record<string, unknown>>, key: string, fallback
   const v = el[key];
   if (v === undefined || v === null) return fallback;
   const n = typeof v === 'number' || typeof v === 'boolean' || typeof v === 'string' ? pyFloat(v) : null;
-  if (n === null || Number.isNaN(n)) throw new ElementError(v);
+  // Infinities and NaN would run the point counts away; they are no usable numbers either.
+  if (n === null || !Number.isFinite(n)) throw new ElementError(v);
   return n;
 }
 
@@ -114,9 +115,12 @@ export function movingAverage(values: Float64Array, k: number): Float64Array {
   return out;
 }
 
+/** The most points a hand-drawn line gets, so a line far off the panel cannot exhaust memory. */
+export const MAX_LINE_POINTS = 4096;
+
 /** A straight segment cut into max(2, trunc(length / 14)) evenly spaced points. */
 export function cutLine(a: Pt, b: Pt): Pt[] {
-  const n = Math.max(2, Math.trunc(Math.hypot(b[0] - a[0], b[1] - a[1]) / 14));
+  const n = Math.min(MAX_LINE_POINTS, Math.max(2, Math.trunc(Math.hypot(b[0] - a[0], b[1] - a[1]) / 14)));
   return linspace(n, (t) => [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t]);
 }
 
