@@ -111,12 +111,15 @@ function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: nu
   return { type: 'wash', width: w, height: h, image: { width: w, height: h, channels: 4, data }, ramp, x: ox + x0, y: oy + y0, mode: washMode(style) };
 }
 
-/** What a flood fill from the corner does not reach: the drawing's inside, lines included. */
+/**
+ * What a flood fill from the corner does not reach, less the outline itself: the drawing's inside, which
+ * the caller then grows under the lines or shrinks inside them.
+ */
 function interiorOf(closed: GrayImage): GrayImage {
   const fill = { width: closed.width, height: closed.height, data: closed.data.slice() };
   floodFill(fill, 0, 0, 128);
   const out = blankImage(closed.width, closed.height);
-  for (let i = 0; i < out.data.length; i++) out.data[i] = fill.data[i] === 128 ? 0 : 255;
+  for (let i = 0; i < out.data.length; i++) out.data[i] = fill.data[i] === 128 || closed.data[i] !== 0 ? 0 : 255;
   return out;
 }
 
