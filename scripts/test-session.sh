@@ -2,7 +2,7 @@
 # Runs the tests inside a private D-Bus session with an unlocked keyring and a virtual display.
 # With arguments, runs that one command in the same surroundings instead of the whole suite, e.g.
 #   dbus-run-session -- scripts/test-session.sh node --test e2e/tests/media-tab.test.mjs
-# DURIRA_BROWSER_SHARDS (default 1) sets how many browser test files run at once, each shard in a session of its own.
+# DURIRA_BROWSER_SHARDS (default 2) sets how many browser test files run at once, each shard in a session of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -59,7 +59,7 @@ timed() {
 
 browser_tests() {
   (cd e2e && { cmp -s package-lock.json node_modules/.durira-lock 2>/dev/null || { npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.durira-lock; }; }) || return 1
-  local shards=${DURIRA_BROWSER_SHARDS:-1} times=build/browser-test-times.tsv queue=$scratch/browser-queue logs=$scratch/browser-logs
+  local shards=${DURIRA_BROWSER_SHARDS:-2} times=build/browser-test-times.tsv queue=$scratch/browser-queue logs=$scratch/browser-logs
   mkdir "$logs"
   # The longest files first, by the last run's times (only the order depends on them); files without a time lead.
   local -A took=()
