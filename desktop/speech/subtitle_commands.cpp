@@ -35,14 +35,17 @@ void subtitles_save(app::App& app, Call call) {
   ASSIGN_OR_RETURN(auto name, call.text("name"), call.rejecter());
   ASSIGN_OR_RETURN(auto kind_text, call.text("kind"), call.rejecter());
   ASSIGN_OR_RETURN(auto text, call.text("text"), call.rejecter());
+  // The dialog's title: what is being saved (captions unless the page says otherwise).
+  ASSIGN_OR_RETURN(auto title, call.optional_text("title"), call.rejecter());
   const Kind* kind = nullptr;
   for (const Kind& k : kKinds)
     if (k.name == kind_text) kind = &k;
   if (!kind) return call.reject("a file is saved as srt, vtt or txt, not " + kind_text);
   app.blocking.post(
-      [kind, name = std::move(name), text = std::move(text), owned = std::make_shared<Call>(std::move(call))] {
+      [kind, name = std::move(name), text = std::move(text), title = std::move(title).value_or("Save captions"),
+       owned = std::make_shared<Call>(std::move(call))] {
         Call& call = *owned;
-        host::SaveDialog dialog{"Save captions",
+        host::SaveDialog dialog{title,
                                 suggested_subtitle_name(name, kind->name),
                                 std::nullopt,
                                 {{std::string(kind->filter), {std::string(kind->name)}}}};

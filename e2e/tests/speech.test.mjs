@@ -399,6 +399,7 @@ describe('subtitle files through the dialogs', () => {
       [{ name: ' Trip ', kind: 'srt' }, 'notes', 'notes.srt', 'Trip.srt'],
       [{ name: 'a/b', kind: 'txt' }, 'notes.txt', 'notes.txt', 'a_b.txt'],
       [{ name: 'Trip', kind: 'srt' }, 'notes.txt', 'notes.txt.srt', 'Trip.srt'],
+      [{ name: 'Story credits', kind: 'txt', title: 'Save the credits' }, 'credits', 'credits.txt', 'Story credits.txt'],
     ];
     for (const [args, chosen, saved, suggested] of saves) {
       await answer(path.join(target, chosen));
@@ -407,10 +408,10 @@ describe('subtitle files through the dialogs', () => {
       assert.equal(answerValue.value, path.join(target, saved));
       assert.equal(await readFile(path.join(target, saved), 'utf8'), text);
       const request = (await asked()).at(-1);
-      assert.equal(request.title, 'Save captions');
+      assert.equal(request.title, args.title ?? 'Save captions');
       assert.equal(request.defaultName, suggested);
     }
-    assert.deepEqual((await readdir(target)).sort(), ['captions.VTT', 'notes.srt', 'notes.txt', 'notes.txt.srt']);
+    assert.deepEqual((await readdir(target)).sort(), ['captions.VTT', 'credits.txt', 'notes.srt', 'notes.txt', 'notes.txt.srt']);
     await answer(null);
     assert.equal((await durira.call('subtitles_save', { name: 'x', kind: 'srt', text: 'y' })).value, null);
   });

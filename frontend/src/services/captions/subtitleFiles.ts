@@ -15,14 +15,14 @@ import type { CommandCaller } from '../project/projectHost';
 export interface SubtitleFiles {
   /** The chosen file's name and text, or null when the dialog was cancelled. */
   open(): Promise<OpenedFile | null>;
-  /** The saved file's path, or null when the dialog was cancelled. */
-  save(name: string, kind: SubtitleKind, text: string): Promise<string | null>;
+  /** The saved file's path, or null when the dialog was cancelled; `title` names the dialog ("Save captions" unless given). */
+  save(name: string, kind: SubtitleKind, text: string, title?: string): Promise<string | null>;
 }
 
 export function createSubtitleFiles(caller: Pick<CommandCaller, 'invoke'> = ipc()): SubtitleFiles {
   return {
     open: () => caller.invoke('subtitles_open'),
-    save: (name, kind, text) => caller.invoke('subtitles_save', { name, kind, text }),
+    save: (name, kind, text, title) => caller.invoke('subtitles_save', title === undefined ? { name, kind, text } : { name, kind, text, title }),
   };
 }
 

@@ -202,7 +202,7 @@ export interface Commands {
   speech_recognise: RawCall<{ 'x-durira-pack': string; 'x-durira-language': string }, Recognised>;
   speech_end: JsonCall<NoArgs, null>;
   subtitles_open: JsonCall<NoArgs, OpenedSubtitles | null>;
-  subtitles_save: JsonCall<{ name: string; kind: SubtitleKind; text: string }, string | null>;
+  subtitles_save: JsonCall<{ name: string; kind: SubtitleKind; text: string; title?: string }, string | null>;
 
   /** The take: a little-endian 32-bit length, that many bytes of JSON facts, then the WAV file. */
   voice_speak: JsonCall<{ text: string; voice: string; speed: number; progress: Channel<number> }, Uint8Array>;

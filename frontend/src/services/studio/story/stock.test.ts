@@ -229,7 +229,7 @@ describe('searchAgain and the credits', () => {
     const files = { save: async (...args: unknown[]) => (saved.push(args), '/home/me/Story credits.txt') };
     const scenes = [{ candidates: [clip('pexels', '9', { attribution: { photographer: 'Ana', sourceUrl: 'https://www.pexels.com/video/9/' } })], chosen: { candidate: 0 } }];
     expect(await saveCredits(files, scenes)).toBe('The credits are saved as Story credits.txt.');
-    expect(saved).toEqual([['Story credits', 'txt', 'This story: credits\n\nFootage\nScene 1: by Ana on Pexels, https://www.pexels.com/video/9/\n\nVideos provided by Pexels.\n']]);
+    expect(saved).toEqual([['Story credits', 'txt', 'This story: credits\n\nFootage\nScene 1: by Ana on Pexels, https://www.pexels.com/video/9/\n\nVideos provided by Pexels.\n', 'Save the credits']]);
     expect(await saveCredits({ save: async () => null }, scenes)).toBeNull();
   });
 });

@@ -220,11 +220,12 @@ export async function searchAgain(
 
 export const CREDITS_NAME = 'Story credits';
 export const CREDITS_TITLE = 'This story';
+const CREDITS_DIALOG = 'Save the credits';
 
 const fileName = (path: string) => path.split(/[\\/]/u).filter((part) => part !== '').at(-1) ?? path;
 
 /** "Save the credits…": the credits saved as a text file the user picks; the line to show, or null when cancelled. */
 export async function saveCredits(files: Pick<SubtitleFiles, 'save'>, scenes: readonly SceneFootage[]): Promise<string | null> {
-  const path = await files.save(CREDITS_NAME, 'txt', storyCredits(scenes, CREDITS_TITLE));
+  const path = await files.save(CREDITS_NAME, 'txt', storyCredits(scenes, CREDITS_TITLE), CREDITS_DIALOG);
   return path === null ? null : `The credits are saved as ${fileName(path)}.`;
 }
