@@ -1,6 +1,6 @@
 // The first stage of a layer: the node that draws the clip's content, one class per kind.
 
-import { Container, Graphics, Rectangle, RenderTexture, Sprite, Texture, type Renderer } from 'pixi.js';
+import { CanvasSource, Container, Graphics, Rectangle, RenderTexture, Sprite, Texture, type Renderer } from 'pixi.js';
 import type { RenderLayer, Transform } from '../../model/plan/renderPlan';
 import { IDENTITY_TRANSFORM } from '../../model/plan/renderPlan';
 import { shapeFill } from '../../model/render/colours';
@@ -8,10 +8,13 @@ import { mediaPlacement, plainPlacement, type Placement } from '../../model/rend
 import { generatorProblem } from '../../model/render/generators';
 import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
-import type { DrawContext } from './drawContext';
+import { makeCanvas, type DrawContext } from './drawContext';
+import { CanvasPool, NO_POOL_CANVAS, type PoolCanvas } from './canvasPool';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
 import { PlaneMesh, planesReady } from './videoPlanes';
+
+type GeneratorLayer = Extract<RenderLayer, { kind: 'generator' }>;
 
 export interface Node {
   readonly kind: RenderLayer['kind'];
@@ -139,23 +142,82 @@ export class ShapeNode implements Node {
   }
 }
 
-/** Generated clips are drawn by their studios; until one exists here, its clips show nothing and say why once. */
+/**
+ * Generated clips, drawn by their studios into a canvas of the board's or scene's size, shown through the
+ * clip's transform. A content key that could not be read is refused for good and reported once.
+ */
 export class GeneratorNode implements Node {
   readonly kind = 'generator' as const;
   readonly display = new Container();
-  private refused: string | null = null;
+  private readonly sprite = new Sprite();
+  /** Off-screen canvases for the studios' drawings, shared by whiteboard and stickman. */
+  protected readonly pool = new CanvasPool();
+  private readonly refused = new Set<string>();
+  private canvas: PoolCanvas | null = null;
+  private source: CanvasSource | null = null;
+  private texture: Texture | null = null;
 
-  update(layer: RenderLayer, _picture: Picture | null, _size: FrameSize, context: DrawContext): boolean {
-    if (layer.kind !== 'generator') return false;
-    if (layer.cacheKey !== this.refused) {
-      this.refused = layer.cacheKey;
-      context.problem(generatorProblem(layer.scene));
-    }
+  constructor() {
+    this.display.addChild(this.sprite);
+  }
+
+  update(layer: RenderLayer, _picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
+    if (layer.kind !== 'generator' || this.refused.has(layer.cacheKey)) return false;
+    const drawn = layer.scene.studio === 'whiteboard' ? this.drawWhiteboard(layer, context)
+      : layer.scene.studio === 'stickman' ? this.drawStickman(layer, context)
+      : false;
+    if (!drawn || this.canvas === null) return false;
+    return this.show(size, layer.transform);
+  }
+
+  /** Draws the layer's board into the node's surface; false when nothing is shown this frame. */
+  private drawWhiteboard(layer: GeneratorLayer, context: DrawContext): boolean {
+    return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
+  }
+
+  /** Draws the layer's stickman scene into the node's surface; false when nothing is shown this frame. */
+  private drawStickman(layer: GeneratorLayer, context: DrawContext): boolean {
+    return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
+  }
+
+  /** Marks a content key as unreadable and says so once; its clip shows nothing from then on. */
+  private refuse(key: string, context: DrawContext, text: string): false {
+    this.refused.add(key);
+    context.problem(text);
     return false;
   }
 
+  /** The node's shown canvas at a size, made or resized as needed, with its 2D context. */
+  private surface(width: number, height: number): { canvas: PoolCanvas; context: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D } {
+    if (this.canvas === null) {
+      this.canvas = makeCanvas(width, height);
+      this.source = new CanvasSource({ resource: this.canvas as HTMLCanvasElement, resolution: 1 });
+    } else if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+      this.source!.resize(width, height, 1);
+      this.texture?.destroy(false);
+      this.texture = null;
+    }
+    const g = this.canvas.getContext('2d') as OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null;
+    if (g === null) throw new Error(NO_POOL_CANVAS);
+    return { canvas: this.canvas, context: g };
+  }
+
+  private show(size: FrameSize, transform: Transform): boolean {
+    const canvas = this.canvas!;
+    this.source!.update();
+    if (this.texture === null) this.texture = new Texture({ source: this.source! });
+    const shape = { width: canvas.width, height: canvas.height, rotation: 0 as const, flip: false as const };
+    return placeSprite(this.sprite, size, shape, transform, () => this.texture!);
+  }
+
   destroy(): void {
-    this.display.destroy();
+    this.pool.empty();
+    this.display.destroy({ children: true });
+    this.texture?.destroy(false);
+    this.source?.destroy();
+    this.canvas = null;
   }
 }
 
