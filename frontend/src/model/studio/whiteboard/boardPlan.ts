@@ -151,6 +151,14 @@ export function planBoards(lengths: readonly number[], options: PlanOptions = {}
   return { ...plan, track: accumulating ? cameraTrack(plan) : null };
 }
 
+/** A scene's panel in canvas pixels: its origin and size (the whole canvas when sheets are not shared). */
+export function panelOf(plan: Pick<BoardPlan, 'rectOf' | 'canvasW' | 'canvasH'>, scene: number): { ox: number; oy: number; pw: number; ph: number } {
+  const r = plan.rectOf[scene];
+  if (r === null || r === undefined) return { ox: 0, oy: 0, pw: plan.canvasW, ph: plan.canvasH };
+  const { canvasW: W, canvasH: H } = plan;
+  return { ox: Math.round(r[0] * W), oy: Math.round(r[1] * H), pw: Math.round((r[2] - r[0]) * W), ph: Math.round((r[3] - r[1]) * H) };
+}
+
 type View = readonly [number, number, number];
 
 function cameraTrack(plan: Omit<BoardPlan, 'track'>): CameraTrack {

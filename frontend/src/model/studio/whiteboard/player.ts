@@ -2,7 +2,7 @@
 // produces the board frame by frame as an RGB image, with what changed, the overlays, the pen tip and the
 // transition state.
 import { type RgbImage, boardBackground } from './boardBackground';
-import { SHEET_SCENES, type BoardPlan } from './boardPlan';
+import { panelOf, SHEET_SCENES, type BoardPlan } from './boardPlan';
 import type { DrawingStyle } from './boardStyles';
 import type { Bounds, EmphasisWindow, SceneMotion } from './camera';
 import type { Drawable, LetteringKit, PenPath, TimelineEntry } from './elements/drawables';
@@ -478,11 +478,7 @@ export class BoardPlayer {
     const { plan, style, rng, kit, entrance, pace } = this.options;
     const [f0, f1] = plan.sceneFrames[index];
     const frames = f1 - f0;
-    const rect = plan.rectOf[index];
-    const ox = rect === null ? 0 : Math.round(rect[0] * plan.canvasW);
-    const oy = rect === null ? 0 : Math.round(rect[1] * plan.canvasH);
-    const pw = rect === null ? plan.canvasW : Math.round((rect[2] - rect[0]) * plan.canvasW);
-    const ph = rect === null ? plan.canvasH : Math.round((rect[3] - rect[1]) * plan.canvasH);
+    const { ox, oy, pw, ph } = panelOf(plan, index);
     const elements = this.options.scenes[index] ?? [];
     const entries = layoutScene(elements, pw, ph, style, rng, kit, { entrance, entranceSeed: index });
     const items = entries.map((e) => itemOf(e, ox, oy));
