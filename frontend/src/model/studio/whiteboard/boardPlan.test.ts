@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { planBoards, sceneBoundaries } from './boardPlan';
 import { cameraRect, viewAt, viewTransform } from './camera';
-import { revealSchedule, entranceOf } from './schedule';
+import { revealSchedule } from './schedule';
 import { PACES } from './paces';
 
 describe('board plan', () => {
@@ -108,11 +108,5 @@ describe('reveal schedule', () => {
     expect(slots[0].t1).toBeCloseTo(0.38, 9);
     expect(slots[2].t0).toBeGreaterThan(slots[0].t1);
     expect(slots[2].t1 - slots[2].t0).toBeCloseTo(0.6, 9);
-  });
-
-  it('gives the family’s entrances in turn from the scene index', () => {
-    expect([0, 1, 2, 3].map((n) => entranceOf('lively', 1, n))).toEqual(['draw', 'slide', 'zoom', 'pop']);
-    expect(entranceOf('drop', 3, 5)).toBe('drop');
-    expect(entranceOf('nonsense', 0, 0)).toBe('draw');
   });
 });

@@ -2,8 +2,7 @@
 // player will start from, so a board drawn alone draws as it does after its predecessors.
 import { panelOf, planBoards, type BoardPlan } from './boardPlan';
 import { drawingStyle, type DrawingStyle } from './boardStyles';
-import type { LetteringKit } from './elements/drawables';
-import { layoutScene } from './elements/layout';
+import { layoutScene, type LetteringKit } from './elements';
 import { BOARD_SCHEMA, groupSize, LOOK_KEYS, NOT_A_PLAN, PLAN_SCHEMA, type BoardLook, type BoardPayload } from './payload';
 import { Pcg64Random } from './random';
 

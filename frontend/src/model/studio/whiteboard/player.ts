@@ -5,13 +5,12 @@ import { type RgbImage, boardBackground } from './boardBackground';
 import { panelOf, SHEET_SCENES, type BoardPlan } from './boardPlan';
 import type { DrawingStyle } from './boardStyles';
 import type { Bounds, EmphasisWindow, SceneMotion } from './camera';
-import type { Drawable, LetteringKit, PenPath, TimelineEntry } from './elements/drawables';
-import { layoutScene } from './elements/layout';
-import { strokeBounds, strokeLength } from './elements/strokes';
+import { layoutScene, strokeLength, type Drawable, type EntranceKind, type LetteringKit, type PenPath, type TimelineEntry } from './elements';
+import { strokeBounds } from './elements/strokes';
 import { drawLine } from './image/draw';
 import { type ColourImage, type GrayImage, roundHalfEven } from './image/gray';
 import type { Pcg64Random } from './random';
-import { entranceMotion, entranceSeconds, revealSchedule, type EntranceKind } from './schedule';
+import { entranceMotion, entranceSeconds, revealSchedule } from './schedule';
 import type { Pace, TransitionName } from './paces';
 
 export type Rect = [number, number, number, number];

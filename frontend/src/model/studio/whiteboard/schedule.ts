@@ -1,10 +1,9 @@
 // When the pen draws each item of a scene: the reveal schedule, the entrance families and the motion
 // of a drawing that pops, zooms, slides, fades or drops in.
 import { roundHalfEven } from './image/gray';
+import type { EntranceKind } from './elements/drawables';
 import type { Pace } from './paces';
 
-export type EntranceKind = 'pop' | 'zoom' | 'slide' | 'fade' | 'drop';
-export const ENTRANCE_KINDS: readonly EntranceKind[] = ['pop', 'zoom', 'slide', 'fade', 'drop'];
 
 const ENTRANCE_SECONDS: Readonly<Record<EntranceKind, number>> = { pop: 0.38, zoom: 0.45, slide: 0.55, fade: 0.6, drop: 0.62 };
 
@@ -12,23 +11,6 @@ export function entranceSeconds(kind: EntranceKind, pace: Pace['key']): number {
   const k = pace === 'fast' ? 0.8 : pace === 'slow' ? 1.2 : 1;
   return ENTRANCE_SECONDS[kind] * k;
 }
-
-const FAMILIES: Readonly<Record<string, readonly (EntranceKind | 'draw')[]>> = {
-  draw: ['draw'], pop: ['pop'], smooth: ['draw', 'fade', 'draw', 'slide'], crisp: ['draw', 'zoom', 'draw', 'slide'],
-  lively: ['pop', 'draw', 'slide', 'zoom'], playful: ['pop', 'drop', 'zoom', 'pop'],
-};
-
-export function entranceFamily(name: string): readonly (EntranceKind | 'draw')[] {
-  if (Object.hasOwn(FAMILIES, name)) return FAMILIES[name];
-  if (ENTRANCE_KINDS.includes(name as EntranceKind)) return [name as EntranceKind];
-  return FAMILIES.draw;
-}
-
-/** The entrance of the n-th icon or art element (not a figure) of scene k; "draw" means the pen draws it. */
-export const entranceOf = (family: string, scene: number, n: number): EntranceKind | 'draw' => {
-  const list = entranceFamily(family);
-  return list[(scene + n) % list.length];
-};
 
 export interface ScheduleItem {
   /** Length in pen units. */

@@ -4,8 +4,7 @@ import { smoothstep, type BoardPlan } from '../../../model/studio/whiteboard/boa
 import { planOf, styleOf } from '../../../model/studio/whiteboard/boards';
 import { isDark, type DrawingStyle, type Rgb } from '../../../model/studio/whiteboard/boardStyles';
 import { cameraRect, viewAt, viewTransform } from '../../../model/studio/whiteboard/camera';
-import type { LetteringKit } from '../../../model/studio/whiteboard/elements/drawables';
-import { boardFamilies } from '../../../model/studio/whiteboard/elements/lettering';
+import { candidateFamilies, scriptOf, type LetteringKit } from '../../../model/studio/whiteboard/elements';
 import { eraserShape, handSprite, OUTLINE, placeHand, type HandSprite, type Pt } from '../../../model/studio/whiteboard/hand';
 import type { ColourImage } from '../../../model/studio/whiteboard/image/gray';
 import { paceOf } from '../../../model/studio/whiteboard/paces';
@@ -44,6 +43,12 @@ const rgb = (c: Rgb, a = 1): string => `rgba(${Math.round(c[0])},${Math.round(c[
 
 /** The quoted family for a font test. */
 const quoted = (family: string): string => `"${family.replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"`;
+
+/** Every family a board's lettering may use for its text: those of its script, then those for no script. */
+export function boardFamilies(text: string, style: DrawingStyle): string[] {
+  const all = [...candidateFamilies(scriptOf(text, style.language), style), ...candidateFamilies(null, style)];
+  return all.filter((f, i) => all.indexOf(f) === i);
+}
 
 export function openBoard(value: unknown, kit: LetteringKit, pool: CanvasPool, fontReady: FontReady): OpenedBoard {
   const payload = readBoardPayload(value);
