@@ -61,11 +61,10 @@ export function revealSchedule(items: readonly ScheduleItem[], input: ScheduleIn
   const p = Math.min(D * (1 - pace.hold), Fp - pace.holdS);
   const m = Math.max(0.5, Math.max(p, 0.55 * Fp) - S * entranceGroups.size);
   let h = 2400 * u;
-  let g = C / h;
+  const g = C / h;
   let gap: number;
   if (g > m - 0.12 * d) {
     h = Math.min(C / Math.max(0.5, m - 0.12 * d), 26000 * u);
-    g = C / h;
     gap = 0.12;
   } else {
     let e = m - g;

@@ -4,7 +4,7 @@ import { smoothstep, type BoardPlan } from '../../../model/studio/whiteboard/boa
 import { planOf, styleOf } from '../../../model/studio/whiteboard/boards';
 import { isDark, type DrawingStyle, type Rgb } from '../../../model/studio/whiteboard/boardStyles';
 import { cameraRect, viewAt, viewTransform } from '../../../model/studio/whiteboard/camera';
-import { candidateFamilies, scriptOf, type LetteringKit } from '../../../model/studio/whiteboard/elements';
+import { candidateFamilies, fontFamilyList, scriptOf, type LetteringKit } from '../../../model/studio/whiteboard/elements';
 import { eraserShape, handSprite, OUTLINE, placeHand, type HandSprite, type Pt } from '../../../model/studio/whiteboard/hand';
 import type { ColourImage } from '../../../model/studio/whiteboard/image/gray';
 import { paceOf } from '../../../model/studio/whiteboard/paces';
@@ -41,8 +41,8 @@ const MAX_RECTS = 64;
 
 const rgb = (c: Rgb, a = 1): string => `rgba(${Math.round(c[0])},${Math.round(c[1])},${Math.round(c[2])},${a})`;
 
-/** The quoted family for a font test. */
-const quoted = (family: string): string => `"${family.replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"`;
+/** The font a family's readiness is asked with. */
+export const fontTest = (family: string): string => `32px ${fontFamilyList([family])}`;
 
 /** Every family a board's lettering may use for its text: those of its script, then those for no script. */
 export function boardFamilies(text: string, style: DrawingStyle): string[] {
@@ -58,7 +58,7 @@ export function openBoard(value: unknown, kit: LetteringKit, pool: CanvasPool, f
   if (text.trim() !== '') {
     let ready = true;
     // Every family is asked, so all of them start loading at once.
-    for (const family of boardFamilies(text, style)) if (!fontReady(`32px ${quoted(family)}`, text)) ready = false;
+    for (const family of boardFamilies(text, style)) if (!fontReady(fontTest(family), text)) ready = false;
     if (!ready) return { kind: 'waiting' };
   }
   return { kind: 'ready', board: new WhiteboardBoard(payload, style, kit, pool) };

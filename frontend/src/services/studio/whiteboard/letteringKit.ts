@@ -1,16 +1,15 @@
 // The whiteboard's lettering kit on the page's 2D canvas: which families are loaded, text widths, cap and
 // x heights, and text drawn white on black into a one-channel mask.
-import { NO_CANVAS, type LetteringKit } from '../../../model/studio/whiteboard/elements';
+import { fontFamilyList, NO_CANVAS, type LetteringKit } from '../../../model/studio/whiteboard/elements';
 
 type AnyCanvas = OffscreenCanvas | HTMLCanvasElement;
 type AnyContext = OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D;
 
-const quoted = (family: string): string => `"${family.replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"`;
-
 /** Whether a family has a face in the document's font set that has loaded. */
 function familyLoaded(family: string): boolean {
-  if (typeof document === 'undefined' || document.fonts === undefined) return false;
-  for (const face of document.fonts) {
+  const set = typeof document !== 'undefined' ? document.fonts : (globalThis as { fonts?: FontFaceSet }).fonts;
+  if (set === undefined) return false;
+  for (const face of set) {
     if (face.status === 'loaded' && face.family.replace(/^["']|["']$/g, '') === family) return true;
   }
   return false;
@@ -36,7 +35,7 @@ export function canvasLetteringKit(makeCanvas: (width: number, height: number) =
       let h = heights.get(family);
       if (h === undefined) {
         const g = measurer();
-        g.font = `100px ${quoted(family)}`;
+        g.font = `100px ${fontFamilyList([family])}`;
         h = { cap: g.measureText('H').actualBoundingBoxAscent, x: g.measureText('x').actualBoundingBoxAscent };
         heights.set(family, h);
       }
