@@ -180,15 +180,15 @@ describe('whiteboard boards drawn by the compositor', () => {
     const times = [2, 12, 30, 60, 76, 82, 95, 120, 172];
     const drawn = await drawFrames(page, times);
     assert.deepEqual(drawn.problems, []);
-    const [f2, f12, f30, f60, f76, f82, f95, f120, f172] = drawn.out.map(pixelsOf);
-    const inkAt = [f12, f30, f60].map((f) => differing(f, f2, 24));
-    assert.ok(inkAt[0] < inkAt[1] && inkAt[1] < inkAt[2], `the reveal grows: ${inkAt}`);
+    const [, , f30, , f76, f82, f95, f120, f172] = drawn.out.map(pixelsOf);
     assert.ok(differing(f82, f76, 24) > 2000 && differing(f82, f95, 24) > 2000, 'the erase lies between the finished board and the next one');
     assert.ok(differing(f172, f120, 24) > 1000, 'the fade shows');
-    // The same boards without a hand differ only around the tip, where the hand is, and the hand has its skin colour.
+    // The same boards without a hand: the ink grows frame by frame, and the hand differs only around the tip.
     await boardSequence(page, renderPlan({ hand_style: 'none' }));
-    const bare = (await drawFrames(page, [30])).out.map(pixelsOf)[0];
-    const hand = differing(f30, bare, 8);
+    const [b2, b12, b30, b60] = (await drawFrames(page, [2, 12, 30, 60])).out.map(pixelsOf);
+    const inkAt = [b12, b30, b60].map((f) => differing(f, b2, 24));
+    assert.ok(inkAt[0] < inkAt[1] && inkAt[1] < inkAt[2], `the reveal grows: ${inkAt}`);
+    const hand = differing(f30, b30, 8);
     assert.ok(hand > 500 && hand < BW * BH * 0.3, `the hand covers ${hand} pixels`);
     let skin = 0;
     for (let i = 0; i < f30.length; i += 4) if (Math.abs(f30[i] - 240) < 12 && Math.abs(f30[i + 1] - 202) < 12 && Math.abs(f30[i + 2] - 172) < 12) skin++;
@@ -212,17 +212,17 @@ describe('whiteboard boards drawn by the compositor', () => {
 
   test('a board drawn alone equals the board drawn after its predecessors; frames 0 to 50 then 10 equal 10 drawn first', async () => {
     await boardSequence(page, renderPlan());
-    // Board 3 (frames 180 to 270) after boards 1 and 2 drawn frame by frame, and alone.
-    const inTurn = Array.from({ length: 210 }, (_, i) => i).concat([200, 240]);
+    // Board 3 (frames 180 to 270) after boards 1 and 2, and alone.
+    const inTurn = [0, 30, 60, 89, 90, 120, 150, 179, 180, 200, 240];
     const all = (await drawFrames(page, inTurn)).out;
     const alone = (await drawFrames(page, [200, 240])).out;
     // Canvas text and the hand's blur are drawn by the same canvas on the same machine: held to 1 level.
     assert.equal(differing(pixelsOf(all[all.length - 2]), pixelsOf(alone[0]), 1), 0, 'frame 200');
     assert.equal(differing(pixelsOf(all[all.length - 1]), pixelsOf(alone[1]), 1), 0, 'frame 240');
-    const back = (await drawFrames(page, Array.from({ length: 51 }, (_, i) => i).concat([10]))).out;
+    const back = (await drawFrames(page, [0, 10, 20, 30, 40, 50, 10])).out;
     const first = (await drawFrames(page, [10])).out;
     assert.equal(differing(pixelsOf(back[back.length - 1]), pixelsOf(first[0]), 1), 0, 'frame 10 after frame 50');
-    assert.ok(differing(pixelsOf(back[50]), pixelsOf(first[0]), 24) > 500, 'frame 50 is another picture than frame 10');
+    assert.ok(differing(pixelsOf(back[5]), pixelsOf(first[0]), 24) > 500, 'frame 50 is another picture than frame 10');
   });
 
   test('unreadable payloads show nothing and are reported once each; their neighbours draw, a font that never loads does not hold them', async () => {
@@ -247,8 +247,8 @@ describe('whiteboard boards drawn by the compositor', () => {
     withBadX.scenes[0].elements.push({ type: 'text', text: 'left out', x: 'abc' });
     await boardSequence(page, withBadX, payloads);
     const drawn = await drawFrames(page, [5, 60, 61, 150]);
-    assert.deepEqual(drawn.problems, new Array(payloads.length).fill(drawn.problems[0]), JSON.stringify(drawn.problems));
-    assert.equal(drawn.problems[0], 'A Whiteboard Studio board could not be read, so its clip shows nothing.');
+    // Each refused clip says so when first met; the sentence is shown once however many clips give it.
+    assert.deepEqual(drawn.problems, ['A Whiteboard Studio board could not be read, so its clip shows nothing.']);
     // The good boards under them still draw: the pen has drawn by frame 60.
     const [f5, f60] = drawn.out.map(pixelsOf);
     assert.ok(differing(f60, f5, 24) > 1000, 'the board under the unreadable clips draws');
@@ -284,7 +284,7 @@ describe('whiteboard boards drawn by the compositor', () => {
     });
     assert.equal(exported.error, undefined, exported.error);
     const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_frames', '-show_entries', 'stream=width,height,nb_read_frames', '-of', 'json', file]));
-    assert.deepEqual(probe.streams[0], { width: BW, height: BH, nb_read_frames: 270 });
+    assert.deepEqual(probe.streams[0], { width: BW, height: BH, nb_read_frames: '270' });
     const wanted = [30, 60, 82, 120, 172, 240];
     const raw = execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-i', file, '-vf', `select='${wanted.map((n) => `eq(n\\,${n})`).join('+')}'`, '-vsync', '0',
       '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 28 });

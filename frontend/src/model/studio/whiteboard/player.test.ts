@@ -107,6 +107,17 @@ describe('board player', () => {
     expect(frames[0].board.width).toBe(640);
   });
 
+  it('letters a title stroke by stroke wherever its sprite lands, between pixels too', () => {
+    const boards = boardsOfPlan(renderPlan({}, 1, 3).scenes.length ? { ...renderPlan({}, 1, 3), scenes: [{ duration_seconds: 3, elements: [{ type: 'title', text: 'Idea number 1' }] }] } : renderPlan(), kit);
+    const p = player(boards[0].payload);
+    const { boards: frames } = playAll(p);
+    const changed = (b: Uint8Array) => b.reduce((n, v, i) => n + (v !== p.plate.data[i] ? 1 : 0), 0);
+    const [early, middle, end] = [frames[3], frames[20], frames[frames.length - 1]].map(changed);
+    expect(early).toBeLessThan(middle);
+    expect(middle).toBeLessThanOrEqual(end);
+    expect(end).toBeGreaterThan(2000);
+  });
+
   it('refuses to start outside the video, inside a sheet or on no scene', () => {
     const look = boardsOfPlan(renderPlan({ camera: 'auto' }, 5, 2), kit)[0].payload.look;
     const make = (firstScene: number, endScene: number) => () => new BoardPlayer({

@@ -198,12 +198,15 @@ class InkReveal {
   }
 }
 
+/** The board pixel an image placed at a panel position starts on. */
+const pixelAt = (origin: number, position: number): number => Math.floor(origin + position);
+
 /** Laying a wash on the board in its ramp's order. */
 function revealWash(wash: Extract<Drawable, { type: 'wash' }>, ox: number, oy: number, from: number, to: number, board: RgbImage): Rect | null {
   if (to <= from) return null;
   const { width: w, height: h, image, ramp } = wash;
-  const x = ox + wash.x;
-  const y = oy + wash.y;
+  const x = pixelAt(ox, wash.x);
+  const y = pixelAt(oy, wash.y);
   const data = board.data;
   let any = false;
   for (let yy = 0; yy < h; yy++) {
@@ -314,11 +317,11 @@ function itemOf(entry: TimelineEntry, ox: number, oy: number): Item {
       return { ...base, length: strokeLength(d), bounds: [b[0] + ox, b[1] + oy, b[2] + ox, b[3] + oy], ink: null, inkScale: 1 };
     }
     case 'run': {
-      const ink = new InkReveal(d.pen, ox + d.x, oy + d.y, d.width, d.height, () => d.image());
+      const ink = new InkReveal(d.pen, pixelAt(ox, d.x), pixelAt(oy, d.y), d.width, d.height, () => d.image());
       return { ...base, length: ink.total, bounds: [ox + d.x, oy + d.y, ox + d.x + d.width, oy + d.y + d.height], ink, inkScale: 1 };
     }
     case 'lettering': {
-      const ink = new InkReveal(d.pen, ox + d.x, oy + d.y, d.sprite.width, d.sprite.height, () => d.sprite);
+      const ink = new InkReveal(d.pen, pixelAt(ox, d.x), pixelAt(oy, d.y), d.sprite.width, d.sprite.height, () => d.sprite);
       const [ix0, iy0, ix1, iy1] = d.ink;
       return { ...base, length: ink.total * LETTERING_INK_SCALE, bounds: [ox + d.x + ix0, oy + d.y + iy0, ox + d.x + ix1, oy + d.y + iy1], ink, inkScale: LETTERING_INK_SCALE };
     }
@@ -452,9 +455,9 @@ export class BoardPlayer {
     const s = this.scene!;
     for (const m of g.members) {
       const d = m.entry.item;
-      if (d.type === 'run') over(image, d.image(), s.ox + d.x - x, s.oy + d.y - y);
-      else if (d.type === 'lettering') over(image, d.sprite, s.ox + d.x - x, s.oy + d.y - y);
-      else if (d.type === 'wash') over(image, d.image, s.ox + d.x - x, s.oy + d.y - y);
+      if (d.type === 'run') over(image, d.image(), pixelAt(s.ox, d.x) - x, pixelAt(s.oy, d.y) - y);
+      else if (d.type === 'lettering') over(image, d.sprite, pixelAt(s.ox, d.x) - x, pixelAt(s.oy, d.y) - y);
+      else if (d.type === 'wash') over(image, d.image, pixelAt(s.ox, d.x) - x, pixelAt(s.oy, d.y) - y);
     }
     g.sprite = { image, x, y };
     return g.sprite;
