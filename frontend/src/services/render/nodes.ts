@@ -180,7 +180,7 @@ export class GeneratorNode implements Node {
   private drawWhiteboard(layer: GeneratorLayer, context: DrawContext): boolean {
     try {
       if (this.whiteboard?.key !== layer.cacheKey) {
-        const kit = (this.kit ??= canvasLetteringKit(makeCanvas));
+        const kit = (this.kit ??= canvasLetteringKit());
         const opened = openBoard(layer.scene.payload, kit, this.pool, (font, text) => context.fontReady(font, text));
         if (opened.kind === 'unreadable') return this.refuse(layer.cacheKey, context, UNREADABLE_BOARD);
         if (opened.kind === 'waiting') return false;

@@ -107,15 +107,15 @@ describe('board player', () => {
     expect(frames[0].board.width).toBe(640);
   });
 
-  it('letters a title stroke by stroke wherever its sprite lands, between pixels too', () => {
-    const boards = boardsOfPlan(renderPlan({}, 1, 3).scenes.length ? { ...renderPlan({}, 1, 3), scenes: [{ duration_seconds: 3, elements: [{ type: 'title', text: 'Idea number 1' }] }] } : renderPlan(), kit);
-    const p = player(boards[0].payload);
+  it('lays letterings and runs on whole pixels wherever they land, the pen revealing more as the scene goes on', () => {
+    const title = { ...renderPlan({}, 1, 3), scenes: [{ duration_seconds: 3, elements: [{ type: 'title', text: 'Idea number 1' }, { type: 'arrow', x1: 0.1, y1: 0.7, x2: 0.9, y2: 0.72 }] }] };
+    const p = player(boardsOfPlan(title, kit)[0].payload);
     const { boards: frames } = playAll(p);
     const changed = (b: Uint8Array) => b.reduce((n, v, i) => n + (v !== p.plate.data[i] ? 1 : 0), 0);
-    const [early, middle, end] = [frames[3], frames[20], frames[frames.length - 1]].map(changed);
-    expect(early).toBeLessThan(middle);
-    expect(middle).toBeLessThanOrEqual(end);
-    expect(end).toBeGreaterThan(2000);
+    const counts = [3, 20, 40, frames.length - 1].map((f) => changed(frames[f]));
+    for (let i = 1; i < counts.length; i++) expect(counts[i], `${counts}`).toBeGreaterThanOrEqual(counts[i - 1]);
+    expect(counts[0]).toBeLessThan(counts[3]);
+    expect(counts[3]).toBeGreaterThan(4000);
   });
 
   it('refuses to start outside the video, inside a sheet or on no scene', () => {

@@ -4,7 +4,6 @@ import { boardRuns, boardsOfPlan, checkRenderPlan, lookOfPlan, styleOf, type Pla
 import type { LetteringKit } from '../../../model/studio/whiteboard/elements';
 import { boardText } from '../../../model/studio/whiteboard/payload';
 import { documentFonts } from '../../fonts/registerFonts';
-import { makeCanvas } from '../../render/drawContext';
 import { boardFamilies, fontTest } from './board';
 import { canvasLetteringKit } from './letteringKit';
 
@@ -24,7 +23,7 @@ export async function preloadBoardFonts(plan: RenderPlan, load: FontLoad): Promi
 }
 
 /** The boards of a whiteboard render plan as clips' spans and payloads. */
-export async function whiteboardBoards(value: unknown, kit: LetteringKit = canvasLetteringKit(makeCanvas), load: FontLoad = documentFonts.load): Promise<PlacedBoard[]> {
+export async function whiteboardBoards(value: unknown, kit: LetteringKit = canvasLetteringKit(), load: FontLoad = documentFonts.load): Promise<PlacedBoard[]> {
   const plan = checkRenderPlan(value);
   await preloadBoardFonts(plan, load);
   return boardsOfPlan(plan, kit);
