@@ -74,7 +74,7 @@ try {
   const exportOnce = async (kind, i) => {
     const file = path.join(work, `${kind}-${i}.mp4`);
     await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(file) + '\n');
-    const seconds = await page.evaluate(async ({ kind, plan, W, H }) => {
+    const seconds = await durira.page.evaluate(async ({ kind, plan, W, H }) => {
       const { documents: d, whiteboardBoards, host, engine, project, resolveCompounds } = globalThis.__board;
       const media = [{ id: 'video', path: 'media/video.mp4', kind: 'video', durationSeconds: 30 }];
       const clips = kind === 'media'
