@@ -1,5 +1,6 @@
-// The whiteboard's board styles and drawing library in the real program's page: every board style drawn
-// and read back, and pictograms from the tabler.json.gz the program serves drawn by name.
+// The whiteboard's board styles, drawing library and element drawing in the real program's page: every board
+// style drawn and read back, pictograms from the tabler.json.gz the program serves drawn by name, and a scene
+// laid out and lettered with the page's canvas fonts.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFile } from 'node:fs/promises';
