@@ -1,0 +1,356 @@
+// One Stickman scene drawn at any time: the backdrop painted once, then per frame the camera, each
+// figure's pose from its clip, its shadow, the figure through the tile cache, ground marks and the impact
+// flash. The same scene and time always give the same pixels.
+import type { PyValue } from '../../../model/py';
+import { SITUATIONS } from '../../../model/studio/stickman/staging';
+import { PLAIN_BACKGROUNDS } from '../../../model/studio/stickman/staging';
+import type { Beat } from '../../../model/studio/stickman/staging';
+import type { FigureStyle, Palette, Rgb } from '../../../model/studio/stickman/looks';
+import { type ReadPayload, type Scene, readPayload } from '../../../model/studio/stickman/scene';
+import type { MotionClip, MotionPack } from '../../../model/studio/stickman/motionPack';
+import {
+  BACKDROP_MARGIN, type Camera, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
+  groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera,
+} from '../../../model/studio/stickman/frame';
+import {
+  applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
+} from '../../../model/studio/stickman/posing';
+import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
+import { TileCache } from './tileCache';
+import { type FigureLook, drawFigure, figureBounds, paintBackdrop } from './figureArt';
+
+export const LET_GO = 'a stickman scene let go of is not drawn again';
+export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
+
+export const STICKMAN_UNREADABLE = 'A Stickman Studio scene could not be read, so its clip shows nothing.';
+
+/** A scene that was read but failed while drawing: its clip shows nothing from then on. */
+export const stickmanDrawProblem = (error: unknown): string =>
+  `A Stickman Studio scene could not be drawn (${error instanceof Error ? error.message : String(error)}), so its clip shows nothing.`;
+
+export type StickmanReading = ReadPayload;
+
+/** The generator node's reading of a payload against the loaded pack; null when it is not to be drawn. */
+export function readStickmanScene(payload: unknown, pack: MotionPack): StickmanReading | null {
+  try {
+    return readPayload(payload as PyValue, pack);
+  } catch {
+    return null;
+  }
+}
+
+export interface PlayerSetting {
+  palette: Palette;
+  style: FigureStyle;
+  width: number;
+  height: number;
+  pack: MotionPack;
+  cast: Map<string, Rgb>;
+  layout: ReadPayload['layout'];
+  canvases: CanvasPool;
+  titles: null;
+  fps: number;
+}
+
+export interface FigurePlan {
+  beat: Beat;
+  pose: Float32Array;
+  /** Feet point and height in output pixels, after the camera. */
+  x: number;
+  feet: number;
+  height: number;
+  colour: Rgb;
+  blink: boolean;
+  turn: number;
+  key: string;
+}
+
+export interface FramePlan {
+  camera: Camera;
+  variant: number;
+  scroll: number;
+  figures: FigurePlan[];
+  impact: number;
+}
+
+const HOLDING = new Set(['sit', 'lie_down', 'fall']);
+const SIT_SHARE: Readonly<Record<string, number>> = { seated: 0.65, sit_at_desk: 0.4 };
+const CHILD = 0.74;
+
+const mix = (a: Rgb, b: Rgb, t: number): Rgb => a.map((v, i) => Math.round(v + (b[i] - v) * t)) as Rgb;
+const css = (c: Rgb, alpha = 1) => `rgba(${c[0]},${c[1]},${c[2]},${alpha})`;
+
+export class StickmanScenePlayer {
+  private readonly layout: Layout;
+  private readonly tiles: TileCache;
+  private backdrop: Lent | null = null;
+  private released = false;
+  private readonly lowestHead = new Map<string, string>();
+  private readonly means = new Map<string, Float32Array>();
+  private readonly motions = new Map<string, number[]>();
+
+  constructor(readonly scene: Scene, private readonly setting: PlayerSetting) {
+    this.layout = frameLayout(setting.width, setting.height, { captions: setting.layout.captions, position: setting.layout.position });
+    this.tiles = new TileCache(setting.canvases);
+  }
+
+  get duration(): number {
+    return this.scene.duration_seconds;
+  }
+
+  get width(): number {
+    return this.setting.width;
+  }
+
+  get height(): number {
+    return this.setting.height;
+  }
+
+  /** How many figure drawings are held as tiles. */
+  get heldDrawings(): number {
+    return this.tiles.size;
+  }
+
+  clearTiles(): void {
+    this.tiles.clear();
+  }
+
+  planAt(seconds: number): FramePlan {
+    if (this.released) throw new Error(LET_GO);
+    if (!Number.isFinite(seconds)) throw new RangeError(BAD_TIME);
+    const { scene, setting } = this;
+    const { width, height, fps, style } = setting;
+    const t = Math.min(Math.max(0, seconds), Math.max(0, scene.duration_seconds - 1e-6));
+    const camera = cameraAt(scene.camera, t / scene.duration_seconds);
+    const hold = Math.min(3, Math.max(1, style.hold_frames));
+    const variant = Math.floor(Math.trunc((t * fps) / hold));
+    const tq = heldTime(t, fps, hold);
+    const frame = { width, height, layout: this.layout, headScale: style.head_scale, budget: ZOOM_BUDGET[scene.camera] ?? 1, titleBottom: 0 };
+    const spaced = spaceFigures(activeBeats(scene.characters, t).map((beat) => ({ beat, place: placeFigure(beat, frame) })), width, height);
+    let impact = 0;
+    let scroll = 0;
+    let tallest = -1;
+    const figures: FigurePlan[] = [];
+    for (const { beat, place } of spaced) {
+      const posed = this.pose(beat, t, tq);
+      impact = Math.max(impact, posed.impact * beat.scale);
+      if (setting.pack.travels(beat.action) && place.height > tallest) {
+        tallest = place.height;
+        scroll = ((posed.travel * beat.scale * height) / width) * (beat.facing === 'left' ? -1 : 1);
+      }
+      const child = /(^|;)\s*build\s*:\s*child/i.test(beat.look) ? CHILD : 1;
+      const [x, feet] = throughCamera(camera, place.x, place.feet);
+      const h = place.height * child * camera.zoom * height;
+      const lift = beat.situation !== '' ? SITUATIONS[beat.situation].lift * h : 0;
+      const blink = blinking(beat.character_id, t);
+      const colour = setting.cast.get(beat.character_id) ?? style.color;
+      const px = Math.round(x * width * 2) / 2;
+      const py = Math.round((feet * height - lift) * 2) / 2;
+      const key = [posed.clip, posed.time.toFixed(4), px, py, h.toFixed(2), beat.facing, beat.expression, beat.gesture, posed.gestureShare.toFixed(3),
+        colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3)].join('|');
+      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, key });
+    }
+    return { camera, variant, scroll, figures, impact };
+  }
+
+  draw(g: PoolContext, seconds: number): FramePlan {
+    const plan = this.planAt(seconds);
+    const { width, height, palette } = this.setting;
+    g.save();
+    this.drawBackdrop(g, plan.camera);
+    if (!PLAIN_BACKGROUNDS.has(this.scene.background)) this.drawGroundMarks(g, plan);
+    for (const figure of plan.figures) {
+      if (!PLAIN_BACKGROUNDS.has(this.scene.background) && !SITUATIONS[figure.beat.situation]?.lift) this.drawShadow(g, figure);
+      this.drawFigureTile(g, figure);
+    }
+    const flash = impactAlpha(plan.impact);
+    if (flash > 0) {
+      g.fillStyle = css(palette.caption, flash);
+      g.fillRect(0, 0, width, height);
+    }
+    g.restore();
+    return plan;
+  }
+
+  release(): void {
+    if (this.released) return;
+    this.released = true;
+    this.tiles.clear();
+    if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
+    this.backdrop = null;
+  }
+
+  /** A figure's pose at t with what changes its drawing, from its beat's clip and the beats around it. */
+  private pose(beat: Beat, t: number, tq: number) {
+    const { pack, fps, style } = this.setting;
+    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
+    const holds = situation?.held === true || HOLDING.has(beat.action) || pack.holdsEnd(beat.action);
+    const clipId = holds ? this.lowestHeadClip(beat.action) : pack.pick(beat.action, beat.variant);
+    const clip = pack.clip(clipId);
+    const loop = pack.isLoop(beat.action);
+    const hold = Math.min(3, Math.max(1, style.hold_frames));
+    const start = runStart(this.scene.characters, beat);
+    const runLength = beat.end - start;
+    let w = tq - heldTime(start, fps, hold);
+    const offset = !loop && clip.duration > 3.5 && runLength < clip.duration ? busiestOffset(this.motion(clip), runLength * fps, fps) : 0;
+    if (situation?.held === true && situation.atRest) w = clip.duration;
+    const time = w + offset;
+    const overflow = loop ? 0 : Math.max(0, time - (clip.frames - 1) / clip.fps);
+    const dt = 1 / fps;
+    const now = clip.sample(time, loop);
+    const before = clip.sample(Math.max(0, time - dt), loop).pose;
+    const earlier = clip.sample(Math.max(0, time - 2 * dt), loop).pose;
+    const hipsSpeed = (now.pose[10] - before[10]) / dt;
+    const deceleration = (hipsSpeed - (before[10] - earlier[10]) / dt) / dt;
+    let pose = clip.keyed ? now.pose : exaggerate(now.pose, this.mean(clip), hipsSpeed);
+    let idle = 0;
+    if (!holds && overflow > 0) {
+      idle = Math.min(1, overflow / 0.45);
+      pose = mixPoses(pose, pack.sample('idle', tq + beat.start, { loop: true }).pose, idle);
+    }
+    const held = holds && (situation?.held === true || overflow > 0);
+    const breath = held ? breathing(t) : 0;
+    if (held) pose = raiseUpper(pose, breath);
+    let sitShare = 0;
+    if (beat.action === 'sit' && held) {
+      sitShare = SIT_SHARE[beat.situation] ?? 0.55;
+      if (!situation?.atRest) sitShare *= Math.min(1, overflow / 0.5);
+      pose = sitUpright(pose, sitShare);
+    }
+    const previous = this.previousBeat(beat);
+    const p = (t - beat.start) / 0.3;
+    const gesture = blendGestures(gestureNamed(previous?.gesture ?? ''), gestureNamed(beat.gesture), p);
+    pose = applyGesture(pose, gesture);
+    let sway = 0;
+    if (beat.gesture !== '' && t - beat.start > 0.3) {
+      sway = swayAt(beat.character_id, t, t - beat.start);
+      pose = swayArms(pose, sway);
+    }
+    const ownTurn = pack.turn(beat.action, beat.variant) ?? 26;
+    let turn = ownTurn;
+    if (previous !== undefined && Math.abs(beat.start - previous.end) <= 0.05 && p < 1) {
+      const from = pack.turn(previous.action, previous.variant) ?? 26;
+      const q = Math.max(0, p);
+      turn = from + (ownTurn - from) * q * q * (3 - 2 * q);
+    }
+    return { pose, clip: clipId, time, impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
+  }
+
+  /** The same character's beat that ended last at or before this one's start. */
+  private previousBeat(beat: Beat): Beat | undefined {
+    let found: Beat | undefined;
+    for (const b of this.scene.characters) {
+      if (b === beat || b.character_id !== beat.character_id || b.end > beat.start + 1e-9) continue;
+      if (found === undefined || b.end >= found.end) found = b;
+    }
+    return found;
+  }
+
+  /** The action's clip whose last pose has the lowest head (the first of equals), chosen once. */
+  private lowestHeadClip(action: string): string {
+    const known = this.lowestHead.get(action);
+    if (known !== undefined) return known;
+    const { pack } = this.setting;
+    let best = pack.pick(action, 0);
+    let lowest = Infinity;
+    for (const id of pack.clipIds(action)) {
+      const clip = pack.clip(id);
+      const y = clip.frame(clip.frames - 1)[1];
+      if (y < lowest) {
+        lowest = y;
+        best = id;
+      }
+    }
+    this.lowestHead.set(action, best);
+    return best;
+  }
+
+  private mean(clip: MotionClip): Float32Array {
+    let mean = this.means.get(clip.clipId);
+    if (mean === undefined) this.means.set(clip.clipId, (mean = meanPose(clip.joints, clip.frames)));
+    return mean;
+  }
+
+  /** Per frame step, the sum over the joints of their speed in the picture plane. */
+  private motion(clip: MotionClip): number[] {
+    let motion = this.motions.get(clip.clipId);
+    if (motion !== undefined) return motion;
+    motion = [];
+    for (let i = 0; i + 1 < clip.frames; i++) {
+      const a = clip.frame(i);
+      const b = clip.frame(i + 1);
+      let sum = 0;
+      for (let j = 0; j < 18; j++) sum += Math.hypot(b[j * 3] - a[j * 3], b[j * 3 + 1] - a[j * 3 + 1]) * clip.fps;
+      motion.push(sum);
+    }
+    this.motions.set(clip.clipId, motion);
+    return motion;
+  }
+
+  private drawBackdrop(g: PoolContext, camera: Camera): void {
+    const { width, height, canvases } = this.setting;
+    const bw = Math.round(width * BACKDROP_MARGIN);
+    const bh = Math.round(height * BACKDROP_MARGIN);
+    if (this.backdrop === null) {
+      this.backdrop = canvases.take(bw, bh);
+      paintBackdrop(this.backdrop.context, this.scene, this.setting.palette, this.layout, (bw - width) / 2, (bh - height) / 2, width, height);
+    }
+    const [x0, y0] = fromCamera(camera, 0, 0);
+    const [x1, y1] = fromCamera(camera, 1, 1);
+    const sw = Math.min(bw, (x1 - x0) * width);
+    const sh = Math.min(bh, (y1 - y0) * height);
+    const sx = Math.min(bw - sw, Math.max(0, (bw - width) / 2 + x0 * width));
+    const sy = Math.min(bh - sh, Math.max(0, (bh - height) / 2 + y0 * height));
+    g.imageSmoothingEnabled = true;
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(this.backdrop.canvas, sx, sy, sw, sh, 0, 0, width, height);
+  }
+
+  private drawGroundMarks(g: PoolContext, plan: FramePlan): void {
+    if (Math.abs(plan.scroll) < 1e-4) return;
+    const { width, height, palette } = this.setting;
+    const y = throughCamera(plan.camera, 0.5, this.layout.floor)[1] * height;
+    if (y < 0 || y > height) return;
+    const line = Math.max(1, Math.round(0.004 * height));
+    const { starts, length } = groundDashes(plan.scroll, width);
+    g.strokeStyle = css(palette.ground);
+    g.lineWidth = line;
+    g.beginPath();
+    for (const x of starts) {
+      g.moveTo(x, y + 2 * line);
+      g.lineTo(x + length, y + 2 * line);
+    }
+    g.stroke();
+  }
+
+  private drawShadow(g: PoolContext, figure: FigurePlan): void {
+    const p = figure.pose;
+    const f = Math.min(0.6, Math.max(0, Math.min(p[37], p[40], p[49], p[52])));
+    const m = 1 - 0.9 * f;
+    const rx = 0.17 * m * figure.height;
+    g.fillStyle = css(mix(this.setting.palette.ground, [0, 0, 0], 0.3));
+    g.beginPath();
+    g.ellipse(figure.x, figure.feet, rx, Math.max(1, 0.22 * rx), 0, 0, 2 * Math.PI);
+    g.fill();
+  }
+
+  /** The figure from its tile, drawn at twice the size into a pooled canvas the first time its key is seen. */
+  private drawFigureTile(g: PoolContext, figure: FigurePlan): void {
+    let tile = this.tiles.get(figure.key);
+    if (tile === undefined) {
+      const look: FigureLook = { pose: figure.pose, x: figure.x, feet: figure.feet, height: figure.height, facing: figure.beat.facing === 'left' ? -1 : 1, turn: figure.turn, colour: figure.colour, style: this.setting.style, blink: figure.blink, expression: figure.beat.expression };
+      const box = figureBounds(look);
+      const lent = this.setting.canvases.take(box.w * 2, box.h * 2);
+      lent.context.scale(2, 2);
+      lent.context.translate(-box.x, -box.y);
+      drawFigure(lent.context, look);
+      tile = { canvas: lent.canvas, x: box.x, y: box.y, w: box.w, h: box.h };
+      if (!this.tiles.put(figure.key, tile)) {
+        g.drawImage(tile.canvas, tile.x, tile.y, tile.w, tile.h);
+        this.setting.canvases.give(tile.canvas);
+        return;
+      }
+    }
+    g.drawImage(tile.canvas, tile.x, tile.y, tile.w, tile.h);
+  }
+}
