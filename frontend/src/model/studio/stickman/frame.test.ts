@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Beat } from './staging';
 import {
-  activeBeats, blinking, busiestOffset, cameraAt, frameLayout, groundDashes, headShare, heldTime, placeFigure, popScale, runStart, spaceFigures, throughCamera, titleAlpha,
+  activeBeats, blinking, busiestOffset, cameraAt, frameLayout, groundDashes, heldTime, placeFigure, popScale, runStart, spaceFigures, throughCamera, titleAlpha,
 } from './frame';
 
 const beat = (fields: Partial<Beat> = {}): Beat => ({
@@ -68,11 +68,6 @@ describe('figure placement', () => {
   it('brings feet floating high down to 0.16 above the floor, except while jumping', () => {
     expect(placeFigure(beat({ y: 0.5, scale: 0.3 }), frame).feet).toBeCloseTo(layout.floor - 0.16, 12);
     expect(placeFigure(beat({ y: 0.5, scale: 0.3, action: 'jump' }), frame).feet).toBeLessThan(layout.floor - 0.16);
-  });
-
-  it('keeps a larger head share for larger head scales', () => {
-    expect(headShare(1)).toBe(0.065);
-    expect(headShare(2.5)).toBeCloseTo((0.065 * 2.5) / (0.871 + 0.046 + 0.13 * 2.5), 12);
   });
 
   it('spreads two figures at the same x apart around their mean and sets two hugging figures close', () => {

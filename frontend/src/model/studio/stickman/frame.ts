@@ -1,6 +1,7 @@
 // Where a Stickman scene's figures stand at a time: the frame layout from size and captions, the camera
 // moves, figure placement and spacing, and each figure's active beat, clip and local time. Pure rules.
 import { pyRound } from '../../py';
+import { headShare } from './figure';
 import type { Beat } from './staging';
 
 export interface LayoutInput {
@@ -82,15 +83,6 @@ export function throughCamera(camera: Camera, x: number, y: number): [number, nu
 /** The frame point the camera shows at a place of the output (the inverse of `throughCamera`). */
 export function fromCamera(camera: Camera, x: number, y: number): [number, number] {
   return [(x - 0.5) / camera.zoom + 0.5 + camera.dx, (y - 0.5) / camera.zoom + 0.5 + camera.dy];
-}
-
-const HEAD_SHARE = 0.065;
-
-/** The head radius as a share of the drawn height for a style's head scale. */
-export function headShare(headScale: number): number {
-  if (headScale <= 1 + 1e-6) return HEAD_SHARE;
-  const total = 0.871 + 0.046 + 2 * HEAD_SHARE * Math.max(1, headScale);
-  return (HEAD_SHARE * headScale) / total;
 }
 
 const JUMPS = new Set(['jump', 'jump_forward']);

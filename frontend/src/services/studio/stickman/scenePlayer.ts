@@ -16,8 +16,9 @@ import {
   applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
 } from '../../../model/studio/stickman/posing';
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
-import { TileCache } from './tileCache';
-import { type FigureLook, drawFigure, figureBounds, paintBackdrop } from './figureArt';
+import { CHILD_HEIGHT, figureLook, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
+import { type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
+import { paintBackdrop } from './figureArt';
 
 export const LET_GO = 'a stickman scene let go of is not drawn again';
 export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
@@ -62,6 +63,8 @@ export interface FigurePlan {
   colour: Rgb;
   blink: boolean;
   turn: number;
+  /** Whether open limbs are off: a hand-made clip shown without a gesture. */
+  closed: boolean;
   key: string;
 }
 
@@ -73,16 +76,17 @@ export interface FramePlan {
   impact: number;
 }
 
+/** The lowest a head may rise, as a share of the height, without a title. */
+const CEILING = 0.035;
 const HOLDING = new Set(['sit', 'lie_down', 'fall']);
 const SIT_SHARE: Readonly<Record<string, number>> = { seated: 0.65, sit_at_desk: 0.4 };
-const CHILD = 0.74;
 
 const mix = (a: Rgb, b: Rgb, t: number): Rgb => a.map((v, i) => Math.round(v + (b[i] - v) * t)) as Rgb;
 const css = (c: Rgb, alpha = 1) => `rgba(${c[0]},${c[1]},${c[2]},${alpha})`;
 
 export class StickmanScenePlayer {
   private readonly layout: Layout;
-  private readonly tiles: TileCache;
+  private readonly tiles: FigureTiles;
   private backdrop: Lent | null = null;
   private released = false;
   private readonly lowestHead = new Map<string, string>();
@@ -91,7 +95,7 @@ export class StickmanScenePlayer {
 
   constructor(readonly scene: Scene, private readonly setting: PlayerSetting) {
     this.layout = frameLayout(setting.width, setting.height, { captions: setting.layout.captions, position: setting.layout.position });
-    this.tiles = new TileCache(setting.canvases);
+    this.tiles = figureTileCache(setting.canvases);
   }
 
   get duration(): number {
@@ -138,7 +142,7 @@ export class StickmanScenePlayer {
         tallest = place.height;
         scroll = ((posed.travel * beat.scale * height) / width) * (beat.facing === 'left' ? -1 : 1);
       }
-      const child = /(^|;)\s*build\s*:\s*child/i.test(beat.look) ? CHILD : 1;
+      const child = figureLook(beat.character_id, beat.look).build === 'child' ? CHILD_HEIGHT : 1;
       const [x, feet] = throughCamera(camera, place.x, place.feet);
       const h = place.height * child * camera.zoom * height;
       const lift = beat.situation !== '' ? SITUATIONS[beat.situation].lift * h : 0;
@@ -148,7 +152,7 @@ export class StickmanScenePlayer {
       const py = Math.round((feet * height - lift) * 2) / 2;
       const key = [posed.clip, posed.time.toFixed(4), px, py, h.toFixed(2), beat.facing, beat.expression, beat.gesture, posed.gestureShare.toFixed(3),
         colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3)].join('|');
-      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, key });
+      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, key });
     }
     return { camera, variant, scroll, figures, impact };
   }
@@ -233,7 +237,7 @@ export class StickmanScenePlayer {
       const q = Math.max(0, p);
       turn = from + (ownTurn - from) * q * q * (3 - 2 * q);
     }
-    return { pose, clip: clipId, time, impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
+    return { pose, clip: clipId, time, closed: clip.keyed && beat.gesture === '', impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
   }
 
   /** The same character's beat that ended last at or before this one's start. */
@@ -334,23 +338,16 @@ export class StickmanScenePlayer {
     g.fill();
   }
 
-  /** The figure from its tile, drawn at twice the size into a pooled canvas the first time its key is seen. */
+  /** The figure projected with its proportions and drawn through the tile cache, its head kept below the ceiling. */
   private drawFigureTile(g: PoolContext, figure: FigurePlan): void {
-    let tile = this.tiles.get(figure.key);
-    if (tile === undefined) {
-      const look: FigureLook = { pose: figure.pose, x: figure.x, feet: figure.feet, height: figure.height, facing: figure.beat.facing === 'left' ? -1 : 1, turn: figure.turn, colour: figure.colour, style: this.setting.style, blink: figure.blink, expression: figure.beat.expression };
-      const box = figureBounds(look);
-      const lent = this.setting.canvases.take(box.w * 2, box.h * 2);
-      lent.context.scale(2, 2);
-      lent.context.translate(-box.x, -box.y);
-      drawFigure(lent.context, look);
-      tile = { canvas: lent.canvas, x: box.x, y: box.y, w: box.w, h: box.h };
-      if (!this.tiles.put(figure.key, tile)) {
-        g.drawImage(tile.canvas, tile.x, tile.y, tile.w, tile.h);
-        this.setting.canvases.give(tile.canvas);
-        return;
-      }
-    }
-    g.drawImage(tile.canvas, tile.x, tile.y, tile.w, tile.h);
+    const { style, height, palette } = this.setting;
+    const facing = figure.beat.facing === 'left' ? -1 : 1;
+    const look = figureLook(figure.beat.character_id, figure.beat.look);
+    const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
+    const room = headShare(style.head_scale) * figure.height * headRoomFactor(look);
+    const over = CEILING * height - (pose[0][1] - room);
+    if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
+    const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: figure.beat.expression, blink: figure.blink } as const;
+    drawFigureTile(g, pose, input, null, this.setting.canvases, this.tiles, figure.key);
   }
 }
