@@ -25,9 +25,11 @@ const scenePayload = (scene = {}, fields = {}) => ({
     duration_seconds: 6, background: 'paper', camera: 'push_in', narration: '',
     characters: [
       { id: 'hero', action: 'walk', start: 0, end: 6, x: 0.25, facing: 'right' },
-      { id: 'ann', action: 'idle', gesture: 'wave_high', expression: 'happy', start: 0, end: 6, x: 0.55, facing: 'left', look: 'hair: ponytail' },
+      { id: 'ann', action: 'idle', situation: 'phone_call', expression: 'happy', start: 0, end: 3, x: 0.55, facing: 'left', look: 'hair: ponytail' },
+      { id: 'ann', action: 'idle', gesture: 'wave_high', expression: 'surprised', start: 3, end: 6, x: 0.55, facing: 'left', look: 'hair: ponytail', marks: ['exclaim'] },
       { id: 'bob', action: 'jump', start: 0, end: 6, x: 0.8, facing: 'left', look: 'acc: cap' },
     ],
+    props: [{ name: 'tree', x: 0.08, y: 0.9, scale: 0.5 }, { name: 'sun', x: 0.9, y: 0.15, scale: 0.12 }, { name: 'lightbulb', x: 0.4, y: 0.3, scale: 0.1 }],
     ...scene,
   },
   ...fields,

@@ -187,7 +187,7 @@ export class GeneratorNode implements Node {
       const reading = readStickmanScene(layer.scene.payload, assets.pack);
       if (reading === null) return this.refuse(layer.cacheKey, context, STICKMAN_UNREADABLE);
       this.stickmanKey = layer.cacheKey;
-      this.stickman = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, canvases: this.pool, titles: assets.titles });
+      this.stickman = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles });
     }
     const player = this.stickman!;
     const { context: g } = this.surface(player.width, player.height);

@@ -75,14 +75,17 @@ export const ZOOM_BUDGET: Readonly<Record<string, number>> = { push_in: 1.18, pu
 /** The backdrop is painted this much larger than the frame so that camera moves never show its edge. */
 export const BACKDROP_MARGIN = 1.22;
 
-/** A point of the frame (fractions) through the camera, about the frame's centre. */
-export function throughCamera(camera: Camera, x: number, y: number): [number, number] {
-  return [(x - 0.5 - camera.dx) * camera.zoom + 0.5, (y - 0.5 - camera.dy) * camera.zoom + 0.5];
+type Pivot = readonly [number, number];
+const CENTRE: Pivot = [0.5, 0.5];
+
+/** A point of the frame (fractions) through the camera, about its pivot. */
+export function throughCamera(camera: Camera, x: number, y: number, [px, py]: Pivot = CENTRE): [number, number] {
+  return [(x - px - camera.dx) * camera.zoom + px, (y - py - camera.dy) * camera.zoom + py];
 }
 
 /** The frame point the camera shows at a place of the output (the inverse of `throughCamera`). */
-export function fromCamera(camera: Camera, x: number, y: number): [number, number] {
-  return [(x - 0.5) / camera.zoom + 0.5 + camera.dx, (y - 0.5) / camera.zoom + 0.5 + camera.dy];
+export function fromCamera(camera: Camera, x: number, y: number, [px, py]: Pivot = CENTRE): [number, number] {
+  return [(x - px) / camera.zoom + px + camera.dx, (y - py) / camera.zoom + py + camera.dy];
 }
 
 const JUMPS = new Set(['jump', 'jump_forward']);

@@ -2,10 +2,13 @@ import { describe, expect, it } from 'vitest';
 import { buildPack } from '../../../../scripts/stickmanPack.mjs';
 import { MOTION_MANIFEST, MotionPack } from '../../../model/studio/stickman/motionPack';
 import { readNpz } from '../../../model/studio/stickman/npz';
+import { IconProps } from '../../../model/studio/stickman/iconProps';
 import { CanvasPool } from '../../render/canvasPool';
 import { BAD_TIME, LET_GO, StickmanScenePlayer, readStickmanScene } from './scenePlayer';
 
 const pack = new MotionPack(MOTION_MANIFEST, readNpz(new Uint8Array(buildPack())));
+// Icons only stand in for props outside the drawn vocabulary; these scenes use none.
+const icons = new IconProps();
 
 const payload = (scene: Record<string, unknown>, fields: Record<string, unknown> = {}) => ({
   schema: 'durira.stickman.scene/1', width: 1920, height: 1080, fps: 30, figure_style: 'classic', palette: 'paper', language: 'en', beat_seconds: 2.6,
@@ -16,7 +19,7 @@ const payload = (scene: Record<string, unknown>, fields: Record<string, unknown>
 function player(value: unknown): StickmanScenePlayer {
   const reading = readStickmanScene(value, pack);
   if (reading === null) throw new Error('unreadable');
-  return new StickmanScenePlayer(reading.scene, { ...reading, pack, canvases: new CanvasPool(), titles: null });
+  return new StickmanScenePlayer(reading.scene, { ...reading, pack, icons, canvases: new CanvasPool(), titles: null });
 }
 
 // Head, neck, chest and shoulders: the arms follow the gestures the staging adds.

@@ -2,14 +2,12 @@
 // figure's pose from its clip, its shadow, the figure through the tile cache, ground marks and the impact
 // flash. The same scene and time always give the same pixels.
 import type { PyValue } from '../../../model/py';
-import { SITUATIONS } from '../../../model/studio/stickman/staging';
-import { PLAIN_BACKGROUNDS } from '../../../model/studio/stickman/staging';
-import type { Beat } from '../../../model/studio/stickman/staging';
+import { type Beat, SITUATIONS } from '../../../model/studio/stickman/staging';
 import type { FigureStyle, Palette, Rgb } from '../../../model/studio/stickman/looks';
 import { type ReadPayload, type Scene, readPayload } from '../../../model/studio/stickman/scene';
 import type { MotionClip, MotionPack } from '../../../model/studio/stickman/motionPack';
 import {
-  BACKDROP_MARGIN, type Camera, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
+  type Camera, type FrameSetting, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
   groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera,
 } from '../../../model/studio/stickman/frame';
 import {
@@ -18,7 +16,14 @@ import {
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
 import { CHILD_HEIGHT, figureLook, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
 import { type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
-import { paintBackdrop } from './figureArt';
+import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
+import { type Pixels, faceFillFor, figurePaper, localPaper, placeInSlot, placeProp, propColour } from '../../../model/studio/stickman/props';
+import { propDrawing } from '../../../model/studio/stickman/propDrawings';
+import type { IconDrawing, IconProps } from '../../../model/studio/stickman/iconProps';
+import type { Prop } from '../../../model/studio/stickman/scene';
+import { paintBackdropCanvas } from './backdrop';
+import { drawProp, propFill } from './propTile';
+import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
 
 export const LET_GO = 'a stickman scene let go of is not drawn again';
 export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
@@ -46,6 +51,7 @@ export interface PlayerSetting {
   width: number;
   height: number;
   pack: MotionPack;
+  icons: IconProps;
   cast: Map<string, Rgb>;
   layout: ReadPayload['layout'];
   canvases: CanvasPool;
@@ -74,6 +80,7 @@ export interface FramePlan {
   scroll: number;
   figures: FigurePlan[];
   impact: number;
+  t: number;
 }
 
 /** The lowest a head may rise, as a share of the height, without a title. */
@@ -93,9 +100,39 @@ export class StickmanScenePlayer {
   private readonly means = new Map<string, Float32Array>();
   private readonly motions = new Map<string, number[]>();
 
+  private readonly frame: FrameSetting;
+  private readonly plan: ScenePlan;
+  /** Per character: the backdrop behind its first beat, its figure's knockout, and its face fill. */
+  private readonly papers = new Map<string, { knockout: Rgb; faceFill: Rgb }>();
+  /** Foreground props with their paper, taken once from the finished backdrop. */
+  private foreground: { prop: Prop; drawing: IconDrawing; paper: Rgb }[] = [];
+
   constructor(readonly scene: Scene, private readonly setting: PlayerSetting) {
-    this.layout = frameLayout(setting.width, setting.height, { captions: setting.layout.captions, position: setting.layout.position });
+    const { width, height, style } = setting;
+    this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
+    const budget = ZOOM_BUDGET[scene.camera] ?? 1;
+    this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: 0 };
+    this.plan = planBackdrop(scene, setting.palette, width, height, {
+      style, titleBottom: null, layout: this.layout, zoomBudget: budget, drawing: (name) => this.drawing(name), travels: (action) => setting.pack.travels(action),
+      placeFigure: (beat) => {
+        const p = placeFigure(beat, this.frame);
+        return [p.x, p.feet, p.height];
+      },
+      spacedAt: (t) => this.spaced(t).map(({ place }) => [place.x, place.height]),
+    });
+  }
+
+  /** A prop's drawing: by name among the drawings, else the icon its name stands for. */
+  private drawing(name: string): IconDrawing | null {
+    const own = propDrawing(name);
+    if (own !== null) return own;
+    const icon = this.setting.icons.iconFor(name);
+    return icon === null ? null : this.setting.icons.iconDrawing(icon);
+  }
+
+  private spaced(t: number) {
+    return spaceFigures(activeBeats(this.scene.characters, t).map((beat) => ({ beat, place: placeFigure(beat, this.frame) })), this.setting.width, this.setting.height);
   }
 
   get duration(): number {
@@ -129,8 +166,7 @@ export class StickmanScenePlayer {
     const hold = Math.min(3, Math.max(1, style.hold_frames));
     const variant = Math.floor(Math.trunc((t * fps) / hold));
     const tq = heldTime(t, fps, hold);
-    const frame = { width, height, layout: this.layout, headScale: style.head_scale, budget: ZOOM_BUDGET[scene.camera] ?? 1, titleBottom: 0 };
-    const spaced = spaceFigures(activeBeats(scene.characters, t).map((beat) => ({ beat, place: placeFigure(beat, frame) })), width, height);
+    const spaced = this.spaced(t);
     let impact = 0;
     let scroll = 0;
     let tallest = -1;
@@ -143,7 +179,7 @@ export class StickmanScenePlayer {
         scroll = ((posed.travel * beat.scale * height) / width) * (beat.facing === 'left' ? -1 : 1);
       }
       const child = figureLook(beat.character_id, beat.look).build === 'child' ? CHILD_HEIGHT : 1;
-      const [x, feet] = throughCamera(camera, place.x, place.feet);
+      const [x, feet] = throughCamera(camera, place.x, place.feet, this.plan.pivot);
       const h = place.height * child * camera.zoom * height;
       const lift = beat.situation !== '' ? SITUATIONS[beat.situation].lift * h : 0;
       const blink = blinking(beat.character_id, t);
@@ -154,7 +190,7 @@ export class StickmanScenePlayer {
         colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3)].join('|');
       figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, key });
     }
-    return { camera, variant, scroll, figures, impact };
+    return { camera, variant, scroll, figures, impact, t };
   }
 
   draw(g: PoolContext, seconds: number): FramePlan {
@@ -162,11 +198,9 @@ export class StickmanScenePlayer {
     const { width, height, palette } = this.setting;
     g.save();
     this.drawBackdrop(g, plan.camera);
-    if (!PLAIN_BACKGROUNDS.has(this.scene.background)) this.drawGroundMarks(g, plan);
-    for (const figure of plan.figures) {
-      if (!PLAIN_BACKGROUNDS.has(this.scene.background) && !SITUATIONS[figure.beat.situation]?.lift) this.drawShadow(g, figure);
-      this.drawFigureTile(g, figure);
-    }
+    if (this.plan.hasGround) this.drawGroundMarks(g, plan);
+    for (const figure of plan.figures) this.drawCharacter(g, figure, plan.t);
+    this.drawForeground(g, plan);
     const flash = impactAlpha(plan.impact);
     if (flash > 0) {
       g.fillStyle = css(palette.caption, flash);
@@ -174,6 +208,102 @@ export class StickmanScenePlayer {
     }
     g.restore();
     return plan;
+  }
+
+  /** Shadow, props behind, the figure, props in front. */
+  private drawCharacter(g: PoolContext, figure: FigurePlan, t: number): void {
+    const { style, height, palette, canvases, width } = this.setting;
+    const beat = figure.beat;
+    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
+    if (this.plan.hasGround && !situation?.lift) this.drawShadow(g, figure);
+    const facing = beat.facing === 'left' ? -1 : 1;
+    const look = figureLook(beat.character_id, beat.look);
+    const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
+    const headRadius = headShare(style.head_scale) * figure.height;
+    const over = CEILING * height - (pose[0][1] - headRadius * headRoomFactor(look));
+    if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
+    const paper = this.papers.get(beat.character_id);
+    const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
+      && (p.carried || (situation?.props.some(([name, slot]) => name === p.name && slot === p.attach) ?? false)));
+    const placed = props.map((prop, i) => {
+      const drawing = this.drawing(prop.name);
+      const slot = placeInSlot(prop, {
+        pose, feetY: figure.feet, floorY: this.layout.floor * height, height: figure.height, facing, frameWidth: width, headRadius,
+        slotIndex: props.slice(0, i).filter((p) => p.attach === 'desk_top' && p.carried).length, drawing,
+        deskDrawing: this.drawing('desk'), bedDrawing: this.drawing('bed'),
+      });
+      return { prop, drawing, slot };
+    });
+    const drawPlaced = (behind: boolean) => {
+      for (const { prop, drawing, slot } of placed) {
+        if (drawing === null || slot === null || (prop.attach === 'seat' || prop.attach === 'bed') !== behind) continue;
+        const colour = propColour(palette, drawing);
+        const under = paper?.knockout ?? palette.sky_bottom;
+        drawProp(g, drawing, { base: slot.base, height: slot.height, colour, strokePx: this.plan.inkPx, mirror: slot.mirror, fill: propFill(colour, under), knockout: behind ? null : under }, canvases);
+      }
+    };
+    drawPlaced(true);
+    const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
+      knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
+    drawFigureTile(g, pose, input, null, canvases, this.tiles, figure.key);
+    drawPlaced(false);
+    this.drawMarks(g, figure, pose[0], headRadius, t);
+  }
+
+  /** The beat's marks around the head, kept below the ceiling or moved beside the head. */
+  private drawMarks(g: PoolContext, figure: FigurePlan, head: readonly number[], R: number, t: number): void {
+    const { beat } = figure;
+    const d = beat.facing === 'left' ? -1 : 1;
+    const ceiling = CEILING * this.setting.height;
+    for (const name of beat.marks) {
+      for (const piece of markPieces(name, t - beat.start, beat.end - beat.start, d)) {
+        const drawing = piece.drawing === 'heart' ? propDrawing('heart') : MARK_DRAWINGS[piece.drawing];
+        const height = piece.size * R;
+        if (drawing === null || height < 0.5 || piece.alpha < 0.01) continue;
+        let x = head[0] + piece.dx * R;
+        let y = head[1] + piece.dy * R;
+        const over = ceiling - (y - height);
+        if (over > 0.9 * R) {
+          x = head[0] + d * 1.55 * R;
+          y = Math.max(head[1] + 0.45 * R, ceiling + height);
+        } else if (over > 0) y += over;
+        const colour = piece.accent ? this.setting.palette.accent : figure.colour;
+        drawProp(g, drawing, { base: [x, y], height, colour, mirror: piece.mirror, opacity: piece.alpha }, this.setting.canvases);
+      }
+    }
+      }
+
+  /** Props standing in front of everything, placed each frame and carried by the camera; floating ones pop in and bob. */
+  private drawForeground(g: PoolContext, plan: FramePlan): void {
+    const { width, height, palette, canvases } = this.setting;
+    const t = plan.t;
+    for (const { prop, drawing, paper } of this.foreground) {
+      const placed = placeProp(prop, this.placeOptions(drawing, [0, 0]));
+      if (placed === null) continue;
+      let [x, y] = placed.base;
+      let h = placed.height;
+      if (drawing.rest === 'float') {
+        const p = Math.min(1, (t - 0.12) / 0.36);
+        if (t < 0.12) continue;
+        const ease = 1 + 2.70158 * (p - 1) ** 3 + 1.70158 * (p - 1) ** 2;
+        if (ease <= 0.01) continue;
+        y -= (1 - ease) * h * 0.5;
+        h *= ease;
+        y += 0.035 * placed.height * Math.sin((2 * Math.PI * t) / 2.4);
+      }
+      const [cx, cy] = throughCamera(plan.camera, x / width, y / height, this.plan.pivot);
+      [x, y] = [cx * width, cy * height];
+      const colour = propColour(palette, drawing);
+      drawProp(g, drawing, { base: [x, y], height: h * plan.camera.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases);
+    }
+  }
+
+  private placeOptions(drawing: IconDrawing, offset: readonly [number, number]) {
+    const p = this.plan;
+    return {
+      width: this.setting.width, height: this.setting.height, offset, groundY: p.groundY, subjectScale: p.subjectScale, ceiling: p.ceiling, bands: p.bands,
+      maySkip: false, subjectBand: p.subjectBand, subjectHead: p.subjectHead, drawing,
+    };
   }
 
   release(): void {
@@ -291,20 +421,49 @@ export class StickmanScenePlayer {
     return motion;
   }
 
-  private drawBackdrop(g: PoolContext, camera: Camera): void {
-    const { width, height, canvases } = this.setting;
-    const bw = Math.round(width * BACKDROP_MARGIN);
-    const bh = Math.round(height * BACKDROP_MARGIN);
-    if (this.backdrop === null) {
-      this.backdrop = canvases.take(bw, bh);
-      paintBackdrop(this.backdrop.context, this.scene, this.setting.palette, this.layout, (bw - width) / 2, (bh - height) / 2, width, height);
+  /** Sky, ground, scenery and standing props, painted once; each frame shows the part the camera sees. */
+  private paintBackdrop(): Lent {
+    const { width, height, palette, canvases } = this.setting;
+    const lent = paintBackdropCanvas(canvases, this.plan, palette, width, height);
+    const g = lent.context;
+    const [bw, bh] = this.plan.canvas;
+    const pixels = (): Pixels => g.getImageData(0, 0, bw, bh);
+    for (const { prop, maySkip } of this.plan.backdropProps) {
+      const drawing = this.drawing(prop.name);
+      if (drawing === null) continue;
+      const placed = placeProp(prop, { ...this.placeOptions(drawing, this.plan.offset), maySkip });
+      if (placed === null) continue;
+      const colour = propColour(palette, drawing);
+      const paper = localPaper(pixels(), placed.base, placed.height);
+      drawProp(g, drawing, { base: placed.base, height: placed.height, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases);
     }
-    const [x0, y0] = fromCamera(camera, 0, 0);
-    const [x1, y1] = fromCamera(camera, 1, 1);
+    const finished = pixels();
+    for (const prop of this.plan.foregroundProps) {
+      const drawing = this.drawing(prop.name);
+      if (drawing === null) continue;
+      const placed = placeProp(prop, this.placeOptions(drawing, this.plan.offset));
+      this.foreground.push({ prop, drawing, paper: placed === null ? palette.sky_bottom : localPaper(finished, placed.base, placed.height) });
+    }
+    const [ox, oy] = this.plan.offset;
+    for (const beat of this.scene.characters) {
+      if (this.papers.has(beat.character_id)) continue;
+      const p = placeFigure(beat, this.frame);
+      const knockout = figurePaper(finished, [ox + p.x * width, oy + p.feet * height], p.height * height);
+      this.papers.set(beat.character_id, { knockout, faceFill: faceFillFor(knockout) });
+    }
+    return lent;
+  }
+
+  private drawBackdrop(g: PoolContext, camera: Camera): void {
+    const { width, height } = this.setting;
+    this.backdrop ??= this.paintBackdrop();
+    const [bw, bh] = this.plan.canvas;
+    const [x0, y0] = fromCamera(camera, 0, 0, this.plan.pivot);
+    const [x1, y1] = fromCamera(camera, 1, 1, this.plan.pivot);
     const sw = Math.min(bw, (x1 - x0) * width);
     const sh = Math.min(bh, (y1 - y0) * height);
-    const sx = Math.min(bw - sw, Math.max(0, (bw - width) / 2 + x0 * width));
-    const sy = Math.min(bh - sh, Math.max(0, (bh - height) / 2 + y0 * height));
+    const sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
+    const sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
     g.imageSmoothingEnabled = true;
     g.imageSmoothingQuality = 'high';
     g.drawImage(this.backdrop.canvas, sx, sy, sw, sh, 0, 0, width, height);
@@ -313,7 +472,7 @@ export class StickmanScenePlayer {
   private drawGroundMarks(g: PoolContext, plan: FramePlan): void {
     if (Math.abs(plan.scroll) < 1e-4) return;
     const { width, height, palette } = this.setting;
-    const y = throughCamera(plan.camera, 0.5, this.layout.floor)[1] * height;
+    const y = throughCamera(plan.camera, 0.5, this.plan.groundY, this.plan.pivot)[1] * height;
     if (y < 0 || y > height) return;
     const line = Math.max(1, Math.round(0.004 * height));
     const { starts, length } = groundDashes(plan.scroll, width);
@@ -336,18 +495,5 @@ export class StickmanScenePlayer {
     g.beginPath();
     g.ellipse(figure.x, figure.feet, rx, Math.max(1, 0.22 * rx), 0, 0, 2 * Math.PI);
     g.fill();
-  }
-
-  /** The figure projected with its proportions and drawn through the tile cache, its head kept below the ceiling. */
-  private drawFigureTile(g: PoolContext, figure: FigurePlan): void {
-    const { style, height, palette } = this.setting;
-    const facing = figure.beat.facing === 'left' ? -1 : 1;
-    const look = figureLook(figure.beat.character_id, figure.beat.look);
-    const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
-    const room = headShare(style.head_scale) * figure.height * headRoomFactor(look);
-    const over = CEILING * height - (pose[0][1] - room);
-    if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
-    const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: figure.beat.expression, blink: figure.blink } as const;
-    drawFigureTile(g, pose, input, null, this.setting.canvases, this.tiles, figure.key);
   }
 }
