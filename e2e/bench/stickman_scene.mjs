@@ -44,18 +44,19 @@ try {
   execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-f', 'lavfi', '-i', `testsrc2=size=1080x1920:rate=30:duration=${SECONDS}`, '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-g', '60', video]);
   const answer = (a) => appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(a) + '\n');
   durira = await startDurira({ user });
-  const page = durira.page;
-  await page.evaluate(await pageScript('exportEntry.ts'));
-  await page.evaluate(await pageScript('stickmanSceneEntry.ts'));
+  // The timed runs let the debugger go and attach again, so the page is always durira.page.
+  await durira.page.evaluate(await pageScript('exportEntry.ts'));
+  await durira.page.evaluate(await pageScript('stickmanSceneEntry.ts'));
   const measure = measurer(durira);
 
-  const draws = await measure(({ payload }) => globalThis.__stickmanScene.timeDraws(payload, 10), { payload: payload(8) });
-  const drawMedian = median(draws);
-  console.log(`load ${load()}`);
-  console.log(`draw of one 1080 × 1920 frame, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}`);
+  for (const [what, step] of [['a new time each frame', 1], ['the same time again (every figure from its tile)', 0]]) {
+    const draws = await measure(({ payload, step }) => globalThis.__stickmanScene.timeDraws(payload, 10, step), { payload: payload(8), step });
+    const drawMedian = median(draws);
+    console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; load ${load()}`);
+  }
 
   await answer([video]);
-  const root = await page.evaluate(async () => {
+  const root = await durira.page.evaluate(async () => {
     const { editor } = globalThis.__export;
     await editor.getState().createProject('Bench', { format: { aspect: '9:16', width: 1080, height: 1920 } });
     await editor.getState().importDialog();
