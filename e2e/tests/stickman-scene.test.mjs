@@ -64,7 +64,7 @@ describe('stickman scenes', () => {
       await writeFile(path.join(shots, `stickman-scene-${frame.frame}.png`), Buffer.from(frame.picture, 'base64'));
     }
     assert.equal(new Set(frames.map((f) => f.hash)).size, frames.length, 'every time looks different');
-    const street = await draw({ tracks: [[sceneClip('street', scenePayload({ background: 'street', camera: 'pan_right' }))]], frames: [30, 120], pictures: true });
+    const street = await draw({ tracks: [[sceneClip('street', scenePayload({ background: 'street', camera: 'pan_right', crowds: [{ count: 9, x: 0.5, y: 0.78, width: 0.9, scale: 0.22, action: 'cheer' }] }))]], frames: [30, 120], pictures: true });
     for (const frame of street) await writeFile(path.join(shots, `stickman-street-${frame.frame}.png`), Buffer.from(frame.picture, 'base64'));
     assert.notEqual(street[0].hash, street[1].hash);
   });

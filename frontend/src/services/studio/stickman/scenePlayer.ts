@@ -24,6 +24,7 @@ import type { Prop } from '../../../model/studio/stickman/scene';
 import { paintBackdropCanvas } from './backdrop';
 import { drawProp, propFill } from './propTile';
 import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
+import { layCrowd } from '../../../model/studio/stickman/crowds';
 
 export const LET_GO = 'a stickman scene let go of is not drawn again';
 export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
@@ -437,6 +438,7 @@ export class StickmanScenePlayer {
       const paper = localPaper(pixels(), placed.base, placed.height);
       drawProp(g, drawing, { base: placed.base, height: placed.height, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases);
     }
+    this.paintCrowds(g);
     const finished = pixels();
     for (const prop of this.plan.foregroundProps) {
       const drawing = this.drawing(prop.name);
@@ -452,6 +454,27 @@ export class StickmanScenePlayer {
       this.papers.set(beat.character_id, { knockout, faceFill: faceFillFor(knockout) });
     }
     return lent;
+  }
+
+  /** The crowds, back rank first, posed once from their clips without hair, accessories or knockout. */
+  private paintCrowds(g: PoolContext): void {
+    const { width, height, palette, pack, style, canvases } = this.setting;
+    const frame = { width, height, floor: this.layout.floor, figureScale: this.layout.figureScale, has: (a: string) => pack.vocabulary.has(a), bands: this.plan.coreBands };
+    const [ox, oy] = this.plan.offset;
+    const bare = { hair: 'none', accessory: 'none', build: 'adult' } as const;
+    this.scene.crowds.forEach((crowd, c) => {
+      const figures = layCrowd(crowd, c, frame).sort((a, b) => a.nearness - b.nearness);
+      figures.forEach((f, i) => {
+        const clip = pack.clip(pack.pick(f.action, 0));
+        const pose = applyGesture(clip.sample(f.at * clip.duration, false).pose, gestureNamed(f.gesture));
+        const h = f.scale * this.layout.figureScale * height;
+        const facing = f.facing === 'left' ? -1 : 1;
+        const pixels = projectPose(pose, { ground: [ox + f.x * width, oy + f.feet * height], height: h, facing, headScale: style.head_scale, turn: pack.turn(f.action) ?? 26 });
+        const own = palette.characters.length ? palette.characters[i % palette.characters.length] : palette.figure;
+        const input = { style, colour: mix(palette.sky_bottom, own, 0.52 + 0.48 * f.nearness), facing, height: h, look: bare, expression: f.expression, faceInk: palette.sky_bottom, faceFill: palette.sky_bottom } as const;
+        drawFigureTile(g, pixels, input, null, canvases);
+      });
+    });
   }
 
   private drawBackdrop(g: PoolContext, camera: Camera): void {
