@@ -1,5 +1,6 @@
 // A Stickman scene in the real window: one 1080 × 1920 frame of three figures with props over a street backdrop,
-// drawn at a new time each frame for 10 s (median and p95 against the 8 ms target), then the export of a 30 s
+// drawn at a new time each frame for 10 s under a still and a pushing camera, and again at one time (median and p95
+// against the 8 ms target), then the export of a 30 s
 // stickman sequence beside a 30 s media-only one (an ffmpeg-made 1080 × 1920 video) in the same run, each BENCH_RUNS
 // (3) times in turn, medians and the ratio against the 1.3 target.
 //
@@ -19,11 +20,11 @@ const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 
-const payload = (duration) => ({
+const payload = (duration, camera = 'push_in') => ({
   schema: 'durira.stickman.scene/1', width: 1080, height: 1920, fps: 30, figure_style: 'classic', palette: 'sunrise', language: 'en', beat_seconds: 2.6,
   captions: { enabled: false, position: 'bottom', font_size: 'lg' }, cast: [['hero', [170, 60, 50]], ['ann', [60, 80, 130]], ['bob', [120, 100, 40]]],
   scene: {
-    duration_seconds: duration, background: 'street', camera: 'push_in', narration: '', location: 'a busy street',
+    duration_seconds: duration, background: 'street', camera, narration: '', location: 'a busy street',
     characters: [
       { id: 'hero', action: 'walk', start: 0, end: duration, x: 0.2, facing: 'right' },
       { id: 'ann', action: 'idle', situation: 'phone_call', start: 0, end: duration, x: 0.5, facing: 'left', look: 'hair: ponytail' },
@@ -49,8 +50,9 @@ try {
   await durira.page.evaluate(await pageScript('stickmanSceneEntry.ts'));
   const measure = measurer(durira);
 
-  for (const [what, step] of [['a new time each frame', 1], ['the same time again (every figure from its tile)', 0]]) {
-    const draws = await measure(({ payload, step }) => globalThis.__stickmanScene.timeDraws(payload, 10, step), { payload: payload(8), step });
+  const cases = [['a still camera, a new time each frame', 'static', 1], ['pushing in, a new time each frame', 'push_in', 1], ['the same time again (every figure from its tile)', 'static', 0]];
+  for (const [what, camera, step] of cases) {
+    const draws = await measure(({ payload, step }) => globalThis.__stickmanScene.timeDraws(payload, 10, step), { payload: payload(8, camera), step });
     const drawMedian = median(draws);
     console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; load ${load()}`);
   }

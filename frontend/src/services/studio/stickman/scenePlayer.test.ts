@@ -31,7 +31,8 @@ describe('StickmanScenePlayer', () => {
     const [a] = scene.planAt(0).figures;
     const [b] = scene.planAt(0.85).figures;
     expect(a.key.split('|')[12]).toBe('0.650');
-    const breath = 0.01 * Math.sin((2 * Math.PI * 0.85) / 3.4);
+    // Classic figures move on twos: 0.85 s is held at 0.8 s.
+    const breath = 0.01 * Math.sin((2 * Math.PI * 0.8) / 3.4);
     for (const j of upper) expect(b.pose[j * 3 + 1] - a.pose[j * 3 + 1]).toBeCloseTo(breath, 3);
     expect(b.pose[3 * 3 + 1]).toBeCloseTo(a.pose[3 * 3 + 1], 6);
   });
@@ -57,6 +58,14 @@ describe('StickmanScenePlayer', () => {
     for (const t of [0, 5.9, 1.2]) first.planAt(t);
     expect(JSON.stringify(first.planAt(3.1), (_k, v) => (v instanceof Float32Array ? [...v] : v))).toBe(fresh);
     expect(first.planAt(3.1).camera.zoom).toBeGreaterThan(1);
+  });
+
+  it('keeps a figure\'s drawing on twos and threes, so the second frame of a pair reuses its tile', () => {
+    const beats = [{ id: 'hero', action: 'walk', gesture: 'explain', start: 0, end: 6 }, { id: 'ann', action: 'sit', situation: 'seated', start: 0, end: 6, x: 0.8 }];
+    const keys = (style: string, t: number) => player(payload({ characters: beats }, { figure_style: style })).planAt(t).figures.map((f) => f.key);
+    expect(keys('classic', 31 / 30)).toEqual(keys('classic', 30 / 30));
+    expect(keys('classic', 32 / 30)).not.toEqual(keys('classic', 31 / 30));
+    expect(keys('ink', 35 / 30)).toEqual(keys('ink', 33 / 30));
   });
 
   it.each([

@@ -173,7 +173,7 @@ export class StickmanScenePlayer {
     let tallest = -1;
     const figures: FigurePlan[] = [];
     for (const { beat, place } of spaced) {
-      const posed = this.pose(beat, t, tq);
+      const posed = this.pose(beat, tq);
       impact = Math.max(impact, posed.impact * beat.scale);
       if (setting.pack.travels(beat.action) && place.height > tallest) {
         tallest = place.height;
@@ -183,7 +183,7 @@ export class StickmanScenePlayer {
       const [x, feet] = throughCamera(camera, place.x, place.feet, this.plan.pivot);
       const h = place.height * child * camera.zoom * height;
       const lift = beat.situation !== '' ? SITUATIONS[beat.situation].lift * h : 0;
-      const blink = blinking(beat.character_id, t);
+      const blink = blinking(beat.character_id, tq);
       const colour = setting.cast.get(beat.character_id) ?? style.color;
       const px = Math.round(x * width * 2) / 2;
       const py = Math.round((feet * height - lift) * 2) / 2;
@@ -315,8 +315,8 @@ export class StickmanScenePlayer {
     this.backdrop = null;
   }
 
-  /** A figure's pose at t with what changes its drawing, from its beat's clip and the beats around it. */
-  private pose(beat: Beat, t: number, tq: number) {
+  /** A figure's pose at the held time with what changes its drawing, from its beat's clip and the beats around it. */
+  private pose(beat: Beat, tq: number) {
     const { pack, fps, style } = this.setting;
     const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
     const holds = situation?.held === true || HOLDING.has(beat.action) || pack.holdsEnd(beat.action);
@@ -344,7 +344,8 @@ export class StickmanScenePlayer {
       pose = mixPoses(pose, pack.sample('idle', tq + beat.start, { loop: true }).pose, idle);
     }
     const held = holds && (situation?.held === true || overflow > 0);
-    const breath = held ? breathing(t) : 0;
+    // Breathing, gestures and sway follow the held time too, so a held frame keeps its tile.
+    const breath = held ? breathing(tq) : 0;
     if (held) pose = raiseUpper(pose, breath);
     let sitShare = 0;
     if (beat.action === 'sit' && held) {
@@ -353,12 +354,12 @@ export class StickmanScenePlayer {
       pose = sitUpright(pose, sitShare);
     }
     const previous = this.previousBeat(beat);
-    const p = (t - beat.start) / 0.3;
+    const p = (tq - beat.start) / 0.3;
     const gesture = blendGestures(gestureNamed(previous?.gesture ?? ''), gestureNamed(beat.gesture), p);
     pose = applyGesture(pose, gesture);
     let sway = 0;
-    if (beat.gesture !== '' && t - beat.start > 0.3) {
-      sway = swayAt(beat.character_id, t, t - beat.start);
+    if (beat.gesture !== '' && tq - beat.start > 0.3) {
+      sway = swayAt(beat.character_id, tq, tq - beat.start);
       pose = swayArms(pose, sway);
     }
     const ownTurn = pack.turn(beat.action, beat.variant) ?? 26;
