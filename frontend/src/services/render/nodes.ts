@@ -12,7 +12,7 @@ import { makeCanvas, type DrawContext } from './drawContext';
 import { CanvasPool, NO_POOL_CANVAS, type PoolCanvas } from './canvasPool';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
-import { STICKMAN_UNREADABLE, StickmanScenePlayer, readStickmanScene, stickmanDrawProblem } from '../studio/stickman/scenePlayer';
+import { STICKMAN_UNREADABLE, StickmanScenePlayer, type StickmanReading, readStickmanScene, stickmanDrawProblem } from '../studio/stickman/scenePlayer';
 import { PlaneMesh, planesReady } from './videoPlanes';
 
 type GeneratorLayer = Extract<RenderLayer, { kind: 'generator' }>;
@@ -166,6 +166,7 @@ export class GeneratorNode implements Node {
 
   update(layer: RenderLayer, _picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
     if (layer.kind !== 'generator' || this.refused.has(layer.cacheKey)) return false;
+    if (layer.scene.studio !== 'stickman') this.releaseStickman();
     const drawn = layer.scene.studio === 'whiteboard' ? this.drawWhiteboard(layer, context)
       : layer.scene.studio === 'stickman' ? this.drawStickman(layer, context)
       : false;
@@ -183,18 +184,21 @@ export class GeneratorNode implements Node {
     if (hasBadSide(layer.scene)) return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
     const assets = context.stickman();
     if (assets === null) return false;
+    let reading: StickmanReading | null = null;
     if (this.stickmanKey !== layer.cacheKey) {
       this.releaseStickman();
-      const reading = readStickmanScene(layer.scene.payload, assets.pack);
+      reading = readStickmanScene(layer.scene.payload, assets.pack);
       if (reading === null) return this.refuse(layer.cacheKey, context, STICKMAN_UNREADABLE);
-      this.stickmanKey = layer.cacheKey;
-      this.stickman = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles });
     }
-    const player = this.stickman!;
-    const { context: g } = this.surface(player.width, player.height);
-    g.clearRect(0, 0, player.width, player.height);
     const time = Number.isFinite(layer.time) ? layer.time : 0;
     try {
+      if (reading !== null) {
+        this.stickman = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles });
+        this.stickmanKey = layer.cacheKey;
+      }
+      const player = this.stickman!;
+      const { context: g } = this.surface(player.width, player.height);
+      g.clearRect(0, 0, player.width, player.height);
       player.draw(g, Math.min(Math.max(0, time), player.duration - 1e-6));
     } catch (error) {
       this.releaseStickman();

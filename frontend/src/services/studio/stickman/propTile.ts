@@ -3,7 +3,7 @@
 import { pyRound } from '../../../model/py';
 import type { IconDrawing } from '../../../model/studio/stickman/iconProps';
 import type { Rgb } from '../../../model/studio/stickman/looks';
-import type { CanvasPool, PoolContext } from '../../render/canvasPool';
+import type { CanvasPool, PoolCanvas, PoolContext } from '../../render/canvasPool';
 
 export interface PropLook {
   base: readonly [number, number];
@@ -26,12 +26,52 @@ export const propFill = (colour: Rgb, paper: Rgb): Rgb => colour.map((c, i) => p
 const isClosed = (s: readonly [number, number][]) =>
   s.length >= 4 && Math.abs(s[0][0] - s[s.length - 1][0]) <= 0.001 && Math.abs(s[0][1] - s[s.length - 1][1]) <= 0.001;
 
-/** Paints a drawing; nothing for a prop under half a pixel high or almost transparent. */
-export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, pool: CanvasPool): void {
+interface PropTile {
+  canvas: PoolCanvas;
+  left: number;
+  top: number;
+  w: number;
+  h: number;
+}
+
+/** The most prop tiles a scene keeps; past it they all go back to the pool. */
+export const PROP_TILES = 48;
+
+/** Painted props kept by everything that changes their look, so still props are painted once. */
+export class PropTiles {
+  private readonly tiles = new Map<string, PropTile>();
+  constructor(private readonly pool: CanvasPool) {}
+
+  get(key: string): PropTile | undefined {
+    return this.tiles.get(key);
+  }
+
+  keep(key: string, tile: PropTile): void {
+    if (this.tiles.size >= PROP_TILES) this.clear();
+    this.tiles.set(key, tile);
+  }
+
+  clear(): void {
+    for (const tile of this.tiles.values()) this.pool.give(tile.canvas);
+    this.tiles.clear();
+  }
+}
+
+const lookKey = (drawing: IconDrawing, look: PropLook) =>
+  [look.base[0].toFixed(2), look.base[1].toFixed(2), look.height.toFixed(3), look.colour, look.strokePx ?? '', look.mirror ?? false, look.fill ?? '', look.knockout ?? '', look.strokeScale ?? 1].join('|');
+
+/** Paints a drawing, through the tiles when given; nothing for a prop under half a pixel high or almost transparent. */
+export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, pool: CanvasPool, tiles: PropTiles | null = null, name = ''): void {
   const h = look.height;
   const opacity = Math.min(1, Math.max(0, look.opacity ?? 1));
   const alpha = pyRound(255 * opacity);
   if (h < 0.5 || alpha <= 2) return;
+  const key = tiles === null ? '' : `${name}|${lookKey(drawing, look)}`;
+  const kept = tiles?.get(key);
+  if (kept !== undefined) {
+    blit(g, kept, alpha);
+    return;
+  }
   const a = h * drawing.aspect;
   const s = Math.max(1, (look.strokePx ?? 0.02 * h) * drawing.weight * (look.strokeScale ?? 1));
   const u = 2 * s + 2;
@@ -92,11 +132,17 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   each('strokes', false, true);
   each('circles', false, true);
   each('ellipses', false, true);
+  const painted = { canvas: tile.canvas, left, top, w, h: th };
+  blit(g, painted, alpha);
+  if (tiles !== null) tiles.keep(key, painted);
+  else pool.give(tile.canvas);
+}
+
+function blit(g: PoolContext, tile: PropTile, alpha: number): void {
   g.save();
   g.globalAlpha = alpha / 255;
   g.imageSmoothingEnabled = true;
   g.imageSmoothingQuality = 'high';
-  g.drawImage(tile.canvas, left, top, w, th);
+  g.drawImage(tile.canvas, tile.left, tile.top, tile.w, tile.h);
   g.restore();
-  pool.give(tile.canvas);
 }

@@ -22,7 +22,7 @@ import { propDrawing } from '../../../model/studio/stickman/propDrawings';
 import type { IconDrawing, IconProps } from '../../../model/studio/stickman/iconProps';
 import type { Prop } from '../../../model/studio/stickman/scene';
 import { paintBackdropCanvas } from './backdrop';
-import { drawProp, propFill } from './propTile';
+import { PropTiles, drawProp, propFill } from './propTile';
 import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
 import { layCrowd } from '../../../model/studio/stickman/crowds';
 
@@ -95,6 +95,7 @@ const css = (c: Rgb, alpha = 1) => `rgba(${c[0]},${c[1]},${c[2]},${alpha})`;
 export class StickmanScenePlayer {
   private readonly layout: Layout;
   private readonly tiles: FigureTiles;
+  private readonly propTiles: PropTiles;
   private backdrop: Lent | null = null;
   private released = false;
   private readonly lowestHead = new Map<string, string>();
@@ -112,6 +113,7 @@ export class StickmanScenePlayer {
     const { width, height, style } = setting;
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
+    this.propTiles = new PropTiles(setting.canvases);
     const budget = ZOOM_BUDGET[scene.camera] ?? 1;
     this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: 0 };
     this.plan = planBackdrop(scene, setting.palette, width, height, {
@@ -155,6 +157,7 @@ export class StickmanScenePlayer {
 
   clearTiles(): void {
     this.tiles.clear();
+    this.propTiles.clear();
   }
 
   planAt(seconds: number): FramePlan {
@@ -240,7 +243,7 @@ export class StickmanScenePlayer {
         if (drawing === null || slot === null || (prop.attach === 'seat' || prop.attach === 'bed') !== behind) continue;
         const colour = propColour(palette, drawing);
         const under = paper?.knockout ?? palette.sky_bottom;
-        drawProp(g, drawing, { base: slot.base, height: slot.height, colour, strokePx: this.plan.inkPx, mirror: slot.mirror, fill: propFill(colour, under), knockout: behind ? null : under }, canvases);
+        drawProp(g, drawing, { base: slot.base, height: slot.height, colour, strokePx: this.plan.inkPx, mirror: slot.mirror, fill: propFill(colour, under), knockout: behind ? null : under }, canvases, this.propTiles, prop.name);
       }
     };
     drawPlaced(true);
@@ -269,7 +272,7 @@ export class StickmanScenePlayer {
           y = Math.max(head[1] + 0.45 * R, ceiling + height);
         } else if (over > 0) y += over;
         const colour = piece.accent ? this.setting.palette.accent : figure.colour;
-        drawProp(g, drawing, { base: [x, y], height, colour, mirror: piece.mirror, opacity: piece.alpha }, this.setting.canvases);
+        drawProp(g, drawing, { base: [x, y], height, colour, mirror: piece.mirror, opacity: piece.alpha }, this.setting.canvases, this.propTiles, piece.drawing);
       }
     }
       }
@@ -295,7 +298,7 @@ export class StickmanScenePlayer {
       const [cx, cy] = throughCamera(plan.camera, x / width, y / height, this.plan.pivot);
       [x, y] = [cx * width, cy * height];
       const colour = propColour(palette, drawing);
-      drawProp(g, drawing, { base: [x, y], height: h * plan.camera.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases);
+      drawProp(g, drawing, { base: [x, y], height: h * plan.camera.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases, this.propTiles, prop.name);
     }
   }
 
@@ -310,7 +313,7 @@ export class StickmanScenePlayer {
   release(): void {
     if (this.released) return;
     this.released = true;
-    this.tiles.clear();
+    this.clearTiles();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
   }
@@ -486,8 +489,10 @@ export class StickmanScenePlayer {
     const [x1, y1] = fromCamera(camera, 1, 1, this.plan.pivot);
     const sw = Math.min(bw, (x1 - x0) * width);
     const sh = Math.min(bh, (y1 - y0) * height);
-    const sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
-    const sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
+    let sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
+    let sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
+    // Unzoomed, the backdrop is copied from whole pixels rather than resampled.
+    if (camera.zoom === 1) [sx, sy] = [Math.round(sx), Math.round(sy)];
     g.imageSmoothingEnabled = true;
     g.imageSmoothingQuality = 'high';
     g.drawImage(this.backdrop.canvas, sx, sy, sw, sh, 0, 0, width, height);
