@@ -5,6 +5,7 @@ import { type Operation, mix } from './operations';
 import { propDrawing } from './propDrawings';
 import type { Prop, Scene } from './scene';
 import type { Beat } from './staging';
+import hashes from './fixtures/hashes.json';
 
 const beat = (over: Partial<Beat> = {}): Beat => ({
   character_id: 'hero', action: 'idle', start: 0, end: 4, x: 0.5, y: 0.82, scale: 0.62, facing: 'right', variant: 0,
@@ -80,6 +81,7 @@ describe('paintBackdrop', () => {
       expect(star.box[1]).toBeLessThan(Math.trunc(0.8 * Math.trunc(0.82 * 600)));
     }
     expect(new Set(stars.map((s) => s.box[2] - s.box[0])).size).toBe(2);
+    expect(stars.map((s) => [s.box[0], s.box[1], s.box[2] - s.box[0] + 1])).toEqual(hashes.stars.stars);
   });
 });
 

@@ -7,6 +7,7 @@ import { MOTION_MANIFEST, MotionPack } from './motionPack';
 import { readNpz } from './npz';
 import type { Operation } from './operations';
 import { TILE_LIMIT, TILE_PIXELS, TileCache } from './tileCache';
+import hashes from './fixtures/hashes.json';
 
 const J = (name: (typeof JOINTS)[number]) => JOINTS.indexOf(name);
 const pack = new MotionPack(MOTION_MANIFEST, readNpz(buildPack()));
@@ -157,6 +158,7 @@ describe('drawFigure', () => {
     expect(at(1)).toBe(at(11));
     expect(at(61)).toBe(at(71));
     expect(at(11)).not.toBe(at(13));
+    for (const [i, j, dx, dy, h] of hashes.wobble) expect(boneWobble(i, j, dx, dy)).toBe(h);
     for (const degrees of [-170, -30, 0, 45, 100]) {
       expect(at(degrees)).toBeGreaterThanOrEqual(-1);
       expect(at(degrees)).toBeLessThan(1);
