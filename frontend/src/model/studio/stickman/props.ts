@@ -88,7 +88,8 @@ export function placeProp(prop: Prop, o: PlaceOptions): PlacedProp | null {
     let bestCover = bandCover(best, h, o.bands);
     for (const c of candidates.slice(1)) {
       const cover = bandCover(c, h, o.bands);
-      if (cover < bestCover || (cover === bestCover && Math.abs(c - prop.x) < Math.abs(best - prop.x))) [best, bestCover] = [c, cover];
+      // of equally covered places the nearer wins; one as near as an earlier one (within rounding) keeps the earlier
+      if (cover < bestCover || (cover === bestCover && Math.abs(c - prop.x) < Math.abs(best - prop.x) - 1e-9)) [best, bestCover] = [c, cover];
     }
     if (drawing?.behind && o.maySkip && bestCover > 0.5 * h) return null;
     x = best;

@@ -14,6 +14,13 @@ export function figureTileCache(pool: CanvasPool): FigureTiles {
 
 type Smear = readonly (readonly [number, number])[] | null;
 
+/**
+ * Canvases are taken a little larger than asked, in steps, so that the pool's spares of one size serve
+ * the next frames of a moving figure; making a canvas of a new size costs more than drawing into it.
+ */
+const STEP = 64;
+const stepped = (n: number) => Math.ceil(n / STEP) * STEP;
+
 export function drawFigureTile(frame: PoolContext, pose: PixelPose, input: FigureInput, smear: Smear, pool: CanvasPool, cache: FigureTiles | null = null, key: string | null = null): void {
   const bounds = figureTileBounds(pose, input.style, input.height, smear);
   if (!bounds) return;
@@ -21,7 +28,7 @@ export function drawFigureTile(frame: PoolContext, pose: PixelPose, input: Figur
     frame.save();
     frame.globalAlpha = 1;
     frame.globalCompositeOperation = 'source-over';
-    frame.drawImage(tile, bounds.x, bounds.y);
+    frame.drawImage(tile, 0, 0, bounds.w, bounds.h, bounds.x, bounds.y, bounds.w, bounds.h);
     frame.restore();
   };
   const kept = cache && key !== null ? cache.get(key) : undefined;
@@ -30,16 +37,18 @@ export function drawFigureTile(frame: PoolContext, pose: PixelPose, input: Figur
     return;
   }
   const { x, y, w, h } = bounds;
-  const big = pool.take(2 * w, 2 * h);
+  const [bw, bh] = [stepped(2 * w), stepped(2 * h)];
+  const big = pool.take(bw, bh);
   try {
     const doubled: PixelPose = pose.map(([px, py, depth]) => [(px - x) * 2, (py - y) * 2, depth]);
     const operations = drawFigure(doubled, { ...input, height: input.height * 2, smear: smear ? smear.map(([dx, dy]) => [dx * 2, dy * 2] as const) : null });
-    const layers = paintOperations(big.context, operations, () => pool.take(2 * w, 2 * h));
+    const layers = paintOperations(big.context, operations, () => pool.take(bw, bh));
     for (const layer of layers) pool.give(layer.canvas);
-    const tile = pool.take(w, h);
+    const tile = pool.take(stepped(w), stepped(h));
+    // an exact halving: bilinear smoothing averages each 2 × 2 block
     tile.context.imageSmoothingEnabled = true;
-    tile.context.imageSmoothingQuality = 'high';
-    tile.context.drawImage(big.canvas, 0, 0, w, h);
+    tile.context.imageSmoothingQuality = 'low';
+    tile.context.drawImage(big.canvas, 0, 0, 2 * w, 2 * h, 0, 0, w, h);
     blit(tile.canvas);
     if (cache && key !== null) cache.keep(key, tile.canvas);
     else pool.give(tile.canvas);
