@@ -8,10 +8,8 @@
 import http from 'node:http';
 import { loadavg } from 'node:os';
 
-import { measurer } from '../lib/bench.mjs';
-import { answerJson, closeServer, listenLocal, readBody } from '../lib/local-servers.mjs';
-import { pageScript } from '../lib/pageModules.mjs';
-import { privateUser, startDurira } from '../lib/user-window.mjs';
+import { studioRuns } from '../lib/bench.mjs';
+import { answerJson, readBody } from '../lib/local-servers.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -48,38 +46,13 @@ const ollama = http.createServer(async (request, response) => {
   return answerJson(response, 200, chatReply(body, JSON.stringify({ scenes })));
 });
 
-const user = await privateUser();
-let durira;
-try {
-  await listenLocal(ollama, 11434);
-  durira = await startDurira({ user });
-  await durira.page.goto(`${durira.origin}/no-editor-here`);
-  await durira.page.evaluate(await pageScript('storyEntry.ts'));
-  const measure = measurer(durira);
-  const runs = await measure(async ({ runs, script }) => {
-    const out = [];
-    for (let run = 0; run <= runs; run += 1) {
-      const tasks = [];
-      const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
-      observer.observe({ type: 'longtask' });
-      const board = await globalThis.__story.board({ writer: 'ollama', script, seconds: 300, look: 'cosmos', pacing: 'balanced', shape: '9:16' });
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      observer.disconnect();
-      if (board.failure) throw new Error(board.failure);
-      // The first run warms the engine up and is not counted.
-      if (run > 0) out.push({ ...board.timing, longest: Math.max(0, ...tasks), scenes: board.scenes.length, pictures: board.plan.pictures.length });
-    }
-    return out;
-  }, { runs: RUNS, script: SCRIPT });
+const runs = (await studioRuns({ server: ollama, entry: 'storyEntry.ts', call: '__story.board', runs: RUNS,
+  ask: { writer: 'ollama', script: SCRIPT, seconds: 300, look: 'cosmos', pacing: 'balanced', shape: '9:16' } })).map(
+  ({ result: board, longest }) => ({ ...board.timing, longest, scenes: board.scenes.length, pictures: board.plan.pictures.length }),
+);
 
-  const page = median(runs.map((r) => r.pageMs));
-  const requests = median(runs.map((r) => r.requestMs));
-  const longest = Math.max(...runs.map((r) => r.longest));
-  console.log(`a 300 s painted story (${SCRIPT.length} characters): ${runs[0].scenes} scenes, ${runs[0].pictures} pictures planned; medians of ${RUNS} runs; load average ${load()}`);
-  console.log(`page's own work: ${page.toFixed(1)} ms, the requests: ${requests.toFixed(1)} ms, ratio ${(page / requests).toFixed(2)}; longest task ${longest.toFixed(0)} ms (target: under 100 ms, no task over 50 ms)`);
-} finally {
-  await durira?.browser.close().catch(() => {});
-  if (durira?.child.exitCode === null) await durira.stop();
-  await closeServer(ollama);
-  await user.remove();
-}
+const page = median(runs.map((r) => r.pageMs));
+const requests = median(runs.map((r) => r.requestMs));
+const longest = Math.max(...runs.map((r) => r.longest));
+console.log(`a 300 s painted story (${SCRIPT.length} characters): ${runs[0].scenes} scenes, ${runs[0].pictures} pictures planned; medians of ${RUNS} runs; load average ${load()}`);
+console.log(`page's own work: ${page.toFixed(1)} ms, the requests: ${requests.toFixed(1)} ms, ratio ${(page / requests).toFixed(2)}; longest task ${longest.toFixed(0)} ms (target: under 100 ms, no task over 50 ms)`);

@@ -36,3 +36,41 @@ export async function floorFigure({ configs: asked = ['wasm-1', 'wasm-5', 'ss-la
     await rm(work, { recursive: true, force: true });
   }
 }
+
+// A studio step timed in the real window over a local model stand-in listening on `port`: `entry` (a page module
+// of ../fixtures) is loaded, then `call` (a "global.method" it sets) is run on `ask` `runs` times after one warm-up,
+// each run watched for long tasks. Answers each counted run's result and its longest task in milliseconds.
+export async function studioRuns({ server, port = 11434, entry, call, ask, runs }) {
+  const { listenLocal, closeServer } = await import('./local-servers.mjs');
+  const { pageScript } = await import('./pageModules.mjs');
+  const { privateUser, startDurira } = await import('./user-window.mjs');
+  const user = await privateUser();
+  let durira;
+  try {
+    await listenLocal(server, port);
+    durira = await startDurira({ user });
+    await durira.page.goto(`${durira.origin}/no-editor-here`);
+    await durira.page.evaluate(await pageScript(entry));
+    return await measurer(durira)(async ({ runs: count, call: name, ask: asked }) => {
+      const [module, method] = name.split('.');
+      const out = [];
+      for (let run = 0; run <= count; run += 1) {
+        const tasks = [];
+        const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
+        observer.observe({ type: 'longtask' });
+        const result = await globalThis[module][method](asked);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        observer.disconnect();
+        if (result.failure) throw new Error(result.failure);
+        // The first run warms the engine up and is not counted.
+        if (run > 0) out.push({ result, longest: Math.max(0, ...tasks) });
+      }
+      return out;
+    }, { runs, call, ask });
+  } finally {
+    await durira?.browser.close().catch(() => {});
+    if (durira?.child.exitCode === null) await durira.stop();
+    await closeServer(server);
+    await user.remove();
+  }
+}

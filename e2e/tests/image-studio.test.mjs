@@ -126,6 +126,8 @@ describe('image studio', () => {
     await waitFor(() => dialog().locator('img.image-studio-thumb').evaluateAll((imgs) => imgs.length === 2 && imgs.every((i) => i.complete && i.naturalWidth > 0)), { timeout: 20000, what: 'both thumbnails' });
     await shoot('image-studio-made.png');
     await closeStudio();
+    // The card beside it reads the accounts again once the studio closes.
+    await page.getByText('Still to connect: an image account. Gemini and Cloudflare have free tiers.').waitFor({ state: 'hidden', timeout: 5000 });
     await page.getByRole('tab', { name: 'Media', exact: true }).click();
     for (const name of ['Picture 1 - a red fox in the snow.png', 'Picture 2 - a test card on a wall.png']) await page.getByText(name, { exact: true }).first().waitFor();
   });

@@ -108,6 +108,12 @@ describe('the clip inspector', () => {
     await inspector().getByRole('heading', { name: 'colours.mp4' }).waitFor();
     await inspector().getByRole('tab', { name: 'Clip' }).press('ArrowLeft');
     assert.equal(await inspector().getByRole('tab', { name: 'Motion' }).getAttribute('aria-selected'), 'true');
+    // The keyframe buttons wrap inside the column: nothing scrolls sideways.
+    for (const tab of ['Clip', 'Look', 'Motion']) {
+      await inspector().getByRole('tab', { name: tab }).click();
+      const sideways = await inspector().locator('.inspector').evaluate((column) => column.scrollWidth - column.clientWidth);
+      assert.equal(sideways, 0, `the ${tab} tab scrolls ${sideways} px sideways`);
+    }
     await inspector().getByRole('tab', { name: 'Clip' }).click();
   });
 

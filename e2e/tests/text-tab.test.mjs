@@ -107,6 +107,18 @@ describe('the Text tab and the text inspector', () => {
     const whole = titles.findIndex((t) => t.startsWith('Whole text: '));
     assert.ok(whole > 0 && titles.slice(0, whole).includes('Fade') && titles.slice(0, whole).includes('Type'), JSON.stringify(titles));
     assert.deepEqual(titles.slice(whole), ['Whole text: Fade', 'Whole text: Slide', 'Whole text: Zoom', 'Whole text: Turn', 'Whole text: Bounce', 'Whole text: Motion', 'Whole text: Wipe']);
+    // The open chooser fits the panel's width: nothing scrolls sideways.
+    const { sideways, widest } = await page.locator('.text-inspector').evaluate((panel) => {
+      const right = panel.getBoundingClientRect().right;
+      let most = 0;
+      let widest = '';
+      for (const element of panel.querySelectorAll('*')) {
+        const over = element.getBoundingClientRect().right - right;
+        if (over > most) [most, widest] = [over, `${element.tagName}.${element.className} (${Math.round(over)} px)`];
+      }
+      return { sideways: panel.scrollWidth - panel.clientWidth, widest };
+    });
+    assert.equal(sideways, 0, `the text panel scrolls ${sideways} px sideways: ${widest}`);
     const card = animations.getByRole('region', { name: 'Whole text: Wipe' }).getByRole('button', { name: 'Open from the middle' });
     const canvas = card.locator('canvas');
     await card.scrollIntoViewIfNeeded();

@@ -313,7 +313,7 @@ function Animations({ clip, fps, update }: { clip: TextClip; fps: number; update
       <Choices label="When" value={phase} options={PHASES.map((p) => [p, PHASE_LABELS[p]] as const)} onChoose={setPhase} />
       {room < 1 && phase !== 'loop' && <p>{noRoom(phase)}</p>}
       {current !== null && room >= 1 && (
-        <label>
+        <label className="text-length">
           <span>Length</span>
           <input aria-label="Length" value={length} onChange={(event) => setLength(event.currentTarget.value)} onBlur={commitLength} onKeyDown={(event) => event.key === 'Enter' && commitLength()} />
           <span>s</span>

@@ -18,15 +18,17 @@ export function StudioPanel({ shown, studio, accounts = providerAccounts }: Stud
   const [accountsOpen, setAccountsOpen] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
 
+  // Read again whenever the card comes back into view: accounts may have been connected in the Accounts
+  // screen or from inside the studio.
   useEffect(() => {
-    if (!shown || accountsOpen) return;
+    if (!shown || accountsOpen || dialogOpen) return;
     let live = true;
     accounts.studioAccounts().then((studio) => live && setKnown((k) => ({ ...k, studio })), () => {});
     accounts.imageAccounts().then((images) => live && setKnown((k) => ({ ...k, images })), () => {});
     return () => {
       live = false;
     };
-  }, [shown, accountsOpen, accounts]);
+  }, [shown, accountsOpen, dialogOpen, accounts]);
 
   const card = STUDIO_CARDS[studio];
   const note = missingNote(studio, known);
