@@ -130,10 +130,14 @@ describe('placeInSlot', () => {
   });
 
   it('keeps the desk inside the edge it faces and a carried laptop on its top', () => {
-    const atEdge = pose([1000, 700], [1010, 420], [1040, 640], [1050, 650]);
+    const nearEdge = pose([820, 700], [830, 420], [860, 640], [870, 650]);
     const r = Math.min(0.8 * H, (200 + 0.08 * H) / 0.62);
-    const desk = placeInSlot(prop('desk', { attach: 'desk' }), { pose: atEdge, feetY: 900, floorY: 910, height: H, facing: 1, frameWidth: 1080, headRadius: 30, slotIndex: 0, drawing: propDrawing('desk') })!;
-    expect(desk.base[0]).toBeCloseTo(Math.max(1000 + 0.12 * H, 1080 * 0.98 - r / 2), 9);
+    const desk = placeInSlot(prop('desk', { attach: 'desk' }), { pose: nearEdge, feetY: 900, floorY: 910, height: H, facing: 1, frameWidth: 1080, headRadius: 30, slotIndex: 0, drawing: propDrawing('desk') })!;
+    // the desk's own aspect (1) sets its half width; pulled back from 820 + 0.28 H but not nearer than 820 + 0.12 H
+    expect(desk.base[0]).toBeCloseTo(1080 * 0.98 - r / 2, 9);
+    const atEdge = pose([1000, 700], [1010, 420], [1040, 640], [1050, 650]);
+    const pinned = placeInSlot(prop('desk', { attach: 'desk' }), { pose: atEdge, feetY: 900, floorY: 910, height: H, facing: 1, frameWidth: 1080, headRadius: 30, slotIndex: 0, drawing: propDrawing('desk') })!;
+    expect(pinned.base[0]).toBeCloseTo(1000 + 0.12 * H, 9);
     const laptop = placeInSlot(prop('laptop', { attach: 'desk_top', carried: true }), { pose: seated, feetY: 900, floorY: 910, height: H, facing: 1, frameWidth: 1080, headRadius: 30, slotIndex: 1, drawing: propDrawing('laptop'), deskDrawing: propDrawing('desk') })!;
     expect(laptop.base[0]).toBeCloseTo(500 + 0.28 * H + Math.min(0.4 * r, 0.26 * H), 9);
     expect(laptop.base[1]).toBeCloseTo(900 - 0.62 * r, 9);

@@ -229,7 +229,7 @@ export function placeInSlot(prop: Prop, o: SlotOptions): SlotPlace | null {
   const size = propSize(prop.name, prop.attach, scale);
   const deskAt = () => {
     const r = clamp((o.feetY - hips[1] + 0.08 * H) / 0.62, 0.3 * H, 0.8 * H);
-    const width = r * (o.deskDrawing?.aspect ?? 1.4);
+    const width = r * (o.deskDrawing?.aspect ?? (prop.attach === 'desk' ? o.drawing?.aspect : undefined) ?? 1.4);
     let c = hips[0] + 0.28 * H * f;
     if (f > 0) c = Math.max(hips[0] + 0.12 * H, Math.min(c, o.frameWidth * 0.98 - width / 2));
     else c = Math.min(hips[0] - 0.12 * H, Math.max(c, o.frameWidth * 0.02 + width / 2));
