@@ -13,12 +13,9 @@ import type { MediaReader } from '../../project/projectHost';
 import type { DrawnBy } from '../../render/compositor';
 import type { FrameGrabber } from '../../render/frameGrabber';
 import { ExportCancelled, openExportSound, renderExport, type ExportRenderer, type ExportSound, type ExportTimings, type RenderExportOptions } from '../renderExport';
-import { GroupEncoders } from './groupEncoders';
+import { RunEncoder } from './runEncoder';
 import type { RunChunk, RunJob } from './runMessages';
 import { RunPool, type DeviceRun, type PoolReport, type WorkerMaker } from './runPool';
-
-/** Encoders of the device's runs at work at once; each holds up to a key-frame group of frames. */
-const DEVICE_ENCODERS = 4;
 
 /** What a run in parallel needs beyond the export itself. */
 export interface ParallelParts {
@@ -52,8 +49,8 @@ export interface ParallelVideo {
 }
 
 /**
- * The runs of a parallel export (on the processor in workers, or on the device with several encoders at once), or
- * null when the platform cannot encode at the output size with an encoder of its own.
+ * The runs of a parallel export, or null when it would draw nothing on the processor or the platform cannot
+ * encode at the output size with an encoder of its own.
  */
 export async function parallelVideo(parts: ParallelParts, sequence: ResolvedSequence, output: OutputFrame, bitrate: number, fps: number, frames: number): Promise<ParallelVideo | null> {
   if (parts.workers < 1 || typeof VideoEncoder === 'undefined') return null;
@@ -66,6 +63,7 @@ export async function parallelVideo(parts: ParallelParts, sequence: ResolvedSequ
   if (supported.supported !== true) return null;
   const longest = runFrames(frames, groupFrames, parts.workers, bitrate, fps);
   const runs = planRuns(frames, groupFrames, longest, (p) => softLayers(layersAt(sequence, p), sequence.background));
+  if (!runs.some((run) => run.onProcessor)) return null;
   let pool: RunPool | null = null;
   let joiner: TrackJoiner | null = null;
   let awaiting = 0;
@@ -142,25 +140,29 @@ export async function renderRuns(
   const now = () => performance.now() / 1000;
   const timings = zero();
 
-  const groups = new GroupEncoders(video.job.encoder, sequence.fps, video.job.groupFrames, Math.min(DEVICE_ENCODERS, Math.max(1, video.parts.workers)));
   const device: DeviceRun = async (from, to, chunk) => {
-    const encoding = groups.run(from, chunk);
+    const encoder = new RunEncoder(video.job.encoder, sequence.fps, video.job.groupFrames, from, chunk);
     let at = from;
-    const done = await renderExport({
-      ...options,
-      withSound: false,
-      range: { from, to },
-      encoders: {
-        addFrame: async (t, d) => {
-          const [timestamp, duration] = [Math.round(t * 1e6), Math.round(d * 1e6)];
-          await encoding.add(renderer.takeFrame === undefined ? grabber.read(timestamp, duration) : await renderer.takeFrame(timestamp, duration), at);
-          at += 1;
+    try {
+      const done = await renderExport({
+        ...options,
+        withSound: false,
+        range: { from, to },
+        encoders: {
+          addFrame: async (t, d) => {
+            const [timestamp, duration] = [Math.round(t * 1e6), Math.round(d * 1e6)];
+            await encoder.add(renderer.takeFrame === undefined ? grabber.read(timestamp, duration) : await renderer.takeFrame(timestamp, duration), at);
+            at += 1;
+          },
+          addSound: () => Promise.reject(new Error('a run has no sound')),
         },
-        addSound: () => Promise.reject(new Error('a run has no sound')),
-      },
-      onProgress: undefined,
-    });
-    return { timings: done.timings, encoded: encoding.end() };
+        onProgress: undefined,
+      });
+      await encoder.finish();
+      return done.timings;
+    } finally {
+      encoder.close();
+    }
   };
 
   const pool = new RunPool({ ...video.parts, job: video.job, runs: video.runs, ahead: video.ahead, device });
@@ -240,7 +242,6 @@ export async function renderRuns(
   } finally {
     stopped = true;
     pool.close();
-    groups.close();
     await block.catch(() => {});
     await sound?.close();
   }

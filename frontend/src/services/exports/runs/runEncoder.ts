@@ -4,7 +4,7 @@
 import type { Fps } from '../../../model/document/project';
 import type { RunChunk } from './runMessages';
 
-/** Frames queued in the encoder before the next is drawn, unless the encoder is given its own depth. */
+/** Frames queued in the encoder before the next is drawn. */
 const DEPTH = 3;
 
 export class RunEncoder {
@@ -18,7 +18,6 @@ export class RunEncoder {
     private readonly groupFrames: number,
     private readonly from: number,
     chunk: (chunk: RunChunk, transfer: ArrayBuffer) => void,
-    private readonly depth = DEPTH,
   ) {
     this.encoder = new VideoEncoder({
       output: (encoded, meta) => {
@@ -43,7 +42,7 @@ export class RunEncoder {
     } finally {
       frame.close();
     }
-    while (this.encoder.encodeQueueSize > this.depth && this.failure === null) {
+    while (this.encoder.encodeQueueSize > DEPTH && this.failure === null) {
       await new Promise((go) => this.encoder.addEventListener('dequeue', go, { once: true }));
     }
   }

@@ -16,11 +16,8 @@ export const STALL_MS = 60000;
 
 export type WorkerMaker = () => Worker;
 
-/**
- * Draws frames [from, to) on the graphics device, handing each encoded frame over in order; answers once they are
- * drawn, with the promise of the last of them encoded, so that the next run is drawn while these encode.
- */
-export type DeviceRun = (from: number, to: number, chunk: (chunk: RunChunk) => void) => Promise<{ timings: ExportTimings; encoded: Promise<void> }>;
+/** Draws frames [from, to) on the graphics device, handing each encoded frame over in order. */
+export type DeviceRun = (from: number, to: number, chunk: (chunk: RunChunk) => void) => Promise<ExportTimings>;
 
 export interface PoolOptions {
   readonly spawn: WorkerMaker;
@@ -283,23 +280,15 @@ export class RunPool {
           });
           continue;
         }
-        const { timings, encoded } = await this.options.device(piece.from, piece.to, (chunk) => {
+        const timings = await this.options.device(piece.from, piece.to, (chunk) => {
           piece.chunks.push(chunk);
           piece.next += 1;
           this.deviceFrames += 1;
           this.wake?.();
         });
         addTimings(this.timings, timings);
-        encoded.then(
-          () => {
-            piece.ended = true;
-            this.wake?.();
-          },
-          (error: unknown) => {
-            this.fatal ??= { error };
-            this.wake?.();
-          },
-        );
+        piece.ended = true;
+        this.wake?.();
       }
     } catch (error) {
       this.fatal ??= { error };
