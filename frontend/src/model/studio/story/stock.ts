@@ -185,6 +185,13 @@ export function pickFootage(results: readonly (readonly StockClip[])[]): SceneFo
   });
 }
 
+/** A seed from a text (FNV-1a, below a million), so the same script or term finds the same footage again. */
+export function textSeed(text: string): number {
+  let h = 2166136261;
+  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619) >>> 0;
+  return h % 1000000;
+}
+
 /** The project file a downloaded clip is kept under. */
 export const stockFileName = (clip: Pick<StockClip, 'provider' | 'clipId'>) =>
   `${clip.provider}-${clip.clipId}.mp4`.replace(/[^\p{L}\p{N}._-]/gu, '-');

@@ -3,12 +3,19 @@
 
 import { PyRandom } from '../../../model/py';
 import type { StockClip, StockOrientation } from '../../../model/stock/clips';
+import { spokenSeconds } from '../../../model/studio/script';
+import { storyLookByKey } from '../../../model/studio/story/looks';
+import type { SceneDraft } from '../../../model/studio/story/scenes';
 import {
-  MOST_CANDIDATES, PER_LIBRARY, SEARCHES_AT_ONCE, type SceneFootage, clipKey, downloadUrl, mentionsKeying, minimumClipSeconds, pickFootage, placeHints, rankClips, stockFileName, widenTerms,
+  MOST_CANDIDATES, NO_STOCK_ACCOUNT, PER_LIBRARY, SEARCHES_AT_ONCE, type SceneFootage, clipKey, downloadUrl, mentionsKeying, minimumClipSeconds,
+  pickFootage, placeHints, rankClips, stockFileName, storyCredits, storyOrientation, textSeed, widenTerms, withoutRepeats,
 } from '../../../model/studio/story/stock';
+import type { SubtitleFiles } from '../../captions/subtitleFiles';
 import type { ImportedFile } from '../../ipc/commands';
 import type { StockAdapter } from '../../providers/media/stock';
+import type { ScriptModel } from '../script';
 import type { StudioHost } from '../host';
+import { splitScenes } from './scenes';
 
 export interface SceneSearch {
   target: number;
@@ -89,10 +96,13 @@ export async function findSceneFootage(
   orientation: StockOrientation,
   seed: number,
   signal?: AbortSignal,
+  reported?: SearchError,
 ): Promise<FoundFootage> {
   const errors = new Map<string, { query: string; reason: string }>();
   const onError: SearchError = (adapterId, query, reason) => {
-    if (!errors.has(adapterId)) errors.set(adapterId, { query, reason });
+    if (errors.has(adapterId)) return;
+    errors.set(adapterId, { query, reason });
+    reported?.(adapterId, query, reason);
   };
   const results: StockClip[][] = scenes.map(() => []);
   let next = 0;
@@ -156,4 +166,65 @@ export async function fetchChosen<Media>(
     }
   }
   return null;
+}
+
+/** What finding a story's footage reads of the Story studio's draft. */
+export interface FootageDraft {
+  script: string;
+  seconds: number;
+  look: string | null;
+}
+
+export type FoundScene = SceneDraft & SceneFootage & { pictures: string[] };
+
+/**
+ * "Find the scenes" for a stock story: the script split into scenes by `model`, every scene searched in
+ * the user's libraries (the look's own queries in place of the scenes' terms when it has some) and its
+ * clip picked. The first failure of each library goes to `onError`; the search is seeded by the script.
+ */
+export async function findFootage(
+  host: Pick<StudioHost, 'stock'>,
+  model: ScriptModel,
+  draft: FootageDraft,
+  shape: string,
+  onError: SearchError,
+  signal?: AbortSignal,
+): Promise<FoundScene[]> {
+  const adapters = await host.stock();
+  if (adapters.length === 0) throw new Error(NO_STOCK_ACCOUNT);
+  const seconds = spokenSeconds(draft.script) || draft.seconds;
+  const split = await splitScenes(model, draft.script, seconds, shape, null, null, signal);
+  const queries = storyLookByKey(draft.look)?.stock_queries ?? [];
+  const asked = split.map((scene) => ({
+    terms: queries.length > 0 ? queries : scene.searchQueries, durationSeconds: scene.durationSeconds, mood: scene.mood,
+  }));
+  const found = await findSceneFootage(adapters, asked, storyOrientation(shape), textSeed(draft.script), signal, onError);
+  return split.map((scene, i) => ({ ...scene, ...found.scenes[i], pictures: [] }));
+}
+
+/** "Search again": a scene's new candidates for one term, without repeats; failures go to `onError`. */
+export async function searchAgain(
+  host: Pick<StudioHost, 'stock'>,
+  scene: Pick<SceneDraft, 'sceneIndex' | 'durationSeconds' | 'mood'>,
+  term: string,
+  shape: string,
+  onError: SearchError,
+  signal?: AbortSignal,
+): Promise<StockClip[]> {
+  const adapters = await host.stock();
+  if (adapters.length === 0) throw new Error(NO_STOCK_ACCOUNT);
+  const random = new PyRandom(textSeed(term) + scene.sceneIndex);
+  const search = { target: scene.durationSeconds, orientation: storyOrientation(shape), mood: scene.mood, random, signal };
+  return withoutRepeats(await searchScene(adapters, [term], search, onError));
+}
+
+export const CREDITS_NAME = 'Story credits';
+export const CREDITS_TITLE = 'This story';
+
+const fileName = (path: string) => path.split(/[\\/]/u).filter((part) => part !== '').at(-1) ?? path;
+
+/** "Save the credits…": the credits saved as a text file the user picks; the line to show, or null when cancelled. */
+export async function saveCredits(files: Pick<SubtitleFiles, 'save'>, scenes: readonly SceneFootage[]): Promise<string | null> {
+  const path = await files.save(CREDITS_NAME, 'txt', storyCredits(scenes, CREDITS_TITLE));
+  return path === null ? null : `The credits are saved as ${fileName(path)}.`;
 }
