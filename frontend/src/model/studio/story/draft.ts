@@ -84,7 +84,7 @@ export function checkStoryDraft(draft: StoryDraft, localVoices: ReadonlySet<stri
 }
 
 /** Whether a step can be opened for the draft. */
-export function stepOpen(draft: Pick<StoryDraft, 'script' | 'scenes' | 'take'>, step: StoryStep): boolean {
+export function stepOpen(draft: { script: string; scenes: readonly unknown[]; take: Take | null }, step: StoryStep): boolean {
   switch (step) {
     case 'start':
       return true;

@@ -5,16 +5,14 @@ import type { MediaRef } from '../../../model/document/project';
 import { shorterSeconds, moreSeconds, SAYS_MORE, KEPT_FROM_ORIGINAL, spokenSeconds } from '../../../model/studio/script';
 import { NO_WRITING_ACCOUNT, type StoryDraft, type StoryScene, type StoryShape } from '../../../model/studio/story/draft';
 import { isPaintedLook, storyLook, storyLookByKey } from '../../../model/studio/story/looks';
-import { NO_STOCK_ACCOUNT, footageNotice, searchedAgain, storyOrientation } from '../../../model/studio/story/stock';
+import { footageNotice, searchedAgain } from '../../../model/studio/story/stock';
 import type { MadeMediaProject } from '../../media/madeMedia';
-import type { StockAdapter } from '../../providers/media/stock';
 import { failureWords } from '../failureWords';
 import { writes, type StudioHost } from '../host';
 import { shortenScript, writeMore, writeScript, type ScriptModel } from '../script';
 import { paintPictures, planPictures, keepChosen, type PaintCallbacks, type PictureMaker } from './pictures';
 import { splitScenes } from './scenes';
-import { findSceneFootage, searchScene } from './stock';
-import { PyRandom } from '../../../model/py';
+import { findFootage, searchAgain, type SearchError } from './stock';
 
 /** The draft's writing model; a draft without a writing account cannot write. */
 export function writerOf(host: Pick<StudioHost, 'llm'>, account: string | null): ScriptModel {
@@ -49,13 +47,6 @@ export function searchSentences(errors: ReadonlyMap<string, { reason: string }>)
 
 const fresh = (scene: Omit<StoryScene, 'candidates' | 'chosen' | 'pictures'>): StoryScene => ({ ...scene, candidates: [], chosen: null, pictures: [] });
 
-/** A seed from the script, so the same script finds the same footage again. */
-export function scriptSeed(script: string): number {
-  let h = 2166136261;
-  for (let i = 0; i < script.length; i++) h = Math.imul(h ^ script.charCodeAt(i), 16777619) >>> 0;
-  return h % 1000000;
-}
-
 /** "Find the scenes": the scenes of the script with their prompts (painted looks) or footage (stock). */
 export async function findScenesStep(
   host: Pick<StudioHost, 'llm' | 'stock'>,
@@ -73,33 +64,26 @@ export async function findScenesStep(
     const scenes = keepChosen(plan.scenes, plan.pictures).map(fresh);
     return { change: { scenes, step: 'scenes' }, notice: null };
   }
-  const adapters = await host.stock();
-  if (adapters.length === 0) throw new Error(NO_STOCK_ACCOUNT);
-  const split = await splitScenes(model, draft.script, seconds, shape, null, null, signal);
-  const queries = look?.stock_queries ?? [];
-  const asked = split.map((s) => ({ terms: queries.length > 0 ? queries : s.searchQueries, durationSeconds: s.durationSeconds, mood: s.mood }));
-  const found = await findSceneFootage(adapters, asked, storyOrientation(shape), scriptSeed(draft.script), signal);
-  const scenes = split.map((s, i) => ({ ...fresh(s), ...found.scenes[i]! }));
-  return { change: { scenes, step: 'scenes' }, notice: footageNotice(found.scenes, searchSentences(found.errors)) };
+  const errors = new Map<string, { reason: string }>();
+  const found = await findFootage(host, model, draft, shape, collect(errors), signal);
+  return { change: { scenes: found, step: 'scenes' }, notice: footageNotice(found, searchSentences(errors)) };
 }
+
+/** The first failure of each library, kept in `errors`. */
+const collect = (errors: Map<string, { reason: string }>): SearchError => (library, _query, reason) => {
+  if (!errors.has(library)) errors.set(library, { reason });
+};
 
 /** "Search again" for one scene and one term. */
 export async function searchAgainStep(
-  adapters: readonly StockAdapter[],
+  host: Pick<StudioHost, 'stock'>,
   scene: StoryScene,
   term: string,
   shape: StoryShape,
   signal?: AbortSignal,
 ): Promise<{ scene: StoryScene; notice: string | null }> {
   const errors = new Map<string, { reason: string }>();
-  const results = await searchScene(
-    adapters,
-    [term],
-    { target: scene.durationSeconds, orientation: storyOrientation(shape), mood: scene.mood, random: new PyRandom(scriptSeed(term) + scene.sceneIndex), signal },
-    (library, _query, reason) => {
-      if (!errors.has(library)) errors.set(library, { reason });
-    },
-  );
+  const results = await searchAgain(host, scene, term, shape, collect(errors), signal);
   const again = searchedAgain(scene, term, results, searchSentences(errors));
   return { scene: { ...scene, ...again.scene }, notice: again.notice };
 }
