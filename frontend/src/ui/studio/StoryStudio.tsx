@@ -744,7 +744,7 @@ function StockScene({ scene, busy, media, onScene, onSearch }: { scene: StorySce
               <li key={`${clip.provider}-${clip.clipId}`}>
                 <button type="button" className="story-candidate" aria-pressed={pressed} aria-label={candidateLabel(clip, library)} disabled={busy}
                   onClick={() => onScene({ ...scene, chosen: { candidate: at } })}>
-                  {clip.thumbUrl ? <img src={clip.thumbUrl} alt="" loading="lazy" /> : <span className="story-candidate-blank" />}
+                  <StockThumb address={clip.thumbUrl} />
                   <span className="story-note">{candidateCaption(clip, library)}</span>
                 </button>
               </li>
@@ -771,6 +771,29 @@ function StockScene({ scene, busy, media, onScene, onSearch }: { scene: StorySce
       )}
     </>
   );
+}
+
+/** A library's thumbnail, fetched through the studio host (the page reaches no address itself). */
+function StockThumb({ address }: { address: string }) {
+  const host = useStudioHost();
+  const [url, setUrl] = useState<string | null>(null);
+  useEffect(() => {
+    if (!address) return;
+    const controller = new AbortController();
+    let made: string | null = null;
+    host.thumb(address, controller.signal).then(
+      (picture) => {
+        if (picture === null || controller.signal.aborted) return;
+        setUrl((made = URL.createObjectURL(new Blob([picture.bytes as BlobPart], { type: picture.type }))));
+      },
+      () => {},
+    );
+    return () => {
+      controller.abort();
+      if (made !== null) URL.revokeObjectURL(made);
+    };
+  }, [host, address]);
+  return url === null ? <span className="story-candidate-blank" /> : <img src={url} alt="" />;
 }
 
 function MediaThumb({ id, media }: { id: string; media: ScenesProps['media'] }) {
