@@ -15,6 +15,7 @@ import {
 } from '../../model/studio/story/draft';
 import { isPaintedLook, PACINGS, SHELVES, storyLookByKey, STORY_LOOKS, defaultPacing, type Pacing, type Shelf, type StoryLookRow } from '../../model/studio/story/looks';
 import { providerDescriptor } from '../../model/providers/catalogue';
+import { paintSize } from '../../model/studio/story/pictures';
 import type { Usage } from '../../model/providers/pricing';
 import { useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
@@ -385,7 +386,7 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
           imageCost={(n) => {
             if (draft.imageAccount === null) return '';
             try {
-              return images.cost(draft.imageAccount, n, { width: 1080, height: 1920 });
+              return images.cost(draft.imageAccount, n, paintSize(shape));
             } catch {
               return '';
             }
@@ -598,7 +599,7 @@ interface LookProps {
 function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onShelf, onConnect, onChange }: LookProps) {
   const painted = look !== null && isPaintedLook(look);
   const choose = (row: StoryLookRow | null) =>
-    onChange({ look: row?.key ?? null, pacing: defaultPacing(row, draft.seconds), scenes: [], take: draft.take });
+    onChange({ look: row?.key ?? null, pacing: defaultPacing(row, draft.seconds) });
   return (
     <section className="story-look" aria-label="Look">
       <div className="story-look-card">
