@@ -4,7 +4,8 @@ import { fileURLToPath } from 'node:url';
 
 const frontend = fileURLToPath(new URL('../../frontend/', import.meta.url));
 
-export async function pageScript(entry) {
+// With `styles`, the style sheets the entry imports are put into the document by the script too.
+export async function pageScript(entry, { styles = false } = {}) {
   const { build } = await import(new URL('node_modules/vite/dist/node/index.js', `file://${frontend}`).href);
   const output = await build({
     root: frontend,
@@ -19,5 +20,8 @@ export async function pageScript(entry) {
     },
   });
   const chunks = (Array.isArray(output) ? output : [output]).flatMap((o) => o.output);
-  return chunks.filter((chunk) => chunk.type === 'chunk').map((chunk) => chunk.code).join('\n');
+  const code = chunks.filter((chunk) => chunk.type === 'chunk').map((chunk) => chunk.code).join('\n');
+  if (!styles) return code;
+  const css = chunks.filter((chunk) => chunk.type === 'asset' && chunk.fileName.endsWith('.css')).map((chunk) => String(chunk.source)).join('\n');
+  return `{ const style = document.createElement('style'); style.textContent = ${JSON.stringify(css)}; document.head.append(style); }\n${code}`;
 }

@@ -124,7 +124,7 @@ describe('the storyboard with painted pictures', () => {
     await user?.remove();
   });
 
-  let board;
+  let board, painted;
 
   test('a minute of script becomes scenes that cover every line once, with 24 pictures planned', async () => {
     board = await act((ask) => globalThis.__story.board(ask), { writer: 'ollama', script: SCRIPT, seconds: 60, look: 'cosmos', pacing: 'balanced', shape: '9:16' });
@@ -157,6 +157,7 @@ describe('the storyboard with painted pictures', () => {
     const scenes = board.scenes.map((s) => ({ ...s, pictures: [] }));
     const result = await act((args) => globalThis.__story.paint(...args), [scenes, 'cosmos', 'openai', '9:16']);
     assert.equal(result.failure, undefined, result.failure);
+    painted = result.scenes;
     assert.equal(result.painted.length, 24);
     assert.deepEqual(result.dropped, []);
     assert.equal(openAiSeen.length, 24);
@@ -192,5 +193,56 @@ describe('the storyboard with painted pictures', () => {
     assert.match(result.failure, /^OpenAI's answer could not be read \(.*\)\. Try again\.$/);
     assert.equal((await saved()).media.length, before);
     assert.deepEqual(await readdir(path.join(root, '.durira', 'incoming')).catch(() => []), []);
+  });
+  test('the painted story lands as one batch "Add a story" with its tracks, captions and markers, and one undo removes it', async () => {
+    const before = (await saved()).sequences[0];
+    const scenes = painted.map((s) => ({ ...s, candidates: [], chosen: null }));
+    const added = await act((ask) => globalThis.__story.add(ask), { scenes, look: 'cosmos', seconds: 60, shape: '9:16', soundEffects: true });
+    assert.equal(added.failure, undefined, added.failure);
+    assert.equal(added.label, 'Add a story');
+    // The take and the sound design are kept as media first; the timeline changes in one step.
+    assert.equal(added.stepsAfter, added.stepsBeforeBatch + 1);
+    const project = await saved();
+    const sequence = project.sequences[0];
+    assert.deepEqual([sequence.width, sequence.height, sequence.aspect], [1080, 1920, '9:16']);
+    const story = sequence.tracks.filter((t) => t.id.startsWith('story-'));
+    assert.deepEqual(story.map((t) => t.name), ['Captions', 'Story look', 'Story', 'Story scenes', 'Voice', 'Sound effects']);
+    assert.deepEqual(sequence.tracks.slice(0, story.length).map((t) => t.id), story.map((t) => t.id));
+    assert.equal(story[3].hidden, true);
+    assert.equal(sequence.markers.length, scenes.length);
+    assert.deepEqual(sequence.markers.slice(0, 2).map((m) => [m.label, m.colour]), [['Scene 1', 'accent'], ['Scene 2', 'accent']]);
+    const captions = story[0].clips;
+    assert.equal(captions.length, scenes.length);
+    assert.equal(captions[0].text, scenes[0].narration);
+    assert.ok(captions.every((c) => c.words.length > 0));
+    const video = story[2].clips;
+    const pictures = new Set(scenes.flatMap((s) => s.pictures));
+    assert.ok(video.every((c) => pictures.has(c.mediaId)), 'every shot shows a painted picture');
+    assert.ok(video.every((c) => c.keyframes.scale.length >= 1 && c.effects.some((e) => e.type === 'story-grade')));
+    const end = Math.max(...video.map((c) => c.start + c.duration));
+    assert.equal(end, story[4].clips[0].duration);
+    assert.equal(end, 1800);
+    const sound = project.media.find((m) => m.path.startsWith('media/Story sound design'));
+    assert.ok(sound, 'the sound design is in the project');
+    const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', path.join(root, sound.path)], { encoding: 'utf8' })).streams[0];
+    assert.deepEqual([probe.codec_name, Number(probe.sample_rate), probe.channels, Math.round(Number(probe.duration))], ['pcm_s16le', 48000, 1, 60]);
+
+    await act(() => globalThis.__story.store.getState().session.history.undo());
+    const undone = (await saved()).sequences[0];
+    assert.deepEqual(undone.tracks, before.tracks);
+    assert.deepEqual(undone.markers, before.markers);
+    assert.deepEqual([undone.width, undone.height], [before.width, before.height]);
+  });
+
+  test('a 25 fps sequence or a take removed before adding ends in its sentence with the timeline unchanged', async () => {
+    const scenes = painted.slice(0, 2).map((s) => ({ ...s, candidates: [], chosen: null }));
+    const before = (await saved()).sequences[0];
+    const wrongRate = await act((ask) => globalThis.__story.add(ask), { scenes, look: 'cosmos', seconds: 8, shape: '9:16', soundEffects: false, sequence: { fps: { numerator: 25, denominator: 1 } } });
+    assert.equal(wrongRate.failure, 'A story is cut at 30 frames a second, and this sequence runs at 25.00.');
+    const noTake = await act((ask) => globalThis.__story.add(ask), { scenes, look: 'cosmos', seconds: 8, shape: '9:16', soundEffects: false, dropTake: true });
+    assert.equal(noTake.failure, "The story's voice is not in the project: make it again.");
+    const after = (await saved()).sequences[0];
+    assert.deepEqual(after.tracks, before.tracks);
+    assert.deepEqual(after.markers, before.markers);
   });
 });

@@ -165,7 +165,7 @@ export interface LoopPiece {
   readonly sourceIn: number;
 }
 
-/** A run of `length` frames over a source of `source` frames from `offset`, starting over at its end. */
+/** A run of `length` frames over a source of `source` frames from `offset`, starting over at its end; none for a source under a frame. */
 export function loopSplit(length: number, source: number | null, offset = 0): LoopPiece[] {
   if (source === null || !(source > 0) || !Number.isFinite(source)) return [{ at: 0, length, sourceIn: 0 }];
   const pieces: LoopPiece[] = [];
@@ -177,8 +177,9 @@ export function loopSplit(length: number, source: number | null, offset = 0): Lo
       from = 0;
       left = Math.floor(source + LOOP_EPSILON);
     }
-    // A source shorter than one frame shows its first frame for the rest of the run.
-    const piece = left < 1 ? length - at : Math.min(left, length - at);
+    // A source shorter than one frame has nothing to show.
+    if (left < 1) return [];
+    const piece = Math.min(left, length - at);
     pieces.push({ at, length: piece, sourceIn: from });
     at += piece;
     from = 0;
@@ -473,7 +474,9 @@ export function buildStory(story: Story, material: StoryMaterial, narration: Nar
     }));
   });
 
-  const voiceFrames = Math.max(1, Math.min(timing.totalFrames, wholeFrames(narration.durationSeconds)));
+  // Never past the take's file, whose probed length may fall a hair short of the take's seconds.
+  const voiceFile = narration.media.durationSeconds === null ? Infinity : wholeFrames(narration.media.durationSeconds);
+  const voiceFrames = Math.max(1, Math.min(timing.totalFrames, wholeFrames(narration.durationSeconds), voiceFile));
   const voice = [audioClip(`${prefix}-voice-0`, 0, voiceFrames, narration.media.id)];
   const sfx = material.soundDesign === null ? null : [audioClip(
     `${prefix}-sfx-0`, 0,
@@ -481,7 +484,8 @@ export function buildStory(story: Story, material: StoryMaterial, narration: Nar
     material.soundDesign.id,
   )];
   const musicSource = material.music === null ? null : sourceFrames(material.music);
-  const music = material.music === null || musicSource === null ? null : loopSplit(timing.totalFrames, musicSource).map((piece, n) =>
+  const musicPieces = material.music === null || musicSource === null ? [] : loopSplit(timing.totalFrames, musicSource);
+  const music = musicPieces.length === 0 ? null : musicPieces.map((piece, n) =>
     audioClip(`${prefix}-music-${n}`, piece.at, piece.length, material.music!.id, {
       sourceIn: piece.sourceIn, keyframes: { volume: [{ frame: 0, value: [MUSIC_VOLUME], easing: linear }] },
     }));

@@ -5,7 +5,12 @@ import { PyRandom } from '../../../model/py';
 import type { StockClip } from '../../../model/stock/clips';
 import type { StockAdapter, StockSearch } from '../../providers/media/stock';
 import type { ImportedFile } from '../../ipc/commands';
-import { fetchChosen, findSceneFootage, searchScene, type FootageProject, type SceneSearch } from './stock';
+import { NO_STOCK_ACCOUNT } from '../../../model/studio/story/stock';
+import { openAiCompatible } from '../../providers/adapters/openaiCompatible';
+import { ProviderContext } from '../../providers/context';
+import { FakeClock, MemoryVault, recordedFetch } from '../../providers/testing';
+import type { ScriptModel } from '../script';
+import { fetchChosen, findFootage, findSceneFootage, saveCredits, searchAgain, searchScene, type FootageProject, type SceneSearch } from './stock';
 
 const clip = (provider: StockClip['provider'], clipId: string, over: Partial<StockClip> = {}): StockClip => ({
   provider, clipId, previewUrl: 'p', thumbUrl: 't', hdUrl: 'h', duration: 8, width: 1920, height: 1080, tags: [], attribution: {}, ...over,
@@ -162,5 +167,69 @@ describe('fetchChosen', () => {
     const scene = { candidates: [clip('pexels', 'a'), clip('pexels', 'b')], chosen: { candidate: 0 } };
     await expect(fetchChosen(host, project, scene, new Map(), stop.signal)).rejects.toThrow();
     expect(asked).toEqual(['h']);
+  });
+});
+
+/** A language model on this computer that answers the storyboard `scenes` once. */
+function director(scenes: object[]): ScriptModel {
+  const content = JSON.stringify({ scenes });
+  const { fetch } = recordedFetch([{ body: JSON.stringify({ choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }], usage: { prompt_tokens: 1, completion_tokens: 1 } }) }]);
+  return { adapter: openAiCompatible(new ProviderContext({ vault: new MemoryVault(), fetch, clock: new FakeClock(), logger: () => {} }), 'ollama') };
+}
+
+const script = 'The harbour wakes before dawn. Boats leave one by one. The market fills with fish by noon.';
+
+describe('findFootage', () => {
+  const board = [
+    { from: 0, to: 0, visual_prompt: 'a harbour', search_queries: ['harbour dawn'], mood: 'cinematic' },
+    { from: 1, to: 2, visual_prompt: 'boats', search_queries: ['fishing boats'], mood: 'energetic' },
+  ];
+
+  it('splits the script, searches each scene on its own terms and picks a clip for each', async () => {
+    // Only the scenes' own terms find anything, so each scene's pick shows which terms it was searched with.
+    const pexels = library('pexels', (r) => (['harbour dawn', 'fishing boats'].includes(r.query) ? [clip('pexels', r.query)] : []));
+    const pixabay = library('pixabay', (r) => new Error(`down for ${r.query}`));
+    const errors: string[] = [];
+    const scenes = await findFootage(
+      { stock: async () => [pexels.adapter, pixabay.adapter] }, director(board), { script, seconds: 30, look: 'classic_stock' }, '16:9',
+      (library, query, reason) => errors.push(`${library}: ${query}: ${reason}`),
+    );
+    expect(scenes.map((s) => [s.sceneIndex, s.candidates[0]!.clipId, s.chosen, s.pictures])).toEqual([
+      [0, 'harbour dawn', { candidate: 0 }, []], [1, 'fishing boats', { candidate: 0 }, []],
+    ]);
+    expect(pexels.asked.every((r) => r.orientation === 'landscape')).toBe(true);
+    expect(errors).toEqual(['pixabay: harbour dawn: down for harbour dawn']);
+  });
+
+  it("a look with its own queries searches them for every scene", async () => {
+    const pexels = library('pexels', (r) => [clip('pexels', r.query)]);
+    const scenes = await findFootage({ stock: async () => [pexels.adapter] }, director(board), { script, seconds: 30, look: 'storytime' }, '9:16', () => {});
+    const looked = pexels.asked.map((r) => r.query);
+    expect(looked.filter((q) => q === 'oddly satisfying')).toHaveLength(2);
+    expect(looked.some((q) => q === 'harbour dawn' || q === 'fishing boats')).toBe(false);
+    expect(scenes).toHaveLength(2);
+  });
+
+  it('without a stock library it fails before asking the model', async () => {
+    await expect(findFootage({ stock: async () => [] }, director([]), { script, seconds: 30, look: null }, '9:16', () => {})).rejects.toThrow(NO_STOCK_ACCOUNT);
+  });
+});
+
+describe('searchAgain and the credits', () => {
+  it('answers the new candidates for one term without repeats', async () => {
+    const pexels = library('pexels', () => [clip('pexels', '1'), clip('pexels', '1'), clip('pexels', '2', { duration: 30 })]);
+    const found = await searchAgain({ stock: async () => [pexels.adapter] }, { sceneIndex: 2, durationSeconds: 6, mood: 'cinematic' }, 'lighthouse', '1:1', () => {});
+    expect(found.map((c) => c.clipId).sort()).toEqual(['1', '2']);
+    expect(pexels.asked[0]).toMatchObject({ query: 'lighthouse', orientation: 'square' });
+    expect(pexels.asked[0]!.minDuration).toBeCloseTo(4.2, 9);
+  });
+
+  it('saves the credits as a text file and names it; a cancelled dialog says nothing', async () => {
+    const saved: unknown[] = [];
+    const files = { save: async (...args: unknown[]) => (saved.push(args), '/home/me/Story credits.txt') };
+    const scenes = [{ candidates: [clip('pexels', '9', { attribution: { photographer: 'Ana', sourceUrl: 'https://www.pexels.com/video/9/' } })], chosen: { candidate: 0 } }];
+    expect(await saveCredits(files, scenes)).toBe('The credits are saved as Story credits.txt.');
+    expect(saved).toEqual([['Story credits', 'txt', 'This story: credits\n\nFootage\nScene 1: by Ana on Pexels, https://www.pexels.com/video/9/\n\nVideos provided by Pexels.\n']]);
+    expect(await saveCredits({ save: async () => null }, scenes)).toBeNull();
   });
 });
