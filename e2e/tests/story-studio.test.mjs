@@ -13,6 +13,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
+import { PICTURE_HOSTS, pictureServer } from '../lib/picture-server.mjs';
 import { savedProject } from '../lib/saved-project.mjs';
 import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.mjs';
 import { STOCK_HOSTS, stockServer } from '../lib/stock-server.mjs';
@@ -20,7 +21,7 @@ import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
-const HOSTS = [...STOCK_HOSTS, 'api.groq.com'];
+const HOSTS = [...STOCK_HOSTS, ...PICTURE_HOSTS, 'api.groq.com'];
 
 // Made-up long words, all different, so that no sentence restates another and the stand-in voice
 // (25 ms a phoneme) reads about as fast as a person would.
@@ -54,6 +55,7 @@ describe('story studio', () => {
   let user, durira, page, server, service, files, root, shots;
   const state = { scenes: 'pairs', plain: true };
   const seen = [];
+  const painted = [];
   const shoot = (name) => page.screenshot({ path: path.join(shots, name) });
   const dialog = () => page.getByRole('dialog', { name: 'Story Studio' });
   const button = (name) => dialog().getByRole('button', { name, exact: true });
@@ -100,6 +102,12 @@ describe('story studio', () => {
     }
     const ask = JSON.parse(body.toString('utf8'));
     const [system, user_] = [ask.messages[0].content, ask.messages[1].content];
+    if (system.startsWith('You write prompts for an image model')) {
+      const asks = [...user_.matchAll(/^Scene (\d+) - write (\d+) new picture/gm)].map((m) => [Number(m[1]), Number(m[2])]);
+      seen.push({ kind: 'more pictures', asks });
+      const scenes = asks.map(([index, need]) => ({ index, pictures: Array.from({ length: need }, (_, k) => `a wide shot of lighthouse ${index}-${k} at dusk on a rocky coast`) }));
+      return answerJson(response, 200, chatReply(ask, JSON.stringify({ scenes })));
+    }
     if (system.startsWith('You are a video director')) {
       const lines = [...user_.matchAll(/^\[(\d+)\] /gm)].map((m) => Number(m[1]));
       seen.push({ kind: 'scenes', lines: lines.length });
@@ -107,7 +115,10 @@ describe('story studio', () => {
       // Two lines a scene; or, "fewer", one scene for the first line and nothing for the rest.
       const step_ = state.scenes === 'fewer' ? lines.length : 2;
       for (let from = 0; from < lines.length; from += step_) {
-        scenes.push({ from, to: state.scenes === 'fewer' ? 0 : Math.min(from + 1, lines.length - 1), visual_prompt: 'a red sky over a city', search_queries: [state.query ?? 'red sky'], mood: 'cinematic' });
+        scenes.push({
+          from, to: state.scenes === 'fewer' ? 0 : Math.min(from + 1, lines.length - 1), visual_prompt: 'a red sky over a city', search_queries: [state.query ?? 'red sky'], mood: 'cinematic',
+          ...(user_.includes('PICTURES:') ? { pictures: [`a close shot of a harbour ${from} at night with one lantern`] } : {}),
+        });
       }
       return answerJson(response, 200, chatReply(ask, JSON.stringify({ scenes })));
     }
@@ -131,11 +142,15 @@ describe('story studio', () => {
     ffmpeg(['-f', 'lavfi', '-i', 'color=c=blue:size=640x360:rate=30', '-t', '5', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(files, 'blue.mp4'));
     ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=160x90', '-frames:v', '1'], path.join(files, 'thumb.png'));
     ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=330:duration=8', '-ac', '2', '-ar', '48000'], path.join(files, 'tone.wav'));
+    for (const [n, colour] of ['green', 'yellow', 'purple'].entries()) ffmpeg(['-f', 'lavfi', '-i', `color=c=${colour}:size=540x960`, '-frames:v', '1'], path.join(files, `painted-${n + 1}.png`));
     const certificate = makeTestCertificate(files, HOSTS);
     const stock = stockServer(certificate, files, state, seen).listeners('request')[0];
+    const colours = await Promise.all(['painted-1.png', 'painted-2.png', 'painted-3.png'].map((n) => readFile(path.join(files, n))));
+    const painter = pictureServer(certificate, colours, {}, painted).listeners('request')[0];
     server = https.createServer({ key: certificate.key, cert: certificate.cert }, (request, response) => {
       const host = (request.headers.host ?? '').split(':')[0];
       if (host === 'api.groq.com') return void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } }));
+      if (PICTURE_HOSTS.includes(host)) return painter(request, response);
       return stock(request, response);
     });
     const port = await listenLocal(server, 0);
@@ -262,7 +277,10 @@ describe('story studio', () => {
     await waitFor(() => button('Make the voice').isEnabled(), { what: 'the voice ready', timeout: 30000 });
     await button('Make the voice').click();
     await dialog().getByText(/^Heard 100% of the script in the take/).waitFor({ timeout: 120000 });
-    const draft = await stored();
+    const draft = await waitFor(async () => {
+      const d = await stored();
+      return d.take !== null ? d : null;
+    }, { what: 'the take kept in the draft' });
     assert.equal(draft.take.verdict, 'good');
     const media = await readdir(path.join(root, 'media'));
     assert.ok(media.some((n) => n.startsWith('Story voice')), media.join());
@@ -450,6 +468,54 @@ describe('story studio', () => {
     assert.equal(await currentStep(), '1. Start');
     assert.equal(await dialog().getByRole('textbox', { name: 'Topic' }).inputValue(), 'rivers');
     assert.equal(await dialog().getByRole('alert').count(), 0);
+    await closeStudio();
+  });
+
+  test('a painted look: the scenes get picture prompts, "Paint" paints them on the image account, and Add shows them', async () => {
+    assert.equal((await durira.call('vault_set', { account: 'gemini', secret: 'gemini-key-5678' })).status, 200);
+    await openStudio();
+    await dialog().getByRole('radio', { name: 'From my script' }).click();
+    state.script = scriptOf(40);
+    await dialog().getByRole('textbox', { name: 'Your script' }).fill(state.script);
+    await button('Change the look').click();
+    await dialog().getByRole('button', { name: /^Dark Psychology/ }).click();
+    await button('Keep this look').click();
+    await dialog().getByText('Paint with').waitFor();
+    await dialog().getByText(/Its pictures are painted on your image account\.$/).waitFor();
+    await button('Use my script').click();
+    await waitFor(async () => (await currentStep()) === '2. Script', { what: 'the script step' });
+    await button('Find the scenes').click();
+    const paint = dialog().getByRole('button', { name: /^Paint \d+ pictures$/ });
+    await paint.waitFor({ timeout: 60000 });
+    const count = Number(/\d+/.exec(await paint.textContent())[0]);
+    await dialog().getByText(new RegExp(`^${count} pictures to paint on Google Gemini`)).waitFor();
+    assert.equal(await dialog().getByText(/^To paint: /).count(), count);
+    await shoot('story-studio-to-paint.png');
+    await paint.click();
+    await dialog().getByText('Every picture is painted.').waitFor({ timeout: 60000 });
+    assert.equal(painted.length, count);
+    await waitFor(async () => (await dialog().locator('img.story-thumb').count()) === count, { what: 'the painted thumbnails', timeout: 20000 });
+    await shoot('story-studio-painted.png');
+    await button('Choose the voice').click();
+    await dialog().getByRole('combobox', { name: 'Check it with' }).click();
+    await page.getByRole('option', { name: 'Groq' }).click();
+    await button('Make the voice').click();
+    const said = dialog().locator('.narration-voice-take p, .story-alert[role="alert"]').first();
+    await said.waitFor({ timeout: 120000 });
+    // The stand-in voice reads a short script faster than a person: a take it judges too short is used anyway.
+    const verdict = await said.textContent();
+    assert.match(verdict, /^(Heard 100% of the script in the take|The take is only 0:\d\d, far shorter)/);
+    if (verdict.startsWith('The take is only')) await dialog().getByRole('switch', { name: 'I have listened to it: use this take' }).click();
+    await button('Captions and music').click();
+    await button('Add to timeline').click();
+    assert.match(await addedOrFailed(), /^Added a 0:\d\d story of \d+ scenes\.$/);
+    const document = await savedProject(page, root);
+    const shots_ = document.sequences[0].tracks.find((t) => t.id.endsWith('-video')).clips;
+    const pictures = new Set(document.media.filter((m) => m.kind === 'image' && /Scene \d+ - /.test(m.path)).map((m) => m.id));
+    // The stand-in paints three pictures in turn, and the project keeps each once.
+    assert.equal(pictures.size, 3);
+    assert.ok(shots_.every((c) => pictures.has(c.mediaId)), JSON.stringify(shots_.map((c) => c.mediaId)));
+    assert.equal(new Set(shots_.map((c) => c.mediaId)).size, 3);
     await closeStudio();
   });
 });
