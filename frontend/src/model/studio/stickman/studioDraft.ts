@@ -1,6 +1,7 @@
 // The Stickman studio's draft: its fields and defaults, how a stored draft is read back, starting a new
 // video, the names shown for keys, and the usage its cost lines are priced for.
 
+import { OFFERED_CARDS } from '../../captions/styleCards';
 import type { Usage } from '../../providers/pricing';
 import type { NarrationVoice } from '../narrationVoice';
 import { SHAPES, scriptUsage, type StoryShape } from '../story/draft';
@@ -132,3 +133,6 @@ export const PLANNING = 'Planning the scenes: the cast, the places, and what eac
 export const LAYING_OUT = 'Laying the scenes out…';
 export const noScenePlanned = (summary: string) => `the planner made no scene of the script (${summary || 'nothing was usable'}): try again`;
 export const scenesLine = (n: number, duration: string) => `${n} scenes, about ${duration}: each scene's length follows the narration once it is made.`;
+
+/** Whether a caption style can be chosen for new captions. */
+export const captionStyleUsable = (style: string) => OFFERED_CARDS.some((card) => card.key === style);
