@@ -7,10 +7,8 @@
 import http from 'node:http';
 import { loadavg } from 'node:os';
 
-import { measurer, timedPageRuns } from '../lib/bench.mjs';
-import { answerJson, closeServer, listenLocal, readBody } from '../lib/local-servers.mjs';
-import { pageScript } from '../lib/pageModules.mjs';
-import { privateUser, startDurira } from '../lib/user-window.mjs';
+import { studioRuns } from '../lib/bench.mjs';
+import { answerJson, readBody } from '../lib/local-servers.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const TARGET_MS = 150;
@@ -88,27 +86,13 @@ const ollama = http.createServer(async (request, response) => {
   return answerJson(response, 200, chatReply(body, JSON.stringify(scenes(narration))));
 });
 
-const user = await privateUser();
-let durira;
-try {
-  await listenLocal(ollama, 11434);
-  durira = await startDurira({ user });
-  await durira.page.goto(`${durira.origin}/no-editor-here`);
-  await durira.page.evaluate(await pageScript('stickmanEntry.ts'));
-  const measure = measurer(durira);
-  const ask = { writer: 'ollama', script: SCRIPT, look: 'storytime', pace: 'balanced', aspect: '9:16' };
-  const runs = (await timedPageRuns(measure, { space: '__stickman', name: 'plan', ask, runs: RUNS })).map(({ answer, longest }) => ({
-    ...answer.timing, longest, scenes: answer.scenes.length, coverage: answer.cover.coverage,
-  }));
+const ask = { writer: 'ollama', script: SCRIPT, look: 'storytime', pace: 'balanced', aspect: '9:16' };
+const runs = (await studioRuns({ server: ollama, entry: 'stickmanEntry.ts', call: '__stickman.plan', ask, runs: RUNS })).map(({ result, longest }) => ({
+  ...result.timing, longest, scenes: result.scenes.length, coverage: result.cover.coverage,
+}));
 
-  const page = median(runs.map((r) => r.pageMs));
-  const requests = median(runs.map((r) => r.requestMs));
-  const longest = Math.max(...runs.map((r) => r.longest));
-  console.log(`a 300 s stickman video (${SCRIPT.split(' ').length} words, ${SENTENCES.length} sentences): ${runs[0].scenes} scenes, script cover ${runs[0].coverage}; medians of ${RUNS} runs; load average ${load()}`);
-  console.log(`page's own work: ${page.toFixed(1)} ms, target ${TARGET_MS} ms, ratio ${(page / TARGET_MS).toFixed(2)}; the requests in flight: ${requests.toFixed(1)} ms; longest task ${longest.toFixed(0)} ms (target: none over 50 ms)`);
-} finally {
-  await durira?.browser.close().catch(() => {});
-  if (durira?.child.exitCode === null) await durira.stop();
-  await closeServer(ollama);
-  await user.remove();
-}
+const page = median(runs.map((r) => r.pageMs));
+const requests = median(runs.map((r) => r.requestMs));
+const longest = Math.max(...runs.map((r) => r.longest));
+console.log(`a 300 s stickman video (${SCRIPT.split(' ').length} words, ${SENTENCES.length} sentences): ${runs[0].scenes} scenes, script cover ${runs[0].coverage}; medians of ${RUNS} runs; load average ${load()}`);
+console.log(`page's own work: ${page.toFixed(1)} ms, target ${TARGET_MS} ms, ratio ${(page / TARGET_MS).toFixed(2)}; the requests in flight: ${requests.toFixed(1)} ms; longest task ${longest.toFixed(0)} ms (target: none over 50 ms)`);

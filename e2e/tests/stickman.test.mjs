@@ -1,7 +1,8 @@
 // The Stickman studio's ground in the real program's page: the served pack.npz and icon_props.json.gz
-// load, clips of walk, sit and wave drawn as skeleton sheets and read back, the benchmark of cold
-// pack loads and of staging 100 scenes, and the planner over the page's studio host and the real
-// net_fetch, with Ollama's format spoken by a local stand-in (no language model can be had here).
+// load, clips of walk, sit and wave drawn as skeleton sheets and read back, figures and backdrops drawn
+// and read back, the benchmarks of cold pack loads, of staging 100 scenes and of figure tiles, and the planner
+// over the page's studio host and the real net_fetch, with Ollama's format spoken by a local stand-in (no
+// language model can be had here).
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
@@ -88,6 +89,39 @@ describe('stickman', () => {
     assert.equal(result.house, 'structure');
     for (const row of result.rows) assert.ok(row.ink > 2000, `${row.action} drew ${row.ink} ink pixels`);
     await page.screenshot({ path: `${shots}/stickman-clips.png` });
+  });
+
+  test('figures draw the same pixels cold and from their tile, mirror facing left and take a knockout outline', async () => {
+    await page.evaluate(() => document.body.replaceChildren());
+    const r = await page.evaluate(() => globalThis.__stickman.figurePixels());
+    assert.ok(r.coldIsKept && r.keptIsCached, 'a tile blits the pixels the figure drew');
+    assert.equal(r.tiles, 1);
+    assert.ok(r.right.n > 3000, `the figure drew ${r.right.n} ink pixels`);
+    assert.ok(Math.abs(r.left.n - r.right.n) < 0.03 * r.right.n, `mirrored ink ${r.left.n} beside ${r.right.n}`);
+    assert.ok(Math.abs(r.left.mean - 150 - (150 - r.right.mean)) < 3, `ink centres ${r.right.mean} and ${r.left.mean} mirror about 150`);
+    assert.ok(r.knockout > 1500, `the knockout outline took ${r.knockout} pixels`);
+    assert.equal(r.neonKnockout, 0, 'a style with a halo draws no knockout');
+    assert.ok(r.spares <= 8);
+    await page.screenshot({ path: `${shots}/stickman-figures.png` });
+  });
+
+  test('backdrops paint night glass in a late office and a spotlight on paper, with darkened corners', async () => {
+    await page.evaluate(() => document.body.replaceChildren());
+    const r = await page.evaluate(() => globalThis.__stickman.backdropPixels());
+    for (let c = 0; c < 3; c++) assert.ok(Math.abs(r.glass[c] - r.nightGlass[c]) <= 6, `glass ${r.glass} is night glass ${r.nightGlass}`);
+    // the corner is darkened by 0.12 towards the sky's top mixed with black by 0.35, the top's middle by less
+    const corner = r.sky.map((c) => Math.trunc(c * 0.88 + Math.round(c * 0.65) * 0.12));
+    for (let c = 0; c < 3; c++) assert.ok(Math.abs(r.corner[c] - corner[c]) <= 1 && r.corner[c] < r.middleTop[c], `corner ${r.corner} is ${corner}, darker than the top's middle ${r.middleTop}`);
+    assert.ok(r.lightCentre.every((v, c) => Math.abs(v - r.light[c]) <= 2), `the spotlight's middle ${r.lightCentre} is its colour ${r.light}`);
+    assert.notDeepEqual(r.lightCentre, r.sky);
+    await page.screenshot({ path: `${shots}/stickman-backdrops.png` });
+  });
+
+  test('benchmark: three 900-pixel figures a frame, drawn cold and from their tiles (frame target 8 ms)', async () => {
+    const { cold, cached } = await page.evaluate(() => globalThis.__stickman.timeFigures(40));
+    const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+    const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
+    console.log(`three figures cold: median ${median(cold).toFixed(2)} ms, p95 ${p95(cold).toFixed(2)} ms; from tiles: median ${median(cached).toFixed(2)} ms, p95 ${p95(cached).toFixed(2)} ms; frame target 8 ms, ratio cold ${(median(cold) / 8).toFixed(2)}, tiles ${(median(cached) / 8).toFixed(2)}`);
   });
 
   test('benchmark: cold pack loads (target 50 ms) and staging 100 scenes (target 20 ms)', async () => {

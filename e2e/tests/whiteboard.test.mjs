@@ -1,5 +1,6 @@
-// The whiteboard's board styles and drawing library in the real program's page: every board style drawn
-// and read back, and pictograms from the tabler.json.gz the program serves drawn by name.
+// The whiteboard's board styles, drawing library and element drawing in the real program's page: every board
+// style drawn and read back, pictograms from the tabler.json.gz the program serves drawn by name, and a scene
+// laid out and lettered with the page's canvas fonts.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -84,5 +85,26 @@ describe('whiteboard', () => {
     assert.equal(drawn.hostile, 0);
     assert.equal(drawn.ran, null);
     await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-figures.png` });
+  });
+
+  test('a scene lettered with the page fonts: letters traced one by one, ink where the lettering is, fills laid', async () => {
+    const scene = await page.evaluate(async () => {
+      const wb = globalThis.__whiteboard;
+      return wb.letterScene([
+        { type: 'title', text: 'Hello whiteboard', underline: true },
+        { type: 'text', text: 'Ideas grow when written down', x: 0.1, y: 0.3 },
+        { type: 'icon', name: 'apple', x: 0.62, y: 0.28, w: 0.25 },
+        { type: 'bubble', text: 'Me too!', x: 0.1, y: 0.55, w: 0.3 },
+        { type: 'circle', cx: 0.8, cy: 0.78, r: 0.1, fill: 'series:1' },
+      ], 960, 540, 'whiteboard');
+    });
+    assert.deepEqual(scene.loaded, [true, true, false]);
+    assert.notEqual(Math.round(scene.widths[0]), Math.round(scene.widths[1]));
+    assert.equal(scene.letterings.length, 3);
+    // "Hello whiteboard" has 15 letters; an i's dot and the like may add parts, joined letters take them away.
+    assert.ok(scene.letterings[0].marks >= 10 && scene.letterings[0].marks <= 20, `title parts ${scene.letterings[0].marks}`);
+    for (const [i, n] of scene.inkIn.entries()) assert.ok(n > 200, `lettering ${i} shows ${n} ink pixels`);
+    assert.ok(scene.kinds.filter((k) => k === 'wash').length >= 2, `kinds ${scene.kinds}`);
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-lettering.png` });
   });
 });

@@ -15,10 +15,19 @@ function badSide(value: unknown): boolean {
   return value !== undefined && !(typeof value === 'number' && Number.isInteger(value) && value >= 1 && value <= MAX_SCENE_SIDE);
 }
 
+const payloadOf = (scene: GeneratorScene): Record<string, unknown> =>
+  scene.payload !== null && typeof scene.payload === 'object' ? (scene.payload as Record<string, unknown>) : {};
+
+/** Whether the payload names a side that cannot be drawn. */
+export function hasBadSide(scene: GeneratorScene): boolean {
+  const payload = payloadOf(scene);
+  return badSide(payload.width) || badSide(payload.height);
+}
+
 export function generatorProblem(scene: GeneratorScene): string {
   const name = studioName(scene.studio);
-  const payload = scene.payload !== null && typeof scene.payload === 'object' ? (scene.payload as Record<string, unknown>) : {};
-  if (badSide(payload.width) || badSide(payload.height)) {
+  const payload = payloadOf(scene);
+  if (hasBadSide(scene)) {
     return `A ${name} Studio scene of ${String(payload.width)} × ${String(payload.height)} pixels cannot be drawn (at most ${MAX_SCENE_SIDE} a side), so its clip shows nothing.`;
   }
   return `${name} Studio clips are not drawn in this version of Durira, so this clip shows nothing.`;

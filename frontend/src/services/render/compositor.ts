@@ -25,6 +25,7 @@ import type { ShaderMix } from '../../model/catalogues/transitions';
 import { softPlan, type SoftLayer } from '../../model/render/softPlan';
 import { FrameGrabber } from './frameGrabber';
 import { SoftComposer, softPictures } from './soft/softComposer';
+import { type StickmanAssets, type StickmanLoaded, stickmanAssets, stickmanLoadProblem } from '../studio/stickman/assets';
 
 /** The key of the background picture among a frame's pictures. */
 export const BACKDROP = '\0backdrop';
@@ -41,7 +42,8 @@ export interface CompositorOptions {
   readonly output?: OutputFrame;
   readonly canvas?: HTMLCanvasElement | OffscreenCanvas;
   readonly fonts?: FontService;
-  readonly stickman?: unknown;
+  /** The Stickman Studio's asset loader; the page's one by default. */
+  readonly stickman?: StickmanAssets;
   /**
    * Export only: whether frames of plain layers are composed on the processor instead of the graphics device.
    * By default they are when the device is a software one, where that is several times faster.
@@ -510,9 +512,19 @@ export class Compositor {
       pixelScale: this.plan.pixelScale,
       globalScale: this.plan.globalScale,
       renderer: this.renderer,
-      stickman: () => this.options.stickman ?? null,
+      stickman: () => this.stickman(waits),
       problem: (text) => this.report(text),
     };
+  }
+
+  /** The loaded Stickman assets; a failed load is said once per compositor. */
+  private stickman(waits: Set<Promise<void>>): StickmanLoaded | null {
+    const assets = this.options.stickman ?? stickmanAssets();
+    const pending = new Set<Promise<unknown>>();
+    const loaded = assets.ready(pending);
+    for (const loading of pending) waits.add(loading.then(() => {}, () => {}));
+    if (loaded === null && assets.error !== null) this.report(stickmanLoadProblem(assets.error));
+    return loaded;
   }
 
   private fontReady(font: string, text: string, waits: Set<Promise<void>>): boolean {

@@ -2,6 +2,7 @@
 // the problem sink.
 
 import type { Renderer } from 'pixi.js';
+import type { StickmanLoaded } from '../studio/stickman/assets';
 
 export const NO_MEASURING_CANVAS = 'no 2D canvas to measure text in';
 
@@ -19,7 +20,8 @@ export interface DrawContext {
   readonly pixelScale: number;
   readonly globalScale: number;
   readonly renderer: Renderer;
-  stickman(): unknown;
+  /** The Stickman Studio's loaded pack, or null while it loads (the frame then waits for it) or after it failed. */
+  stickman(): StickmanLoaded | null;
   problem(text: string): void;
 }
 

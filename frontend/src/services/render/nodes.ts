@@ -5,13 +5,14 @@ import type { RenderLayer, Transform } from '../../model/plan/renderPlan';
 import { IDENTITY_TRANSFORM } from '../../model/plan/renderPlan';
 import { shapeFill } from '../../model/render/colours';
 import { mediaPlacement, plainPlacement, type Placement } from '../../model/render/placement';
-import { generatorProblem } from '../../model/render/generators';
+import { generatorProblem, hasBadSide } from '../../model/render/generators';
 import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
 import { makeCanvas, type DrawContext } from './drawContext';
 import { CanvasPool, NO_POOL_CANVAS, type PoolCanvas } from './canvasPool';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
+import { STICKMAN_UNREADABLE, StickmanScenePlayer, type StickmanReading, readStickmanScene, stickmanDrawProblem } from '../studio/stickman/scenePlayer';
 import { PlaneMesh, planesReady } from './videoPlanes';
 
 type GeneratorLayer = Extract<RenderLayer, { kind: 'generator' }>;
@@ -153,6 +154,8 @@ export class GeneratorNode implements Node {
   /** Off-screen canvases for the studios' drawings, shared by whiteboard and stickman. */
   protected readonly pool = new CanvasPool();
   private readonly refused = new Set<string>();
+  private stickman: StickmanScenePlayer | null = null;
+  private stickmanKey: string | null = null;
   private canvas: PoolCanvas | null = null;
   private source: CanvasSource | null = null;
   private texture: Texture | null = null;
@@ -163,6 +166,7 @@ export class GeneratorNode implements Node {
 
   update(layer: RenderLayer, _picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
     if (layer.kind !== 'generator' || this.refused.has(layer.cacheKey)) return false;
+    if (layer.scene.studio !== 'stickman') this.releaseStickman();
     const drawn = layer.scene.studio === 'whiteboard' ? this.drawWhiteboard(layer, context)
       : layer.scene.studio === 'stickman' ? this.drawStickman(layer, context)
       : false;
@@ -177,7 +181,36 @@ export class GeneratorNode implements Node {
 
   /** Draws the layer's stickman scene into the node's surface; false when nothing is shown this frame. */
   private drawStickman(layer: GeneratorLayer, context: DrawContext): boolean {
-    return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
+    if (hasBadSide(layer.scene)) return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
+    const assets = context.stickman();
+    if (assets === null) return false;
+    let reading: StickmanReading | null = null;
+    if (this.stickmanKey !== layer.cacheKey) {
+      this.releaseStickman();
+      reading = readStickmanScene(layer.scene.payload, assets.pack);
+      if (reading === null) return this.refuse(layer.cacheKey, context, STICKMAN_UNREADABLE);
+    }
+    const time = Number.isFinite(layer.time) ? layer.time : 0;
+    try {
+      if (reading !== null) {
+        this.stickman = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles });
+        this.stickmanKey = layer.cacheKey;
+      }
+      const player = this.stickman!;
+      const { context: g } = this.surface(player.width, player.height);
+      g.clearRect(0, 0, player.width, player.height);
+      player.draw(g, Math.min(Math.max(0, time), player.duration - 1e-6));
+    } catch (error) {
+      this.releaseStickman();
+      return this.refuse(layer.cacheKey, context, stickmanDrawProblem(error));
+    }
+    return true;
+  }
+
+  private releaseStickman(): void {
+    this.stickman?.release();
+    this.stickman = null;
+    this.stickmanKey = null;
   }
 
   /** Marks a content key as unreadable and says so once; its clip shows nothing from then on. */
@@ -213,6 +246,7 @@ export class GeneratorNode implements Node {
   }
 
   destroy(): void {
+    this.releaseStickman();
     this.pool.empty();
     this.display.destroy({ children: true });
     this.texture?.destroy(false);

@@ -14,6 +14,9 @@ export interface StickmanLoaded {
   titles: null;
 }
 
+/** What the editor says, once per compositor, when the pack could not be loaded. */
+export const stickmanLoadProblem = (error: string): string => `The Stickman Studio's motion files could not be loaded: ${error}`;
+
 export type FetchBytes = (path: string) => Promise<Uint8Array>;
 
 async function fetchAsset(path: string): Promise<Uint8Array> {

@@ -1,0 +1,67 @@
+// Drawing operations: what figures, props and backdrops are drawn as, painted in order by the page's
+// painter. Colours are RGB or RGBA (0..255); boxes are [left, top, right, bottom] in pixels.
+import { pyRound } from '../../py';
+import type { Rgb } from './looks';
+
+export type Colour = readonly number[];
+export type Point = readonly [number, number];
+export type Box = readonly [number, number, number, number];
+
+/** Layers of a figure drawing; "layer" is the base the others are composited over. */
+export type Target = 'layer' | 'behind' | 'core' | 'front';
+
+interface Targeted {
+  target?: Target;
+}
+
+export type Operation = Targeted &
+  (
+    | { kind: 'line'; points: Point[]; colour: Colour; width: number; joint: 'curve' | 'mitre' }
+    | { kind: 'polygon'; points: Point[]; fill: Colour | null; outline: Colour | null; width: number }
+    | { kind: 'ellipse'; box: Box; fill: Colour | null; outline: Colour | null; width: number }
+    | { kind: 'rectangle'; box: Box; fill: Colour | null; outline: Colour | null; width: number }
+    | { kind: 'arc'; box: Box; start: number; end: number; colour: Colour; width: number }
+    | { kind: 'gradient'; top: Colour; bottom: Colour }
+    | { kind: 'fill'; colour: Colour }
+    | { kind: 'composite'; target: Target }
+  );
+
+/** mix (a, b, t): a + (b − a) × t per channel, rounded half to even. */
+export function mix(a: Colour, b: Colour, t: number): Rgb {
+  return [0, 1, 2].map((i) => pyRound(a[i] + (b[i] - a[i]) * t)) as Rgb;
+}
+
+export function luma(c: Colour): number {
+  return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+/** Keeps (1 − f) of each channel, whole parts. */
+export function darken(c: Colour, f: number): Rgb {
+  return [0, 1, 2].map((i) => Math.trunc(c[i] * (1 - f))) as Rgb;
+}
+
+export function withAlpha(c: Colour, alpha: number): Colour {
+  return [c[0], c[1], c[2], alpha];
+}
+
+export const WHITE: Rgb = [255, 255, 255];
+export const BLACK: Rgb = [0, 0, 0];
+export const CLEAR: Colour = [0, 0, 0, 0];
+
+export function disc(x: number, y: number, r: number, fill: Colour, target?: Target): Operation {
+  return { kind: 'ellipse', box: [x - r, y - r, x + r, y + r], fill, outline: null, width: 0, target };
+}
+
+/** A closed ellipse as a polygon of n points. */
+export function ellipsePoints(cx: number, cy: number, rx: number, ry: number, n: number, angle = 0): Point[] {
+  const cos = Math.cos(angle);
+  const sin = Math.sin(angle);
+  const points: Point[] = [];
+  for (let i = 0; i < n; i++) {
+    const a = (2 * Math.PI * i) / n;
+    const u = rx * Math.cos(a);
+    const v = ry * Math.sin(a);
+    points.push([cx + u * cos - v * sin, cy + u * sin + v * cos]);
+  }
+  return points;
+}

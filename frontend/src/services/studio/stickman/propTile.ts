@@ -1,0 +1,148 @@
+// Draws one prop or mark drawing at a base point: its knockout in the local paper, its tinted fill and
+// its ink, painted at twice the size into a pooled tile and set down with smoothing.
+import { pyRound } from '../../../model/py';
+import type { IconDrawing } from '../../../model/studio/stickman/iconProps';
+import type { Rgb } from '../../../model/studio/stickman/looks';
+import type { CanvasPool, PoolCanvas, PoolContext } from '../../render/canvasPool';
+
+export interface PropLook {
+  base: readonly [number, number];
+  height: number;
+  colour: Rgb;
+  /** Stroke width in pixels; 2 % of the height when not given. */
+  strokePx?: number;
+  mirror?: boolean;
+  fill?: Rgb | null;
+  knockout?: Rgb | null;
+  opacity?: number;
+  strokeScale?: number;
+}
+
+const css = (c: Rgb) => `rgb(${c[0]},${c[1]},${c[2]})`;
+
+/** A prop's fill: 0.26 of its colour over 0.74 of the paper, each channel rounded half to even. */
+export const propFill = (colour: Rgb, paper: Rgb): Rgb => colour.map((c, i) => pyRound(0.26 * c + 0.74 * paper[i])) as Rgb;
+
+const isClosed = (s: readonly [number, number][]) =>
+  s.length >= 4 && Math.abs(s[0][0] - s[s.length - 1][0]) <= 0.001 && Math.abs(s[0][1] - s[s.length - 1][1]) <= 0.001;
+
+interface PropTile {
+  canvas: PoolCanvas;
+  left: number;
+  top: number;
+  w: number;
+  h: number;
+}
+
+/** The most prop tiles a scene keeps; past it they all go back to the pool. */
+export const PROP_TILES = 48;
+
+/** Painted props kept by everything that changes their look, so still props are painted once. */
+export class PropTiles {
+  private readonly tiles = new Map<string, PropTile>();
+  constructor(private readonly pool: CanvasPool) {}
+
+  get(key: string): PropTile | undefined {
+    return this.tiles.get(key);
+  }
+
+  keep(key: string, tile: PropTile): void {
+    if (this.tiles.size >= PROP_TILES) this.clear();
+    this.tiles.set(key, tile);
+  }
+
+  clear(): void {
+    for (const tile of this.tiles.values()) this.pool.give(tile.canvas);
+    this.tiles.clear();
+  }
+}
+
+const lookKey = (drawing: IconDrawing, look: PropLook) =>
+  [look.base[0].toFixed(2), look.base[1].toFixed(2), look.height.toFixed(3), look.colour, look.strokePx ?? '', look.mirror ?? false, look.fill ?? '', look.knockout ?? '', look.strokeScale ?? 1].join('|');
+
+/** Paints a drawing, through the tiles when given; nothing for a prop under half a pixel high or almost transparent. */
+export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, pool: CanvasPool, tiles: PropTiles | null = null, name = ''): void {
+  const h = look.height;
+  const opacity = Math.min(1, Math.max(0, look.opacity ?? 1));
+  const alpha = pyRound(255 * opacity);
+  if (h < 0.5 || alpha <= 2) return;
+  const key = tiles === null ? '' : `${name}|${lookKey(drawing, look)}`;
+  const kept = tiles?.get(key);
+  if (kept !== undefined) {
+    blit(g, kept, alpha);
+    return;
+  }
+  const a = h * drawing.aspect;
+  const s = Math.max(1, (look.strokePx ?? 0.02 * h) * drawing.weight * (look.strokeScale ?? 1));
+  const u = 2 * s + 2;
+  const [bx, by] = look.base;
+  const left = Math.floor(bx - 0.8 * a - u);
+  const top = Math.floor(by - 1.15 * h - u);
+  const w = Math.ceil(bx + 0.8 * a + u) - left;
+  const th = Math.ceil(by + 0.25 * h + u) - top;
+  const tile = pool.take(2 * w, 2 * th);
+  const t = tile.context;
+  const side = look.mirror ? -1 : 1;
+  const X = (x: number) => 2 * (bx + side * x * a - left);
+  const Y = (y: number) => 2 * (by - y * h - top);
+  const path = (points: readonly [number, number][], close: boolean) => {
+    t.beginPath();
+    points.forEach(([x, y], i) => (i === 0 ? t.moveTo(X(x), Y(y)) : t.lineTo(X(x), Y(y))));
+    if (close) t.closePath();
+  };
+  const round = (x: number, y: number, r: number) => {
+    t.beginPath();
+    t.arc(X(x), Y(y), 2 * r * h, 0, 2 * Math.PI);
+  };
+  const oval = (x: number, y: number, rx: number, ry: number) => {
+    t.beginPath();
+    t.ellipse(X(x), Y(y), 2 * rx * a, 2 * ry * h, 0, 0, 2 * Math.PI);
+  };
+  /** Traces every shape of a kind and paints it as asked. */
+  const each = (kind: 'fills' | 'strokes' | 'closed' | 'circles' | 'ellipses', fill: boolean, stroke: boolean) => {
+    const paint = () => {
+      if (fill) t.fill();
+      if (stroke) t.stroke();
+    };
+    if (kind === 'fills') for (const f of drawing.fills) { path(f, true); paint(); }
+    if (kind === 'strokes') for (const st of drawing.strokes) { path(st, false); paint(); }
+    if (kind === 'closed') for (const st of drawing.strokes) if (isClosed(st)) { path(st, true); paint(); }
+    if (kind === 'circles') for (const [x, y, r] of drawing.circles) { round(x, y, r); paint(); }
+    if (kind === 'ellipses') for (const [x, y, rx, ry] of drawing.ellipses) { oval(x, y, rx, ry); paint(); }
+  };
+  t.lineJoin = 'round';
+  t.lineCap = 'round';
+  if (look.knockout) {
+    t.strokeStyle = t.fillStyle = css(look.knockout);
+    t.lineWidth = 2 * 2.2 * s;
+    each('fills', true, true);
+    each('strokes', false, true);
+    each('circles', true, true);
+    each('ellipses', true, true);
+  }
+  if (look.fill) {
+    t.fillStyle = css(look.fill);
+    each('closed', true, false);
+    each('circles', true, false);
+    each('ellipses', true, false);
+  }
+  t.strokeStyle = t.fillStyle = css(look.colour);
+  t.lineWidth = 2 * s;
+  each('fills', true, false);
+  each('strokes', false, true);
+  each('circles', false, true);
+  each('ellipses', false, true);
+  const painted = { canvas: tile.canvas, left, top, w, h: th };
+  blit(g, painted, alpha);
+  if (tiles !== null) tiles.keep(key, painted);
+  else pool.give(tile.canvas);
+}
+
+function blit(g: PoolContext, tile: PropTile, alpha: number): void {
+  g.save();
+  g.globalAlpha = alpha / 255;
+  g.imageSmoothingEnabled = true;
+  g.imageSmoothingQuality = 'high';
+  g.drawImage(tile.canvas, tile.left, tile.top, tile.w, tile.h);
+  g.restore();
+}

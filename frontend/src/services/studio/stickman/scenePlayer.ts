@@ -1,0 +1,528 @@
+// One Stickman scene drawn at any time: the backdrop painted once, then per frame the camera, each
+// figure's pose from its clip, its shadow, the figure through the tile cache, ground marks and the impact
+// flash. The same scene and time always give the same pixels.
+import type { PyValue } from '../../../model/py';
+import { type Beat, SITUATIONS } from '../../../model/studio/stickman/staging';
+import type { FigureStyle, Palette, Rgb } from '../../../model/studio/stickman/looks';
+import { type ReadPayload, type Scene, readPayload } from '../../../model/studio/stickman/scene';
+import type { MotionClip, MotionPack } from '../../../model/studio/stickman/motionPack';
+import {
+  type Camera, type FrameSetting, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
+  groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera,
+} from '../../../model/studio/stickman/frame';
+import {
+  applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
+} from '../../../model/studio/stickman/posing';
+import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
+import { CHILD_HEIGHT, figureLook, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
+import { type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
+import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
+import { type Pixels, faceFillFor, figurePaper, localPaper, placeInSlot, placeProp, propColour } from '../../../model/studio/stickman/props';
+import { propDrawing } from '../../../model/studio/stickman/propDrawings';
+import type { IconDrawing, IconProps } from '../../../model/studio/stickman/iconProps';
+import type { Prop } from '../../../model/studio/stickman/scene';
+import { paintBackdropCanvas } from './backdrop';
+import { PropTiles, drawProp, propFill } from './propTile';
+import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
+import { layCrowd } from '../../../model/studio/stickman/crowds';
+
+export const LET_GO = 'a stickman scene let go of is not drawn again';
+export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
+
+export const STICKMAN_UNREADABLE = 'A Stickman Studio scene could not be read, so its clip shows nothing.';
+
+/** A scene that was read but failed while drawing: its clip shows nothing from then on. */
+export const stickmanDrawProblem = (error: unknown): string =>
+  `A Stickman Studio scene could not be drawn (${error instanceof Error ? error.message : String(error)}), so its clip shows nothing.`;
+
+export type StickmanReading = ReadPayload;
+
+/** The generator node's reading of a payload against the loaded pack; null when it is not to be drawn. */
+export function readStickmanScene(payload: unknown, pack: MotionPack): StickmanReading | null {
+  try {
+    return readPayload(payload as PyValue, pack);
+  } catch {
+    return null;
+  }
+}
+
+export interface PlayerSetting {
+  palette: Palette;
+  style: FigureStyle;
+  width: number;
+  height: number;
+  pack: MotionPack;
+  icons: IconProps;
+  cast: Map<string, Rgb>;
+  layout: ReadPayload['layout'];
+  canvases: CanvasPool;
+  titles: null;
+  fps: number;
+}
+
+export interface FigurePlan {
+  beat: Beat;
+  pose: Float32Array;
+  /** Feet point and height in output pixels, after the camera. */
+  x: number;
+  feet: number;
+  height: number;
+  colour: Rgb;
+  blink: boolean;
+  turn: number;
+  /** Whether open limbs are off: a hand-made clip shown without a gesture. */
+  closed: boolean;
+  key: string;
+}
+
+export interface FramePlan {
+  camera: Camera;
+  variant: number;
+  scroll: number;
+  figures: FigurePlan[];
+  impact: number;
+  t: number;
+}
+
+/** The lowest a head may rise, as a share of the height, without a title. */
+const CEILING = 0.035;
+const HOLDING = new Set(['sit', 'lie_down', 'fall']);
+const SIT_SHARE: Readonly<Record<string, number>> = { seated: 0.65, sit_at_desk: 0.4 };
+
+const mix = (a: Rgb, b: Rgb, t: number): Rgb => a.map((v, i) => Math.round(v + (b[i] - v) * t)) as Rgb;
+const css = (c: Rgb, alpha = 1) => `rgba(${c[0]},${c[1]},${c[2]},${alpha})`;
+
+export class StickmanScenePlayer {
+  private readonly layout: Layout;
+  private readonly tiles: FigureTiles;
+  private readonly propTiles: PropTiles;
+  private backdrop: Lent | null = null;
+  private released = false;
+  private readonly lowestHead = new Map<string, string>();
+  private readonly means = new Map<string, Float32Array>();
+  private readonly motions = new Map<string, number[]>();
+
+  private readonly frame: FrameSetting;
+  private readonly plan: ScenePlan;
+  /** Per character: the backdrop behind its first beat, its figure's knockout, and its face fill. */
+  private readonly papers = new Map<string, { knockout: Rgb; faceFill: Rgb }>();
+  /** Foreground props with their paper, taken once from the finished backdrop. */
+  private foreground: { prop: Prop; drawing: IconDrawing; paper: Rgb }[] = [];
+
+  constructor(readonly scene: Scene, private readonly setting: PlayerSetting) {
+    const { width, height, style } = setting;
+    this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
+    this.tiles = figureTileCache(setting.canvases);
+    this.propTiles = new PropTiles(setting.canvases);
+    const budget = ZOOM_BUDGET[scene.camera] ?? 1;
+    this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: 0 };
+    this.plan = planBackdrop(scene, setting.palette, width, height, {
+      style, titleBottom: null, layout: this.layout, zoomBudget: budget, drawing: (name) => this.drawing(name), travels: (action) => setting.pack.travels(action),
+      placeFigure: (beat) => {
+        const p = placeFigure(beat, this.frame);
+        return [p.x, p.feet, p.height];
+      },
+      spacedAt: (t) => this.spaced(t).map(({ place }) => [place.x, place.height]),
+    });
+  }
+
+  /** A prop's drawing: by name among the drawings, else the icon its name stands for. */
+  private drawing(name: string): IconDrawing | null {
+    const own = propDrawing(name);
+    if (own !== null) return own;
+    const icon = this.setting.icons.iconFor(name);
+    return icon === null ? null : this.setting.icons.iconDrawing(icon);
+  }
+
+  private spaced(t: number) {
+    return spaceFigures(activeBeats(this.scene.characters, t).map((beat) => ({ beat, place: placeFigure(beat, this.frame) })), this.setting.width, this.setting.height);
+  }
+
+  get duration(): number {
+    return this.scene.duration_seconds;
+  }
+
+  get width(): number {
+    return this.setting.width;
+  }
+
+  get height(): number {
+    return this.setting.height;
+  }
+
+  /** How many figure drawings are held as tiles. */
+  get heldDrawings(): number {
+    return this.tiles.size;
+  }
+
+  clearTiles(): void {
+    this.tiles.clear();
+    this.propTiles.clear();
+  }
+
+  planAt(seconds: number): FramePlan {
+    if (this.released) throw new Error(LET_GO);
+    if (!Number.isFinite(seconds)) throw new RangeError(BAD_TIME);
+    const { scene, setting } = this;
+    const { width, height, fps, style } = setting;
+    const t = Math.min(Math.max(0, seconds), Math.max(0, scene.duration_seconds - 1e-6));
+    const camera = cameraAt(scene.camera, t / scene.duration_seconds);
+    const hold = Math.min(3, Math.max(1, style.hold_frames));
+    const variant = Math.floor(Math.trunc((t * fps) / hold));
+    const tq = heldTime(t, fps, hold);
+    const spaced = this.spaced(t);
+    let impact = 0;
+    let scroll = 0;
+    let tallest = -1;
+    const figures: FigurePlan[] = [];
+    for (const { beat, place } of spaced) {
+      const posed = this.pose(beat, tq);
+      impact = Math.max(impact, posed.impact * beat.scale);
+      if (setting.pack.travels(beat.action) && place.height > tallest) {
+        tallest = place.height;
+        scroll = ((posed.travel * beat.scale * height) / width) * (beat.facing === 'left' ? -1 : 1);
+      }
+      const child = figureLook(beat.character_id, beat.look).build === 'child' ? CHILD_HEIGHT : 1;
+      const [x, feet] = throughCamera(camera, place.x, place.feet, this.plan.pivot);
+      const h = place.height * child * camera.zoom * height;
+      const lift = beat.situation !== '' ? SITUATIONS[beat.situation].lift * h : 0;
+      const blink = blinking(beat.character_id, tq);
+      const colour = setting.cast.get(beat.character_id) ?? style.color;
+      const px = Math.round(x * width * 2) / 2;
+      const py = Math.round((feet * height - lift) * 2) / 2;
+      const key = [posed.clip, posed.time.toFixed(4), px, py, h.toFixed(2), beat.facing, beat.expression, beat.gesture, posed.gestureShare.toFixed(3),
+        colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3)].join('|');
+      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, key });
+    }
+    return { camera, variant, scroll, figures, impact, t };
+  }
+
+  draw(g: PoolContext, seconds: number): FramePlan {
+    const plan = this.planAt(seconds);
+    const { width, height, palette } = this.setting;
+    g.save();
+    this.drawBackdrop(g, plan.camera);
+    if (this.plan.hasGround) this.drawGroundMarks(g, plan);
+    for (const figure of plan.figures) this.drawCharacter(g, figure, plan.t);
+    this.drawForeground(g, plan);
+    const flash = impactAlpha(plan.impact);
+    if (flash > 0) {
+      g.fillStyle = css(palette.caption, flash);
+      g.fillRect(0, 0, width, height);
+    }
+    g.restore();
+    return plan;
+  }
+
+  /** Shadow, props behind, the figure, props in front. */
+  private drawCharacter(g: PoolContext, figure: FigurePlan, t: number): void {
+    const { style, height, palette, canvases, width } = this.setting;
+    const beat = figure.beat;
+    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
+    if (this.plan.hasGround && !situation?.lift) this.drawShadow(g, figure);
+    const facing = beat.facing === 'left' ? -1 : 1;
+    const look = figureLook(beat.character_id, beat.look);
+    const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
+    const headRadius = headShare(style.head_scale) * figure.height;
+    const over = CEILING * height - (pose[0][1] - headRadius * headRoomFactor(look));
+    if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
+    const paper = this.papers.get(beat.character_id);
+    const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
+      && (p.carried || (situation?.props.some(([name, slot]) => name === p.name && slot === p.attach) ?? false)));
+    const placed = props.map((prop, i) => {
+      const drawing = this.drawing(prop.name);
+      const slot = placeInSlot(prop, {
+        pose, feetY: figure.feet, floorY: this.layout.floor * height, height: figure.height, facing, frameWidth: width, headRadius,
+        slotIndex: props.slice(0, i).filter((p) => p.attach === 'desk_top' && p.carried).length, drawing,
+        deskDrawing: this.drawing('desk'), bedDrawing: this.drawing('bed'),
+      });
+      return { prop, drawing, slot };
+    });
+    const drawPlaced = (behind: boolean) => {
+      for (const { prop, drawing, slot } of placed) {
+        if (drawing === null || slot === null || (prop.attach === 'seat' || prop.attach === 'bed') !== behind) continue;
+        const colour = propColour(palette, drawing);
+        const under = paper?.knockout ?? palette.sky_bottom;
+        drawProp(g, drawing, { base: slot.base, height: slot.height, colour, strokePx: this.plan.inkPx, mirror: slot.mirror, fill: propFill(colour, under), knockout: behind ? null : under }, canvases, this.propTiles, prop.name);
+      }
+    };
+    drawPlaced(true);
+    const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
+      knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
+    drawFigureTile(g, pose, input, null, canvases, this.tiles, figure.key);
+    drawPlaced(false);
+    this.drawMarks(g, figure, pose[0], headRadius, t);
+  }
+
+  /** The beat's marks around the head, kept below the ceiling or moved beside the head. */
+  private drawMarks(g: PoolContext, figure: FigurePlan, head: readonly number[], R: number, t: number): void {
+    const { beat } = figure;
+    const d = beat.facing === 'left' ? -1 : 1;
+    const ceiling = CEILING * this.setting.height;
+    for (const name of beat.marks) {
+      for (const piece of markPieces(name, t - beat.start, beat.end - beat.start, d)) {
+        const drawing = piece.drawing === 'heart' ? propDrawing('heart') : MARK_DRAWINGS[piece.drawing];
+        const height = piece.size * R;
+        if (drawing === null || height < 0.5 || piece.alpha < 0.01) continue;
+        let x = head[0] + piece.dx * R;
+        let y = head[1] + piece.dy * R;
+        const over = ceiling - (y - height);
+        if (over > 0.9 * R) {
+          x = head[0] + d * 1.55 * R;
+          y = Math.max(head[1] + 0.45 * R, ceiling + height);
+        } else if (over > 0) y += over;
+        const colour = piece.accent ? this.setting.palette.accent : figure.colour;
+        drawProp(g, drawing, { base: [x, y], height, colour, mirror: piece.mirror, opacity: piece.alpha }, this.setting.canvases, this.propTiles, piece.drawing);
+      }
+    }
+      }
+
+  /** Props standing in front of everything, placed each frame and carried by the camera; floating ones pop in and bob. */
+  private drawForeground(g: PoolContext, plan: FramePlan): void {
+    const { width, height, palette, canvases } = this.setting;
+    const t = plan.t;
+    for (const { prop, drawing, paper } of this.foreground) {
+      const placed = placeProp(prop, this.placeOptions(drawing, [0, 0]));
+      if (placed === null) continue;
+      let [x, y] = placed.base;
+      let h = placed.height;
+      if (drawing.rest === 'float') {
+        const p = Math.min(1, (t - 0.12) / 0.36);
+        if (t < 0.12) continue;
+        const ease = 1 + 2.70158 * (p - 1) ** 3 + 1.70158 * (p - 1) ** 2;
+        if (ease <= 0.01) continue;
+        y -= (1 - ease) * h * 0.5;
+        h *= ease;
+        y += 0.035 * placed.height * Math.sin((2 * Math.PI * t) / 2.4);
+      }
+      const [cx, cy] = throughCamera(plan.camera, x / width, y / height, this.plan.pivot);
+      [x, y] = [cx * width, cy * height];
+      const colour = propColour(palette, drawing);
+      drawProp(g, drawing, { base: [x, y], height: h * plan.camera.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases, this.propTiles, prop.name);
+    }
+  }
+
+  private placeOptions(drawing: IconDrawing, offset: readonly [number, number]) {
+    const p = this.plan;
+    return {
+      width: this.setting.width, height: this.setting.height, offset, groundY: p.groundY, subjectScale: p.subjectScale, ceiling: p.ceiling, bands: p.bands,
+      maySkip: false, subjectBand: p.subjectBand, subjectHead: p.subjectHead, drawing,
+    };
+  }
+
+  release(): void {
+    if (this.released) return;
+    this.released = true;
+    this.clearTiles();
+    if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
+    this.backdrop = null;
+  }
+
+  /** A figure's pose at the held time with what changes its drawing, from its beat's clip and the beats around it. */
+  private pose(beat: Beat, tq: number) {
+    const { pack, fps, style } = this.setting;
+    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
+    const holds = situation?.held === true || HOLDING.has(beat.action) || pack.holdsEnd(beat.action);
+    const clipId = holds ? this.lowestHeadClip(beat.action) : pack.pick(beat.action, beat.variant);
+    const clip = pack.clip(clipId);
+    const loop = pack.isLoop(beat.action);
+    const hold = Math.min(3, Math.max(1, style.hold_frames));
+    const start = runStart(this.scene.characters, beat);
+    const runLength = beat.end - start;
+    let w = tq - heldTime(start, fps, hold);
+    const offset = !loop && clip.duration > 3.5 && runLength < clip.duration ? busiestOffset(this.motion(clip), runLength * fps, fps) : 0;
+    if (situation?.held === true && situation.atRest) w = clip.duration;
+    const time = w + offset;
+    const overflow = loop ? 0 : Math.max(0, time - (clip.frames - 1) / clip.fps);
+    const dt = 1 / fps;
+    const now = clip.sample(time, loop);
+    const before = clip.sample(Math.max(0, time - dt), loop).pose;
+    const earlier = clip.sample(Math.max(0, time - 2 * dt), loop).pose;
+    const hipsSpeed = (now.pose[10] - before[10]) / dt;
+    const deceleration = (hipsSpeed - (before[10] - earlier[10]) / dt) / dt;
+    let pose = clip.keyed ? now.pose : exaggerate(now.pose, this.mean(clip), hipsSpeed);
+    let idle = 0;
+    if (!holds && overflow > 0) {
+      idle = Math.min(1, overflow / 0.45);
+      pose = mixPoses(pose, pack.sample('idle', tq + beat.start, { loop: true }).pose, idle);
+    }
+    const held = holds && (situation?.held === true || overflow > 0);
+    // Breathing, gestures and sway follow the held time too, so a held frame keeps its tile.
+    const breath = held ? breathing(tq) : 0;
+    if (held) pose = raiseUpper(pose, breath);
+    let sitShare = 0;
+    if (beat.action === 'sit' && held) {
+      sitShare = SIT_SHARE[beat.situation] ?? 0.55;
+      if (!situation?.atRest) sitShare *= Math.min(1, overflow / 0.5);
+      pose = sitUpright(pose, sitShare);
+    }
+    const previous = this.previousBeat(beat);
+    const p = (tq - beat.start) / 0.3;
+    const gesture = blendGestures(gestureNamed(previous?.gesture ?? ''), gestureNamed(beat.gesture), p);
+    pose = applyGesture(pose, gesture);
+    let sway = 0;
+    if (beat.gesture !== '' && tq - beat.start > 0.3) {
+      sway = swayAt(beat.character_id, tq, tq - beat.start);
+      pose = swayArms(pose, sway);
+    }
+    const ownTurn = pack.turn(beat.action, beat.variant) ?? 26;
+    let turn = ownTurn;
+    if (previous !== undefined && Math.abs(beat.start - previous.end) <= 0.05 && p < 1) {
+      const from = pack.turn(previous.action, previous.variant) ?? 26;
+      const q = Math.max(0, p);
+      turn = from + (ownTurn - from) * q * q * (3 - 2 * q);
+    }
+    return { pose, clip: clipId, time, closed: clip.keyed && beat.gesture === '', impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
+  }
+
+  /** The same character's beat that ended last at or before this one's start. */
+  private previousBeat(beat: Beat): Beat | undefined {
+    let found: Beat | undefined;
+    for (const b of this.scene.characters) {
+      if (b === beat || b.character_id !== beat.character_id || b.end > beat.start + 1e-9) continue;
+      if (found === undefined || b.end >= found.end) found = b;
+    }
+    return found;
+  }
+
+  /** The action's clip whose last pose has the lowest head (the first of equals), chosen once. */
+  private lowestHeadClip(action: string): string {
+    const known = this.lowestHead.get(action);
+    if (known !== undefined) return known;
+    const { pack } = this.setting;
+    let best = pack.pick(action, 0);
+    let lowest = Infinity;
+    for (const id of pack.clipIds(action)) {
+      const clip = pack.clip(id);
+      const y = clip.frame(clip.frames - 1)[1];
+      if (y < lowest) {
+        lowest = y;
+        best = id;
+      }
+    }
+    this.lowestHead.set(action, best);
+    return best;
+  }
+
+  private mean(clip: MotionClip): Float32Array {
+    let mean = this.means.get(clip.clipId);
+    if (mean === undefined) this.means.set(clip.clipId, (mean = meanPose(clip.joints, clip.frames)));
+    return mean;
+  }
+
+  /** Per frame step, the sum over the joints of their speed in the picture plane. */
+  private motion(clip: MotionClip): number[] {
+    let motion = this.motions.get(clip.clipId);
+    if (motion !== undefined) return motion;
+    motion = [];
+    for (let i = 0; i + 1 < clip.frames; i++) {
+      const a = clip.frame(i);
+      const b = clip.frame(i + 1);
+      let sum = 0;
+      for (let j = 0; j < 18; j++) sum += Math.hypot(b[j * 3] - a[j * 3], b[j * 3 + 1] - a[j * 3 + 1]) * clip.fps;
+      motion.push(sum);
+    }
+    this.motions.set(clip.clipId, motion);
+    return motion;
+  }
+
+  /** Sky, ground, scenery and standing props, painted once; each frame shows the part the camera sees. */
+  private paintBackdrop(): Lent {
+    const { width, height, palette, canvases } = this.setting;
+    const lent = paintBackdropCanvas(canvases, this.plan, palette, width, height);
+    const g = lent.context;
+    const [bw, bh] = this.plan.canvas;
+    const pixels = (): Pixels => g.getImageData(0, 0, bw, bh);
+    for (const { prop, maySkip } of this.plan.backdropProps) {
+      const drawing = this.drawing(prop.name);
+      if (drawing === null) continue;
+      const placed = placeProp(prop, { ...this.placeOptions(drawing, this.plan.offset), maySkip });
+      if (placed === null) continue;
+      const colour = propColour(palette, drawing);
+      const paper = localPaper(pixels(), placed.base, placed.height);
+      drawProp(g, drawing, { base: placed.base, height: placed.height, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases);
+    }
+    this.paintCrowds(g);
+    const finished = pixels();
+    for (const prop of this.plan.foregroundProps) {
+      const drawing = this.drawing(prop.name);
+      if (drawing === null) continue;
+      const placed = placeProp(prop, this.placeOptions(drawing, this.plan.offset));
+      this.foreground.push({ prop, drawing, paper: placed === null ? palette.sky_bottom : localPaper(finished, placed.base, placed.height) });
+    }
+    const [ox, oy] = this.plan.offset;
+    for (const beat of this.scene.characters) {
+      if (this.papers.has(beat.character_id)) continue;
+      const p = placeFigure(beat, this.frame);
+      const knockout = figurePaper(finished, [ox + p.x * width, oy + p.feet * height], p.height * height);
+      this.papers.set(beat.character_id, { knockout, faceFill: faceFillFor(knockout) });
+    }
+    return lent;
+  }
+
+  /** The crowds, back rank first, posed once from their clips without hair, accessories or knockout. */
+  private paintCrowds(g: PoolContext): void {
+    const { width, height, palette, pack, style, canvases } = this.setting;
+    const frame = { width, height, floor: this.layout.floor, figureScale: this.layout.figureScale, has: (a: string) => pack.vocabulary.has(a), bands: this.plan.coreBands };
+    const [ox, oy] = this.plan.offset;
+    const bare = { hair: 'none', accessory: 'none', build: 'adult' } as const;
+    this.scene.crowds.forEach((crowd, c) => {
+      const figures = layCrowd(crowd, c, frame).sort((a, b) => a.nearness - b.nearness);
+      figures.forEach((f, i) => {
+        const clip = pack.clip(pack.pick(f.action, 0));
+        const pose = applyGesture(clip.sample(f.at * clip.duration, false).pose, gestureNamed(f.gesture));
+        const h = f.scale * this.layout.figureScale * height;
+        const facing = f.facing === 'left' ? -1 : 1;
+        const pixels = projectPose(pose, { ground: [ox + f.x * width, oy + f.feet * height], height: h, facing, headScale: style.head_scale, turn: pack.turn(f.action) ?? 26 });
+        const own = palette.characters.length ? palette.characters[i % palette.characters.length] : palette.figure;
+        const input = { style, colour: mix(palette.sky_bottom, own, 0.52 + 0.48 * f.nearness), facing, height: h, look: bare, expression: f.expression, faceInk: palette.sky_bottom, faceFill: palette.sky_bottom } as const;
+        drawFigureTile(g, pixels, input, null, canvases);
+      });
+    });
+  }
+
+  private drawBackdrop(g: PoolContext, camera: Camera): void {
+    const { width, height } = this.setting;
+    this.backdrop ??= this.paintBackdrop();
+    const [bw, bh] = this.plan.canvas;
+    const [x0, y0] = fromCamera(camera, 0, 0, this.plan.pivot);
+    const [x1, y1] = fromCamera(camera, 1, 1, this.plan.pivot);
+    const sw = Math.min(bw, (x1 - x0) * width);
+    const sh = Math.min(bh, (y1 - y0) * height);
+    let sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
+    let sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
+    // Unzoomed, the backdrop is copied from whole pixels rather than resampled.
+    if (camera.zoom === 1) [sx, sy] = [Math.round(sx), Math.round(sy)];
+    g.imageSmoothingEnabled = true;
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(this.backdrop.canvas, sx, sy, sw, sh, 0, 0, width, height);
+  }
+
+  private drawGroundMarks(g: PoolContext, plan: FramePlan): void {
+    if (Math.abs(plan.scroll) < 1e-4) return;
+    const { width, height, palette } = this.setting;
+    const y = throughCamera(plan.camera, 0.5, this.plan.groundY, this.plan.pivot)[1] * height;
+    if (y < 0 || y > height) return;
+    const line = Math.max(1, Math.round(0.004 * height));
+    const { starts, length } = groundDashes(plan.scroll, width);
+    g.strokeStyle = css(palette.ground);
+    g.lineWidth = line;
+    g.beginPath();
+    for (const x of starts) {
+      g.moveTo(x, y + 2 * line);
+      g.lineTo(x + length, y + 2 * line);
+    }
+    g.stroke();
+  }
+
+  private drawShadow(g: PoolContext, figure: FigurePlan): void {
+    const p = figure.pose;
+    const f = Math.min(0.6, Math.max(0, Math.min(p[37], p[40], p[49], p[52])));
+    const m = 1 - 0.9 * f;
+    const rx = 0.17 * m * figure.height;
+    g.fillStyle = css(mix(this.setting.palette.ground, [0, 0, 0], 0.3));
+    g.beginPath();
+    g.ellipse(figure.x, figure.feet, rx, Math.max(1, 0.22 * rx), 0, 0, 2 * Math.PI);
+    g.fill();
+  }
+}
