@@ -4,7 +4,6 @@
 // and exports with the figures drawn, one undo takes it away, and the bad inputs each end in their sentence.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { appendFile, mkdir, mkdtemp, readFile, readdir, writeFile } from 'node:fs/promises';
 import https from 'node:https';
 import { tmpdir } from 'node:os';
@@ -13,8 +12,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
 import { savedProject } from '../lib/saved-project.mjs';
-import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.mjs';
-import { UpdateService } from '../lib/updateService.mjs';
+import { servedVoicePack } from '../lib/standInPacks.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
@@ -139,20 +137,8 @@ describe('stickman studio', () => {
     });
     const port = await listenLocal(server, 0);
 
-    // The stand-in voice pack, served as the speech packs' download.
-    const models = path.join(files, 'models');
-    await mkdir(models, { recursive: true });
-    const sources = await voicePackSources(models);
-    service = await UpdateService.start();
-    const pack = {};
-    for (const file of VOICE_FILES) {
-      const bytes = await readFile(sources[file]);
-      const route = `/packs/${VOICE_PACK}/${file}`;
-      service.serve(route, bytes);
-      pack[file] = { url: `https://localhost:${service.port}${route}`, sha256: createHash('sha256').update(bytes).digest('hex'), size_bytes: bytes.length };
-    }
-    const packsFile = path.join(files, 'packs.json');
-    await writeFile(packsFile, JSON.stringify({ hosts: [`localhost:${service.port}`], packs: { [VOICE_PACK]: pack } }));
+    let packsFile;
+    ({ service, packsFile } = await servedVoicePack(files));
 
     user = await privateUser();
     durira = await startDurira({

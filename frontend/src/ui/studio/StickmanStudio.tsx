@@ -271,6 +271,7 @@ export function StickmanStudio({ open, onOpenChange, onConnect, onAdded, connect
 
   const left = running === null ? null : timeLeftText(timeLeft((performance.now() - running.started) / 1000, running.share));
   const planCost = priced(draft.llm, planningUsage(draft));
+  const startCost = priced(draft.llm, stickmanStartUsage(draft));
 
   let body;
   switch (draft.step) {
@@ -352,7 +353,7 @@ export function StickmanStudio({ open, onOpenChange, onConnect, onAdded, connect
             </div>
           ) : (
             known !== null && (
-              <Field label="Write with" hint={priced(draft.llm, stickmanStartUsage(draft)) === '' ? undefined : startHint(priced(draft.llm, stickmanStartUsage(draft)))}>
+              <Field label="Write with" hint={startCost === '' ? undefined : startHint(startCost)}>
                 <Select value={draft.llm} disabled={busy} onValueChange={(llm) => apply({ llm })} options={known.llm.map((a) => ({ value: a.id, label: a.title }))} />
               </Field>
             )

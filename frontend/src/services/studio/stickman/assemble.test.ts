@@ -9,6 +9,7 @@ import { readScene, type Scene } from '../../../model/studio/stickman/scene';
 import { defaultStickmanDraft, type StickmanDraft } from '../../../model/studio/stickman/studioDraft';
 import type { Take } from '../../../model/studio/take';
 import { buildStickman, NOTHING_DRAWABLE, TAKE_GONE, type BuildStickmanRequest } from './assemble';
+import { addStickmanStep, NOT_ADDED } from './steps';
 
 const pack = new MotionPack(MOTION_MANIFEST, new Map());
 const assets = { whenLoaded: async () => ({ pack, icons: new IconProps(), titles: null }) };
@@ -133,5 +134,20 @@ describe('buildStickman', () => {
     const controller = new AbortController();
     const slow = { whenLoaded: async () => (controller.abort(), assets.whenLoaded()) };
     await expect(buildStickman(request({ assets: slow, signal: controller.signal }))).rejects.toThrow('The step was stopped.');
+  });
+});
+
+describe('addStickmanStep', () => {
+  it('executes the batch under a fresh prefix and says what was added', async () => {
+    const executed: string[] = [];
+    const said = await addStickmanStep({
+      ...request(), execute: (command) => (executed.push(command.type === 'batch' ? JSON.stringify(command.commands[1]) : ''), true),
+    });
+    expect(said).toBe('Added a 0:12 stickman video of 3 scenes.');
+    expect(executed[0]).toMatch(/"id":"stickman-[0-9a-f]{32}-captions"/);
+  });
+
+  it('says so when the timeline refuses the batch', async () => {
+    await expect(addStickmanStep({ ...request(), execute: () => false })).rejects.toThrow(NOT_ADDED);
   });
 });

@@ -9,7 +9,7 @@ import { lookPace, type StickmanDraft } from '../../../model/studio/stickman/stu
 import type { ScriptModel } from '../script';
 import { newId } from '../../project/ids';
 import { stickmanAssets } from './assets';
-import { buildStickman, STICKMAN_PREFIX } from './assemble';
+import { buildStickman, STICKMAN_PREFIX, type BuildStickmanRequest } from './assemble';
 import { planStickman } from './plan';
 
 export const NOT_ADDED = 'The timeline refused the video, so nothing was added.';
@@ -32,6 +32,7 @@ export interface AddStickmanRequest {
   /** Executes a command on the open project's history; false when it was refused. */
   execute: (command: EditCommand) => boolean;
   signal?: AbortSignal;
+  assets?: BuildStickmanRequest['assets'];
 }
 
 /** Adds the draft's video; the sentence to show. A failure leaves the timeline as it was. */
