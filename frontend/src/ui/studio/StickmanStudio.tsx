@@ -7,7 +7,7 @@ import { durationText } from '../../model/sound/recording';
 import type { Narration } from '../../model/studio/narrationVoice';
 import { LOOKS } from '../../model/studio/stickman/directorLooks';
 import {
-  captionStyleUsable, checkStickmanDraft, defaultStickmanDraft, draftLook, FIGURE_STYLE_KEYS, figureStyleOf, figuresLine, LAYING_OUT,
+  captionStyleUsable, checkStickmanDraft, listedScene, defaultStickmanDraft, draftLook, FIGURE_STYLE_KEYS, figureStyleOf, figuresLine, LAYING_OUT,
   newStickmanVideo, NO_PLANNER, noScenePlanned, onSequenceNote, PALETTE_KEYS, paletteOf, PLANNING, planningUsage, sceneCastLine, scenesLine,
   sceneTitle, shownName, STICKMAN_ABOUT, STICKMAN_LENGTHS, STICKMAN_STEPS, STICKMAN_STUDIO, STICKMAN_TITLE, STICKMAN_VOICE_FILE, stickmanStartUsage,
   topicHint, type StickmanDraft,
@@ -377,12 +377,12 @@ export function StickmanStudio({ open, onOpenChange, onConnect, onAdded, connect
       );
       break;
     case 'scenes': {
-      const seconds = draft.scenes.reduce((sum, s) => sum + s.duration_seconds, 0);
+      const seconds = draft.scenes.reduce((sum, s) => sum + (Number.isFinite(s?.duration_seconds) ? s.duration_seconds : 0), 0);
       body = (
         <div className="story-step">
           <p className="story-note">{scenesLine(draft.scenes.length, durationText(seconds))}</p>
           <ol className="story-scenes">
-            {draft.scenes.map((scene, i) => (
+            {draft.scenes.map(listedScene).map((scene, i) => (
               <li key={i} className="story-scene stickman-scene">
                 <p className="story-look-name">{sceneTitle(i + 1, scene)}</p>
                 <p className="story-scene-words">{scene.narration}</p>

@@ -100,7 +100,7 @@ export const FIGURE_STYLE_KEYS = Object.keys(FIGURE_STYLES);
 export const PALETTE_KEYS = Object.keys(PALETTES).sort();
 
 /** The distinct character ids of a scene, in order of appearance. */
-export function sceneCast(scene: Pick<Scene, 'characters'>): string[] {
+export function sceneCast(scene: { characters: readonly { character_id: string }[] }): string[] {
   return [...new Set(scene.characters.map((b) => b.character_id))];
 }
 
@@ -110,8 +110,18 @@ export function namesList(names: readonly string[]): string {
   return `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
 }
 
+/** A kept scene record as the scenes step lists it; a record edited out of shape shows what it still has. */
+export function listedScene(record: unknown): { background: string; camera: string; narration: string; characters: { character_id: string }[] } {
+  const r = typeof record === 'object' && record !== null ? (record as Record<string, unknown>) : {};
+  const text = (v: unknown, otherwise: string) => (typeof v === 'string' ? v : otherwise);
+  const characters = Array.isArray(r.characters)
+    ? r.characters.filter((b): b is { character_id: string } => typeof b === 'object' && b !== null && typeof (b as { character_id?: unknown }).character_id === 'string')
+    : [];
+  return { background: text(r.background, 'paper'), camera: text(r.camera, 'static'), narration: text(r.narration, ''), characters };
+}
+
 export const sceneTitle = (i: number, scene: Pick<Scene, 'background' | 'camera'>) => `Scene ${i} · ${shownName(scene.background)} · ${shownName(scene.camera)}`;
-export const sceneCastLine = (scene: Pick<Scene, 'characters'>) => `With ${namesList(sceneCast(scene).map(shownName))}`;
+export const sceneCastLine = (scene: { characters: readonly { character_id: string }[] }) => `With ${namesList(sceneCast(scene).map(shownName))}`;
 export const figuresLine = (draft: Pick<StickmanDraft, 'look' | 'figureStyle' | 'palette'>) =>
   `Figures: ${shownName(figureStyleOf(draft))} · Colours: ${shownName(paletteOf(draft))}`;
 export const topicHint = (look: StickmanLook | null) =>

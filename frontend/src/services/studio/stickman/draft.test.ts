@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { draftFromText } from '../drafts';
 import {
-  checkStickmanDraft, defaultStickmanDraft, figuresLine, newStickmanVideo, sceneCastLine, sceneTitle, shownName, topicHint, type StickmanDraft,
+  checkStickmanDraft, defaultStickmanDraft, figuresLine, listedScene, newStickmanVideo, sceneCastLine, sceneTitle, shownName, topicHint, type StickmanDraft,
 } from '../../../model/studio/stickman/studioDraft';
 import { lookNamed } from '../../../model/studio/stickman/directorLooks';
 
@@ -71,5 +71,12 @@ describe('names shown to the user', () => {
     expect(figuresLine({ look: 'psych_paper', figureStyle: null, palette: 'midnight_blue' })).toBe('Figures: Ink · Colours: Midnight blue');
     expect(topicHint(lookNamed('psych_paper'))).toBe('What the video is about. For this look: Why people who talk less seem smarter.');
     expect(topicHint(null)).toBe('What the video is about.');
+  });
+
+  it.each([
+    [7, { background: 'paper', camera: 'static', narration: '', characters: [] }],
+    [{ background: 'city', narration: 'Hi.', characters: [{ character_id: 'ann' }, 3, { id: 'x' }] }, { background: 'city', camera: 'static', narration: 'Hi.', characters: [{ character_id: 'ann' }] }],
+  ])('lists a scene record edited out of shape without failing: %j', (record, listed) => {
+    expect(listedScene(record)).toEqual(listed);
   });
 });
