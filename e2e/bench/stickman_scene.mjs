@@ -50,11 +50,14 @@ try {
   await durira.page.evaluate(await pageScript('stickmanSceneEntry.ts'));
   const measure = measurer(durira);
 
+  const copies = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5));
+  const floor = median(copies);
+  console.log(`this machine's floor, the backdrop copied into a 1080 × 1920 frame and read back: median ${floor.toFixed(2)} ms over ${copies.length} frames; load ${load()}`);
   const cases = [['a still camera, a new time each frame', 'static', 1], ['pushing in, a new time each frame', 'push_in', 1], ['the same time again (every figure from its tile)', 'static', 0]];
   for (const [what, camera, step] of cases) {
     const draws = await measure(({ payload, step }) => globalThis.__stickmanScene.timeDraws(payload, 10, step), { payload: payload(8, camera), step });
     const drawMedian = median(draws);
-    console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; load ${load()}`);
+    console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; ${(drawMedian / floor).toFixed(1)} × the floor; load ${load()}`);
   }
 
   await answer([video]);
