@@ -22,10 +22,10 @@ const HOSTS = ['api.groq.com'];
 const SYLLABLES = ['kara', 'lomi', 'neru', 'tavo', 'sipe', 'dune', 'mola', 'rika', 'vesu', 'pona'];
 const word = (n) => SYLLABLES[n % 10] + SYLLABLES[Math.floor(n / 10) % 10];
 const sentence = (from) => {
-  const run = Array.from({ length: 7 }, (_, k) => word(from + k));
+  const run = Array.from({ length: 4 }, (_, k) => word(from + k));
   return `${run[0][0].toUpperCase()}${run[0].slice(1)} ${run.slice(1).join(' ')}.`;
 };
-const SCRIPT = [0, 7, 14].map(sentence).join(' ');
+const SCRIPT = [0, 4, 8].map(sentence).join(' ');
 const PLACES = [['street', 'push_in'], ['city', 'pan_left'], ['room', 'static']];
 
 const chatReply = (body, content) => ({
@@ -179,6 +179,11 @@ describe('stickman studio', () => {
     await dialog().getByText('Figures: Ink · Colours: Paper').waitFor();
     await dialog().getByText('What the video is about. For this look: Why people who talk less seem smarter.').waitFor();
     await shoot('stickman-studio-no-account.png');
+    await button('Change the figures').click();
+    await dialog().getByText("The look's (Ink)", { exact: true }).waitFor();
+    await dialog().getByText("The look's (Paper)", { exact: true }).waitFor();
+    await shoot('stickman-studio-figures.png');
+    await button('Done').click();
     await closeStudio();
     // Opening changed nothing, so the stored draft is as it was.
     assert.equal(await readFile(stateFile(), 'utf8'), future);
@@ -230,6 +235,7 @@ describe('stickman studio', () => {
     await said.waitFor({ timeout: 60000 });
     assert.match(await said.textContent(), /^Added a 0:\d\d stickman video of 3 scenes\.$/);
     await shoot('stickman-studio-added.png');
+    await closeStudio();
     const draft = await stored();
     const document = await savedProject(page, root);
     const sequence = document.sequences[0];
@@ -249,16 +255,15 @@ describe('stickman studio', () => {
     assert.deepEqual(sequence.markers.map((m) => [m.label, m.frame]), scenes.map((c, i) => [`Scene ${i + 1}`, c.start]));
 
     // The preview draws the figures and moves them: two moments of the first scene differ.
-    await closeStudio();
     await page.locator('.workspace-timeline').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press('Home');
     const at0 = await previewPixels(0);
     await page.locator('.preview-canvas').screenshot({ path: path.join(shots, 'stickman-studio-preview-0.png') });
-    for (let i = 0; i < 20; i++) await page.keyboard.press('ArrowRight');
-    const at20 = await previewPixels(20);
-    await page.locator('.preview-canvas').screenshot({ path: path.join(shots, 'stickman-studio-preview-20.png') });
-    assert.ok(at0.dark > 50 && at20.dark > 50, `ink drawn: ${at0.dark} and ${at20.dark} dark pixels`);
-    assert.notEqual(at0.hash, at20.hash, 'the figures move between frame 0 and frame 20');
+    for (let i = 0; i < 12; i++) await page.keyboard.press('ArrowRight');
+    const at12 = await previewPixels(12);
+    await page.locator('.preview-canvas').screenshot({ path: path.join(shots, 'stickman-studio-preview-12.png') });
+    assert.ok(at0.dark > 50 && at12.dark > 50, `ink drawn: ${at0.dark} and ${at12.dark} dark pixels`);
+    assert.notEqual(at0.hash, at12.hash, 'the figures move between frame 0 and frame 12');
 
     // The export's frames show the figures: dark ink on the paper, in more than one place.
     const out = path.join(files, 'out');
