@@ -72,9 +72,6 @@ export function cameraAt(move: string, u: number): Camera {
 
 export const ZOOM_BUDGET: Readonly<Record<string, number>> = { push_in: 1.18, pull_out: 1.18, pan_left: 1.12, pan_right: 1.12, shake: 1.06, static: 1 };
 
-/** The backdrop is painted this much larger than the frame so that camera moves never show its edge. */
-export const BACKDROP_MARGIN = 1.22;
-
 type Pivot = readonly [number, number];
 const CENTRE: Pivot = [0.5, 0.5];
 

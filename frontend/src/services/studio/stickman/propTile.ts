@@ -1,5 +1,5 @@
 // Draws one prop or mark drawing at a base point: its knockout in the local paper, its tinted fill and
-// its ink, painted at twice the size into a pooled tile and set down with smoothing.
+// its ink, painted at twice the size, reduced once into a pooled tile and set down.
 import { pyRound } from '../../../model/py';
 import type { IconDrawing } from '../../../model/studio/stickman/iconProps';
 import type { Rgb } from '../../../model/studio/stickman/looks';
@@ -132,17 +132,21 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   each('strokes', false, true);
   each('circles', false, true);
   each('ellipses', false, true);
-  const painted = { canvas: tile.canvas, left, top, w, h: th };
+  // Reduced once to its size, so that a kept tile is set down without resampling.
+  const reduced = pool.take(w, th);
+  reduced.context.imageSmoothingEnabled = true;
+  reduced.context.imageSmoothingQuality = 'high';
+  reduced.context.drawImage(tile.canvas, 0, 0, w, th);
+  pool.give(tile.canvas);
+  const painted = { canvas: reduced.canvas, left, top, w, h: th };
   blit(g, painted, alpha);
   if (tiles !== null) tiles.keep(key, painted);
-  else pool.give(tile.canvas);
+  else pool.give(reduced.canvas);
 }
 
 function blit(g: PoolContext, tile: PropTile, alpha: number): void {
   g.save();
   g.globalAlpha = alpha / 255;
-  g.imageSmoothingEnabled = true;
-  g.imageSmoothingQuality = 'high';
-  g.drawImage(tile.canvas, tile.left, tile.top, tile.w, tile.h);
+  g.drawImage(tile.canvas, tile.left, tile.top);
   g.restore();
 }

@@ -1,6 +1,7 @@
-// One Stickman scene drawn at any time: the backdrop painted once, then per frame the camera, each
-// figure's pose from its clip, its shadow, the figure through the tile cache, ground marks and the impact
-// flash. The same scene and time always give the same pixels.
+// One Stickman scene drawn at any time: the backdrop with its standing props and crowds painted once, then
+// per frame the camera, ground marks, each figure's pose from its clip with its shadow, props and marks, the
+// figure through the tile cache, the props in front and the impact flash. The same scene and time always
+// give the same pixels.
 import type { PyValue } from '../../../model/py';
 import { type Beat, SITUATIONS } from '../../../model/studio/stickman/staging';
 import type { FigureStyle, Palette, Rgb } from '../../../model/studio/stickman/looks';
