@@ -74,3 +74,22 @@ export async function studioRuns({ server, port = 11434, entry, call, ask, runs 
     await user.remove();
   }
 }
+
+// Runs `globalThis[space][name](ask)` in the page `runs` times after one warm-up (not counted), each answer with the
+// longest task the page ran meanwhile; an answer holding a `failure` ends the runs with it.
+export function timedPageRuns(measure, { space, name, ask, runs }) {
+  return measure(async (work) => {
+    const out = [];
+    for (let run = 0; run <= work.runs; run += 1) {
+      const tasks = [];
+      const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
+      observer.observe({ type: 'longtask' });
+      const answer = await globalThis[work.space][work.name](work.ask);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      observer.disconnect();
+      if (answer.failure) throw new Error(answer.failure);
+      if (run > 0) out.push({ answer, longest: Math.max(0, ...tasks) });
+    }
+    return out;
+  }, { space, name, ask, runs });
+}

@@ -1,11 +1,13 @@
 // What the tests of local voices and speech share: the voice pack's 28 voices and files, the stand-in
-// pack's sources, and the live worker children of a running durira.
+// pack's sources and its download served, and the live worker children of a running durira.
 import { execFile } from 'node:child_process';
-import { readdir, readFile } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
 import { binary } from './durira.mjs';
+import { UpdateService } from './updateService.mjs';
 
 export const VOICE_PACK = 'voice-kokoro-82m-v1.0';
 export const VOICES = ['af_alloy', 'af_aoede', 'af_bella', 'af_heart', 'af_jessica', 'af_kore', 'af_nicole', 'af_nova',
@@ -25,6 +27,25 @@ export async function voicePackSources(models) {
   };
   for (const v of VOICES) sources[`voices/${v}.bin`] = path.join(build, 'voice-test/voices', `${v}.bin`);
   return sources;
+}
+
+// The stand-in voice pack made under `folder`/models and served as the speech packs' download: the serving
+// service (stop it after) and the packs file for DURIRA_TEST_SPEECH_PACKS, `folder`/packs.json.
+export async function servedVoicePack(folder) {
+  const models = path.join(folder, 'models');
+  await mkdir(models, { recursive: true });
+  const sources = await voicePackSources(models);
+  const service = await UpdateService.start();
+  const pack = {};
+  for (const file of VOICE_FILES) {
+    const bytes = await readFile(sources[file]);
+    const route = `/packs/${VOICE_PACK}/${file}`;
+    service.serve(route, bytes);
+    pack[file] = { url: `https://localhost:${service.port}${route}`, sha256: createHash('sha256').update(bytes).digest('hex'), size_bytes: bytes.length };
+  }
+  const packsFile = path.join(folder, 'packs.json');
+  await writeFile(packsFile, JSON.stringify({ hosts: [`localhost:${service.port}`], packs: { [VOICE_PACK]: pack } }));
+  return { service, packsFile };
 }
 
 // The live children of `parent` started with the worker switch `which` ("--voice-worker", "--speech-worker").

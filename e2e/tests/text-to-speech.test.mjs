@@ -4,8 +4,7 @@
 // what goes wrong: nothing to hear it with, a text far too long, a take in which nothing is heard.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
 import https from 'node:https';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -13,8 +12,7 @@ import { promisify } from 'node:util';
 
 import { binary } from '../lib/durira.mjs';
 import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
-import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.mjs';
-import { UpdateService } from '../lib/updateService.mjs';
+import { servedVoicePack } from '../lib/standInPacks.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
 
 const run = promisify(execFile);
@@ -49,20 +47,9 @@ describe('the Text to speech tab', () => {
   before(async () => {
     user = await privateUser();
     const folder = path.join(user.folders.base, 'sources');
-    const models = path.join(folder, 'models');
-    await mkdir(models, { recursive: true });
     await mkdir(shots, { recursive: true });
-    const sources = await voicePackSources(models);
-    service = await UpdateService.start();
-    const pack = {};
-    for (const file of VOICE_FILES) {
-      const bytes = await readFile(sources[file]);
-      const route = `/packs/${VOICE_PACK}/${file}`;
-      service.serve(route, bytes);
-      pack[file] = { url: `https://localhost:${service.port}${route}`, sha256: createHash('sha256').update(bytes).digest('hex'), size_bytes: bytes.length };
-    }
-    const packsFile = path.join(folder, 'packs.json');
-    await writeFile(packsFile, JSON.stringify({ hosts: [`localhost:${service.port}`], packs: { [VOICE_PACK]: pack } }));
+    let packsFile;
+    ({ service, packsFile } = await servedVoicePack(folder));
 
     // Groq's transcription endpoint, answering with what the test puts in groqAnswers.
     const certificate = makeTestCertificate(folder, ['api.groq.com']);

@@ -1,7 +1,8 @@
-// A studio's dialog. The Image and Story studios are built; the other studios are not part of this version:
+// A studio's dialog. The Image, Story and Stickman studios are built; the other studios are not part of this version:
 // their dialog says so and adds nothing.
 import { Button, Dialog } from '../kit';
 import { ImageStudio } from './ImageStudio';
+import { StickmanStudio } from './StickmanStudio';
 import { StoryStudio } from './StoryStudio';
 import { STUDIO_CARDS, type StudioName } from './studios';
 
@@ -17,6 +18,7 @@ interface StudioDialogProps {
 
 export function StudioDialog({ studio, open, onOpenChange, onConnect = () => {}, connecting }: StudioDialogProps) {
   if (studio === 'images') return <ImageStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
+  if (studio === 'stickman') return <StickmanStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   if (studio === 'story') return <StoryStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   const name = STUDIO_CARDS[studio].name;
   return (
