@@ -1,6 +1,9 @@
 // The whiteboard's board styles and drawing library in the real program's page: every board style drawn
 // and read back, and pictograms from the tabler.json.gz the program serves drawn by name.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFile } from 'node:fs/promises';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { pageScript } from '../lib/pageModules.mjs';
@@ -84,5 +87,251 @@ describe('whiteboard', () => {
     assert.equal(drawn.hostile, 0);
     assert.equal(drawn.ran, null);
     await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-figures.png` });
+  });
+
+  test('a scene lettered with the page fonts: letters traced one by one, ink where the lettering is, fills laid', async () => {
+    const scene = await page.evaluate(async () => {
+      const wb = globalThis.__whiteboard;
+      return wb.letterScene([
+        { type: 'title', text: 'Hello whiteboard', underline: true },
+        { type: 'text', text: 'Ideas grow when written down', x: 0.1, y: 0.3 },
+        { type: 'icon', name: 'apple', x: 0.62, y: 0.28, w: 0.25 },
+        { type: 'bubble', text: 'Me too!', x: 0.1, y: 0.55, w: 0.3 },
+        { type: 'circle', cx: 0.8, cy: 0.78, r: 0.1, fill: 'series:1' },
+      ], 960, 540, 'whiteboard');
+    });
+    assert.deepEqual(scene.loaded, [true, true, false]);
+    assert.notEqual(Math.round(scene.widths[0]), Math.round(scene.widths[1]));
+    assert.equal(scene.letterings.length, 3);
+    // "Hello whiteboard" has 15 letters; an i's dot and the like may add parts, joined letters take them away.
+    assert.ok(scene.letterings[0].marks >= 10 && scene.letterings[0].marks <= 20, `title parts ${scene.letterings[0].marks}`);
+    for (const [i, n] of scene.inkIn.entries()) assert.ok(n > 200, `lettering ${i} shows ${n} ink pixels`);
+    assert.ok(scene.kinds.filter((k) => k === 'wash').length >= 2, `kinds ${scene.kinds}`);
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-lettering.png` });
+  });
+});
+
+// Whiteboard boards cut from a render plan and drawn by the compositor's generator node, in the preview and
+// the export: the pen's reveal, the hand and the transitions, boards drawn alone or in turn, and payloads
+// that cannot be read.
+const boardScript = pageScript('whiteboardBoardEntry.ts');
+
+const BW = 640;
+const BH = 360;
+const sceneElements = (n) => [
+  { type: 'title', text: `Idea number ${n + 1}`, y: 0.08 },
+  { type: 'arrow', x1: 0.15, y1: 0.55, x2: 0.55, y2: 0.5 },
+  { type: 'circle', cx: 0.75, cy: 0.55, r: 0.14, fill: 'accent' },
+  { type: 'text', text: 'drawn stroke by stroke', x: 0.1, y: 0.72 },
+  { type: 'icon', name: 'cast:doctor', x: 0.05, y: 0.25, w: 0.2, h: 0.35 },
+];
+function renderPlan(over = {}) {
+  return {
+    schema: 'durira.render-py.plan/1', studio: 'whiteboard', width: BW, height: BH, fps: 30, seed: 4, style: 'whiteboard', ink_color: null,
+    accent_color: null, pen_style: 'marker', hand_style: 'hand', skin_tone: 'light', sleeve: 'navy', left_handed: false, fill_mode: 'vivid',
+    transition: ['erase', 'fade'], camera: 'off', pace: 'fast', entrance: 'lively', handwriting: null, language: 'en', font_path: null,
+    total_seconds: null, scenes: [0, 1, 2].map((n) => ({ duration_seconds: 3, elements: sceneElements(n), narration: '' })), ...over,
+  };
+}
+
+// In the page: boards of a plan as generator clips of one sequence, kept as globalThis.__wbProject.
+async function boardSequence(page, plan, extra = []) {
+  return page.evaluate(async ({ plan, extra }) => {
+    const { documents: d, whiteboardBoards } = globalThis.__board;
+    const boards = await whiteboardBoards(plan);
+    const clips = boards.map((b, i) => d.newGeneratorClip({ id: `board-${i}`, start: b.from, duration: b.to - b.from, scene: { studio: 'whiteboard', payload: b.payload } }));
+    const tracks = [{ ...d.newTrack('boards', 'video'), clips }];
+    extra.forEach((payload, i) => {
+      const end = boards[boards.length - 1].to;
+      tracks.unshift({ ...d.newTrack(`bad-${i}`, 'video'), clips: [d.newGeneratorClip({ id: `bad-${i}`, start: 0, duration: end, scene: { studio: 'whiteboard', payload } })] });
+    });
+    const sequence = d.newSequence('s', { width: plan.width, height: plan.height, tracks });
+    globalThis.__wbSequence = sequence;
+    globalThis.__wbProject = d.newProject('p', { media: [], sequences: [sequence] });
+    return boards.map((b) => ({ from: b.from, to: b.to, payload: b.payload }));
+  }, { plan, extra });
+}
+
+// In the page: the given frames drawn in turn by one fresh preview compositor; pixels as base64 RGBA.
+async function drawFrames(page, frames) {
+  return page.evaluate(async ({ frames }) => {
+    const { openFrames } = globalThis.__board;
+    const opened = await openFrames(globalThis.__wbProject, 's', { resolution: 1 });
+    try {
+      const out = [];
+      for (const n of frames) {
+        const image = await opened.frames.pixels(n);
+        let s = '';
+        for (let i = 0; i < image.data.length; i += 8192) s += String.fromCharCode(...image.data.subarray(i, i + 8192));
+        out.push(btoa(s));
+      }
+      return { out, problems: opened.frames.takeProblems() };
+    } finally {
+      await opened.close();
+    }
+  }, { frames });
+}
+
+const pixelsOf = (b64) => Buffer.from(b64, 'base64');
+// Pixels whose colour differs by more than `tolerance` levels in any channel.
+function differing(a, b, tolerance = 0) {
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (Math.abs(a[i] - b[i]) > tolerance || Math.abs(a[i + 1] - b[i + 1]) > tolerance || Math.abs(a[i + 2] - b[i + 2]) > tolerance) n++;
+  }
+  return n;
+}
+
+describe('whiteboard boards drawn by the compositor', () => {
+  let started, page;
+
+  before(async () => {
+    started = await startPageProject({ script: boardScript, project: 'Boards' });
+    ({ page } = started);
+  });
+
+  after(async () => {
+    await started?.close();
+  });
+
+  test('the pen reveals a board, the hand follows the tip, the board leaves through its transition; shown in the window', async () => {
+    const boards = await boardSequence(page, renderPlan());
+    assert.deepEqual(boards.map((b) => [b.from, b.to]), [[0, 90], [90, 180], [180, 270]]);
+    // Erase at the end of board 1 (frames 90 - trunc(0.62 × 0.75 × 30) = 77 on), fade at the end of board 2.
+    const times = [2, 12, 30, 60, 76, 82, 95, 120, 172];
+    const drawn = await drawFrames(page, times);
+    assert.deepEqual(drawn.problems, []);
+    const [, , f30, , f76, f82, f95, f120, f172] = drawn.out.map(pixelsOf);
+    assert.ok(differing(f82, f76, 24) > 2000 && differing(f82, f95, 24) > 2000, 'the erase lies between the finished board and the next one');
+    assert.ok(differing(f172, f120, 24) > 1000, 'the fade shows');
+    // The same boards without a hand: the ink grows frame by frame, and the hand differs only around the tip.
+    await boardSequence(page, renderPlan({ hand_style: 'none' }));
+    const [b2, b12, b30, b60] = (await drawFrames(page, [2, 12, 30, 60])).out.map(pixelsOf);
+    const inkAt = [b12, b30, b60].map((f) => differing(f, b2, 24));
+    assert.ok(inkAt[0] < inkAt[1] && inkAt[1] < inkAt[2], `the reveal grows: ${inkAt}`);
+    const hand = differing(f30, b30, 8);
+    assert.ok(hand > 500 && hand < BW * BH * 0.3, `the hand covers ${hand} pixels`);
+    let skin = 0;
+    for (let i = 0; i < f30.length; i += 4) if (Math.abs(f30[i] - 240) < 12 && Math.abs(f30[i + 1] - 202) < 12 && Math.abs(f30[i + 2] - 172) < 12) skin++;
+    assert.ok(skin > 200, `${skin} pixels of skin`);
+    // Shown in the window: the frames side by side, three to a row.
+    await page.evaluate(({ shown, BW, BH }) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = BW * 3;
+      canvas.height = BH * 3;
+      canvas.style.cssText = 'position:fixed;left:0;top:0;width:100vw;z-index:10';
+      const g = canvas.getContext('2d');
+      shown.forEach((b64, i) => {
+        const bytes = Uint8ClampedArray.from(atob(b64), (c) => c.charCodeAt(0));
+        g.putImageData(new ImageData(bytes, BW, BH), (i % 3) * BW, Math.floor(i / 3) * BH);
+      });
+      document.body.append(canvas);
+    }, { shown: drawn.out, BW, BH });
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-board-frames.png` });
+    await page.evaluate(() => document.body.lastElementChild.remove());
+  });
+
+  test('a board drawn alone equals the board drawn after its predecessors; frames 0 to 50 then 10 equal 10 drawn first', async () => {
+    await boardSequence(page, renderPlan());
+    // Board 3 (frames 180 to 270) after boards 1 and 2, and alone.
+    const inTurn = [0, 30, 60, 89, 90, 120, 150, 179, 180, 200, 240];
+    const all = (await drawFrames(page, inTurn)).out;
+    const alone = (await drawFrames(page, [200, 240])).out;
+    // Canvas text and the hand's blur are drawn by the same canvas on the same machine: held to 1 level.
+    assert.equal(differing(pixelsOf(all[all.length - 2]), pixelsOf(alone[0]), 1), 0, 'frame 200');
+    assert.equal(differing(pixelsOf(all[all.length - 1]), pixelsOf(alone[1]), 1), 0, 'frame 240');
+    const back = (await drawFrames(page, [0, 10, 20, 30, 40, 50, 10])).out;
+    const first = (await drawFrames(page, [10])).out;
+    assert.equal(differing(pixelsOf(back[back.length - 1]), pixelsOf(first[0]), 1), 0, 'frame 10 after frame 50');
+    assert.ok(differing(pixelsOf(back[5]), pixelsOf(first[0]), 24) > 500, 'frame 50 is another picture than frame 10');
+  });
+
+  test('unreadable payloads show nothing and are reported once each; their neighbours draw, a font that never loads does not hold them', async () => {
+    const [good] = await boardSequence(page, renderPlan({ font_path: 'No Such Font Anywhere' }));
+    const bad = (change) => {
+      const p = structuredClone(good.payload);
+      change(p);
+      return p;
+    };
+    const payloads = [
+      bad((p) => (p.look.durations = new Array(2001).fill(1))),
+      bad((p) => (p.look.fps = 0)),
+      bad((p) => (p.look.fps = 121)),
+      bad((p) => (p.rng.inc = '2')),
+      bad((p) => (p.rng.state = `0${p.rng.state}`)),
+      bad((p) => (p.rng.spare = 2 ** 32)),
+      bad((p) => (p.look.camera = 'on')),
+      'not a payload',
+    ];
+    // An element whose x is "abc" is left out; the rest of its scene draws.
+    const withBadX = renderPlan({ font_path: 'No Such Font Anywhere' });
+    withBadX.scenes[0].elements.push({ type: 'text', text: 'left out', x: 'abc' });
+    await boardSequence(page, withBadX, payloads);
+    const drawn = await drawFrames(page, [5, 60, 61, 150]);
+    // Each refused clip says so when first met; the sentence is shown once however many clips give it.
+    assert.deepEqual(drawn.problems, ['A Whiteboard Studio board could not be read, so its clip shows nothing.']);
+    // The good boards under them still draw: the pen has drawn by frame 60.
+    const [f5, f60] = drawn.out.map(pixelsOf);
+    assert.ok(differing(f60, f5, 24) > 1000, 'the board under the unreadable clips draws');
+    // Five scenes on one sheet of an accumulating video are refused as well.
+    const sheet = await boardSequence(page, renderPlan({ camera: 'auto', scenes: [0, 1, 2, 3, 4].map((n) => ({ duration_seconds: 2, elements: sceneElements(n) })) }));
+    const five = structuredClone(sheet[0].payload);
+    five.end_scene = 5;
+    five.scenes.push([]);
+    await boardSequence(page, renderPlan({ camera: 'auto', scenes: [0, 1, 2, 3, 4].map((n) => ({ duration_seconds: 2, elements: sceneElements(n) })) }), [five]);
+    assert.deepEqual((await drawFrames(page, [30])).problems, ['A Whiteboard Studio board could not be read, so its clip shows nothing.']);
+  });
+
+  test('the export draws the boards as the preview does: frames of the MP4 read back by ffmpeg', async () => {
+    await boardSequence(page, renderPlan());
+    const file = path.join(started.user.folders.base, 'boards.mp4');
+    await appendFile(path.join(started.user.dialogs, 'answers.jsonl'), JSON.stringify(file) + '\n');
+    const exported = await page.evaluate(async () => {
+      const { host, engine, project, resolveCompounds } = globalThis.__board;
+      const sequence = globalThis.__wbSequence;
+      const target = await host.choose('boards');
+      try {
+        const outcome = await engine.run({
+          sequence: resolveCompounds(sequence, [sequence]), presetId: 'whatsapp', loudness: 'mixed', target, host,
+          context: { media: project.media, lookup: () => undefined, isPlaying: () => false },
+          signal: new AbortController().signal, onStage: () => {}, onProgress: () => {},
+        });
+        await host.forget(target.id);
+        return { drawnBy: outcome.drawnBy };
+      } catch (error) {
+        await host.discard(target.id);
+        return { error: String(error.message ?? error) };
+      }
+    });
+    assert.equal(exported.error, undefined, exported.error);
+    const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_frames', '-show_entries', 'stream=width,height,nb_read_frames', '-of', 'json', file]));
+    assert.deepEqual(probe.streams[0], { width: BW, height: BH, nb_read_frames: '270' });
+    const wanted = [30, 60, 82, 120, 172, 240];
+    const raw = execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-i', file, '-vf', `select='${wanted.map((n) => `eq(n\\,${n})`).join('+')}'`, '-vsync', '0',
+      '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 28 });
+    assert.equal(raw.length, wanted.length * BW * BH * 3);
+    const preview = (await drawFrames(page, wanted)).out.map(pixelsOf);
+    // Block means of 10 × 10 pixels: H.264 smooths the pen's fine edges; the whole frame holds to a few levels.
+    const means = (data, channels) => {
+      const out = [];
+      for (let by = 0; by + 10 <= BH; by += 10) {
+        for (let bx = 0; bx + 10 <= BW; bx += 10) {
+          let sum = 0;
+          for (let y = by; y < by + 10; y++) for (let x = bx; x < bx + 10; x++) for (let c = 0; c < 3; c++) sum += data[(y * BW + x) * channels + c];
+          out.push(sum / 300);
+        }
+      }
+      return out;
+    };
+    wanted.forEach((n, i) => {
+      const a = means(raw.subarray(i * BW * BH * 3, (i + 1) * BW * BH * 3), 3);
+      const b = means(preview[i], 4);
+      const offs = a.map((v, k) => Math.abs(v - b[k])).sort((x, y) => y - x);
+      const mean = offs.reduce((s, v) => s + v, 0) / offs.length;
+      assert.ok(offs[Math.floor(offs.length / 100)] <= 24 && mean <= 5, `frame ${n}: 99 % of blocks within ${offs[Math.floor(offs.length / 100)].toFixed(1)}, mean ${mean.toFixed(1)}`);
+    });
+    // Frames of the file at the pen's reveal, the erase and the fade, for looking at.
+    execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-i', file, '-vf', `select='${wanted.map((n) => `eq(n\\,${n})`).join('+')}',tile=3x2`, '-frames:v', '1',
+      `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-export-frames.png`]);
   });
 });

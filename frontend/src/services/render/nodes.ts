@@ -13,6 +13,10 @@ import { CanvasPool, NO_POOL_CANVAS, type PoolCanvas } from './canvasPool';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
 import { PlaneMesh, planesReady } from './videoPlanes';
+import type { LetteringKit } from '../../model/studio/whiteboard/elements/drawables';
+import { boardFrameAt, UNREADABLE_BOARD } from '../../model/studio/whiteboard/payload';
+import { openBoard, type Board } from '../studio/whiteboard/board';
+import { canvasLetteringKit } from '../studio/whiteboard/letteringKit';
 
 type GeneratorLayer = Extract<RenderLayer, { kind: 'generator' }>;
 
@@ -156,6 +160,8 @@ export class GeneratorNode implements Node {
   private canvas: PoolCanvas | null = null;
   private source: CanvasSource | null = null;
   private texture: Texture | null = null;
+  private whiteboard: { key: string; board: Board } | null = null;
+  private kit: LetteringKit | null = null;
 
   constructor() {
     this.display.addChild(this.sprite);
@@ -172,7 +178,25 @@ export class GeneratorNode implements Node {
 
   /** Draws the layer's board into the node's surface; false when nothing is shown this frame. */
   private drawWhiteboard(layer: GeneratorLayer, context: DrawContext): boolean {
-    return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
+    try {
+      if (this.whiteboard?.key !== layer.cacheKey) {
+        const kit = (this.kit ??= canvasLetteringKit());
+        const opened = openBoard(layer.scene.payload, kit, this.pool, (font, text) => context.fontReady(font, text));
+        if (opened.kind === 'unreadable') return this.refuse(layer.cacheKey, context, UNREADABLE_BOARD);
+        if (opened.kind === 'waiting') return false;
+        this.whiteboard?.board.release();
+        this.whiteboard = { key: layer.cacheKey, board: opened.board };
+      }
+      const board = this.whiteboard.board;
+      const surface = this.surface(board.width, board.height);
+      board.draw({ width: board.width, height: board.height, context: surface.context }, boardFrameAt(board, board.fps, layer.time));
+      return true;
+    } catch {
+      // A board that fails while drawing is refused like one that cannot be read: its clip shows nothing.
+      this.whiteboard?.board.release();
+      this.whiteboard = null;
+      return this.refuse(layer.cacheKey, context, UNREADABLE_BOARD);
+    }
   }
 
   /** Draws the layer's stickman scene into the node's surface; false when nothing is shown this frame. */
@@ -213,6 +237,8 @@ export class GeneratorNode implements Node {
   }
 
   destroy(): void {
+    this.whiteboard?.board.release();
+    this.whiteboard = null;
     this.pool.empty();
     this.display.destroy({ children: true });
     this.texture?.destroy(false);

@@ -1,9 +1,10 @@
 // The studio panel of the library drawer: the selected studio's card, the accounts it will use,
 // what is still to connect, and the button that opens the studio.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { accountsText, providerAccounts, type ProviderAccounts } from '../../services/accounts';
 import { Button } from '../kit';
 import { AccountsScreen } from '../accounts/AccountsScreen';
+import { whiteboardBoards } from '../../services/studio/whiteboard/boards';
 import { StudioDialog } from './StudioDialog';
 import { missingNote, STUDIO_CARDS, usesRows, type KnownAccounts, type StudioName } from './studios';
 
@@ -17,6 +18,17 @@ export function StudioPanel({ shown, studio, accounts = providerAccounts }: Stud
   const [known, setKnown] = useState<KnownAccounts>({ studio: null, images: null });
   const [accountsOpen, setAccountsOpen] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
+  const panel = useRef<HTMLDivElement>(null);
+
+  // Automation: a whiteboard render plan cut into boards, as the timeline would get them.
+  useEffect(() => {
+    const element = panel.current as (HTMLDivElement & { duriraWhiteboard?: unknown }) | null;
+    if (element === null) return;
+    element.duriraWhiteboard = { boards: (plan: unknown) => whiteboardBoards(plan) };
+    return () => {
+      delete element.duriraWhiteboard;
+    };
+  }, []);
 
   // Read again whenever the card comes back into view: accounts may have been connected in the Accounts
   // screen or from inside the studio.
@@ -35,7 +47,7 @@ export function StudioPanel({ shown, studio, accounts = providerAccounts }: Stud
   const rows = usesRows(studio, known);
 
   return (
-    <div className="studio-panel" hidden={!shown}>
+    <div className="studio-panel" hidden={!shown} ref={panel}>
       <div className="studio-card">
         <h4 className="studio-card-name">{card.name}</h4>
         <p className="studio-card-pitch">{card.pitch}</p>

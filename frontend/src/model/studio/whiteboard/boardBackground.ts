@@ -15,7 +15,7 @@ export interface RgbImage {
 const f = Math.fround;
 
 /** Bicubic enlargement (coefficient −0.75, edges repeated) of a gh × gw grid to h × w. */
-function bicubicUp(grid: Float32Array, gw: number, gh: number, w: number, h: number): Float32Array {
+export function bicubicUp(grid: Float32Array, gw: number, gh: number, w: number, h: number): Float32Array {
   const A = -0.75;
   const weights = (t: number): [number, number, number, number] => {
     const w0 = ((A * (t + 1) - 5 * A) * (t + 1) + 8 * A) * (t + 1) - 4 * A;
