@@ -1,6 +1,8 @@
 // A local HTTPS server standing in for Pexels and Pixabay: their video searches in their own formats,
 // the thumbnails and the clip files, by the Host the request names. `state[host]` picks a failure of
-// that search host ("refused", "html", "many"); `state.slow` sends clip 101 slowly. A search whose query
+// that search host ("refused", "html", "many", "empty"); `state.slow` sends clip 101 slowly, and the file
+// named by `state.broken` is cut off halfway. With `state.plain`, the stalling and the huge file are plain
+// clips too. A search whose query
 // is "bench-N" answers clips whose ids begin with N, so that each search's results can be told apart.
 import { readFile } from 'node:fs/promises';
 import https from 'node:https';
@@ -35,6 +37,7 @@ export function stockServer(certificate, files, state, seen) {
         response.writeHead(200, { 'Content-Type': 'text/html' });
         return response.end('<html><body>Sign in to this network first</body></html>');
       }
+      if (mode === 'empty') return answerJson(response, 200, host === 'pixabay.com' ? { total: 0, totalHits: 0, hits: [] } : { page: 1, per_page: 0, total_results: 0, videos: [] });
       const many = mode === 'many';
       const bench = /^bench-(\d+)$/.exec(url.searchParams.get('query') ?? url.searchParams.get('q') ?? '');
       if (bench && host === 'api.pexels.com') {
@@ -55,12 +58,12 @@ export function stockServer(certificate, files, state, seen) {
       return answerJson(response, 200, { total: hits.length, totalHits: hits.length, hits });
     }
     const name = url.pathname.slice(1);
-    if (name === 'stall.mp4') {
+    if (name === 'stall.mp4' && !state.plain) {
       response.writeHead(200, { 'Content-Type': 'video/mp4', 'Content-Length': 4 * 1048576 });
       response.write(Buffer.alloc(1048576));
       return; // and nothing more, until the client goes
     }
-    if (name === 'huge.mp4') {
+    if (name === 'huge.mp4' && !state.plain) {
       const size = 600 * 1048576;
       response.writeHead(200, { 'Content-Type': 'video/mp4', 'Content-Length': size });
       const chunk = Buffer.alloc(1048576);
@@ -72,6 +75,10 @@ export function stockServer(certificate, files, state, seen) {
     const file = name.endsWith('.png') ? 'thumb.png' : name === '101.mp4' ? 'red.mp4' : 'blue.mp4';
     const body = await readFile(path.join(files, file));
     response.writeHead(200, { 'Content-Type': file.endsWith('.png') ? 'image/png' : 'video/mp4', 'Content-Length': body.length });
+    if (name === state.broken) {
+      response.write(body.subarray(0, body.length >> 1));
+      return void setTimeout(() => response.destroy(), 50);
+    }
     if (name === '101.mp4' && state.slow) {
       // Slowly, so that the panel's progress shows before the end.
       for (let at = 0; at < body.length; at += 2048) {

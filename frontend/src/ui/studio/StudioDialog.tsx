@@ -1,7 +1,8 @@
-// A studio's dialog. The Image studio is built; the other studios are not part of this version: their
-// dialog says so and adds nothing.
+// A studio's dialog. The Image and Story studios are built; the other studios are not part of this version:
+// their dialog says so and adds nothing.
 import { Button, Dialog } from '../kit';
 import { ImageStudio } from './ImageStudio';
+import { StoryStudio } from './StoryStudio';
 import { STUDIO_CARDS, type StudioName } from './studios';
 
 export const studioNotBuilt = (name: string) => `The ${name} studio is not part of this version of Durira yet. Nothing was added to the project.`;
@@ -16,6 +17,7 @@ interface StudioDialogProps {
 
 export function StudioDialog({ studio, open, onOpenChange, onConnect = () => {}, connecting }: StudioDialogProps) {
   if (studio === 'images') return <ImageStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
+  if (studio === 'story') return <StoryStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   const name = STUDIO_CARDS[studio].name;
   return (
     <Dialog
