@@ -8,7 +8,7 @@ import { accountsUnread, lengthLabel, NO_HEARING, NO_VOICE, sequenceShape, STEP_
 import { timeLeft } from '../../model/studio/take';
 import { lookByKey, lookDirection, looksInMenuOrder } from '../../model/studio/whiteboard/looks';
 import {
-  ASPECT_LABELS, ASPECTS, checkWhiteboardDraft, defaultWhiteboardDraft, HAND_LABELS, handLine, HANDS, LENGTHS, newWhiteboardVideo, NO_PLANNED_SCENE,
+  ASPECT_LABELS, ASPECTS, defaultWhiteboardDraft, HAND_LABELS, handLine, HANDS, LENGTHS, newWhiteboardVideo, NO_PLANNED_SCENE,
   NO_PLANNER, onSequence, runHint, runUsage, SCRIPT_HINT, SCRIPT_STEP_HINT, sceneSummary, scenesLine, scriptPlanUsage, SKIN_TONES, STEPS,
   topicHintOf, WHITEBOARD_ABOUT, WHITEBOARD_STUDIO, WHITEBOARD_TITLE, WHITEBOARD_VOICE_FILE, whiteboardAdded, type WhiteboardDraft,
 } from '../../model/studio/whiteboard/studioDraft';
@@ -16,7 +16,7 @@ import type { Usage } from '../../model/providers/pricing';
 import { useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { newId } from '../../services/project/ids';
-import { DraftKeeper, loadDraft } from '../../services/studio/drafts';
+import { DraftKeeper } from '../../services/studio/drafts';
 import { failureWords, STOPPED } from '../../services/studio/failureWords';
 import { useStudioHost, type AccountEntry } from '../../services/studio/host';
 import { LOCAL_ACCOUNT, useRecognitionHost, type RecognitionAccount } from '../../services/studio/recognitionHost';
@@ -24,6 +24,7 @@ import { writeScript } from '../../services/studio/script';
 import { writerOf } from '../../services/studio/story/steps';
 import { hearRecording, makeTake } from '../../services/studio/take';
 import { buildWhiteboardVideo, castFor, WHITEBOARD_PREFIX } from '../../services/studio/whiteboard/assemble';
+import { readDraft } from '../../services/studio/whiteboard/draft';
 import { planWhiteboard } from '../../services/studio/whiteboard/plan';
 import { KOKORO_VOICE_GRADES } from '../../services/voice/voices';
 import { useLocalVoice } from '../../services/voice/localVoice';
@@ -34,7 +35,6 @@ import { NarrationVoice } from '../voice/NarrationVoice';
 import './whiteboardStudio.css';
 
 const LOCAL_VOICES = new Set<string>(KOKORO_VOICE_GRADES.map(([id]) => id));
-const checkDraft = (draft: WhiteboardDraft) => checkWhiteboardDraft(draft, LOCAL_VOICES);
 const LOOKS = looksInMenuOrder();
 const NOT_ADDED = 'The timeline refused the whiteboard video, so nothing was added.';
 
@@ -116,7 +116,8 @@ export function WhiteboardStudio({ open, onOpenChange, onConnect, connecting = f
     let live = true;
     if (kept === null || kept.session !== session) {
       setDraftState(null);
-      void loadDraft(host, WHITEBOARD_STUDIO, defaultWhiteboardDraft(), checkDraft).then((loaded) => {
+      const reading = host.readState(WHITEBOARD_STUDIO).then((text) => readDraft(text, LOCAL_VOICES), () => defaultWhiteboardDraft());
+      void reading.then((loaded) => {
         if (!live) return;
         kept = { session, draft: loaded };
         setDraftState(loaded);

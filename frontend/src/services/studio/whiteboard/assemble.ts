@@ -6,7 +6,7 @@ import type { Aspect, Clip, MediaRef, Marker, Sequence, Track, TrackKind } from 
 import { newGeneratorClip, newMediaClip, newTrack } from '../../../model/document/project';
 import type { EditCommand } from '../../../model/edit/commands';
 import { pyFormatFixed, pyRound } from '../../../model/py';
-import { frameSize, styledCaption, wordFrames, wordsWithin, type CaptionSettings } from '../../../model/studio/story/build';
+import { styledCaption, wordFrames, wordsWithin, type CaptionSettings } from '../../../model/studio/story/build';
 import { sequenceShape } from '../../../model/studio/story/draft';
 import { sceneTiming, TIMING_FPS } from '../../../model/studio/story/timing';
 import { boardsOfPlan, type RenderPlan } from '../../../model/studio/whiteboard/boards';
@@ -153,7 +153,7 @@ export async function buildWhiteboardVideo(request: BuildRequest): Promise<Built
   const captionClips: Clip[] = [];
   if (draft.captions.on) {
     const settings = whiteboardCaptions(true, draft.captions.style, look);
-    const size = frameSize(aspect, '1080p');
+    const size = whiteboardSize(aspect, '1080p');
     const words = wordFrames(take.words);
     draft.scenes.forEach((scene, i) => {
       const caption = styledCaption({
