@@ -74,7 +74,7 @@ try {
   const exportOnce = async (kind, i) => {
     const file = path.join(work, `${kind}-${i}.mp4`);
     await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(file) + '\n');
-    const seconds = await page.evaluate(async ({ kind, plan, W, H }) => {
+    const result = await durira.page.evaluate(async ({ kind, plan, W, H }) => {
       const { documents: d, whiteboardBoards, host, engine, project, resolveCompounds } = globalThis.__board;
       const media = [{ id: 'video', path: 'media/video.mp4', kind: 'video', durationSeconds: 30 }];
       const clips = kind === 'media'
@@ -83,15 +83,18 @@ try {
       const sequence = d.newSequence('s', { width: W, height: H, tracks: [{ ...d.newTrack('t', 'video'), clips }] });
       const target = await host.choose(kind);
       const started = performance.now();
-      await engine.run({
+      const outcome = await engine.run({
         sequence: resolveCompounds(sequence, [sequence]), presetId: 'youtube', loudness: 'mixed', target, host,
         context: { media: project.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => false },
         signal: new AbortController().signal, onStage: () => {}, onProgress: () => {},
       });
       const took = (performance.now() - started) / 1000;
       await host.forget(target.id);
-      return took;
+      return { took, timings: outcome.timings, drawnBy: outcome.drawnBy, workers: outcome.runs?.workers ?? 0 };
     }, { kind, plan: plan(3, 10), W, H });
+    const { took: seconds, timings: t, drawnBy, workers } = result;
+    last[kind] = `${kind}: pictures ${t.pictures.toFixed(1)} s, drawing ${t.drawing.toFixed(1)} s, encoding ${t.encoding.toFixed(1)} s; `
+      + `${workers > 0 ? `runs in ${workers} workers` : 'one frame after another on the page'}; ${drawnBy.processorFrames} frames on the processor, ${drawnBy.deviceFrames} by the device`;
     const frames = Number(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_packets', '-show_entries', 'stream=nb_read_packets', '-of', 'csv=p=0', file]).toString().trim());
     if (frames !== 900) throw new Error(`the ${kind} export holds ${frames} frames, not 900`);
     await rm(file);
@@ -99,12 +102,14 @@ try {
   };
   const board = [];
   const media = [];
+  const last = {};
   for (let i = 0; i < RUNS; i++) {
     media.push(await exportOnce('media', i));
     board.push(await exportOnce('board', i));
   }
   console.log(`export of 30 s 1920 × 1080, median of ${RUNS}: whiteboard ${median(board).toFixed(1)} s, media only ${median(media).toFixed(1)} s, `
     + `ratio ${(median(board) / median(media)).toFixed(2)} (target at most 1.3; load ${load()})`);
+  console.log(`last runs: ${last.board}; ${last.media}`);
 } finally {
   await durira?.close().catch(() => {});
   await user.remove();

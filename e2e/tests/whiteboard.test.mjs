@@ -1,5 +1,6 @@
-// The whiteboard's board styles and drawing library in the real program's page: every board style drawn
-// and read back, and pictograms from the tabler.json.gz the program serves drawn by name.
+// The whiteboard's board styles, drawing library and element drawing in the real program's page: every board
+// style drawn and read back, pictograms from the tabler.json.gz the program serves drawn by name, and a scene
+// laid out and lettered with the page's canvas fonts.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFile } from 'node:fs/promises';
@@ -228,6 +229,40 @@ describe('whiteboard boards drawn by the compositor', () => {
       document.body.append(canvas);
     }, { shown: drawn.out, BW, BH });
     await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-board-frames.png` });
+    await page.evaluate(() => document.body.lastElementChild.remove());
+  });
+
+  test('a shared sheet: the camera shows one panel at a time, glides to the next and pulls back to the whole sheet at its end', async () => {
+    const plan = renderPlan({ camera: 'auto', scenes: [0, 1, 2, 3].map((n) => ({ duration_seconds: 3, elements: sceneElements(n), narration: '' })) });
+    const [sheet] = await boardSequence(page, plan);
+    assert.deepEqual([sheet.from, sheet.to, sheet.payload.first_scene, sheet.payload.end_scene], [0, 360, 0, 4]);
+    // Scene 1 near its end (its panel fills the frame), scene 4 being drawn, and the sheet's last frame, pulled back.
+    const drawn = await drawFrames(page, [80, 300, 359]);
+    assert.deepEqual(drawn.problems, []);
+    const [panel, , whole] = drawn.out.map(pixelsOf);
+    // Ink (clearly darker than the board) by quadrant of the frame.
+    const quadrants = (f) => {
+      const q = [0, 0, 0, 0];
+      for (let y = 0; y < BH; y++) for (let x = 0; x < BW; x++) {
+        const i = (y * BW + x) * 4;
+        if (f[i] + f[i + 1] + f[i + 2] < 450) q[(y < BH / 2 ? 0 : 2) + (x < BW / 2 ? 0 : 1)]++;
+      }
+      return q;
+    };
+    const wide = quadrants(whole);
+    assert.ok(wide.every((n) => n > 100), `the whole sheet shows four panels: ${wide}`);
+    const close = quadrants(panel);
+    assert.ok(close.filter((n) => n > 100).length >= 3, `one panel fills the frame: ${close}`);
+    await page.evaluate(({ shown, BW, BH }) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = BW * 3;
+      canvas.height = BH;
+      canvas.style.cssText = 'position:fixed;left:0;top:0;width:100vw;z-index:10';
+      const g = canvas.getContext('2d');
+      shown.forEach((b64, i) => g.putImageData(new ImageData(Uint8ClampedArray.from(atob(b64), (c) => c.charCodeAt(0)), BW, BH), i * BW, 0));
+      document.body.append(canvas);
+    }, { shown: drawn.out, BW, BH });
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-sheet-frames.png` });
     await page.evaluate(() => document.body.lastElementChild.remove());
   });
 

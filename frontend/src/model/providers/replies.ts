@@ -99,11 +99,8 @@ export function pullJson(reply: string, { shape, salvageKey, salvageItem }: Pull
   return items.length > 0 ? { value: { [salvageKey]: items, _truncated: true }, salvaged: true } : null;
 }
 
-/** The complete top-level objects from `from` until a "]" outside every object. */
-function scanObjects(text: string, from: number, keep?: (item: unknown) => boolean): unknown[] {
-  const items: unknown[] = [];
-  let depth = 0;
-  let start = -1;
+/** The brackets of a JSON text from `from` on, with their positions, passing over everything inside strings. */
+export function* jsonBrackets(text: string, from = 0): Generator<[number, string]> {
   let inString = false;
   let escaped = false;
   for (let i = from; i < text.length; i++) {
@@ -112,25 +109,37 @@ function scanObjects(text: string, from: number, keep?: (item: unknown) => boole
       if (escaped) escaped = false;
       else if (c === '\\') escaped = true;
       else if (c === '"') inString = false;
-      continue;
-    }
-    if (c === '"') inString = true;
-    else if (c === '{') {
+    } else if (c === '"') inString = true;
+    else if (c === '{' || c === '}' || c === '[' || c === ']') yield [i, c];
+  }
+}
+
+/** Where the objects outside every other object lie, [start, end), from `from` until a "]" or "}" outside them all. */
+export function* outerObjects(text: string, from = 0): Generator<[number, number]> {
+  let depth = 0;
+  let start = -1;
+  for (const [i, c] of jsonBrackets(text, from)) {
+    if (c === '{') {
       if (depth === 0) start = i;
       depth++;
     } else if (c === '}') {
       depth--;
-      if (depth < 0) break;
-      if (depth === 0 && start >= 0) {
-        try {
-          const item: unknown = JSON.parse(text.slice(start, i + 1));
-          if (!keep || keep(item)) items.push(item);
-        } catch {
-          // an object that does not parse is skipped
-        }
-        start = -1;
-      }
-    } else if (c === ']' && depth === 0) break;
+      if (depth < 0) return;
+      if (depth === 0) yield [start, i + 1];
+    } else if (c === ']' && depth === 0) return;
+  }
+}
+
+/** The complete top-level objects from `from` until a "]" outside every object. */
+function scanObjects(text: string, from: number, keep?: (item: unknown) => boolean): unknown[] {
+  const items: unknown[] = [];
+  for (const [start, end] of outerObjects(text, from)) {
+    try {
+      const item: unknown = JSON.parse(text.slice(start, end));
+      if (!keep || keep(item)) items.push(item);
+    } catch {
+      // an object that does not parse is skipped
+    }
   }
   return items;
 }

@@ -1,6 +1,6 @@
 // Stickman scene records: `readScene`, the one normaliser every scene goes through (the model's reply,
 // a saved draft, a stored payload), the render plan of a whole video and the payload of one clip.
-import { type PyValue, isPyDict, pyFloat, pyJoinSplit, pyRound, pySlice, pyStrip } from '../../py';
+import { type PyValue, isPyDict, pyFloat, pyJoinSplit, pyRound, pyRoundTo, pySlice, pyStrip } from '../../py';
 import { type Palette, type Rgb, type FigureStyle, PALETTES, FIGURE_STYLES, paletteNamed, styleNamed } from './looks';
 import {
   type ActionCatalogue, type Beat, SITUATIONS, backgroundVariety, clipVariants, expressionMarks, fitFigure, minimumFigureSize,
@@ -65,7 +65,8 @@ export class PlanReport {
   beatsDropped = 0;
   scenesDropped = new Map<string, number>();
   clamped = 0;
-  cover = { coverage: 100, gaps: 0, gap_words: 0, invented: 0, split: 0 };
+  /** The script cover's statistics; coverage is the share of the script's words the scenes spoke. */
+  cover = { scenes_in: 0, coverage: 1, gaps: 0, gap_words: 0, invented: 0, rewritten: 0, split: 0, scenes_out: 0 };
   titlesRemoved = 0;
 
   dropScene(reason: string): null {
@@ -95,7 +96,7 @@ export class PlanReport {
     }
     if (this.clamped) parts.push(`${this.clamped} value(s) clamped`);
     const c = this.cover;
-    if (c.gaps || c.invented || c.split) parts.push(`script cover ${c.coverage}%: ${c.gaps} gap(s) / ${c.gap_words} word(s) re-staged, ${c.invented} invented scene(s) dropped, ${c.split} split`);
+    if (c.gaps || c.invented || c.split) parts.push(`script cover ${pyRoundTo(c.coverage * 100, 1)}%: ${c.gaps} gap(s) / ${c.gap_words} word(s) re-staged, ${c.invented} invented scene(s) dropped, ${c.split} split`);
     if (this.titlesRemoved) parts.push(`${this.titlesRemoved} title(s) rationed away`);
     return parts.length ? parts.join('; ') : 'clean';
   }

@@ -14,8 +14,11 @@ export interface RgbImage {
 
 const f = Math.fround;
 
-/** Bicubic enlargement (coefficient −0.75, edges repeated) of a gh × gw grid to h × w. */
-export function bicubicUp(grid: Float32Array, gw: number, gh: number, w: number, h: number): Float32Array {
+/**
+ * Bicubic enlargement (coefficient −0.75, edges repeated) of a gh × gw grid to h × w; given a window
+ * [x, y, width, height] of the enlarged image, only that part is made, with the same values.
+ */
+export function bicubicUp(grid: Float32Array, gw: number, gh: number, w: number, h: number, win: readonly [number, number, number, number] = [0, 0, w, h]): Float32Array {
   const A = -0.75;
   const weights = (t: number): [number, number, number, number] => {
     const w0 = ((A * (t + 1) - 5 * A) * (t + 1) + 8 * A) * (t + 1) - 4 * A;
@@ -40,20 +43,23 @@ export function bicubicUp(grid: Float32Array, gw: number, gh: number, w: number,
   };
   const ax = axis(w, gw);
   const ay = axis(h, gh);
-  const rows = new Float32Array(gh * w);
+  const [wx, wy, ww, wh] = win;
+  const rows = new Float32Array(gh * ww);
   for (let y = 0; y < gh; y++) {
-    for (let x = 0; x < w; x++) {
+    for (let i = 0; i < ww; i++) {
+      const x = wx + i;
       let s = 0;
       for (let k = 0; k < 4; k++) s = f(s + f(grid[y * gw + ax.idx[x * 4 + k]] * ax.wt[x * 4 + k]));
-      rows[y * w + x] = s;
+      rows[y * ww + i] = s;
     }
   }
-  const out = new Float32Array(w * h);
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
+  const out = new Float32Array(ww * wh);
+  for (let j = 0; j < wh; j++) {
+    const y = wy + j;
+    for (let i = 0; i < ww; i++) {
       let s = 0;
-      for (let k = 0; k < 4; k++) s = f(s + f(rows[ay.idx[y * 4 + k] * w + x] * ay.wt[y * 4 + k]));
-      out[y * w + x] = s;
+      for (let k = 0; k < 4; k++) s = f(s + f(rows[ay.idx[y * 4 + k] * ww + i] * ay.wt[y * 4 + k]));
+      out[j * ww + i] = s;
     }
   }
   return out;

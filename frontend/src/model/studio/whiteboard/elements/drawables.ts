@@ -82,7 +82,7 @@ export interface TimelineEntry {
   readonly role?: string;
   readonly entrance?: EntranceKind;
   readonly speedMult?: number;
-  /** The figure element, for strokes of cast figures. */
+  /** The figure element, for every drawable of a cast figure. */
   readonly castEl?: Readonly<Record<string, unknown>>;
 }
 

@@ -3,6 +3,6 @@ export * from './drawables';
 export { elementDrawables, type Element, type FillRequest, type Placement, svgStrokes } from './elements';
 export { layoutScene, type LayoutOptions, drawableBounds, entranceFamily } from './layout';
 export { cleanText, letterPath } from './lettering';
-export { candidateFamilies, fontFamilyList, scriptOf } from './scripts';
+export { candidateFamilies, fallbackFamilies, fontFamilyList, letteringFontFamilies, scriptOf } from './scripts';
 export { ElementError, makeStroke, type Stroke, strokeLength, taperWeights } from './strokes';
 export { washAt } from './washes';

@@ -67,7 +67,10 @@ describe('scene layout', () => {
     const fig = lay([{ type: 'icon', name: 'cast:man.wave', x: 0.3, y: 0.2, w: 0.3 }, ...frame], { entrance: 'pop' });
     const strokes = fig.filter((x) => x.group === 0 && x.item.type === 'run');
     expect(strokes.length).toBeGreaterThan(0);
-    expect(strokes.every((x) => x.entrance === undefined && x.speedMult === 1.8 && x.castEl?.name === 'cast:man.wave')).toBe(true);
+    expect(strokes.every((x) => x.entrance === undefined && x.speedMult === 1.8)).toBe(true);
+    const figure = fig.filter((x) => x.group === 0);
+    expect(figure.some((x) => x.item.type === 'wash')).toBe(true);
+    expect(figure.every((x) => x.castEl?.name === 'cast:man.wave')).toBe(true);
   });
 
   it('a drawing on the slate board gets eroded washes laid normally; on the whiteboard dilated washes multiplied', () => {

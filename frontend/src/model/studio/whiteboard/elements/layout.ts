@@ -166,7 +166,7 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
           ...(role !== undefined ? { role } : {}),
           ...(entrance !== 'draw' ? { entrance } : {}),
           ...(speed !== 1 ? { speedMult: speed } : {}),
-          ...(figure && item.type === 'stroke' ? { castEl: raw } : {}),
+          ...(figure ? { castEl: raw } : {}),
         });
       }
     } catch (e) {

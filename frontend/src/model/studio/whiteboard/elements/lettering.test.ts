@@ -5,7 +5,7 @@ import { blockKit } from './blockKit';
 import { type Drawable, type Lettering } from './drawables';
 import { elementDrawables } from './elements';
 import { cleanText, letterPath } from './lettering';
-import { candidateFamilies, scriptOf } from './scripts';
+import { candidateFamilies, letteringFontFamilies, scriptOf } from './scripts';
 import { type Stroke } from './strokes';
 
 const W = 1920;
@@ -48,6 +48,12 @@ describe('scripts and fonts', () => {
     ['pen', 'ar', ['Aref Ruqaa', 'Noto Nastaliq Urdu']],
   ] as const)('the %s pen with script %s tries %j', (pen, script, families) => {
     expect(candidateFamilies(script, { pen, font_path: undefined, hand_family: undefined })).toEqual(families);
+  });
+
+  it('a board asks for the families of its script, those for no script and the fallbacks, once each', () => {
+    const pen = drawingStyle('blackboard', { handwriting: 'neat' });
+    expect(letteringFontFamilies('Привет', pen)).toEqual(['Caveat', 'Patrick Hand', 'Itim', 'Architects Daughter', 'Segoe UI', 'Arial']);
+    expect(letteringFontFamilies('Hello', drawingStyle('whiteboard'))).toEqual(['Permanent Marker', 'Caveat Brush', 'Caveat', 'Patrick Hand', 'Segoe UI', 'Arial']);
   });
 
   it('the font path, then the handwriting family, come first', () => {

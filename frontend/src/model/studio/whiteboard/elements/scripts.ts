@@ -97,3 +97,13 @@ const GENERIC = new Set(['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy
 /** A CSS font-family list: generic names bare, others in double quotes. */
 export const fontFamilyList = (families: readonly string[]): string =>
   families.map((f) => (GENERIC.has(f) ? f : `"${f.replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"`)).join(', ');
+
+/**
+ * Every family a board's lettering of this text may ask for, without repeats: those of its script and
+ * those for no script, then the page's fallbacks (the canvas's own face needs no loading).
+ */
+export function letteringFontFamilies(text: string, style: Pick<DrawingStyle, 'font_path' | 'hand_family' | 'pen' | 'language'>): string[] {
+  const script = scriptOf(text, style.language);
+  const all = [...candidateFamilies(script, style), ...candidateFamilies(null, style), ...fallbackFamilies(text)];
+  return [...new Set(all)].filter((f) => f !== FALLBACK_FAMILY);
+}

@@ -76,21 +76,32 @@ const reflect101 = (i: number, n: number): number => {
 
 /** A separable 7-tap Gaussian blur (σ 0.8) in single precision, rows first. */
 export function gaussianBlur7(src: Float32Array, w: number, h: number): Float32Array {
+  const [k0, k1, k2, k3, k4, k5, k6] = KERNEL;
+  // Taps summed in order, each product and sum rounded to single precision; borders mirrored.
+  const tap7 = (a: number, b: number, c: number, d: number, e: number, g: number, i: number): number =>
+    f(f(f(f(f(f(f(k0 * a) + f(k1 * b)) + f(k2 * c)) + f(k3 * d)) + f(k4 * e)) + f(k5 * g)) + f(k6 * i));
   const rows = new Float32Array(w * h);
   for (let y = 0; y < h; y++) {
     const o = y * w;
     for (let x = 0; x < w; x++) {
-      let s = 0;
-      for (let k = 0; k < 7; k++) s = f(s + f(KERNEL[k] * src[o + reflect101(x + k - 3, w)]));
-      rows[o + x] = s;
+      if (x >= 3 && x + 3 < w) {
+        const p = o + x;
+        rows[p] = tap7(src[p - 3], src[p - 2], src[p - 1], src[p], src[p + 1], src[p + 2], src[p + 3]);
+      } else {
+        const at = (d: number): number => src[o + reflect101(x + d, w)];
+        rows[o + x] = tap7(at(-3), at(-2), at(-1), at(0), at(1), at(2), at(3));
+      }
     }
   }
   const out = new Float32Array(w * h);
   for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      let s = 0;
-      for (let k = 0; k < 7; k++) s = f(s + f(KERNEL[k] * rows[reflect101(y + k - 3, h) * w + x]));
-      out[y * w + x] = s;
+    if (y >= 3 && y + 3 < h) {
+      for (let x = 0, p = y * w; x < w; x++, p++) {
+        out[p] = tap7(rows[p - 3 * w], rows[p - 2 * w], rows[p - w], rows[p], rows[p + w], rows[p + 2 * w], rows[p + 3 * w]);
+      }
+    } else {
+      const r = [-3, -2, -1, 0, 1, 2, 3].map((d) => reflect101(y + d, h) * w);
+      for (let x = 0; x < w; x++) out[y * w + x] = tap7(rows[r[0] + x], rows[r[1] + x], rows[r[2] + x], rows[r[3] + x], rows[r[4] + x], rows[r[5] + x], rows[r[6] + x]);
     }
   }
   return out;

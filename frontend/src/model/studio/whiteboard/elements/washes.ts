@@ -61,20 +61,23 @@ function settle(mask: GrayImage, lw: number, style: DrawingStyle): GrayImage {
   return light ? dilate(mask, 2 * Math.max(2, Math.floor((lw + 3) / 2)) + 1) : erode(mask, 2 * Math.max(1, Math.floor(lw / 3)) + 1);
 }
 
-/** Alpha noise: normals (mean 1, deviation 0.045) on a 10-pixel grid, enlarged bicubically. */
-function washNoise(w: number, h: number, seed: number): Float32Array {
+/** Alpha noise over a window of a w × h area: normals (mean 1, deviation 0.045) on a 10-pixel grid, enlarged bicubically. */
+function washNoise(w: number, h: number, seed: number, win: readonly [number, number, number, number]): Float32Array {
   const gw = Math.max(2, Math.ceil(w / 10));
   const gh = Math.max(2, Math.ceil(h / 10));
   const rng = Pcg64Random.seeded(Math.abs(Math.trunc(seed)));
   const grid = new Float32Array(gw * gh);
   for (let i = 0; i < grid.length; i++) grid[i] = rng.normal(1, 0.045);
-  return bicubicUp(grid, gw, gh, w, h);
+  return bicubicUp(grid, gw, gh, w, h, win);
 }
 
 export const washMode = (style: DrawingStyle): 'normal' | 'multiply' => (isDark(style.bg) || isMid(style.bg) ? 'normal' : 'multiply');
 
-/** A mask (at panel offset ox, oy) as a wash cropped to its pixels and the panel; nothing when empty. */
-function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: number, noiseSeed: number | null, W: number, H: number, style: DrawingStyle): Wash | null {
+/**
+ * A mask (at panel offset ox, oy) as a wash cropped to its pixels and the panel; nothing when empty. The
+ * noise lies over the whole area the mask was cut from: `area` places the mask in it (default: the mask).
+ */
+function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: number, noiseSeed: number | null, W: number, H: number, style: DrawingStyle, area?: { x: number; y: number; w: number; h: number }): Wash | null {
   let x0 = Infinity;
   let y0 = Infinity;
   let x1 = -1;
@@ -94,7 +97,7 @@ function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: nu
   if (x1 < 0) return null;
   const w = x1 - x0 + 1;
   const h = y1 - y0 + 1;
-  const noise = noiseSeed === null ? null : washNoise(mask.width, mask.height, noiseSeed);
+  const noise = noiseSeed === null ? null : washNoise(area?.w ?? mask.width, area?.h ?? mask.height, noiseSeed, [x0 + (area?.x ?? 0), y0 + (area?.y ?? 0), w, h]);
   const data = new Uint8Array(w * h * 4);
   const ramp = new Uint8Array(w * h);
   for (let y = 0; y < h; y++) {
@@ -104,19 +107,22 @@ function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: nu
       ramp[i] = Math.trunc(255 * (0.78 * (w > 1 ? x / (w - 1) : 0) + 0.22 * (h > 1 ? y / (h - 1) : 0)));
       data.set(color, 4 * i);
       if (mask.data[m] === 0) continue;
-      const n = noise ? Math.min(1.08, Math.max(0.88, noise[m])) : 1;
+      const n = noise ? Math.min(1.08, Math.max(0.88, noise[i])) : 1;
       data[4 * i + 3] = Math.min(255, Math.trunc(255 * opacity * n));
     }
   }
   return { type: 'wash', width: w, height: h, image: { width: w, height: h, channels: 4, data }, ramp, x: ox + x0, y: oy + y0, mode: washMode(style) };
 }
 
-/** What a flood fill from the corner does not reach: the drawing's inside, lines included. */
+/**
+ * What a flood fill from the corner does not reach, less the outline itself: the drawing's inside, which
+ * the caller then grows under the lines or shrinks inside them.
+ */
 function interiorOf(closed: GrayImage): GrayImage {
   const fill = { width: closed.width, height: closed.height, data: closed.data.slice() };
   floodFill(fill, 0, 0, 128);
   const out = blankImage(closed.width, closed.height);
-  for (let i = 0; i < out.data.length; i++) out.data[i] = fill.data[i] === 128 ? 0 : 255;
+  for (let i = 0; i < out.data.length; i++) out.data[i] = fill.data[i] === 128 || closed.data[i] !== 0 ? 0 : 255;
   return out;
 }
 
@@ -170,10 +176,17 @@ export function hintWashes(hints: readonly (readonly [number, number, string, nu
     if (best === 0) continue;
     filled.add(best);
     area += stats[best].area;
-    const mask = blankImage(r.w, r.h);
-    for (let i = 0; i < labels.length; i++) if (labels[i] === best) mask.data[i] = 255;
+    // The area's box, widened by the settling window and kept inside the region, settles as the whole region would.
+    const s = stats[best];
+    const pad = r.lw + 4;
+    const cx0 = Math.max(0, s.left - pad);
+    const cy0 = Math.max(0, s.top - pad);
+    const cw = Math.min(r.w, s.left + s.width + pad) - cx0;
+    const ch = Math.min(r.h, s.top + s.height + pad) - cy0;
+    const mask = blankImage(cw, ch);
+    for (let y = 0; y < ch; y++) for (let x = 0; x < cw; x++) if (labels[(cy0 + y) * r.w + cx0 + x] === best) mask.data[y * cw + x] = 255;
     const pupil = material === 'pupil';
-    const wash = washOf(settle(mask, r.lw, style), r.x, r.y, materialColour(material, style), pupil ? 1 : opacity, pupil ? null : Math.trunc(hx) * 31 + Math.trunc(hy), W, H, style);
+    const wash = washOf(settle(mask, r.lw, style), r.x + cx0, r.y + cy0, materialColour(material, style), pupil ? 1 : opacity, pupil ? null : Math.trunc(hx) * 31 + Math.trunc(hy), W, H, style, { x: cx0, y: cy0, w: r.w, h: r.h });
     if (wash) washes.push(wash);
   }
   const materials = new Set(hints.map((h) => h[2]));
