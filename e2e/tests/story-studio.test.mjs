@@ -113,6 +113,12 @@ describe('story studio', () => {
     }
     const words = Number(/~(\d+) words\)/.exec(user_)?.[1] ?? 40);
     seen.push({ kind: 'script', words });
+    if (state.slowScript) {
+      // Held until the page gives up on it.
+      await new Promise((resolve) => response.once('close', resolve));
+      seen.push({ kind: 'script given up' });
+      return;
+    }
     state.script = scriptOf(words);
     return answerJson(response, 200, chatReply(ask, JSON.stringify({ script: state.script })));
   }
@@ -124,6 +130,7 @@ describe('story studio', () => {
     ffmpeg(['-f', 'lavfi', '-i', 'color=c=red:size=360x640:rate=30', '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(files, 'red.mp4'));
     ffmpeg(['-f', 'lavfi', '-i', 'color=c=blue:size=640x360:rate=30', '-t', '5', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(files, 'blue.mp4'));
     ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=160x90', '-frames:v', '1'], path.join(files, 'thumb.png'));
+    ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=330:duration=8', '-ac', '2', '-ar', '48000'], path.join(files, 'tone.wav'));
     const certificate = makeTestCertificate(files, HOSTS);
     const stock = stockServer(certificate, files, state, seen).listeners('request')[0];
     server = https.createServer({ key: certificate.key, cert: certificate.cert }, (request, response) => {
@@ -378,6 +385,15 @@ describe('story studio', () => {
 
   test('a download cut off halfway gives way to the next clip; "Start a new story" keeps the accounts and deletes the draft', async () => {
     await edited((d) => void d.media.push(voice));
+    // A sound of the project as the music.
+    await closeStudio();
+    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify([path.join(files, 'tone.wav')]) + '\n');
+    await page.getByRole('tab', { name: 'Media', exact: true }).click();
+    await page.getByRole('button', { name: 'Import' }).first().click();
+    await page.getByText('tone.wav', { exact: true }).first().waitFor();
+    await openStudio();
+    await dialog().getByRole('combobox', { name: 'Music' }).click();
+    await page.getByRole('option', { name: 'tone.wav' }).click();
     // The first scene's clip is cut off halfway: that scene shows its next candidate.
     const first = (await stored()).scenes[0].candidates[0];
     state.broken = `${first.clipId}.mp4`;
@@ -396,7 +412,15 @@ describe('story studio', () => {
     const shown = document.media.find((m) => m.id === scene0[0].mediaId);
     const whole = [await readFile(path.join(files, 'red.mp4')), await readFile(path.join(files, 'blue.mp4'))].map((b) => b.length);
     assert.ok(whole.includes((await readFile(path.join(root, shown.path))).length), `${shown.path} is a whole clip`);
-    await page.waitForTimeout(500);
+    // The music is ducked under the voice within the story's one undo step.
+    const music = document.sequences[0].tracks.find((t) => t.id.endsWith('-music'));
+    assert.equal(music?.name, 'Music');
+    assert.ok(music.clips.every((c) => (c.keyframes.volume ?? []).length > 1), JSON.stringify(music.clips.map((c) => c.keyframes.volume)));
+    await closeStudio();
+    await page.locator('.workspace-timeline').click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(clipsOf(await savedProject(page, root)), []);
+    await openStudio();
     await dialog().getByRole('button', { name: 'Start a new story' }).click();
     await waitFor(async () => (await currentStep()) === '1. Start', { what: 'the start step' });
     assert.equal(await dialog().getByRole('textbox', { name: 'Topic' }).inputValue(), '');
@@ -408,6 +432,24 @@ describe('story studio', () => {
     await dialog().getByRole('textbox', { name: 'Topic' }).fill('rivers');
     const fresh = await waitFor(() => stored().catch(() => null), { what: 'the new draft' });
     assert.deepEqual([fresh.step, fresh.topic, fresh.llm, fresh.voice?.kind, fresh.take, fresh.scenes], ['start', 'rivers', 'groq', 'local', null, []]);
+
+    // Closing in the middle of writing stops the step; the project closed and opened again has the draft as it was.
+    state.slowScript = true;
+    await button('Write the script').click();
+    await dialog().getByRole('progressbar', { name: 'Writing the script…' }).waitFor();
+    await button('Stop').waitFor();
+    await shoot('story-studio-writing.png');
+    await closeStudio();
+    await waitFor(() => seen.some((s) => s.kind === 'script given up'), { what: 'the request given up' });
+    state.slowScript = false;
+    await page.getByRole('button', { name: 'Close project' }).click();
+    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
+    await page.locator('.recent-entry').first().click();
+    await page.getByRole('tab', { name: 'Story', exact: true }).waitFor();
+    await openStudio();
+    assert.equal(await currentStep(), '1. Start');
+    assert.equal(await dialog().getByRole('textbox', { name: 'Topic' }).inputValue(), 'rivers');
+    assert.equal(await dialog().getByRole('alert').count(), 0);
     await closeStudio();
   });
 });

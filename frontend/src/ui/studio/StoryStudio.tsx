@@ -15,6 +15,7 @@ import {
 } from '../../model/studio/story/draft';
 import { isPaintedLook, PACINGS, SHELVES, storyLookByKey, STORY_LOOKS, defaultPacing, type Pacing, type Shelf, type StoryLookRow } from '../../model/studio/story/looks';
 import { providerDescriptor } from '../../model/providers/catalogue';
+import { paintSize } from '../../model/studio/story/pictures';
 import type { Usage } from '../../model/providers/pricing';
 import { useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
@@ -385,7 +386,7 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
           imageCost={(n) => {
             if (draft.imageAccount === null) return '';
             try {
-              return images.cost(draft.imageAccount, n, { width: 1080, height: 1920 });
+              return images.cost(draft.imageAccount, n, paintSize(shape));
             } catch {
               return '';
             }
@@ -598,7 +599,7 @@ interface LookProps {
 function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onShelf, onConnect, onChange }: LookProps) {
   const painted = look !== null && isPaintedLook(look);
   const choose = (row: StoryLookRow | null) =>
-    onChange({ look: row?.key ?? null, pacing: defaultPacing(row, draft.seconds), scenes: [], take: draft.take });
+    onChange({ look: row?.key ?? null, pacing: defaultPacing(row, draft.seconds) });
   return (
     <section className="story-look" aria-label="Look">
       <div className="story-look-card">
@@ -744,7 +745,7 @@ function StockScene({ scene, busy, media, onScene, onSearch }: { scene: StorySce
               <li key={`${clip.provider}-${clip.clipId}`}>
                 <button type="button" className="story-candidate" aria-pressed={pressed} aria-label={candidateLabel(clip, library)} disabled={busy}
                   onClick={() => onScene({ ...scene, chosen: { candidate: at } })}>
-                  {clip.thumbUrl ? <img src={clip.thumbUrl} alt="" loading="lazy" /> : <span className="story-candidate-blank" />}
+                  <StockThumb address={clip.thumbUrl} />
                   <span className="story-note">{candidateCaption(clip, library)}</span>
                 </button>
               </li>
@@ -771,6 +772,29 @@ function StockScene({ scene, busy, media, onScene, onSearch }: { scene: StorySce
       )}
     </>
   );
+}
+
+/** A library's thumbnail, fetched through the studio host (the page reaches no address itself). */
+function StockThumb({ address }: { address: string }) {
+  const host = useStudioHost();
+  const [url, setUrl] = useState<string | null>(null);
+  useEffect(() => {
+    if (!address) return;
+    const controller = new AbortController();
+    let made: string | null = null;
+    host.thumb(address, controller.signal).then(
+      (picture) => {
+        if (picture === null || controller.signal.aborted) return;
+        setUrl((made = URL.createObjectURL(new Blob([picture.bytes as BlobPart], { type: picture.type }))));
+      },
+      () => {},
+    );
+    return () => {
+      controller.abort();
+      if (made !== null) URL.revokeObjectURL(made);
+    };
+  }, [host, address]);
+  return url === null ? <span className="story-candidate-blank" /> : <img src={url} alt="" />;
 }
 
 function MediaThumb({ id, media }: { id: string; media: ScenesProps['media'] }) {
