@@ -71,7 +71,12 @@ const TAKE_STAGES = {
   keeping: 'Keeping the take in the project…',
 } as const;
 
-export function WhiteboardStudio({ open, onOpenChange, onConnect, connecting = false, onAdded }: WhiteboardStudioProps) {
+/** The dialog, mounted only while it is open: closing it ends its task and writes its draft. */
+export function WhiteboardStudio(props: WhiteboardStudioProps) {
+  return props.open ? <WhiteboardDialog {...props} /> : null;
+}
+
+function WhiteboardDialog({ open, onOpenChange, onConnect, connecting = false, onAdded }: WhiteboardStudioProps) {
   const host = useStudioHost();
   const recognition = useRecognitionHost();
   const localVoice = useLocalVoice();
