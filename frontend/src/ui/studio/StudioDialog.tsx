@@ -4,6 +4,7 @@ import { Button, Dialog } from '../kit';
 import { ImageStudio } from './ImageStudio';
 import { StickmanStudio } from './StickmanStudio';
 import { StoryStudio } from './StoryStudio';
+import { WhiteboardStudio } from './WhiteboardStudio';
 import { STUDIO_CARDS, type StudioName } from './studios';
 
 export const studioNotBuilt = (name: string) => `The ${name} studio is not part of this version of Durira yet. Nothing was added to the project.`;
@@ -20,6 +21,7 @@ export function StudioDialog({ studio, open, onOpenChange, onConnect = () => {},
   if (studio === 'images') return <ImageStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   if (studio === 'stickman') return <StickmanStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   if (studio === 'story') return <StoryStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
+  if (studio === 'whiteboard') return <WhiteboardStudio open={open} onOpenChange={onOpenChange} onConnect={onConnect} connecting={connecting} />;
   const name = STUDIO_CARDS[studio].name;
   return (
     <Dialog
