@@ -41,20 +41,20 @@ void subtitles_save(app::App& app, Call call) {
   for (const Kind& k : kKinds)
     if (k.name == kind_text) kind = &k;
   if (!kind) return call.reject("a file is saved as srt, vtt or txt, not " + kind_text);
-  app.blocking.post(
-      [kind, name = std::move(name), text = std::move(text), title = std::move(title).value_or("Save captions"),
-       owned = std::make_shared<Call>(std::move(call))] {
-        Call& call = *owned;
-        host::SaveDialog dialog{title,
-                                suggested_subtitle_name(name, kind->name),
-                                std::nullopt,
-                                {{std::string(kind->filter), {std::string(kind->name)}}}};
-        ASSIGN_OR_RETURN(auto chosen, host::save_file_dialog(dialog), call.rejecter());
-        if (!chosen) return call.resolve(nullptr);
-        const std::filesystem::path path = with_kind_extension(*chosen, kind->name);
-        if (auto saved = save_text_file(path, text); !saved) return call.reject(saved.error().text());
-        call.resolve(path_text(path));
-      });
+  app.blocking.post([kind, name = std::move(name), text = std::move(text),
+                     title = std::move(title).value_or("Save captions"),
+                     owned = std::make_shared<Call>(std::move(call))] {
+    Call& call = *owned;
+    host::SaveDialog dialog{title,
+                            suggested_subtitle_name(name, kind->name),
+                            std::nullopt,
+                            {{std::string(kind->filter), {std::string(kind->name)}}}};
+    ASSIGN_OR_RETURN(auto chosen, host::save_file_dialog(dialog), call.rejecter());
+    if (!chosen) return call.resolve(nullptr);
+    const std::filesystem::path path = with_kind_extension(*chosen, kind->name);
+    if (auto saved = save_text_file(path, text); !saved) return call.reject(saved.error().text());
+    call.resolve(path_text(path));
+  });
 }
 
 }  // namespace
