@@ -151,7 +151,9 @@ describe('the pen path of a lettering', () => {
     const xs = pen.marks.map((m) => m.x * 2 + m.width);
     expect(xs.map((x, i) => Math.abs(x - centres[i]) <= 2)).toEqual([true, true, true, true]);
     for (const s of starts.slice(1)) expect(pen.paint[s - 1]).toBe(0);
-    expect(pen.radii.every((r) => r >= 1)).toBe(true);
+    // A letter's radius is its thickness (the solid blocks are 10 to 12 pixels across) at the sprite's half scale,
+    // measured to the pixels round the letter.
+    expect([Math.min(...pen.radii), Math.max(...pen.radii)]).toEqual([5, 6]);
     expect(pen.points[2 * starts[0] + 1]).toBe(5 / 2);
   });
 });

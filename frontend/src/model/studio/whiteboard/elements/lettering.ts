@@ -191,8 +191,12 @@ export function letterPath(mask: GrayImage, lineH: number, top: number, rtl: boo
       if (y < border[start][1] || (y === border[start][1] && x < border[start][0])) start = i;
     });
     const ring = [...border.slice(start), ...border.slice(0, start), border[start]].map(([x, y]): Pt => [x + s.left, y + s.top]);
+    // The distance to the nearest pixel outside the letter: its box ringed with one empty pixel, since
+    // the transform counts the image's own edge as far away.
+    const ringed = new Uint8Array((s.width + 2) * (s.height + 2));
+    for (let y = 0; y < s.height; y++) ringed.set(part.subarray(y * s.width, (y + 1) * s.width), (y + 1) * (s.width + 2) + 1);
     let far = 0;
-    for (const d of distanceTransform(img)) if (d > far) far = d;
+    for (const d of distanceTransform({ width: s.width + 2, height: s.height + 2, data: ringed })) if (d > far) far = d;
     const r = Math.max(1, Math.max(1.5, Math.ceil(2 * far)) / 2);
     resampleClosed(ring, CONTOUR_STEP).forEach(([x, y], i) => {
       if (pts.length > 0) {
