@@ -68,11 +68,12 @@ browser_tests() {
     while IFS=$'\t' read -r name ms _; do took[$name]=$ms; done <"$times"
   fi
   # The files that listen on, or ask for, the local AI servers' fixed ports (see e2e/lib/local-servers.mjs) share
-  # those ports: they make one line of the queue, run one after another by one worker.
+  # those ports, and so do the files that show a studio, whose window asks the local model's port whether a model
+  # answers: they make one line of the queue, run one after another by one worker.
   local ports=() others=() sum=0
   for file in e2e/tests/*.test.mjs; do
     name=$(basename "$file" .test.mjs)
-    if grep -q -E '\b(8080|11434)\b|local-servers\.mjs' "$file"; then
+    if grep -q -i -E '\b(8080|11434)\b|local-servers\.mjs|studio' "$file"; then
       ports+=("$name")
       sum=$((sum + ${took[$name]:-999999999}))
     else

@@ -19,6 +19,7 @@ import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.m
 import { STOCK_HOSTS, stockServer } from '../lib/stock-server.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { forgetProviderKeys } from '../lib/keyring.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
 const HOSTS = [...STOCK_HOSTS, ...PICTURE_HOSTS, 'api.groq.com'];
@@ -179,6 +180,8 @@ describe('story studio', () => {
       },
     });
     page = durira.page;
+    // Keys stored by files run before this one in the same session are gone: this one starts without accounts.
+    await forgetProviderKeys(durira);
     assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
     await page.getByRole('textbox', { name: 'Name' }).fill('Stories');
@@ -214,6 +217,8 @@ describe('story studio', () => {
     await dialog().getByText(/^This run, the script and its scenes: /).waitFor();
     await dialog().getByText('Tone: educational · Audience: general').waitFor();
     await shoot('story-studio-start.png');
+    await reopen('1. Start');
+    assert.equal(await dialog().getByRole('textbox', { name: 'Topic' }).inputValue(), 'how cities grow');
     await button('Write the script').click();
     await waitFor(async () => (await currentStep()) === '2. Script', { what: 'the script step', timeout: 30000 });
     assert.equal(await dialog().getByRole('textbox', { name: 'Script' }).inputValue(), state.script);
@@ -301,6 +306,7 @@ describe('story studio', () => {
     await button('Captions and music').click();
     await waitFor(async () => (await currentStep()) === '5. Add', { what: 'the add step' });
     await shoot('story-studio-add.png');
+    await reopen('5. Add');
     await button('Add to timeline').click();
     assert.match(await addedOrFailed(), /^Added a 0:\d\d story of \d+ scenes\.$/);
     await dialog().getByRole('button', { name: 'Start a new story' }).waitFor();
