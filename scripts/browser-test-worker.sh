@@ -22,6 +22,9 @@ take() {
 
 run_file() {
   local name=$1 start ms status=0
+  # Each file starts with no provider key stored, as in a session of its own: the session's keyring is shared by
+  # the files this worker runs in turn.
+  "$DURIRA_BINARY" --forget-keys >/dev/null 2>&1 || true
   start=$(date +%s%N)
   (cd e2e && node --test --test-reporter=spec --test-timeout=300000 "tests/$name.test.mjs") >"$logs/$name.log" 2>&1 || status=$?
   ms=$((($(date +%s%N) - start) / 1000000))

@@ -54,15 +54,3 @@ export async function startPrivateKeyring() {
     },
   };
 }
-
-// Every provider account a key can be stored under (the providers' catalogue less the ones on this computer).
-export const PROVIDER_ACCOUNTS = [
-  'gemini', 'groq', 'openrouter', 'mistral', 'cloudflare', 'pexels', 'pixabay', 'azure-speech', 'deepseek', 'openai', 'anthropic',
-  'together', 'bfl', 'replicate', 'fal', 'elevenlabs',
-];
-
-// Deletes every provider key through a running Durira: the test session's keyring is shared by the files it runs
-// in turn, so a file that starts without accounts clears what earlier ones stored.
-export async function forgetProviderKeys(durira) {
-  for (const account of PROVIDER_ACCOUNTS) await durira.call('vault_delete', { account }).catch(() => {});
-}

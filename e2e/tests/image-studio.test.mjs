@@ -13,7 +13,6 @@ import { closeServer, listenLocal, makeTestCertificate } from '../lib/local-serv
 import { PICTURE_HOSTS, pictureServer } from '../lib/picture-server.mjs';
 import { savedProject } from '../lib/saved-project.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
-import { forgetProviderKeys } from '../lib/keyring.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
 const sizeOf = (file) => execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name,width,height', '-of', 'csv=p=0', file], { encoding: 'utf8' }).trim();
@@ -80,8 +79,6 @@ describe('image studio', () => {
       env: { DURIRA_TEST_CA_FILE: certificate.ca, DURIRA_TEST_CONNECT_TO: PICTURE_HOSTS.map((h) => `${h}:443:127.0.0.1:${port}`).join(',') },
     });
     page = durira.page;
-    // Keys stored by files run before this one in the same session are gone: this one starts without accounts.
-    await forgetProviderKeys(durira);
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
     await page.getByRole('textbox', { name: 'Name' }).fill('Pictures');
     // The start screen's card opens the project at the studio's tab.

@@ -14,7 +14,6 @@ import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../li
 import { savedProject } from '../lib/saved-project.mjs';
 import { servedVoicePack } from '../lib/standInPacks.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
-import { forgetProviderKeys } from '../lib/keyring.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
 const HOSTS = ['api.groq.com'];
@@ -150,8 +149,6 @@ describe('stickman studio', () => {
       },
     });
     page = durira.page;
-    // Keys stored by files run before this one in the same session are gone: this one starts without accounts.
-    await forgetProviderKeys(durira);
     assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
     await page.getByRole('textbox', { name: 'Name' }).fill('Figures');

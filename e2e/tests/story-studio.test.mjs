@@ -19,7 +19,6 @@ import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.m
 import { STOCK_HOSTS, stockServer } from '../lib/stock-server.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
-import { forgetProviderKeys } from '../lib/keyring.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
 const HOSTS = [...STOCK_HOSTS, ...PICTURE_HOSTS, 'api.groq.com'];
@@ -180,8 +179,6 @@ describe('story studio', () => {
       },
     });
     page = durira.page;
-    // Keys stored by files run before this one in the same session are gone: this one starts without accounts.
-    await forgetProviderKeys(durira);
     assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
     await page.getByRole('textbox', { name: 'Name' }).fill('Stories');

@@ -17,7 +17,6 @@ import { savedProject } from '../lib/saved-project.mjs';
 import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.mjs';
 import { UpdateService } from '../lib/updateService.mjs';
 import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
-import { forgetProviderKeys } from '../lib/keyring.mjs';
 
 const HOSTS = ['api.groq.com'];
 const SYLLABLES = ['kara', 'lomi', 'neru', 'tavo', 'sipe', 'dune', 'mola', 'rika', 'vesu', 'pona'];
@@ -152,8 +151,6 @@ describe('whiteboard studio', () => {
       },
     });
     page = durira.page;
-    // Keys stored by files run before this one in the same session are gone: this one starts without accounts.
-    await forgetProviderKeys(durira);
     assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
     await page.getByRole('heading', { name: 'Start a video' }).waitFor();
     await page.getByRole('textbox', { name: 'Name' }).fill('Boards');
