@@ -23,7 +23,7 @@ import { Choices, Section, Slider, WordsField } from '../inspector/styleWidgets'
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { ColourChooser } from './ColourChooser';
 import { loadSampleFonts, sharedCanvases } from './StyleSampleCard';
-import '../inspector/textClipPanel.css';
+import '../inspector/textSettings.css';
 
 const PREVIEW = { width: 320, height: 90 };
 

@@ -17,7 +17,7 @@ import { MotionTab } from './MotionTab';
 import { SequenceSettings } from './SequenceSettings';
 import { SoundTab } from './SoundTab';
 import { usePlayhead } from './usePlayhead';
-import './inspector.css';
+import './settingsColumn.css';
 
 /** What every tab reads and edits with. */
 export interface ClipContext {

@@ -14,12 +14,12 @@ import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeas
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
 import { SoundTools } from '../inspector/SoundTools';
-import { TextClipPanel } from '../inspector/TextClipPanel';
+import { TextSettings } from '../inspector/TextSettings';
 import { CaptionInspector } from '../captions/CaptionInspector';
 
 // What other parts of the editor put into the inspector.
 const INSPECTOR_SLOTS: InspectorSlots = {
-  text: (clip) => <TextClipPanel key={clip.id} clipId={clip.id} />,
+  text: (clip) => <TextSettings key={clip.id} clipId={clip.id} />,
   caption: (clip) => <CaptionInspector key={clip.id} clipId={clip.id} />,
   sound: (clip) => <SoundTools clipId={clip.id} />,
 };

@@ -20,7 +20,7 @@ import { textLooks } from '../text/textLooks';
 import { reducedMotion, useCardDrawing } from '../text/useCardDrawing';
 import { FacePicker, type PickerGroup } from './FacePicker';
 import { Choices, ColourField, Section, Slider, WordsField } from './styleWidgets';
-import './textClipPanel.css';
+import './textSettings.css';
 
 export const WORDS_HINT = 'Ctrl+Enter, or leaving the field, puts them on the video.';
 export const YOUR_OWN = 'Your own';
@@ -36,7 +36,7 @@ function useTextClip(clipId: string) {
   return { clip, sequenceId: session.sequence.id, fps };
 }
 
-export function TextClipPanel({ clipId }: { clipId: string }) {
+export function TextSettings({ clipId }: { clipId: string }) {
   const found = useTextClip(clipId);
   const session = useProject((s) => s);
   const view = useTimelineViewStore();
