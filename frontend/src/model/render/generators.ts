@@ -1,5 +1,4 @@
-// What the compositor says about a generated clip it cannot draw: an unreadable size, or a studio
-// whose drawing is not part of this version.
+// What the compositor says about a generated clip whose size cannot be drawn.
 
 import type { GeneratorScene } from '../document/project';
 
@@ -24,11 +23,8 @@ export function hasBadSide(scene: GeneratorScene): boolean {
   return badSide(payload.width) || badSide(payload.height);
 }
 
-export function generatorProblem(scene: GeneratorScene): string {
-  const name = studioName(scene.studio);
+/** What is said of a scene whose payload names a side that cannot be drawn (see `hasBadSide`). */
+export function oversizeProblem(scene: GeneratorScene): string {
   const payload = payloadOf(scene);
-  if (hasBadSide(scene)) {
-    return `A ${name} Studio scene of ${String(payload.width)} × ${String(payload.height)} pixels cannot be drawn (at most ${MAX_SCENE_SIDE} a side), so its clip shows nothing.`;
-  }
-  return `${name} Studio clips are not drawn in this version of Durira, so this clip shows nothing.`;
+  return `A ${studioName(scene.studio)} Studio scene of ${String(payload.width)} × ${String(payload.height)} pixels cannot be drawn (at most ${MAX_SCENE_SIDE} a side), so its clip shows nothing.`;
 }

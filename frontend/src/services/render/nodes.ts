@@ -5,7 +5,7 @@ import type { RenderLayer, Transform } from '../../model/plan/renderPlan';
 import { IDENTITY_TRANSFORM } from '../../model/plan/renderPlan';
 import { shapeFill } from '../../model/render/colours';
 import { mediaPlacement, plainPlacement, type Placement } from '../../model/render/placement';
-import { generatorProblem, hasBadSide } from '../../model/render/generators';
+import { hasBadSide, oversizeProblem } from '../../model/render/generators';
 import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
 import { makeCanvas, type DrawContext } from './drawContext';
@@ -205,7 +205,7 @@ export class GeneratorNode implements Node {
 
   /** Draws the layer's stickman scene into the node's surface; false when nothing is shown this frame. */
   private drawStickman(layer: GeneratorLayer, context: DrawContext): boolean {
-    if (hasBadSide(layer.scene)) return this.refuse(layer.cacheKey, context, generatorProblem(layer.scene));
+    if (hasBadSide(layer.scene)) return this.refuse(layer.cacheKey, context, oversizeProblem(layer.scene));
     const assets = context.stickman();
     if (assets === null) return false;
     let reading: StickmanReading | null = null;
