@@ -5,24 +5,17 @@ import { type RgbImage, boardBackground } from './boardBackground';
 import { panelOf, SHEET_SCENES, type BoardPlan } from './boardPlan';
 import type { DrawingStyle } from './boardStyles';
 import type { Bounds, EmphasisWindow, SceneMotion } from './camera';
-import { layoutScene, strokeLength, type Drawable, type EntranceKind, type LetteringKit, type PenPath, type TimelineEntry } from './elements';
+import { reactionMood, SceneFigures, type ReactionWindow, type SceneFigure } from './boardFigures';
+import { blendOnto, InkReveal, over, type Overlay, pixelAt, type Rect, revealWash } from './boardInk';
+import { layoutScene, strokeLength, type EntranceKind, type LetteringKit, type TimelineEntry } from './elements';
 import { strokeBounds } from './elements/strokes';
-import { drawLine } from './image/draw';
-import { type ColourImage, type GrayImage, roundHalfEven } from './image/gray';
+import { type ColourImage } from './image/gray';
 import type { Pcg64Random } from './random';
 import { entranceMotion, entranceSeconds, revealSchedule } from './schedule';
 import type { Pace, TransitionName } from './paces';
 
-export type Rect = [number, number, number, number];
+export type { Overlay, Rect };
 
-export interface Overlay {
-  readonly image: ColourImage;
-  readonly x: number;
-  readonly y: number;
-  readonly w: number;
-  readonly h: number;
-  readonly alpha: number;
-}
 
 export interface PlayerFrame {
   readonly scene: number;
@@ -60,221 +53,6 @@ export const EMPTY_BOARD = 'a board plays at least one scene of its video';
 const EMPHASIS_KINDS = new Set(['stat', 'chart', 'bubble', 'speech', 'sign', 'quote', 'thought', 'think', 'cloud']);
 const LETTERING_INK_SCALE = 0.45;
 
-/** A pen path's running lengths, one per point. */
-function pathLengths(pen: PenPath): Float64Array {
-  const n = pen.points.length >> 1;
-  const out = new Float64Array(n);
-  for (let i = 1; i < n; i++) {
-    out[i] = out[i - 1] + Math.hypot(pen.points[2 * i] - pen.points[2 * i - 2], pen.points[2 * i + 1] - pen.points[2 * i - 1]);
-  }
-  return out;
-}
-
-/** Revealing an ink image along its pen path into the board. */
-class InkReveal {
-  private readonly lengths: Float64Array;
-  private readonly mask: GrayImage;
-  private readonly before: Uint8Array;
-  private reached = 0;
-  private markAt = 0;
-  private image: ColourImage | null = null;
-
-  constructor(
-    private readonly pen: PenPath, private readonly x: number, private readonly y: number,
-    private readonly w: number, private readonly h: number, private readonly picture: () => ColourImage,
-  ) {
-    this.lengths = pathLengths(pen);
-    this.mask = { width: w, height: h, data: new Uint8Array(w * h) };
-    this.before = new Uint8Array(w * h);
-  }
-
-  get total(): number {
-    return this.lengths.length === 0 ? 0 : this.lengths[this.lengths.length - 1];
-  }
-
-  /** The path point at a distance along it, in board pixels. */
-  pointAt(distance: number): [number, number] {
-    const { points } = this.pen;
-    const n = this.lengths.length;
-    if (n === 0) return [this.x, this.y];
-    let i = 0;
-    while (i < n - 2 && this.lengths[i + 1] < distance) i++;
-    if (n === 1) return [this.x + points[0], this.y + points[1]];
-    const a = this.lengths[i];
-    const b = this.lengths[i + 1];
-    const t = b > a ? Math.min(1, Math.max(0, (distance - a) / (b - a))) : 1;
-    return [this.x + points[2 * i] + (points[2 * i + 2] - points[2 * i]) * t, this.y + points[2 * i + 1] + (points[2 * i + 3] - points[2 * i + 1]) * t];
-  }
-
-  /** Stamps the path up to a distance and blends what grew onto the board; the changed rectangle, if any. */
-  advance(distance: number, board: RgbImage): Rect | null {
-    const target = Math.min(distance, this.total);
-    if (target <= this.reached && this.markAt >= this.pen.marks.length) return null;
-    const { points, paint, radii, marks } = this.pen;
-    this.before.set(this.mask.data);
-    let x0 = Infinity;
-    let y0 = Infinity;
-    let x1 = -Infinity;
-    let y1 = -Infinity;
-    const grow = (ax: number, ay: number, bx: number, by: number, r: number): void => {
-      x0 = Math.min(x0, ax - r, bx - r);
-      y0 = Math.min(y0, ay - r, by - r);
-      x1 = Math.max(x1, ax + r, bx + r);
-      y1 = Math.max(y1, ay + r, by + r);
-    };
-    const n = this.lengths.length;
-    for (let i = 0; i + 1 < n; i++) {
-      const a = this.lengths[i];
-      const b = this.lengths[i + 1];
-      if (b <= this.reached || a >= target) continue;
-      if (!paint[i]) continue;
-      const from = Math.max(a, this.reached);
-      const to = Math.min(b, target);
-      const t0 = b > a ? (from - a) / (b - a) : 0;
-      const t1 = b > a ? (to - a) / (b - a) : 1;
-      const ax = points[2 * i] + (points[2 * i + 2] - points[2 * i]) * t0;
-      const ay = points[2 * i + 1] + (points[2 * i + 3] - points[2 * i + 1]) * t0;
-      const bx = points[2 * i] + (points[2 * i + 2] - points[2 * i]) * t1;
-      const by = points[2 * i + 1] + (points[2 * i + 3] - points[2 * i + 1]) * t1;
-      const width = 2 * Math.max(1, roundHalfEven(radii[i]));
-      drawLine(this.mask, [ax, ay], [bx, by], 255, width);
-      grow(ax, ay, bx, by, width);
-    }
-    this.reached = Math.max(this.reached, target);
-    const reachedPoint = this.pointIndexAt(this.reached);
-    while (this.markAt < marks.length && marks[this.markAt].at <= reachedPoint) {
-      const m = marks[this.markAt++];
-      for (let yy = 0; yy < m.height; yy++) {
-        const my = m.y + yy;
-        if (my < 0 || my >= this.h) continue;
-        for (let xx = 0; xx < m.width; xx++) {
-          const mx = m.x + xx;
-          if (mx < 0 || mx >= this.w) continue;
-          const v = m.mask[yy * m.width + xx];
-          const at = my * this.w + mx;
-          if (v > this.mask.data[at]) this.mask.data[at] = v;
-        }
-      }
-      grow(m.x, m.y, m.x + m.width, m.y + m.height, 0);
-    }
-    if (x1 < x0) return null;
-    const rx0 = Math.max(0, Math.floor(x0));
-    const ry0 = Math.max(0, Math.floor(y0));
-    const rx1 = Math.min(this.w, Math.ceil(x1) + 1);
-    const ry1 = Math.min(this.h, Math.ceil(y1) + 1);
-    if (rx1 <= rx0 || ry1 <= ry0) return null;
-    this.image ??= this.picture();
-    const img = this.image;
-    const mask = this.mask.data;
-    const before = this.before;
-    const bw = board.width;
-    const bh = board.height;
-    const data = board.data;
-    for (let yy = ry0; yy < ry1; yy++) {
-      const by = this.y + yy;
-      if (by < 0 || by >= bh) continue;
-      for (let xx = rx0; xx < rx1; xx++) {
-        const i = yy * this.w + xx;
-        if (mask[i] <= before[i]) continue;
-        const bx = this.x + xx;
-        if (bx < 0 || bx >= bw) continue;
-        const s = i * 4;
-        const alpha = Math.trunc((img.data[s + 3] * mask[i]) / 255);
-        if (alpha === 0) continue;
-        const d = (by * bw + bx) * 3;
-        for (let c = 0; c < 3; c++) {
-          const v = data[d + c] * (255 - alpha) + img.data[s + c] * alpha + 128;
-          data[d + c] = (v + (v >> 8)) >> 8;
-        }
-      }
-    }
-    return [this.x + rx0, this.y + ry0, this.x + rx1, this.y + ry1];
-  }
-
-  private pointIndexAt(distance: number): number {
-    let i = 0;
-    while (i + 1 < this.lengths.length && this.lengths[i + 1] <= distance) i++;
-    return distance >= this.total ? this.lengths.length : i;
-  }
-}
-
-/** The board pixel an image placed at a panel position starts on. */
-const pixelAt = (origin: number, position: number): number => Math.floor(origin + position);
-
-/** Laying a wash on the board in its ramp's order. */
-function revealWash(wash: Extract<Drawable, { type: 'wash' }>, ox: number, oy: number, from: number, to: number, board: RgbImage): Rect | null {
-  if (to <= from) return null;
-  const { width: w, height: h, image, ramp } = wash;
-  const x = pixelAt(ox, wash.x);
-  const y = pixelAt(oy, wash.y);
-  const data = board.data;
-  let any = false;
-  for (let yy = 0; yy < h; yy++) {
-    const by = y + yy;
-    if (by < 0 || by >= board.height) continue;
-    for (let xx = 0; xx < w; xx++) {
-      const i = yy * w + xx;
-      const r = ramp[i];
-      if (r <= from || r > to) continue;
-      const bx = x + xx;
-      if (bx < 0 || bx >= board.width) continue;
-      const a = image.data[4 * i + 3] / 255;
-      if (a === 0) continue;
-      any = true;
-      const d = (by * board.width + bx) * 3;
-      for (let c = 0; c < 3; c++) {
-        const cw = image.data[4 * i + c];
-        const cb = data[d + c];
-        data[d + c] = Math.round(wash.mode === 'multiply' ? cb * (1 - a * (1 - cw / 255)) : cb + (cw - cb) * a);
-      }
-    }
-  }
-  return any ? [Math.max(0, x), Math.max(0, y), Math.min(board.width, x + w), Math.min(board.height, y + h)] : null;
-}
-
-/** A straight-alpha RGBA image over the board at an offset, with the board's exact rounding. */
-function blendOnto(board: RgbImage, image: ColourImage, x: number, y: number): Rect | null {
-  const data = board.data;
-  for (let yy = 0; yy < image.height; yy++) {
-    const by = y + yy;
-    if (by < 0 || by >= board.height) continue;
-    for (let xx = 0; xx < image.width; xx++) {
-      const bx = x + xx;
-      if (bx < 0 || bx >= board.width) continue;
-      const s = (yy * image.width + xx) * 4;
-      const alpha = image.data[s + 3];
-      if (alpha === 0) continue;
-      const d = (by * board.width + bx) * 3;
-      for (let c = 0; c < 3; c++) {
-        const v = data[d + c] * (255 - alpha) + image.data[s + c] * alpha + 128;
-        data[d + c] = (v + (v >> 8)) >> 8;
-      }
-    }
-  }
-  const r: Rect = [Math.max(0, x), Math.max(0, y), Math.min(board.width, x + image.width), Math.min(board.height, y + image.height)];
-  return r[2] > r[0] && r[3] > r[1] ? r : null;
-}
-
-/** Straight-alpha "over" of one RGBA image into another at an offset. */
-function over(dst: ColourImage, src: ColourImage, x: number, y: number): void {
-  for (let yy = 0; yy < src.height; yy++) {
-    const dy = y + yy;
-    if (dy < 0 || dy >= dst.height) continue;
-    for (let xx = 0; xx < src.width; xx++) {
-      const dx = x + xx;
-      if (dx < 0 || dx >= dst.width) continue;
-      const s = (yy * src.width + xx) * 4;
-      const sa = src.data[s + 3] / 255;
-      if (sa === 0) continue;
-      const d = (dy * dst.width + dx) * 4;
-      const da = dst.data[d + 3] / 255;
-      const oa = sa + da * (1 - sa);
-      for (let c = 0; c < 3; c++) dst.data[d + c] = Math.round((src.data[s + c] * sa + dst.data[d + c] * da * (1 - sa)) / oa);
-      dst.data[d + 3] = Math.round(oa * 255);
-    }
-  }
-}
-
 interface Item {
   readonly entry: TimelineEntry;
   readonly length: number;
@@ -302,6 +80,7 @@ interface SceneState {
   readonly items: Item[];
   readonly entrances: EntranceGroup[];
   readonly motion: SceneMotion;
+  readonly figures: SceneFigures;
   readonly ox: number;
   readonly oy: number;
   frame: number;
@@ -398,6 +177,7 @@ export class BoardPlayer {
     const inTransition = T > 0 && s.frame >= s.frames - T;
     const transitionFrame = inTransition ? s.frame - (s.frames - T) : 0;
     const kind = plan.transKind[s.index];
+    overlays.push(...s.figures.step(tau, inTransition, this.board, this.changed));
     const frame: PlayerFrame = {
       scene: s.index, frame: s.frame, board: this.board, fresh: s.fresh, changed: this.changed, overlays, tip,
       inTransition, transition: kind, transitionFrame, transitionFrames: T,
@@ -474,6 +254,7 @@ export class BoardPlayer {
 
   private endScene(s: SceneState): void {
     for (const g of s.entrances) this.commit(g);
+    s.figures.putBack(this.board, this.changed);
   }
 
   private startScene(index: number): SceneState {
@@ -507,18 +288,29 @@ export class BoardPlayer {
     }
     const entrances: EntranceGroup[] = [];
     const windows: { t: number; bounds: Bounds }[] = [];
+    const figures: SceneFigure[] = [];
+    const reactions: ReactionWindow[] = [];
+    const boxes: { group: number; bounds: Bounds }[] = [];
     for (const [group, members] of groups) {
+      const head = members[0].entry;
+      const end = Math.max(...members.map((m) => m.t1));
+      const bounds = union(members.map((m) => m.bounds))!;
+      boxes.push({ group, bounds });
+      if (head.castEl !== undefined) {
+        figures.push({ group, el: head.castEl, finish: end, bounds, placement: members.find((m) => m.entry.castPlacement)?.entry.castPlacement ?? null });
+      } else {
+        const mood = reactionMood(head.role ?? head.kind);
+        if (mood !== null) reactions.push({ t: end, mood });
+      }
       const kind = members[0].entry.entrance;
       if (kind !== undefined) {
         const start = Math.min(...members.map((m) => m.t0));
         entrances.push({ kind, group, start, end: start + entranceSeconds(kind, pace.key), members, sprite: null, committed: false });
       }
-      const head = members[0].entry;
-      if (head.castEl === undefined && EMPHASIS_KINDS.has(head.role ?? head.kind)) {
-        windows.push({ t: Math.max(...members.map((m) => m.t1)), bounds: union(members.map((m) => m.bounds))! });
-      }
+      if (head.castEl === undefined && EMPHASIS_KINDS.has(head.role ?? head.kind)) windows.push({ t: end, bounds });
     }
     windows.sort((a, b) => a.t - b.t);
+    reactions.sort((a, b) => a.t - b.t);
     const emphasis: EmphasisWindow[] = [];
     const g = pace.glide;
     for (const w of windows) {
@@ -526,6 +318,7 @@ export class BoardPlayer {
       emphasis.push({ t0: w.t, t1: w.t + 0.5 * g, t2: w.t + 1.3 * g, t3: w.t + 1.9 * g, bounds: w.bounds, zoom: 1.08 });
     }
     const motion: SceneMotion = { duration, emphasis, bounds: union(items.map((i) => i.bounds)) };
-    return { index, frames, items, entrances, motion, ox, oy, frame: 0, fresh };
+    const live = new SceneFigures(figures, boxes, reactions, { pw, ph, ox, oy, style, kit, plate: this.plate });
+    return { index, frames, items, entrances, motion, figures: live, ox, oy, frame: 0, fresh };
   }
 }

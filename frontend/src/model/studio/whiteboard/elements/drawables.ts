@@ -5,6 +5,13 @@ import { type ColourImage } from '../image/gray';
 import { type Pcg64Random } from '../random';
 import { type Stroke } from './strokes';
 
+/** How a drawing's own box maps into the panel: p × scale + offset. */
+export interface Placement {
+  readonly scale: number;
+  readonly dx: number;
+  readonly dy: number;
+}
+
 /** A part that shows whole once the pen has reached the end of its stretch of path (a letter, a stroke). */
 export interface PenMark {
   /** Index of the path point at which the mask is revealed. */
@@ -84,6 +91,8 @@ export interface TimelineEntry {
   readonly speedMult?: number;
   /** The figure element, for every drawable of a cast figure. */
   readonly castEl?: Readonly<Record<string, unknown>>;
+  /** Where the figure's drawing was placed, kept for its redrawn variants. */
+  readonly castPlacement?: Placement;
 }
 
 /** The fonts a lettering is drawn with: the webview's canvas, or a stand-in. */

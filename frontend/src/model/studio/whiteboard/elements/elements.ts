@@ -6,19 +6,22 @@ import { crc32 } from '../crc32';
 import { drawingFills, drawingName, drawingRegions, drawingSvg } from '../library';
 import { Pcg64Random } from '../random';
 import { svgPolylines } from '../svg';
-import { type Drawable, type LetteringKit } from './drawables';
+import { type Drawable, type LetteringKit, type Placement } from './drawables';
 import { fittedText, letterBullet, letterText } from './lettering';
 import {
   angles, baseWidth, cutLine, drawingWidth, given, jitter, jitteredLine, linspace, makeStroke, MAX_LINE_POINTS, num, type Pt, type Stroke,
 } from './strokes';
 
 export type Element = Readonly<Record<string, unknown>>;
+export type { Placement };
 
-/** How a drawing's own box maps into the panel: p × scale + offset. */
-export interface Placement {
-  readonly scale: number;
-  readonly dx: number;
-  readonly dy: number;
+/** How a cast figure is drawn: its eyes, its sway phase, and the placement of an earlier layout to keep. */
+export interface FigureDraw {
+  readonly eyes?: 'open' | 'closed';
+  readonly phase?: number;
+  readonly placement?: Placement;
+  /** Told the placement the figure was drawn with. */
+  readonly placed?: (placement: Placement) => void;
 }
 
 /** Colour hints of a named drawing, or a figure's coloured regions, carried into the panel. */
@@ -92,23 +95,26 @@ export interface ElementContext {
   readonly kit: LetteringKit;
   readonly fills: FillRequest[];
   readonly group: number;
+  readonly figure?: FigureDraw;
 }
 
 /** Whether a drawing name finds a cast figure. */
 export const isFigureName = (name: unknown): boolean => typeof name === 'string' && drawingName(name).startsWith('cast:') && drawingSvg(name) !== null;
 
 /** A named drawing (or its inline SVG) fitted into a box, with its fill hints or regions queued. */
-function namedDrawing(name: unknown, svg: unknown, box: [number, number, number, number], c: ElementContext, color: Rgb, placement?: Placement): { strokes: Stroke[]; placement: Placement | null } {
+function namedDrawing(name: unknown, svg: unknown, box: [number, number, number, number], c: ElementContext, color: Rgb, pose: FigureDraw = {}): { strokes: Stroke[]; placement: Placement | null } {
   const w = drawingWidth(baseWidth(c.H, c.style.width_mult), box[2], box[3]);
-  const found = typeof name === 'string' && name.trim() !== '' ? drawingSvg(name) : null;
+  const figure = isFigureName(name);
+  const look = figure ? { eyes: pose.eyes, phase: pose.phase } : {};
+  const found = typeof name === 'string' && name.trim() !== '' ? drawingSvg(name, look) : null;
   const text = found ?? (typeof svg === 'string' ? svg : null);
   if (text === null) return { strokes: [], placement: null };
-  const figure = found !== null && isFigureName(name);
-  const out = svgStrokes(text, box, w, color, c.rng, { stable: figure, placement, group: c.group, speed: figure ? FIGURE_SPEED : 1 });
+  const out = svgStrokes(text, box, w, color, c.rng, { stable: figure, placement: figure ? pose.placement : undefined, group: c.group, speed: figure ? FIGURE_SPEED : 1 });
   const p = out.placement;
+  if (figure && p) pose.placed?.(p);
   if (found !== null && p && out.strokes.length > 0) {
     const at = ([x, y]: readonly [number, number]): Pt => [x * p.scale + p.dx, y * p.scale + p.dy];
-    const regions = figure ? drawingRegions(name) : null;
+    const regions = figure ? drawingRegions(name, look) : null;
     if (regions) {
       c.fills.push({ kind: 'regions', regions: regions.map(([m, pts]) => [m, pts.map(at)] as const), strokes: out.strokes });
     } else {
@@ -141,8 +147,8 @@ function barbs(from: Pt, tip: Pt, turn: number, length: number, amplitude: numbe
 export const TEXT_KINDS = new Set(['title', 'text', 'bullet', 'math']);
 
 /** The drawables of one element; drawing hints of named drawings are queued on fills. */
-export function elementDrawables(el: Element, W: number, H: number, style: DrawingStyle, rng: Pcg64Random, kit: LetteringKit, fills: FillRequest[], group = 0): Drawable[] {
-  const c: ElementContext = { W, H, style, rng, kit, fills, group };
+export function elementDrawables(el: Element, W: number, H: number, style: DrawingStyle, rng: Pcg64Random, kit: LetteringKit, fills: FillRequest[], group = 0, figure: FigureDraw = {}): Drawable[] {
+  const c: ElementContext = { W, H, style, rng, kit, fills, group, figure };
   const type = typeof el.type === 'string' ? el.type : '';
   const w0 = baseWidth(H, style.width_mult);
   const stroke = (pts: Pt[], color: Rgb, width = w0): Stroke => makeStroke(pts, width, color, group);
@@ -154,7 +160,7 @@ export function elementDrawables(el: Element, W: number, H: number, style: Drawi
     }
     case 'icon': {
       const box = drawingBox(el, W, H, 0.55, 0.25, 0.2);
-      return namedDrawing(el.name, el.svg, box, c, colourOf(el.color, style, 'ink')).strokes;
+      return namedDrawing(el.name, el.svg, box, c, colourOf(el.color, style, 'ink'), figure).strokes;
     }
     case 'line':
     case 'underline':

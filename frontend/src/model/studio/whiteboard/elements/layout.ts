@@ -5,7 +5,7 @@
 import { type DrawingStyle } from '../boardStyles';
 import { type Pcg64Random } from '../random';
 import { type Box, type Drawable, type EntranceKind, type LetteringKit, type TimelineEntry } from './drawables';
-import { type Element, elementDrawables, type FillRequest, isFigureName } from './elements';
+import { type Element, elementDrawables, type FigureDraw, type FillRequest, isFigureName, type Placement } from './elements';
 import { bakeRun } from './inkRun';
 import { ElementError, num, strokeBounds } from './strokes';
 import { elementWashes } from './washes';
@@ -137,10 +137,12 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
     let entrance: Entrance = 'draw';
     const figure = type === 'icon' && isFigureName(el.name);
     if ((type === 'icon' || type === 'art') && !figure) entrance = family[(seed + drawingsSeen++) % family.length];
+    let castPlacement: Placement | undefined;
+    const pose: FigureDraw = figure ? { placed: (p) => (castPlacement = p) } : {};
     try {
       if (type === 'underline' || type === 'line') el = movedLine(el, placed, W, H);
       const fills: FillRequest[] = [];
-      let items = elementDrawables(el, W, H, style, rng, kit, fills, group);
+      let items = elementDrawables(el, W, H, style, rng, kit, fills, group, pose);
       if (KEEP_CLEAR.has(type) && el.fixed !== true) {
         for (let tries = 0; tries < 3; tries++) {
           const b = unionOf(items);
@@ -152,7 +154,7 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
           if (ny === y) break;
           el = { ...el, y: ny };
           fills.length = 0;
-          items = elementDrawables(el, W, H, style, rng, kit, fills, group);
+          items = elementDrawables(el, W, H, style, rng, kit, fills, group, pose);
         }
       }
       const b = unionOf(items);
@@ -166,7 +168,7 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
           ...(role !== undefined ? { role } : {}),
           ...(entrance !== 'draw' ? { entrance } : {}),
           ...(speed !== 1 ? { speedMult: speed } : {}),
-          ...(figure ? { castEl: raw } : {}),
+          ...(figure ? { castEl: raw, ...(castPlacement !== undefined ? { castPlacement } : {}) } : {}),
         });
       }
     } catch (e) {
@@ -184,6 +186,17 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
     }
   }
   return options.bake === false ? entries : baked(entries, W, H, style, rng);
+}
+
+/**
+ * A cast figure element drawn again as one variant (eyes, phase) at a placement kept from its layout, with
+ * its washes and baked runs, as the scene's layout would draw it.
+ */
+export function layoutFigure(el: Element, W: number, H: number, style: DrawingStyle, rng: Pcg64Random, kit: LetteringKit, group: number, pose: FigureDraw): Drawable[] {
+  const fills: FillRequest[] = [];
+  const items = elementDrawables(el, W, H, style, rng, kit, fills, group, pose);
+  const entries = [...items, ...elementWashes(el, 'icon', items, fills, W, H, style)].map((item): TimelineEntry => ({ item, group, kind: 'icon' }));
+  return baked(entries, W, H, style, rng).map((e) => e.item);
 }
 
 /** The scene's elements scaled and shifted into the target, or nothing when it already fits well. */
