@@ -116,6 +116,7 @@ describe('whiteboard', () => {
 // the export: the pen's reveal, the hand and the transitions, boards drawn alone or in turn, and payloads
 // that cannot be read.
 const boardScript = pageScript('whiteboardBoardEntry.ts');
+const figuresScript = pageScript('whiteboardFiguresEntry.ts');
 
 const BW = 640;
 const BH = 360;
@@ -279,6 +280,83 @@ describe('whiteboard boards drawn by the compositor', () => {
     const first = (await drawFrames(page, [10])).out;
     assert.equal(differing(pixelsOf(back[back.length - 1]), pixelsOf(first[0]), 1), 0, 'frame 10 after frame 50');
     assert.ok(differing(pixelsOf(back[5]), pixelsOf(first[0]), 24) > 500, 'frame 50 is another picture than frame 10');
+  });
+
+  test('a drawn figure breathes, blinks and sways: lifted off the board and redrawn at its phase; shown in the window', async () => {
+    const figure = { type: 'icon', name: 'cast:doctor', x: 0.06, y: 0.06, w: 0.34, h: 0.9 };
+    const plan = renderPlan({ hand_style: 'none', scenes: [{ duration_seconds: 10, elements: [figure, { type: 'circle', cx: 0.72, cy: 0.5, r: 0.16 }], narration: '' }] });
+    const [board] = await boardSequence(page, plan);
+    await page.evaluate(await figuresScript);
+    const overlays = await page.evaluate((payload) => globalThis.__figures.overlayFrames(payload), board.payload);
+    const first = overlays.findIndex((o) => o.count > 0);
+    assert.ok(first > 0 && first + 70 < overlays.length, `the figure is finished at frame ${first} of ${overlays.length}`);
+    // Frame `first` comes within 1/30 s after the finish. Standing sways over 2.4 s, a phase every 0.3 s: frames
+    // first + 10 and first + 32 show phases 1 and 3. The first blink (1.1 s to 1.2 s after the finish) covers frame
+    // first + 33, still phase 3, one frame after first + 32, so that breathing has hardly moved the figure between them.
+    const picks = [first - 1, first + 10, first + 32, first + 33, first + 36, first + 60];
+    assert.notEqual(overlays[first + 10].image, overlays[first + 32].image);
+    assert.notEqual(overlays[first + 32].image, overlays[first + 33].image);
+    const drawn = await drawFrames(page, picks);
+    assert.deepEqual(drawn.problems, []);
+    const [before, phase1, open, blink, after, later] = drawn.out.map(pixelsOf);
+    const box = [Math.floor(0.06 * BW), Math.floor(0.06 * BH), Math.ceil(0.4 * BW), Math.ceil(0.96 * BH)];
+    const ink = (f) => {
+      let n = 0;
+      for (let y = box[1]; y < box[3]; y++) for (let x = box[0]; x < box[2]; x++) {
+        const i = (y * BW + x) * 4;
+        if (f[i] + f[i + 1] + f[i + 2] < 600) n++;
+      }
+      return n;
+    };
+    // Lifted off the board, the figure is still there in every frame: the compositor lays its redrawn overlay.
+    const drawnInk = ink(before);
+    for (const [i, f] of [phase1, open, blink, after, later].entries()) {
+      assert.ok(Math.abs(ink(f) - drawnInk) < 0.25 * drawnInk, `frame ${picks[i + 1]}: ${ink(f)} ink pixels against ${drawnInk}`);
+    }
+    // It sways: two phases differ in many pixels of its box. It blinks: between phase 3 open and closed only the
+    // eyes change. (The circle beside it is still being drawn.)
+    const inBox = (f) => {
+      const out = Buffer.alloc((box[2] - box[0]) * (box[3] - box[1]) * 4);
+      for (let y = box[1]; y < box[3]; y++) f.copy(out, (y - box[1]) * (box[2] - box[0]) * 4, (y * BW + box[0]) * 4, (y * BW + box[2]) * 4);
+      return out;
+    };
+    const swayed = differing(inBox(phase1), inBox(open), 24);
+    assert.ok(swayed > 150, `the sway moves ${swayed} pixels`);
+    const eyes = [Infinity, Infinity, -1, -1];
+    let changed = 0;
+    for (let y = box[1]; y < box[3]; y++) for (let x = box[0]; x < box[2]; x++) {
+      const i = (y * BW + x) * 4;
+      if (Math.abs(open[i] - blink[i]) > 24 || Math.abs(open[i + 1] - blink[i + 1]) > 24 || Math.abs(open[i + 2] - blink[i + 2]) > 24) {
+        changed++;
+        eyes[0] = Math.min(eyes[0], x);
+        eyes[1] = Math.min(eyes[1], y);
+        eyes[2] = Math.max(eyes[2], x);
+        eyes[3] = Math.max(eyes[3], y);
+      }
+    }
+    assert.ok(changed > 10, `the blink changes ${changed} pixels`);
+    assert.ok(eyes[3] - eyes[1] < 0.06 * BH && eyes[2] - eyes[0] < 0.12 * BW && eyes[3] < 0.3 * BH, `the blink changes only the eyes: ${eyes}`);
+    // Shown in the window: the frames, then the head of the open, closed and open again frames four times as large.
+    await page.evaluate(({ shown, BW, BH, head }) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = BW * 3;
+      canvas.height = BH * 2 + head[3] * 4;
+      canvas.style.cssText = 'position:fixed;left:0;top:0;width:100vw;z-index:10;background:#fff';
+      const g = canvas.getContext('2d');
+      const tiles = shown.map((b64) => new ImageData(Uint8ClampedArray.from(atob(b64), (c) => c.charCodeAt(0)), BW, BH));
+      tiles.forEach((t, i) => g.putImageData(t, (i % 3) * BW, Math.floor(i / 3) * BH));
+      [2, 3, 4].forEach((n, i) => {
+        const c = document.createElement('canvas');
+        c.width = BW;
+        c.height = BH;
+        c.getContext('2d').putImageData(tiles[n], 0, 0);
+        g.imageSmoothingEnabled = false;
+        g.drawImage(c, head[0], head[1], head[2], head[3], i * BW, BH * 2, head[2] * 4, head[3] * 4);
+      });
+      document.body.append(canvas);
+    }, { shown: drawn.out, BW, BH, head: [eyes[0] - 30, eyes[1] - 30, 100, 60] });
+    await page.screenshot({ path: `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-figure-frames.png` });
+    await page.evaluate(() => document.body.lastElementChild.remove());
   });
 
   test('unreadable payloads show nothing and are reported once each; their neighbours draw, a font that never loads does not hold them', async () => {
