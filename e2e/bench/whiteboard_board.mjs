@@ -44,6 +44,7 @@ try {
   const { page } = durira;
   await page.goto(`${durira.origin}/no-editor-here`);
   await page.evaluate(await pageScript('whiteboardBoardEntry.ts'));
+  await page.evaluate(await pageScript('whiteboardFiguresEntry.ts'));
   const opened = await durira.call('project_create', { name: 'Bench', document: '{}\n' });
   await copyFile(path.join(work, 'video.mp4'), path.join(opened.value.root, 'media', 'video.mp4'));
   const run = measurer(durira);
@@ -65,11 +66,18 @@ try {
     }
     b.release();
     pool.empty();
-    return times;
+    // The frames in which the figure, once drawn, breathes, blinks and sways.
+    const alive = globalThis.__figures.overlayFrames(board.payload).map((o) => o.count > 0);
+    return { times, alive };
   }, { plan: plan(1, 10) });
-  const sorted = [...draw].sort((a, b) => a - b);
-  console.log(`board frame 1920 × 1080, ${draw.length} frames of a 10 s board: median ${median(draw).toFixed(2)} ms, p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(2)} ms, `
+  const p95 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.95)];
+  const sorted = [...draw.times].sort((a, b) => a - b);
+  console.log(`board frame 1920 × 1080, ${draw.times.length} frames of a 10 s board: median ${median(draw.times).toFixed(2)} ms, p95 ${p95(draw.times).toFixed(2)} ms, `
     + `largest ${sorted[sorted.length - 1].toFixed(1)} ms (target median under 8 ms; load ${load()})`);
+  const alive = draw.times.filter((_, f) => draw.alive[f]);
+  if (alive.length > 0) {
+    console.log(`  of them ${alive.length} frames with the figure alive: median ${median(alive).toFixed(2)} ms, p95 ${p95(alive).toFixed(2)} ms (each variant drawn once, on its first frame)`);
+  }
 
   const exportOnce = async (kind, i) => {
     const file = path.join(work, `${kind}-${i}.mp4`);
