@@ -123,6 +123,15 @@ describe('figures on the board', () => {
       seen.scales.push(o.w / o.image.width);
       byImage.set(o.image, seen);
     }
+    // Every phase is drawn at the placement of the first layout: the feet stay where they were.
+    const feet = [...byImage.entries()].map(([image, v]) => {
+      const { width, height, data } = image as (typeof images)[number];
+      // The leftmost solid pixel of the shoes, the bottom 5 % of the drawing.
+      let x = width;
+      for (let y = Math.floor(0.95 * height); y < height; y++) for (let c = 0; c < x; c++) if (data[(y * width + c) * 4 + 3] >= 128) x = c;
+      return v.x - width / 2 + x;
+    });
+    expect(Math.max(...feet) - Math.min(...feet)).toBeLessThanOrEqual(1);
     const scales = [...byImage.values()].flatMap((v) => v.scales);
     expect(Math.min(...scales)).toBeGreaterThanOrEqual(1);
     expect(Math.max(...scales)).toBeGreaterThan(1.011);
