@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildPack } from '../../../../scripts/stickmanPack.mjs';
 import { JOINTS } from './catalogue';
-import { type FigureInput, type PixelPose, boneWobble, drawFigure, figureLook, figureTileBounds, headRoomFactor, headShare, projectPose } from './figure';
+import { type FigureInput, type PixelPose, boneWobble, drawFigure, figureLook, figureSmear, figureTileBounds, headRoomFactor, headShare, projectPose } from './figure';
 import { PALETTES, styleNamed } from './looks';
 import { MOTION_MANIFEST, MotionPack } from './motionPack';
 import { readNpz } from './npz';
@@ -151,6 +151,23 @@ describe('drawFigure', () => {
     const smear = Array.from({ length: 18 }, () => [share * 300, 0] as const);
     const ops = drawFigure(posed(), input({ smear }));
     expect(ops.some((op) => op.kind === 'line' && op.colour.length === 4 && op.colour[3] === 86)).toBe(trail);
+  });
+
+  it.each([
+    // Only the right hand moves: the forearm's mean is half the hand's move.
+    ['a hand moving 0.1 of the height in a frame', 30, 1, true],
+    ['the same move kept at 0.4 while blending to idle', 30, 0.4, false],
+    ['a hand moving 0.08 of the height', 24, 1, false],
+  ])('%s smears the figure: %s', (_name, move, keep, trails) => {
+    const now = posed();
+    const before = now.map((p, i): [number, number, number] => (i === J('r_hand') ? [p[0] - move, p[1], p[2]] : [...p]));
+    const smear = figureSmear(now, before, keep, style('classic'), 300);
+    expect(smear !== null).toBe(trails);
+    if (smear !== null) {
+      expect(smear[J('r_hand')]).toEqual([move * keep, 0]);
+      expect(smear[J('head')]).toEqual([0, 0]);
+      expect(drawFigure(now, input({ smear })).some((op) => op.kind === 'line' && op.colour.length === 4 && op.colour[3] === 86)).toBe(true);
+    }
   });
 
   it('keeps a hand-drawn bone\'s bow within one 12° step and changes it across one', () => {

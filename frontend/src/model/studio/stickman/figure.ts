@@ -635,11 +635,24 @@ function feetShapes(pose: PixelPose, r: number): Point[][] {
   });
 }
 
+/** The least mean motion of a bone's two joints, as a share of the figure's height, that leaves a trail. */
+export const TRAIL_LEAST = 0.045;
+
+/**
+ * Per-joint motion in pixels over one frame step, from where the joints were one step earlier, scaled by
+ * `keep`; null when no bone the style draws would leave a trail, so still figures keep their tight tiles.
+ */
+export function figureSmear(now: PixelPose, before: PixelPose, keep: number, style: FigureStyle, height: number): [number, number][] | null {
+  const smear = now.map(([x, y], i): [number, number] => [(x - before[i][0]) * keep, (y - before[i][1]) * keep]);
+  const trails = figureBones(style).some(({ a, b }) => Math.hypot(smear[a][0] + smear[b][0], smear[a][1] + smear[b][1]) / 2 >= TRAIL_LEAST * height);
+  return trails ? smear : null;
+}
+
 function trail(a: Point, b: Point, sa: readonly [number, number], sb: readonly [number, number], H: number, c: number, ink: Colour, target: Target): Operation[] {
   let mx = (sa[0] + sb[0]) / 2;
   let my = (sa[1] + sb[1]) / 2;
   const size = Math.hypot(mx, my);
-  if (size < 0.045 * H) return [];
+  if (size < TRAIL_LEAST * H) return [];
   if (size > 0.5 * H) [mx, my] = [(mx * 0.5 * H) / size, (my * 0.5 * H) / size];
   const ops: Operation[] = [];
   for (const [back, alpha] of [[0.35, 86], [0.7, 52], [1.05, 26]]) {

@@ -86,6 +86,21 @@ describe('StickmanScenePlayer', () => {
     for (const f of plan.figures) expect(f.x).toBeGreaterThanOrEqual(0);
   });
 
+  it('smears a fast move, keeps the smear in the tile key, and leaves a still figure without one', () => {
+    const times = Array.from({ length: 40 }, (_, i) => i / 20);
+    const kick = player(payload({ characters: [{ id: 'hero', action: 'kick', start: 0, end: 6 }] }));
+    const smeared = times.map((t) => kick.planAt(t).figures[0]).filter((f) => f.smear !== null);
+    expect(smeared.length).toBeGreaterThan(0);
+    for (const f of smeared) expect(f.key.endsWith(f.smear!.map(([x, y]) => `${x.toFixed(1)},${y.toFixed(1)}`).join(';'))).toBe(true);
+    const seated = player(payload({ characters: [{ id: 'hero', action: 'sit', situation: 'seated', start: 0, end: 6 }] }));
+    for (const t of times) expect(seated.planAt(t).figures[0].smear).toBeNull();
+  });
+
+  it('gives no title alpha without title fonts', () => {
+    const scene = player(payload({ caption: 'THE BIG DAY', characters: [{ id: 'hero', action: 'wave', start: 0, end: 6 }] }));
+    expect(scene.planAt(3).titleAlpha).toBe(0);
+  });
+
   it('refuses a time that is not a number and any use after release', () => {
     const scene = player(payload({ characters: [{ id: 'hero', action: 'wave', start: 0, end: 6 }] }));
     expect(() => scene.planAt(Number.NaN)).toThrow(BAD_TIME);

@@ -9,13 +9,13 @@ import { type ReadPayload, type Scene, readPayload } from '../../../model/studio
 import type { MotionClip, MotionPack } from '../../../model/studio/stickman/motionPack';
 import {
   type Camera, type FrameSetting, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
-  groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera,
+  groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera, titleAlpha,
 } from '../../../model/studio/stickman/frame';
 import {
   applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
 } from '../../../model/studio/stickman/posing';
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
-import { CHILD_HEIGHT, figureLook, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
+import { CHILD_HEIGHT, figureLook, figureSmear, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
 import { type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
 import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
 import { type Pixels, faceFillFor, figurePaper, localPaper, placeInSlot, placeProp, propColour } from '../../../model/studio/stickman/props';
@@ -26,6 +26,7 @@ import { paintBackdropCanvas } from './backdrop';
 import { PropTiles, drawProp, propFill } from './propTile';
 import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
 import { layCrowd } from '../../../model/studio/stickman/crowds';
+import { type StickmanTitles, type TitleSprite, titleSprite } from './titles';
 
 export const LET_GO = 'a stickman scene let go of is not drawn again';
 export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
@@ -57,7 +58,8 @@ export interface PlayerSetting {
   cast: Map<string, Rgb>;
   layout: ReadPayload['layout'];
   canvases: CanvasPool;
-  titles: null;
+  /** The title cards' fonts; without them no title card is drawn. */
+  titles: StickmanTitles | null;
   fps: number;
 }
 
@@ -73,6 +75,8 @@ export interface FigurePlan {
   turn: number;
   /** Whether open limbs are off: a hand-made clip shown without a gesture. */
   closed: boolean;
+  /** Per-joint motion in pixels over one frame step, or null when the figure leaves no trail. */
+  smear: [number, number][] | null;
   key: string;
 }
 
@@ -82,6 +86,8 @@ export interface FramePlan {
   scroll: number;
   figures: FigurePlan[];
   impact: number;
+  /** The title card's alpha; 0 when the scene has none. */
+  titleAlpha: number;
   t: number;
 }
 
@@ -98,6 +104,9 @@ export class StickmanScenePlayer {
   private readonly tiles: FigureTiles;
   private readonly propTiles: PropTiles;
   private backdrop: Lent | null = null;
+  private title: TitleSprite | null;
+  /** The highest a head or mark may reach, as a share of the height: below the title card when there is one. */
+  private readonly ceiling: number;
   private released = false;
   private readonly lowestHead = new Map<string, string>();
   private readonly means = new Map<string, Float32Array>();
@@ -115,10 +124,14 @@ export class StickmanScenePlayer {
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
     this.propTiles = new PropTiles(setting.canvases);
+    this.title = setting.titles === null ? null
+      : titleSprite(scene.caption, setting.titles, setting.palette, { width, height, titleLine: this.layout.titleLine }, setting.canvases);
+    const titleBottom = this.title?.layout.bottom ?? null;
+    this.ceiling = Math.max(CEILING, titleBottom ?? 0);
     const budget = ZOOM_BUDGET[scene.camera] ?? 1;
-    this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: 0 };
+    this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: titleBottom ?? 0 };
     this.plan = planBackdrop(scene, setting.palette, width, height, {
-      style, titleBottom: null, layout: this.layout, zoomBudget: budget, drawing: (name) => this.drawing(name), travels: (action) => setting.pack.travels(action),
+      style, titleBottom, layout: this.layout, zoomBudget: budget, drawing: (name) => this.drawing(name), travels: (action) => setting.pack.travels(action),
       placeFigure: (beat) => {
         const p = placeFigure(beat, this.frame);
         return [p.x, p.feet, p.height];
@@ -191,11 +204,15 @@ export class StickmanScenePlayer {
       const colour = setting.cast.get(beat.character_id) ?? style.color;
       const px = Math.round(x * width * 2) / 2;
       const py = Math.round((feet * height - lift) * 2) / 2;
+      const facing = beat.facing === 'left' ? -1 : 1;
+      const projection = { ground: [px, py] as [number, number], height: h, facing, headScale: style.head_scale, turn: posed.turn, openLimbs: !posed.closed } as const;
+      const smear = posed.idle >= 1 ? null : figureSmear(projectPose(posed.moved, projection), projectPose(posed.earlier, projection), 1 - posed.idle, style, h);
       const key = [posed.clip, posed.time.toFixed(4), px, py, h.toFixed(2), beat.facing, beat.expression, beat.gesture, posed.gestureShare.toFixed(3),
-        colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3)].join('|');
-      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, key });
+        colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3),
+        smear === null ? '' : smear.map(([dx, dy]) => `${dx.toFixed(1)},${dy.toFixed(1)}`).join(';')].join('|');
+      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, smear, key });
     }
-    return { camera, variant, scroll, figures, impact, t };
+    return { camera, variant, scroll, figures, impact, titleAlpha: this.title === null ? 0 : titleAlpha(t, scene.duration_seconds), t };
   }
 
   draw(g: PoolContext, seconds: number): FramePlan {
@@ -211,6 +228,11 @@ export class StickmanScenePlayer {
       g.fillStyle = css(palette.caption, flash);
       g.fillRect(0, 0, width, height);
     }
+    if (this.title !== null && plan.titleAlpha > 0) {
+      const { x, y, w, h } = this.title.layout;
+      g.globalAlpha = plan.titleAlpha;
+      g.drawImage(this.title.lent.canvas, 0, 0, w, h, x, y, w, h);
+    }
     g.restore();
     return plan;
   }
@@ -225,7 +247,7 @@ export class StickmanScenePlayer {
     const look = figureLook(beat.character_id, beat.look);
     const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
     const headRadius = headShare(style.head_scale) * figure.height;
-    const over = CEILING * height - (pose[0][1] - headRadius * headRoomFactor(look));
+    const over = this.ceiling * height - (pose[0][1] - headRadius * headRoomFactor(look));
     if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
     const paper = this.papers.get(beat.character_id);
     const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
@@ -250,7 +272,7 @@ export class StickmanScenePlayer {
     drawPlaced(true);
     const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
       knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
-    drawFigureTile(g, pose, input, null, canvases, this.tiles, figure.key);
+    drawFigureTile(g, pose, input, figure.smear, canvases, this.tiles, figure.key);
     drawPlaced(false);
     this.drawMarks(g, figure, pose[0], headRadius, t);
   }
@@ -259,7 +281,7 @@ export class StickmanScenePlayer {
   private drawMarks(g: PoolContext, figure: FigurePlan, head: readonly number[], R: number, t: number): void {
     const { beat } = figure;
     const d = beat.facing === 'left' ? -1 : 1;
-    const ceiling = CEILING * this.setting.height;
+    const ceiling = this.ceiling * this.setting.height;
     for (const name of beat.marks) {
       for (const piece of markPieces(name, t - beat.start, beat.end - beat.start, d)) {
         const drawing = piece.drawing === 'heart' ? propDrawing('heart') : MARK_DRAWINGS[piece.drawing];
@@ -317,6 +339,8 @@ export class StickmanScenePlayer {
     this.clearTiles();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
+    if (this.title !== null) this.setting.canvases.give(this.title.lent.canvas);
+    this.title = null;
   }
 
   /** A figure's pose at the held time with what changes its drawing, from its beat's clip and the beats around it. */
@@ -373,7 +397,7 @@ export class StickmanScenePlayer {
       const q = Math.max(0, p);
       turn = from + (ownTurn - from) * q * q * (3 - 2 * q);
     }
-    return { pose, clip: clipId, time, closed: clip.keyed && beat.gesture === '', impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
+    return { pose, moved: now.pose, earlier: before, clip: clipId, time, closed: clip.keyed && beat.gesture === '', impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
   }
 
   /** The same character's beat that ended last at or before this one's start. */
