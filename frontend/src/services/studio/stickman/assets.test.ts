@@ -2,7 +2,7 @@ import { gzipSync } from 'node:zlib';
 import { describe, expect, it, vi } from 'vitest';
 import { buildPack } from '../../../../scripts/stickmanPack.mjs';
 import { ICON_PROPS_PATH, PACK_PATH, StickmanAssets } from './assets';
-import { TITLE_FAMILY, loadTitleFonts, titleFaces } from './titles';
+import { TITLE_FAMILY, TITLE_SAMPLE, loadTitleFonts, titleFaces } from './titles';
 
 const icons = new Uint8Array(gzipSync(JSON.stringify({ sources: [], counts: [], icons: { car: { a: 2, s: [[[0, 0], [1, 1]]] } } })));
 const pack = new Uint8Array(buildPack());
@@ -55,6 +55,16 @@ describe('loadTitleFonts', () => {
     expect(specs).toContain('anton-latin-400-normal');
     expect(added.length).toBe(specs.length);
     expect(titles!.font(64, 'Заголовок')).toBe('400 64px "Anton", "Segoe UI", "Arial", sans-serif');
+  });
+
+  it('loads the faces the page registered through its font set rather than making its own', async () => {
+    const load = vi.fn(async () => []);
+    const registered = { family: TITLE_FAMILY, weight: '400' } as FontFace;
+    const makeFace = vi.fn();
+    const titles = await loadTitleFonts({ fontSet: { add: () => {}, forEach: (each) => each(registered), load }, makeFace });
+    expect(titles?.family).toBe(TITLE_FAMILY);
+    expect(load).toHaveBeenCalledWith('400 64px "Anton"', TITLE_SAMPLE);
+    expect(makeFace).not.toHaveBeenCalled();
   });
 
   it.each([

@@ -1,6 +1,7 @@
 // The Stickman title cards' fonts and their sprite. The title family's faces from the font registry are
-// loaded with the motion pack, into the document's font set or a worker's own, so every frame draws the
-// card in the same face; faces that do not load in time leave the scenes without title cards.
+// loaded with the motion pack: through the faces the page registered, else (a worker, a page without
+// them) as faces of their own added to the scope's font set, so every frame draws the card in the same
+// face. Faces that do not load in time leave the scenes without title cards.
 import { familyStack } from '../../../model/fonts/fontRegistry';
 import type { Palette } from '../../../model/studio/stickman/looks';
 import { type TitleLayout, layTitle } from '../../../model/studio/stickman/titleCard';
@@ -28,6 +29,20 @@ const titles: StickmanTitles = {
 
 interface FaceSet {
   add(face: FontFace): unknown;
+  forEach?(each: (face: FontFace) => void): void;
+  load?(font: string, text: string): Promise<unknown>;
+}
+
+/** A character of each range the title faces cover: latin, latin-ext and vietnamese. */
+export const TITLE_SAMPLE = 'A\u0100\u1ea1';
+
+/** Whether the set already holds the registry's title faces (the page registered them). */
+function holdsTitleFaces(fontSet: FaceSet): boolean {
+  let held = false;
+  fontSet.forEach?.((face) => {
+    if (face.family.replace(/"/g, '') === TITLE_FAMILY && face.weight === String(TITLE_WEIGHT)) held = true;
+  });
+  return held;
 }
 
 export interface TitleFontSetting {
@@ -53,22 +68,25 @@ const newFace = (spec: FaceSpec, url: string) =>
 /** Loads the title faces; null (no title cards) where faces cannot be made, or when one fails or takes too long. */
 export async function loadTitleFonts(setting: TitleFontSetting = {}): Promise<StickmanTitles | null> {
   const fontSet = setting.fontSet === undefined ? pageFontSet() : setting.fontSet;
-  const makeFace = setting.makeFace ?? (typeof FontFace === 'undefined' ? null : newFace);
-  if (fontSet === null || makeFace === null) return null;
-  const faces = titleFaces().flatMap((spec) => {
-    const url = FONT_FILES.get(spec.file);
-    return url === undefined ? [] : [makeFace(spec, url)];
-  });
-  if (faces.length === 0) return null;
+  if (fontSet === null) return null;
+  let loading: Promise<unknown>;
+  if (fontSet.load !== undefined && holdsTitleFaces(fontSet)) {
+    loading = fontSet.load(`${TITLE_WEIGHT} 64px ${JSON.stringify(TITLE_FAMILY)}`, TITLE_SAMPLE);
+  } else {
+    const makeFace = setting.makeFace ?? (typeof FontFace === 'undefined' ? null : newFace);
+    if (makeFace === null) return null;
+    const faces = titleFaces().flatMap((spec) => {
+      const url = FONT_FILES.get(spec.file);
+      return url === undefined ? [] : [makeFace(spec, url)];
+    });
+    if (faces.length === 0) return null;
+    loading = Promise.all(faces.map((face) => face.load())).then((done) => {
+      for (const face of done) fontSet.add(face);
+    });
+  }
   let timer: ReturnType<typeof setTimeout> | undefined;
   const late = new Promise<null>((resolve) => (timer = setTimeout(() => resolve(null), setting.timeMs ?? TITLE_FONT_TIME)));
-  const loaded = Promise.all(faces.map((face) => face.load())).then(
-    (done) => {
-      for (const face of done) fontSet.add(face);
-      return titles;
-    },
-    () => null,
-  );
+  const loaded = loading.then(() => titles, () => null);
   try {
     return await Promise.race([loaded, late]);
   } finally {
