@@ -97,7 +97,7 @@ describe('stickman scenes', () => {
   });
 
   test('the same payload and time give the same pixels in a fresh page and after other scenes were drawn', async () => {
-    const payload = scenePayload({ background: 'street', camera: 'shake' });
+    const payload = scenePayload({ background: 'street', camera: 'shake', caption: 'THE BIG DAY' });
     const once = await draw({ tracks: [[sceneClip('a', payload)]], frames: [66] });
     const others = await draw({ tracks: [[sceneClip('b', scenePayload({ camera: 'pull_out' }, { figure_style: 'ink' }))], [sceneClip('c', payload)]], frames: [10, 66, 170] });
     assert.deepEqual(others.map((f) => f.problems), [[], [], []]);
