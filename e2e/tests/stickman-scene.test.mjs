@@ -243,4 +243,17 @@ describe('stickman scenes in the export and the preview', () => {
     await waitFor(async () => (await inkShown()) > 500, { timeout: 30000, what: 'figures at the end' });
     await page.screenshot({ path: path.join(shots, 'stickman-preview-end.png') });
   });
+
+  test('a title in another script waits for its script face, so the first frame drawn already shows it', async () => {
+    await page.evaluate(await sceneScript);
+    const payload = scenePayload({ caption: 'बड़ा दिन', props: [], characters: [{ id: 'hero', action: 'idle', start: 0, end: 6, x: 0.5, scale: 0.5 }] });
+    assert.equal(await page.evaluate(() => document.fonts.check('400 16px "Durira Devanagari"', 'ब')), false, 'the script face is not in yet');
+    const drawOnce = () => page.evaluate((p) => globalThis.__stickmanScene.drawFrames({ tracks: [[{ kind: 'generator', id: 'hindi', start: 0, duration: 180, scene: { studio: 'stickman', payload: p } }]], frames: [60], pictures: true, ink: [244, 240, 206], inkRows: [0.09, 0.17] }), payload);
+    const [first] = await drawOnce();
+    const [again] = await drawOnce();
+    await writeFile(path.join(shots, 'stickman-title-hindi.png'), Buffer.from(first.picture, 'base64'));
+    assert.deepEqual(first.problems, []);
+    assert.ok(first.ink > 300, `the title's letters are drawn (${first.ink} pixels)`);
+    assert.equal(first.hash, again.hash);
+  });
 });

@@ -35,7 +35,7 @@ describe('StickmanAssets', () => {
 
   it('hands the title fonts over with the pack, and loads the pack without them when they fail', async () => {
     const fetchBytes = async (path: string) => (path === PACK_PATH ? pack : icons);
-    const fonts = { family: TITLE_FAMILY, weight: 400, font: () => '' };
+    const fonts = { family: TITLE_FAMILY, weight: 400, font: () => '', ready: () => true };
     expect((await new StickmanAssets(fetchBytes, async () => fonts).whenLoaded()).titles).toBe(fonts);
     const failed = await new StickmanAssets(fetchBytes, () => Promise.reject(new Error('no faces'))).whenLoaded();
     expect(failed.titles).toBeNull();

@@ -104,28 +104,42 @@ export class StickmanScenePlayer {
   private readonly tiles: FigureTiles;
   private readonly propTiles: PropTiles;
   private backdrop: Lent | null = null;
-  private title: TitleSprite | null;
+  private title: TitleSprite | null = null;
+  /** Whether the title's faces were still loading when the scene was staged: it is staged again once they are in. */
+  private titleWaiting = false;
   /** The highest a head or mark may reach, as a share of the height: below the title card when there is one. */
-  private readonly ceiling: number;
+  private ceiling = CEILING;
   private released = false;
   private readonly lowestHead = new Map<string, string>();
   private readonly means = new Map<string, Float32Array>();
   private readonly motions = new Map<string, number[]>();
 
-  private readonly frame: FrameSetting;
-  private readonly plan: ScenePlan;
+  private frame!: FrameSetting;
+  private plan!: ScenePlan;
   /** Per character: the backdrop behind its first beat, its figure's knockout, and its face fill. */
   private readonly papers = new Map<string, { knockout: Rgb; faceFill: Rgb }>();
   /** Foreground props with their paper, taken once from the finished backdrop. */
   private foreground: { prop: Prop; drawing: IconDrawing; paper: Rgb }[] = [];
 
   constructor(readonly scene: Scene, private readonly setting: PlayerSetting) {
-    const { width, height, style } = setting;
+    const { width, height } = setting;
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
     this.propTiles = new PropTiles(setting.canvases);
-    this.title = setting.titles === null ? null
-      : titleSprite(scene.caption, setting.titles, setting.palette, { width, height, titleLine: this.layout.titleLine }, setting.canvases);
+    this.stage();
+  }
+
+  /**
+   * The title card and what hangs on its bottom: the ceiling, the figures' placement and the backdrop's plan.
+   * Staged again, once, when the title's faces finish loading, with everything drawn from the old plan let go.
+   */
+  private stage(): void {
+    const { scene, setting } = this;
+    const { width, height, style, titles } = setting;
+    this.dropStaging();
+    this.titleWaiting = titles !== null && scene.caption.trim() !== '' && !this.titleFacesIn();
+    this.title = titles === null || this.titleWaiting ? null
+      : titleSprite(scene.caption, titles, setting.palette, { width, height, titleLine: this.layout.titleLine }, setting.canvases);
     const titleBottom = this.title?.layout.bottom ?? null;
     this.ceiling = Math.max(CEILING, titleBottom ?? 0);
     const budget = ZOOM_BUDGET[scene.camera] ?? 1;
@@ -138,6 +152,11 @@ export class StickmanScenePlayer {
       },
       spacedAt: (t) => this.spaced(t).map(({ place }) => [place.x, place.height]),
     });
+  }
+
+  private titleFacesIn(): boolean {
+    const { titles } = this.setting;
+    return titles === null || titles.ready(titles.font(64, this.scene.caption), this.scene.caption);
   }
 
   /** A prop's drawing: by name among the drawings, else the icon its name stands for. */
@@ -177,6 +196,7 @@ export class StickmanScenePlayer {
   planAt(seconds: number): FramePlan {
     if (this.released) throw new Error(LET_GO);
     if (!Number.isFinite(seconds)) throw new RangeError(BAD_TIME);
+    if (this.titleWaiting && this.titleFacesIn()) this.stage();
     const { scene, setting } = this;
     const { width, height, fps, style } = setting;
     const t = Math.min(Math.max(0, seconds), Math.max(0, scene.duration_seconds - 1e-6));
@@ -336,11 +356,18 @@ export class StickmanScenePlayer {
   release(): void {
     if (this.released) return;
     this.released = true;
+    this.dropStaging();
+  }
+
+  /** Gives back what was drawn from the staging: tiles, the backdrop, the title sprite and what was read off the backdrop. */
+  private dropStaging(): void {
     this.clearTiles();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
     if (this.title !== null) this.setting.canvases.give(this.title.lent.canvas);
     this.title = null;
+    this.foreground = [];
+    this.papers.clear();
   }
 
   /** A figure's pose at the held time with what changes its drawing, from its beat's clip and the beats around it. */

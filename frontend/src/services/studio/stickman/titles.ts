@@ -7,7 +7,7 @@ import type { Palette } from '../../../model/studio/stickman/looks';
 import { type TitleLayout, layTitle } from '../../../model/studio/stickman/titleCard';
 import type { CanvasPool, Lent } from '../../render/canvasPool';
 import { FONT_FILES } from '../../fonts/fontFiles';
-import { type FaceSpec, faceSpecs } from '../../fonts/registerFonts';
+import { type FaceSpec, documentFonts, faceSpecs } from '../../fonts/registerFonts';
 
 export const TITLE_FAMILY = 'Anton';
 export const TITLE_WEIGHT = 400;
@@ -19,13 +19,23 @@ export interface StickmanTitles {
   readonly weight: number;
   /** The canvas font for a text at a size: the title family, then the registry's stack for the text. */
   font(px: number, text: string): string;
+  /** Whether the faces a text needs in that font are in (true where that cannot be asked). */
+  ready(font: string, text: string): boolean;
 }
 
 const titles: StickmanTitles = {
   family: TITLE_FAMILY,
   weight: TITLE_WEIGHT,
   font: (px, text) => `${TITLE_WEIGHT} ${px}px ${familyStack(TITLE_FAMILY, text)}`,
+  ready: (font, text) => {
+    if (documentFonts.ready(font, text)) return true;
+    documentFonts.load(font, text).catch(() => {});
+    return false;
+  },
 };
+
+/** The title fonts asking a draw's own readiness, so that faces still loading (a script's) join that draw's waits. */
+export const withReadiness = (fonts: StickmanTitles, ready: (font: string, text: string) => boolean): StickmanTitles => ({ ...fonts, ready });
 
 interface FaceSet {
   add(face: FontFace): unknown;
