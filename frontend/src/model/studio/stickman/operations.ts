@@ -65,3 +65,39 @@ export function ellipsePoints(cx: number, cy: number, rx: number, ry: number, n:
   }
   return points;
 }
+
+/** The canvas's default limit on how far a mitred corner reaches, in half widths. */
+const MITRE_LIMIT = 10;
+
+/**
+ * Whole-pixel boxes that hold everything each target's operations paint, one pixel wider for
+ * smoothing; a target whose list fills the canvas (gradient, fill) has no box (null).
+ */
+export function operationBounds(operations: readonly Operation[]): Map<Target, Box | null> {
+  const boxes = new Map<Target, Box | null>();
+  for (const op of operations) {
+    if (op.kind === 'composite') continue;
+    const target = op.target ?? 'layer';
+    if (op.kind === 'gradient' || op.kind === 'fill') {
+      boxes.set(target, null);
+      continue;
+    }
+    const known = boxes.get(target);
+    if (known === null) continue;
+    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+    let grow = 0;
+    if (op.kind === 'line' || op.kind === 'polygon') {
+      for (const [x, y] of op.points) [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+      const stroked = op.kind === 'line' || (op.outline !== null && op.width > 0);
+      const mitred = op.kind === 'polygon' ? op.points.length > 2 : op.joint === 'mitre' && op.points.length > 2;
+      if (stroked) grow = (op.width / 2) * (mitred ? MITRE_LIMIT : 1);
+    } else {
+      [x0, y0, x1, y1] = op.box;
+      if (op.kind === 'rectangle') [x1, y1] = [x1 + 1, y1 + 1];
+    }
+    if (!(x1 >= x0 && y1 >= y0)) continue;
+    const box: Box = [Math.floor(x0 - grow) - 1, Math.floor(y0 - grow) - 1, Math.ceil(x1 + grow) + 1, Math.ceil(y1 + grow) + 1];
+    boxes.set(target, known === undefined ? box : [Math.min(known[0], box[0]), Math.min(known[1], box[1]), Math.max(known[2], box[2]), Math.max(known[3], box[3])]);
+  }
+  return boxes;
+}

@@ -16,7 +16,7 @@ import {
 } from '../../../model/studio/stickman/posing';
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
 import { CHILD_HEIGHT, figureLook, figureSmear, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
-import { type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
+import { FigureCanvases, type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
 import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
 import { type Pixels, faceFillFor, figurePaper, localPaper, placeInSlot, placeProp, propColour } from '../../../model/studio/stickman/props';
 import { propDrawing } from '../../../model/studio/stickman/propDrawings';
@@ -102,6 +102,7 @@ const css = (c: Rgb, alpha = 1) => `rgba(${c[0]},${c[1]},${c[2]},${alpha})`;
 export class StickmanScenePlayer {
   private readonly layout: Layout;
   private readonly tiles: FigureTiles;
+  private readonly figureCanvases: FigureCanvases;
   private readonly propTiles: PropTiles;
   private backdrop: Lent | null = null;
   private title: TitleSprite | null = null;
@@ -125,6 +126,7 @@ export class StickmanScenePlayer {
     const { width, height } = setting;
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
+    this.figureCanvases = new FigureCanvases(setting.canvases);
     this.propTiles = new PropTiles(setting.canvases);
     this.stage();
   }
@@ -292,7 +294,7 @@ export class StickmanScenePlayer {
     drawPlaced(true);
     const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
       knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
-    drawFigureTile(g, pose, input, figure.smear, canvases, this.tiles, figure.key);
+    drawFigureTile(g, pose, input, figure.smear, this.figureCanvases, this.tiles, figure.key);
     drawPlaced(false);
     this.drawMarks(g, figure, pose[0], headRadius, t);
   }
@@ -362,6 +364,7 @@ export class StickmanScenePlayer {
   /** Gives back what was drawn from the staging: tiles, the backdrop, the title sprite and what was read off the backdrop. */
   private dropStaging(): void {
     this.clearTiles();
+    this.figureCanvases.empty();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
     if (this.title !== null) this.setting.canvases.give(this.title.lent.canvas);
@@ -514,7 +517,7 @@ export class StickmanScenePlayer {
 
   /** The crowds, back rank first, posed once from their clips without hair, accessories or knockout. */
   private paintCrowds(g: PoolContext): void {
-    const { width, height, palette, pack, style, canvases } = this.setting;
+    const { width, height, palette, pack, style } = this.setting;
     const frame = { width, height, floor: this.layout.floor, figureScale: this.layout.figureScale, has: (a: string) => pack.vocabulary.has(a), bands: this.plan.coreBands };
     const [ox, oy] = this.plan.offset;
     const bare = { hair: 'none', accessory: 'none', build: 'adult' } as const;
@@ -528,7 +531,7 @@ export class StickmanScenePlayer {
         const pixels = projectPose(pose, { ground: [ox + f.x * width, oy + f.feet * height], height: h, facing, headScale: style.head_scale, turn: pack.turn(f.action) ?? 26 });
         const own = palette.characters.length ? palette.characters[i % palette.characters.length] : palette.figure;
         const input = { style, colour: mix(palette.sky_bottom, own, 0.52 + 0.48 * f.nearness), facing, height: h, look: bare, expression: f.expression, faceInk: palette.sky_bottom, faceFill: palette.sky_bottom } as const;
-        drawFigureTile(g, pixels, input, null, canvases);
+        drawFigureTile(g, pixels, input, null, this.figureCanvases);
       });
     });
   }
@@ -543,11 +546,13 @@ export class StickmanScenePlayer {
     const sh = Math.min(bh, (y1 - y0) * height);
     let sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
     let sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
-    // Unzoomed, the backdrop is copied from whole pixels rather than resampled.
-    if (camera.zoom === 1) [sx, sy] = [Math.round(sx), Math.round(sy)];
-    g.imageSmoothingEnabled = true;
-    g.imageSmoothingQuality = 'high';
-    g.drawImage(this.backdrop.canvas, sx, sy, sw, sh, 0, 0, width, height);
+    // Unzoomed, the backdrop is copied from whole pixels rather than resampled; zoomed, it is resampled
+    // bilinearly: the camera scales it by less than a fifth, and a cubic filter costs three times as much.
+    const still = camera.zoom === 1;
+    if (still) [sx, sy] = [Math.round(sx), Math.round(sy)];
+    g.imageSmoothingEnabled = !still;
+    g.imageSmoothingQuality = 'low';
+    g.drawImage(this.backdrop.canvas, sx, sy, still ? width : sw, still ? height : sh, 0, 0, width, height);
   }
 
   private drawGroundMarks(g: PoolContext, plan: FramePlan): void {
