@@ -116,7 +116,7 @@ export class StickmanScenePlayer {
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
     this.figureCanvases = new FigureCanvases(setting.canvases);
-    this.propTiles = new PropTiles(setting.canvases);
+    this.propTiles = new PropTiles(setting.canvases, this.figureCanvases.scratch);
     const budget = ZOOM_BUDGET[scene.camera] ?? 1;
     this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: 0 };
     this.plan = planBackdrop(scene, setting.palette, width, height, {
@@ -317,7 +317,7 @@ export class StickmanScenePlayer {
     if (this.released) return;
     this.released = true;
     this.clearTiles();
-    this.figureCanvases.empty();
+    this.figureCanvases.scratch.empty();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
   }
