@@ -136,7 +136,17 @@ describe('drawFigure', () => {
   it('outlines a figure in its knockout colour, except a style with a halo, whose casing is the halo', () => {
     const knockout = [12, 200, 34];
     const classic = drawFigure(posed(), input({ knockout }));
-    expect(classic.filter((op) => op.target === 'layer' && sameColour(colourOf(op), knockout)).length).toBeGreaterThan(18);
+    // every bone drawn has its outline: one stroke 2.6 strokes wide with round ends; the head and both hands grown by 0.8 of a stroke
+    const c = 0.0125 * 1.25 * 300;
+    const outline = classic.filter((op) => op.target === 'layer' && sameColour(colourOf(op), knockout));
+    const bones = outline.find((op) => op.kind === 'segments');
+    expect(bones?.kind === 'segments' && bones.width).toBe(Math.round(2.6 * c));
+    const drawn = classic.filter((op) => op.kind === 'line' && op.ends === 'round' && op.target !== 'layer').map((op) => op.kind === 'line' && JSON.stringify(op.points));
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(bones?.kind === 'segments' && bones.segments.map((segment) => JSON.stringify(segment)).sort()).toEqual(drawn.sort());
+    const r = headShare(2.5) * 300;
+    const discs = outline.filter((op) => op.kind === 'ellipse').map((op) => op.kind === 'ellipse' && (op.box[2] - op.box[0]) / 2);
+    expect(discs).toEqual(expect.arrayContaining([expect.closeTo(r + 0.8 * c, 6), expect.closeTo(0.2625 * r + 0.8 * c, 6)]));
     const neonStyle = style('neon');
     const neon = drawFigure(posed(1, neonStyle.head_scale), input({ style: neonStyle, knockout }));
     expect(neon.some((op) => sameColour(colourOf(op), knockout))).toBe(false);

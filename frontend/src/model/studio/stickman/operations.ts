@@ -16,7 +16,8 @@ interface Targeted {
 
 export type Operation = Targeted &
   (
-    | { kind: 'line'; points: Point[]; colour: Colour; width: number; joint: 'curve' | 'mitre' }
+    | { kind: 'line'; points: Point[]; colour: Colour; width: number; joint: 'curve' | 'mitre'; ends?: 'round' }
+    | { kind: 'segments'; segments: (readonly [Point, Point])[]; colour: Colour; width: number }
     | { kind: 'polygon'; points: Point[]; fill: Colour | null; outline: Colour | null; width: number }
     | { kind: 'ellipse'; box: Box; fill: Colour | null; outline: Colour | null; width: number }
     | { kind: 'rectangle'; box: Box; fill: Colour | null; outline: Colour | null; width: number }
@@ -86,7 +87,10 @@ export function operationBounds(operations: readonly Operation[]): Map<Target, B
     if (known === null) continue;
     let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
     let grow = 0;
-    if (op.kind === 'line' || op.kind === 'polygon') {
+    if (op.kind === 'segments') {
+      for (const [x, y] of op.segments.flat()) [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+      grow = op.width / 2;
+    } else if (op.kind === 'line' || op.kind === 'polygon') {
       for (const [x, y] of op.points) [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
       const stroked = op.kind === 'line' || (op.outline !== null && op.width > 0);
       const mitred = op.kind === 'polygon' ? op.points.length > 2 : op.joint === 'mitre' && op.points.length > 2;

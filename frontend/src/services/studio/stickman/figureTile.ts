@@ -3,7 +3,7 @@
 import { type FigureInput, type PixelPose, drawFigure, figureTileBounds } from '../../../model/studio/stickman/figure';
 import { type Box, operationBounds } from '../../../model/studio/stickman/operations';
 import { TileCache } from '../../../model/studio/stickman/tileCache';
-import { CanvasPool, type Lent, type PoolCanvas, type PoolContext } from '../../render/canvasPool';
+import { type CanvasPool, type PoolCanvas, type PoolContext, ScratchCanvases, settle } from '../../render/canvasPool';
 import { paintOperations } from './paint';
 
 /**
@@ -34,34 +34,12 @@ type Smear = readonly (readonly [number, number])[] | null;
  * the next frames of a moving figure; making a canvas of a new size costs more than drawing into it.
  */
 const STEP = 64;
-const stepped = (n: number, step = STEP) => Math.ceil(n / step) * step;
+const stepped = (n: number) => Math.ceil(n / STEP) * STEP;
 
-/**
- * Where figure drawings take their canvases: tiles from the shared pool; the doubled canvas and its
- * layers, which live only while a figure is painted, from a pool of their own, all at one size that
- * grows to the largest figure met. Every figure then finds its scratch canvases as spares of the
- * exact size, and tiles and props of other sizes never make the pool resize them.
- */
+/** Where figure drawings take their canvases: tiles from the shared pool, the doubled canvas and its layers as scratch. */
 export class FigureCanvases {
-  private readonly scratchPool = new CanvasPool();
-  private side: [number, number] = [0, 0];
-
+  readonly scratch = new ScratchCanvases();
   constructor(readonly pool: CanvasPool) {}
-
-  scratch(w: number, h: number): Lent {
-    this.side = [Math.max(this.side[0], stepped(w, 4 * STEP)), Math.max(this.side[1], stepped(h, 4 * STEP))];
-    return this.scratchPool.take(this.side[0], this.side[1]);
-  }
-
-  giveScratch(canvas: PoolCanvas): void {
-    this.scratchPool.give(canvas);
-  }
-
-  /** Lets go of the scratch canvases. */
-  empty(): void {
-    this.scratchPool.empty();
-    this.side = [0, 0];
-  }
 }
 
 /** What the list paints of the doubled tile (2w × 2h), on even pixels so that it halves onto whole ones; null when nothing. */
@@ -111,19 +89,21 @@ export function drawFigureTile(frame: PoolContext, pose: PixelPose, input: Figur
     // Only the inked part is painted, halved and kept: the rest of the tile stays transparent.
     const [px0, py0, px1, py1] = part;
     const [bw, bh] = [px1 - px0, py1 - py0];
-    const big = canvases.scratch(bw, bh);
+    const big = canvases.scratch.take(bw, bh);
     try {
       big.context.translate(-px0, -py0);
-      const layers = paintOperations(big.context, operations, (lw, lh) => canvases.scratch(lw, lh), { bounds: boxes });
-      for (const layer of layers) canvases.giveScratch(layer.canvas);
+      const layers = paintOperations(big.context, operations, (lw, lh) => canvases.scratch.take(lw, lh), { bounds: boxes });
+      if (layers.length > 0) settle(big.context);
+      for (const layer of layers) canvases.scratch.give(layer);
       const small = pool.take(stepped(bw / 2), stepped(bh / 2));
       // an exact halving: bilinear smoothing averages each 2 × 2 block
       small.context.imageSmoothingEnabled = true;
       small.context.imageSmoothingQuality = 'low';
       small.context.drawImage(big.canvas, 0, 0, bw, bh, 0, 0, bw / 2, bh / 2);
+      settle(small.context);
       tile = { canvas: small.canvas, x: px0 / 2, y: py0 / 2, w: bw / 2, h: bh / 2, width: w, height: h };
     } finally {
-      canvases.giveScratch(big.canvas);
+      canvases.scratch.give(big);
     }
   }
   blit(tile);

@@ -42,9 +42,22 @@ function withColour(ctx: PoolContext, colour: Colour, opaque: boolean, draw: (st
 function paintOne(ctx: PoolContext, op: Operation, opaque: boolean): void {
   const { width: w, height: h } = ctx.canvas;
   switch (op.kind) {
+    case 'segments':
+      ctx.lineWidth = op.width;
+      ctx.lineCap = 'round';
+      withColour(ctx, op.colour, opaque, (s) => {
+        ctx.strokeStyle = s;
+        ctx.beginPath();
+        for (const [[ax, ay], [bx, by]] of op.segments) {
+          ctx.moveTo(ax, ay);
+          ctx.lineTo(bx, by);
+        }
+        ctx.stroke();
+      });
+      return;
     case 'line':
       ctx.lineWidth = op.width;
-      ctx.lineCap = 'butt';
+      ctx.lineCap = op.ends ?? 'butt';
       ctx.lineJoin = op.joint === 'curve' ? 'round' : 'miter';
       withColour(ctx, op.colour, opaque, (s) => {
         ctx.strokeStyle = s;

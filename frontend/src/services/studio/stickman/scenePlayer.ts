@@ -127,7 +127,7 @@ export class StickmanScenePlayer {
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
     this.figureCanvases = new FigureCanvases(setting.canvases);
-    this.propTiles = new PropTiles(setting.canvases);
+    this.propTiles = new PropTiles(setting.canvases, this.figureCanvases.scratch);
     this.stage();
   }
 
@@ -364,7 +364,7 @@ export class StickmanScenePlayer {
   /** Gives back what was drawn from the staging: tiles, the backdrop, the title sprite and what was read off the backdrop. */
   private dropStaging(): void {
     this.clearTiles();
-    this.figureCanvases.empty();
+    this.figureCanvases.scratch.empty();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
     if (this.title !== null) this.setting.canvases.give(this.title.lent.canvas);
