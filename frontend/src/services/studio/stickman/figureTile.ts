@@ -1,7 +1,7 @@
 // Draws a figure through the tile cache: drawn once at twice its size per tile key, reduced with
 // smoothing into a tile, then only blitted.
 import { type FigureInput, type PixelPose, drawFigure, figureTileBounds } from '../../../model/studio/stickman/figure';
-import { type Box, operationBounds } from '../../../model/studio/stickman/operations';
+import { type Box, type Target, coverRows, operationBounds, operationBox } from '../../../model/studio/stickman/operations';
 import { TileCache } from '../../../model/studio/stickman/tileCache';
 import { type CanvasPool, type PoolCanvas, type PoolContext, ScratchCanvases, settle } from '../../render/canvasPool';
 import { paintOperations } from './paint';
@@ -35,6 +35,9 @@ type Smear = readonly (readonly [number, number])[] | null;
  */
 const STEP = 64;
 const stepped = (n: number) => Math.ceil(n / STEP) * STEP;
+
+/** Rows of the doubled canvas in which only a layer's inked spans are composited. */
+const ROW = 64;
 
 /** Where figure drawings take their canvases: tiles from the shared pool, the doubled canvas and its layers as scratch. */
 export class FigureCanvases {
@@ -82,6 +85,15 @@ export function drawFigureTile(frame: PoolContext, pose: PixelPose, input: Figur
   const part = inkedPart(boxes.values(), w, h);
   // a layer needs no more than the part of it that lands in the tile
   if (part !== null) for (const [target, box] of boxes) boxes.set(target, clampBox(box ?? part, part));
+  // each layer composited only where it paints: its operations' boxes in rows
+  const opBoxes = new Map<Target, Box[]>();
+  for (const op of operations) {
+    const box = operationBox(op);
+    if (part === null || box === undefined || op.kind === 'composite' || (op.target ?? 'layer') === 'layer') continue;
+    opBoxes.set(op.target!, [...(opBoxes.get(op.target!) ?? []), box ?? part]);
+  }
+  const pieces = new Map<Target, Box[]>();
+  for (const [target, list] of opBoxes) pieces.set(target, coverRows(list, boxes.get(target) ?? part!, ROW));
   const { pool } = canvases;
   let tile: FigureTile;
   if (part === null) tile = { canvas: pool.take(1, 1).canvas, x: 0, y: 0, w: 0, h: 0, width: w, height: h };
@@ -92,7 +104,7 @@ export function drawFigureTile(frame: PoolContext, pose: PixelPose, input: Figur
     const big = canvases.scratch.take(bw, bh);
     try {
       big.context.translate(-px0, -py0);
-      const layers = paintOperations(big.context, operations, (lw, lh) => canvases.scratch.take(lw, lh), { bounds: boxes });
+      const layers = paintOperations(big.context, operations, (lw, lh) => canvases.scratch.take(lw, lh), { bounds: boxes, pieces });
       if (layers.length > 0) settle(big.context);
       for (const layer of layers) canvases.scratch.give(layer);
       const small = pool.take(stepped(bw / 2), stepped(bh / 2));

@@ -8,6 +8,8 @@ export interface PaintOptions {
   opaque?: boolean;
   /** The lists' boxes by target, when the caller has them already. */
   bounds?: Map<Target, Box | null>;
+  /** Disjoint boxes inside a layer's box that hold all it paints: only they are composited. */
+  pieces?: Map<Target, Box[]>;
 }
 
 const css = (c: Colour, alpha?: number) => `rgba(${c[0]},${c[1]},${c[2]},${(alpha ?? (c.length > 3 ? c[3] : 255)) / 255})`;
@@ -169,9 +171,9 @@ export function paintOperations(context: PoolContext, operations: readonly Opera
     if (op.kind === 'composite') {
       const layer = layers.get(op.target);
       if (layer) {
-        const [x0, y0, x1, y1] = layer.box;
+        const [x0, y0] = layer.box;
         context.globalCompositeOperation = 'source-over';
-        context.drawImage(layer.lent.canvas, 0, 0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+        for (const [a, b, c, d] of options.pieces?.get(op.target) ?? [layer.box]) context.drawImage(layer.lent.canvas, a - x0, b - y0, c - a, d - b, a, b, c - a, d - b);
       }
       continue;
     }
