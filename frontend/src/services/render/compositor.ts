@@ -26,6 +26,7 @@ import { softPlan, type SoftLayer } from '../../model/render/softPlan';
 import { FrameGrabber } from './frameGrabber';
 import { SoftComposer, softPictures } from './soft/softComposer';
 import { type StickmanAssets, type StickmanLoaded, stickmanAssets, stickmanLoadProblem } from '../studio/stickman/assets';
+import { withReadiness } from '../studio/stickman/titles';
 
 /** The key of the background picture among a frame's pictures. */
 export const BACKDROP = '\0backdrop';
@@ -524,7 +525,8 @@ export class Compositor {
     const loaded = assets.ready(pending);
     for (const loading of pending) waits.add(loading.then(() => {}, () => {}));
     if (loaded === null && assets.error !== null) this.report(stickmanLoadProblem(assets.error));
-    return loaded;
+    if (loaded === null || loaded.titles === null) return loaded;
+    return { ...loaded, titles: withReadiness(loaded.titles, (font, text) => this.fontReady(font, text, waits)) };
   }
 
   private fontReady(font: string, text: string, waits: Set<Promise<void>>): boolean {
