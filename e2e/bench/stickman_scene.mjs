@@ -53,11 +53,17 @@ try {
   const copies = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5));
   const floor = median(copies);
   console.log(`this machine's floor, the backdrop copied into a 1080 × 1920 frame and read back: median ${floor.toFixed(2)} ms over ${copies.length} frames; load ${load()}`);
-  const cases = [['a still camera, a new time each frame', 'static', 1], ['pushing in, a new time each frame', 'push_in', 1], ['the same time again (every figure from its tile)', 'static', 0]];
-  for (const [what, camera, step] of cases) {
+  // A moving camera resamples the whole backdrop every frame: its floor is that resampling alone, halfway into the push.
+  const scaled = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5, 1.09));
+  const movingFloor = median(scaled);
+  console.log(`the floor under a moving camera, the backdrop scaled by 1.09 into the frame (bilinear) and read back: median ${movingFloor.toFixed(2)} ms over ${scaled.length} frames; load ${load()}`);
+  const cases = [['a still camera, a new time each frame', 'static', 1, floor], ['pushing in, a new time each frame', 'push_in', 1, movingFloor], ['the same time again (every figure from its tile)', 'static', 0, floor]];
+  for (const [what, camera, step, under] of cases) {
     const draws = await measure(({ payload, step }) => globalThis.__stickmanScene.timeDraws(payload, 10, step), { payload: payload(8, camera), step });
     const drawMedian = median(draws);
-    console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; ${(drawMedian / floor).toFixed(1)} × the floor; load ${load()}`);
+    // Figures move on twos: about half the frames draw new figure tiles, the others only blit them.
+    const quartiles = `quartiles ${quantile(draws, 0.25).toFixed(2)} / ${quantile(draws, 0.75).toFixed(2)} ms`;
+    console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, ${quartiles}, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; ${(drawMedian / under).toFixed(1)} × its floor; load ${load()}`);
   }
 
   await answer([video]);
