@@ -1,5 +1,4 @@
 // The narration of the studios that read a script aloud: the voice step over the draft, and the take it makes.
-import type { MediaRef } from '../../model/document/project';
 import type { Narration, NarrationVoice as Voice } from '../../model/studio/narrationVoice';
 import { NO_HEARING, NO_VOICE } from '../../model/studio/story/draft';
 import type { Take } from '../../model/studio/take';
@@ -8,7 +7,7 @@ import type { AccountEntry, StudioHost } from '../../services/studio/host';
 import type { RecognitionAccount, RecognitionHost } from '../../services/studio/recognitionHost';
 import { hearRecording, makeTake } from '../../services/studio/take';
 import type { LocalVoiceClient } from '../../services/voice/localVoice';
-import { NarrationVoice } from '../voice/NarrationVoice';
+import { NarrationVoice, type NarrationVoiceProps } from '../voice/NarrationVoice';
 import type { Share } from './useStudioJob';
 
 /** The draft fields the narration reads and changes. */
@@ -28,17 +27,11 @@ export const TAKE_STAGES = {
 
 const narrationOf = (d: Narrated): Narration => ({ voice: d.voice, hear: d.hear ?? '', take: d.take, script: d.script });
 
-interface StepProps<D extends Narrated> {
+interface StepProps<D extends Narrated> extends Pick<NarrationVoiceProps, 'busy' | 'media' | 'onConnect' | 'onMake' | 'onNext' | 'nextLabel'> {
   draft: D;
   setDraft: (change: (d: D) => D) => void;
-  busy: boolean;
   known: { voice: AccountEntry[]; hearing: RecognitionAccount[] } | null;
-  media: readonly MediaRef[];
   session: EditorProject | null;
-  onConnect: () => void;
-  onMake: () => void;
-  onNext: () => void;
-  nextLabel: string;
 }
 
 export function NarrationStep<D extends Narrated>({ draft, setDraft, busy, known, media, session, onConnect, onMake, onNext, nextLabel }: StepProps<D>) {
