@@ -41,7 +41,7 @@ export function StudioSteps<S extends string>({ title, description, open, onOpen
   return (
     <Dialog open={open} onOpenChange={onOpenChange} title={title} description={description} footer={footer} size="xl">
       <div className="studio">
-        <nav className="studio-steps" aria-label="Steps">
+        <nav className="studio-step-list" aria-label="Steps">
           {steps.map((step, at) => (
             <button key={step} type="button" className="studio-step-button" aria-current={current === step ? 'step' : undefined}
               disabled={busy || !stepOpen(step)} onClick={() => onStep(step)}>
