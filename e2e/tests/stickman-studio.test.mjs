@@ -4,23 +4,19 @@
 // and exports with the figures drawn, one undo takes it away, and the bad inputs each end in their sentence.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFile, mkdir, mkdtemp, readFile, readdir, writeFile } from 'node:fs/promises';
-import https from 'node:https';
-import { tmpdir } from 'node:os';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
+import { answerJson } from '../lib/local-servers.mjs';
 import { savedProject } from '../lib/saved-project.mjs';
-import { servedVoicePack } from '../lib/standInPacks.mjs';
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { chatReply as reply, closeStudioWindow, exportFilm, heardReply, madeUpWord, startStudioWindow, studioControls, studioFolders } from '../lib/studio-window.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
 const HOSTS = ['api.groq.com'];
 
-// Made-up words, all different, so that the stand-in voice reads about as fast as a person would.
-const SYLLABLES = ['kara', 'lomi', 'neru', 'tavo', 'sipe', 'dune', 'mola', 'rika', 'vesu', 'pona'];
-const word = (n) => SYLLABLES[n % 10] + SYLLABLES[Math.floor(n / 10) % 10];
+const word = (n) => madeUpWord(n, 2);
 const sentence = (from) => {
   const run = Array.from({ length: 4 }, (_, k) => word(from + k));
   return `${run[0][0].toUpperCase()}${run[0].slice(1)} ${run.slice(1).join(' ')}.`;
@@ -28,35 +24,13 @@ const sentence = (from) => {
 const SCRIPT = [0, 4, 8].map(sentence).join(' ');
 const PLACES = [['street', 'push_in'], ['city', 'pan_left'], ['room', 'static']];
 
-const chatReply = (body, content) => ({
-  id: 'chatcmpl-stickman', object: 'chat.completion', created: 1765929600, model: body.model,
-  choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }],
-  usage: { prompt_tokens: 400, completion_tokens: 300, total_tokens: 700 },
-});
-
-function filePart(body, type) {
-  const boundary = /boundary=(.+)$/.exec(type)[1];
-  const start = body.indexOf('\r\n\r\n', body.indexOf('name="file"')) + 4;
-  return body.subarray(start, body.indexOf(`\r\n--${boundary}`, start));
-}
+const chatReply = (body, content) => reply('chatcmpl-stickman', body, content);
 
 describe('stickman studio', () => {
   let user, durira, page, server, service, files, root, shots;
   const seen = [];
   const shoot = (name) => page.screenshot({ path: path.join(shots, name) });
-  const dialog = () => page.getByRole('dialog', { name: 'Stickman Studio' });
-  const button = (name) => dialog().getByRole('button', { name, exact: true });
-  const step = (label) => dialog().getByRole('navigation', { name: 'Steps' }).getByRole('button', { name: label, exact: true });
-  const currentStep = () => dialog().locator('.story-step-button[aria-current="step"]').textContent();
-  const openStudio = async () => {
-    await page.getByRole('tab', { name: 'Stickman', exact: true }).click();
-    await page.getByRole('button', { name: 'Make a stickman video', exact: true }).click();
-    await dialog().waitFor();
-  };
-  const closeStudio = async () => {
-    await button('Close').last().click();
-    await dialog().waitFor({ state: 'detached' });
-  };
+  const { dialog, button, step, currentStep, openStudio, closeStudio } = studioControls(() => page, { name: 'Stickman Studio', tab: 'Stickman', opener: 'Make a stickman video' });
   const stateFile = () => path.join(root, '.durira', 'studios', 'stickman.json');
   const stored = async () => JSON.parse(await readFile(stateFile(), 'utf8')).draft;
   // The preview's picture at `frame` once drawn: its dark pixels and a hash of all of them.
@@ -101,15 +75,9 @@ describe('stickman studio', () => {
     for await (const chunk of request) chunks.push(chunk);
     const body = Buffer.concat(chunks);
     if (request.url.endsWith('/audio/transcriptions')) {
-      const wav = filePart(body, request.headers['content-type']);
-      const seconds = (wav.length - 44) / 32000;
-      const words = SCRIPT.replace(/[.,]/g, '').split(/\s+/);
-      const each = seconds / words.length;
+      const { seconds, reply: heard } = heardReply(SCRIPT, body, request.headers['content-type']);
       seen.push({ kind: 'hear', seconds });
-      return answerJson(response, 200, {
-        text: SCRIPT, language: 'english', duration: seconds, segments: [],
-        words: words.map((w, i) => ({ word: w, start: i * each, end: (i + 0.9) * each })),
-      });
+      return answerJson(response, 200, heard);
     }
     const ask = JSON.parse(body.toString('utf8'));
     const [system, user_] = [ask.messages[0].content, ask.messages[1].content];
@@ -128,43 +96,14 @@ describe('stickman studio', () => {
   }
 
   before(async () => {
-    files = await mkdtemp(path.join(tmpdir(), 'durira-stickman-'));
-    shots = path.join(tmpdir(), 'durira-screenshots');
-    await mkdir(shots, { recursive: true });
-    const certificate = makeTestCertificate(files, HOSTS);
-    server = https.createServer({ key: certificate.key, cert: certificate.cert }, (request, response) => {
-      void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } }));
-    });
-    const port = await listenLocal(server, 0);
-
-    let packsFile;
-    ({ service, packsFile } = await servedVoicePack(files));
-
-    user = await privateUser();
-    durira = await startDurira({
-      user,
-      env: {
-        DURIRA_TEST_SPEECH_PACKS: packsFile, DURIRA_TEST_SPEECH_CA: service.file('tls.pem'), DURIRA_TEST_CA_FILE: certificate.ca,
-        DURIRA_TEST_CONNECT_TO: HOSTS.map((h) => `${h}:443:127.0.0.1:${port}`).join(','),
-      },
-    });
-    page = durira.page;
-    assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Figures');
-    // The start screen's card opens the project at the studio's tab.
-    await page.getByRole('button', { name: /^Stickman/ }).click();
-    await page.getByRole('button', { name: 'Make a stickman video', exact: true }).waitFor();
-    root = path.join(user.videos, 'Durira Projects', 'Figures');
+    ({ files, shots } = await studioFolders('durira-stickman-'));
+    ({ user, durira, page, server, service, root } = await startStudioWindow({
+      files, hosts: HOSTS, project: 'Figures', card: /^Stickman/, opener: 'Make a stickman video',
+      serve: () => (request, response) => void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } })),
+    }));
   });
 
-  after(async () => {
-    await durira?.call('vault_delete', { account: 'groq' }).catch(() => {});
-    await durira?.close().catch(() => {});
-    if (server) await closeServer(server);
-    await service?.stop();
-    await user?.remove();
-  });
+  after(() => closeStudioWindow({ user, durira, server, service }, ['groq']));
 
   test('without an account the start step says what to connect; a saved draft of version 2 opens as a new draft and is kept', async () => {
     await mkdir(path.dirname(stateFile()), { recursive: true });
@@ -231,7 +170,7 @@ describe('stickman studio', () => {
     await button('Captions').click();
     await waitFor(async () => (await currentStep()) === '5. Add', { what: 'the add step' });
     await button('Add to timeline').click();
-    const said = dialog().locator('.story-added p[role="status"], .story-alert[role="alert"]').first();
+    const said = dialog().locator('.studio-added p[role="status"], .studio-alert[role="alert"]').first();
     await said.waitFor({ timeout: 60000 });
     assert.match(await said.textContent(), /^Added a 0:\d\d stickman video of 3 scenes\.$/);
     await shoot('stickman-studio-added.png');
@@ -266,17 +205,7 @@ describe('stickman studio', () => {
     assert.notEqual(at0.hash, at12.hash, 'the figures move between frame 0 and frame 12');
 
     // The export's frames show the figures: dark ink on the paper, in more than one place.
-    const out = path.join(files, 'out');
-    await mkdir(out, { recursive: true });
-    await page.keyboard.press('Control+e');
-    const exporter = page.getByRole('dialog', { name: 'Export' });
-    await exporter.waitFor();
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(path.join(out, 'stickman')) + '\n');
-    await exporter.getByRole('button', { name: 'Export', exact: true }).click();
-    await exporter.locator('li[data-export]').first().getByText('Exported', { exact: true }).waitFor({ timeout: 240000 });
-    await page.keyboard.press('Escape');
-    const film = path.join(out, (await readdir(out)).find((n) => n.endsWith('.mp4')));
-    const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', film], { encoding: 'utf8' }));
+    const { film, probe } = await exportFilm({ page, user }, path.join(files, 'out'), 'stickman');
     assert.equal(probe.streams.find((s) => s.codec_type === 'video').codec_name, 'h264');
     assert.ok(Math.abs(Number(probe.format.duration) - draft.take.seconds) < 0.5, `${probe.format.duration} s for a take of ${draft.take.seconds} s`);
     ffmpeg(['-ss', '1', '-i', film, '-frames:v', '1', '-vf', 'scale=270:480'], path.join(shots, 'stickman-studio-frame.png'));

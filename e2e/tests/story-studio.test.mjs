@@ -5,51 +5,21 @@
 // after the project is closed and opened again at each step. The bad inputs each end in their sentence.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { appendFile, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import https from 'node:https';
-import { tmpdir } from 'node:os';
+import { appendFile, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
+import { answerJson } from '../lib/local-servers.mjs';
 import { PICTURE_HOSTS, pictureServer } from '../lib/picture-server.mjs';
 import { savedProject } from '../lib/saved-project.mjs';
-import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.mjs';
 import { STOCK_HOSTS, stockServer } from '../lib/stock-server.mjs';
-import { UpdateService } from '../lib/updateService.mjs';
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { chatReply as reply, closeStudioWindow, exportFilm, heardReply, playFromStart, scriptOf, startStudioWindow, studioControls, studioFolders } from '../lib/studio-window.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const ffmpeg = (args, out) => execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-y', ...args, out]);
 const HOSTS = [...STOCK_HOSTS, ...PICTURE_HOSTS, 'api.groq.com'];
 
-// Made-up long words, all different, so that no sentence restates another and the stand-in voice
-// (25 ms a phoneme) reads about as fast as a person would.
-const SYLLABLES = ['kara', 'lomi', 'neru', 'tavo', 'sipe', 'dune', 'mola', 'rika', 'vesu', 'pona'];
-const word = (n) => SYLLABLES[n % 10] + SYLLABLES[Math.floor(n / 10) % 10] + SYLLABLES[Math.floor(n / 100) % 10];
-// `count` words in sentences of eight, one sentence a line.
-function scriptOf(count) {
-  const lines = [];
-  for (let i = 0; i < count; i += 8) {
-    const run = Array.from({ length: Math.min(8, count - i) }, (_, k) => word(i + k));
-    run[0] = run[0][0].toUpperCase() + run[0].slice(1);
-    lines.push(`${run.join(' ')}.`);
-  }
-  return lines.join('\n');
-}
-
-const chatReply = (body, content) => ({
-  id: 'chatcmpl-story', object: 'chat.completion', created: 1765929600, model: body.model,
-  choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }],
-  usage: { prompt_tokens: 400, completion_tokens: 300, total_tokens: 700 },
-});
-
-// The bytes of a multipart form's `file` part.
-function filePart(body, type) {
-  const boundary = /boundary=(.+)$/.exec(type)[1];
-  const start = body.indexOf('\r\n\r\n', body.indexOf('name="file"')) + 4;
-  return body.subarray(start, body.indexOf(`\r\n--${boundary}`, start));
-}
+const chatReply = (body, content) => reply('chatcmpl-story', body, content);
 
 describe('story studio', () => {
   let user, durira, page, server, service, files, root, shots;
@@ -57,19 +27,7 @@ describe('story studio', () => {
   const seen = [];
   const painted = [];
   const shoot = (name) => page.screenshot({ path: path.join(shots, name) });
-  const dialog = () => page.getByRole('dialog', { name: 'Story Studio' });
-  const button = (name) => dialog().getByRole('button', { name, exact: true });
-  const step = (label) => dialog().getByRole('navigation', { name: 'Steps' }).getByRole('button', { name: label, exact: true });
-  const currentStep = () => dialog().locator('.story-step-button[aria-current="step"]').textContent();
-  const openStudio = async () => {
-    await page.getByRole('tab', { name: 'Story', exact: true }).click();
-    await page.getByRole('button', { name: 'Make a story', exact: true }).click();
-    await dialog().waitFor();
-  };
-  const closeStudio = async () => {
-    await button('Close').last().click();
-    await dialog().waitFor({ state: 'detached' });
-  };
+  const { dialog, button, step, currentStep, openStudio, closeStudio } = studioControls(() => page, { name: 'Story Studio', tab: 'Story', opener: 'Make a story' });
   const stored = async () => JSON.parse(await readFile(path.join(root, '.durira', 'studios', 'story.json'), 'utf8')).draft;
   // The project closed and opened again, and the studio with it: the draft's step is shown again.
   const reopen = async (label) => {
@@ -90,15 +48,9 @@ describe('story studio', () => {
     for await (const chunk of request) chunks.push(chunk);
     const body = Buffer.concat(chunks);
     if (request.url.endsWith('/audio/transcriptions')) {
-      const wav = filePart(body, request.headers['content-type']);
-      const seconds = (wav.length - 44) / 32000;
-      const words = state.script.replace(/[.,]/g, '').split(/\s+/);
-      const each = seconds / words.length;
+      const { seconds, reply: heard } = heardReply(state.script, body, request.headers['content-type']);
       seen.push({ kind: 'hear', seconds });
-      return answerJson(response, 200, {
-        text: state.script, language: 'english', duration: seconds, segments: [],
-        words: words.map((word, i) => ({ word, start: i * each, end: (i + 0.9) * each })),
-      });
+      return answerJson(response, 200, heard);
     }
     const ask = JSON.parse(body.toString('utf8'));
     const [system, user_] = [ask.messages[0].content, ask.messages[1].content];
@@ -135,66 +87,29 @@ describe('story studio', () => {
   }
 
   before(async () => {
-    files = await mkdtemp(path.join(tmpdir(), 'durira-story-'));
-    shots = path.join(tmpdir(), 'durira-screenshots');
-    await mkdir(shots, { recursive: true });
+    ({ files, shots } = await studioFolders('durira-story-'));
     ffmpeg(['-f', 'lavfi', '-i', 'color=c=red:size=360x640:rate=30', '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(files, 'red.mp4'));
     ffmpeg(['-f', 'lavfi', '-i', 'color=c=blue:size=640x360:rate=30', '-t', '5', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'], path.join(files, 'blue.mp4'));
     ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=size=160x90', '-frames:v', '1'], path.join(files, 'thumb.png'));
     ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=330:duration=8', '-ac', '2', '-ar', '48000'], path.join(files, 'tone.wav'));
     for (const [n, colour] of ['green', 'yellow', 'purple'].entries()) ffmpeg(['-f', 'lavfi', '-i', `color=c=${colour}:size=540x960`, '-frames:v', '1'], path.join(files, `painted-${n + 1}.png`));
-    const certificate = makeTestCertificate(files, HOSTS);
-    const stock = stockServer(certificate, files, state, seen).listeners('request')[0];
     const colours = await Promise.all(['painted-1.png', 'painted-2.png', 'painted-3.png'].map((n) => readFile(path.join(files, n))));
-    const painter = pictureServer(certificate, colours, {}, painted).listeners('request')[0];
-    server = https.createServer({ key: certificate.key, cert: certificate.cert }, (request, response) => {
-      const host = (request.headers.host ?? '').split(':')[0];
-      if (host === 'api.groq.com') return void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } }));
-      if (PICTURE_HOSTS.includes(host)) return painter(request, response);
-      return stock(request, response);
-    });
-    const port = await listenLocal(server, 0);
-
-    // The stand-in voice pack, served as the speech packs' download.
-    const models = path.join(files, 'models');
-    await mkdir(models, { recursive: true });
-    const sources = await voicePackSources(models);
-    service = await UpdateService.start();
-    const pack = {};
-    for (const file of VOICE_FILES) {
-      const bytes = await readFile(sources[file]);
-      const route = `/packs/${VOICE_PACK}/${file}`;
-      service.serve(route, bytes);
-      pack[file] = { url: `https://localhost:${service.port}${route}`, sha256: createHash('sha256').update(bytes).digest('hex'), size_bytes: bytes.length };
-    }
-    const packsFile = path.join(files, 'packs.json');
-    await writeFile(packsFile, JSON.stringify({ hosts: [`localhost:${service.port}`], packs: { [VOICE_PACK]: pack } }));
-
-    user = await privateUser();
-    durira = await startDurira({
-      user,
-      env: {
-        DURIRA_TEST_SPEECH_PACKS: packsFile, DURIRA_TEST_SPEECH_CA: service.file('tls.pem'), DURIRA_TEST_CA_FILE: certificate.ca,
-        DURIRA_TEST_CONNECT_TO: HOSTS.map((h) => `${h}:443:127.0.0.1:${port}`).join(','),
+    ({ user, durira, page, server, service, root } = await startStudioWindow({
+      files, hosts: HOSTS, project: 'Stories', card: /^Story/, opener: 'Make a story',
+      serve: (certificate) => {
+        const stock = stockServer(certificate, files, state, seen).listeners('request')[0];
+        const painter = pictureServer(certificate, colours, {}, painted).listeners('request')[0];
+        return (request, response) => {
+          const host = (request.headers.host ?? '').split(':')[0];
+          if (host === 'api.groq.com') return void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } }));
+          if (PICTURE_HOSTS.includes(host)) return painter(request, response);
+          return stock(request, response);
+        };
       },
-    });
-    page = durira.page;
-    assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Stories');
-    // The start screen's card opens the project at the studio's tab.
-    await page.getByRole('button', { name: /^Story/ }).click();
-    await page.getByRole('button', { name: 'Make a story', exact: true }).waitFor();
-    root = path.join(user.videos, 'Durira Projects', 'Stories');
+    }));
   });
 
-  after(async () => {
-    for (const account of ['groq', 'pexels', 'pixabay']) await durira?.call('vault_delete', { account }).catch(() => {});
-    await durira?.close().catch(() => {});
-    if (server) await closeServer(server);
-    await service?.stop();
-    await user?.remove();
-  });
+  after(() => closeStudioWindow({ user, durira, server, service }, ['groq', 'pexels', 'pixabay']));
 
   test('without accounts the start step says what to connect, and only Start opens', async () => {
     await openStudio();
@@ -293,7 +208,7 @@ describe('story studio', () => {
 
   // The words that end "Add to timeline": the added line, or the alert.
   const addedOrFailed = async () => {
-    const said = dialog().locator('.story-added p[role="status"], .story-alert[role="alert"]').first();
+    const said = dialog().locator('.studio-added p[role="status"], .studio-alert[role="alert"]').first();
     await said.waitFor({ timeout: 120000 });
     return said.textContent();
   };
@@ -329,25 +244,11 @@ describe('story studio', () => {
 
     // The preview plays the story: its picture is no longer the empty black frame.
     await closeStudio();
-    await page.locator('.workspace-timeline').click({ position: { x: 5, y: 5 } });
-    await page.keyboard.press('Home');
-    await page.keyboard.press('Space');
-    await page.waitForTimeout(1500);
-    await page.keyboard.press('Space');
+    await playFromStart(page, 1500);
     await shoot('story-studio-preview.png');
 
     // The export: an MP4 of the story's length whose frames show the footage and the captions.
-    const out = path.join(files, 'out');
-    await mkdir(out, { recursive: true });
-    await page.keyboard.press('Control+e');
-    const exporter = page.getByRole('dialog', { name: 'Export' });
-    await exporter.waitFor();
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(path.join(out, 'story')) + '\n');
-    await exporter.getByRole('button', { name: 'Export', exact: true }).click();
-    await exporter.locator('li[data-export]').first().getByText('Exported', { exact: true }).waitFor({ timeout: 240000 });
-    await page.keyboard.press('Escape');
-    const film = path.join(out, (await readdir(out)).find((n) => n.endsWith('.mp4')));
-    const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', film], { encoding: 'utf8' }));
+    const { film, probe } = await exportFilm({ page, user }, path.join(files, 'out'), 'story');
     const video = probe.streams.find((st) => st.codec_type === 'video');
     assert.equal(video.codec_name, 'h264');
     assert.ok(Math.abs(Number(probe.format.duration) - draft.take.seconds) < 0.5, `${probe.format.duration} s for a take of ${draft.take.seconds} s`);
@@ -503,7 +404,7 @@ describe('story studio', () => {
     await dialog().getByRole('combobox', { name: 'Check it with' }).click();
     await page.getByRole('option', { name: 'Groq' }).click();
     await button('Make the voice').click();
-    const said = dialog().locator('.narration-voice-take p, .story-alert[role="alert"]').first();
+    const said = dialog().locator('.narration-voice-take p, .studio-alert[role="alert"]').first();
     await said.waitFor({ timeout: 120000 });
     // The stand-in voice reads a short script faster than a person: a take it judges too short is used anyway.
     const verdict = await said.textContent();

@@ -5,63 +5,24 @@
 // export show the boards, and the bad inputs each end in their sentence with nothing added.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { appendFile, mkdir, mkdtemp, readFile, readdir, writeFile } from 'node:fs/promises';
-import https from 'node:https';
-import { tmpdir } from 'node:os';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { answerJson, closeServer, listenLocal, makeTestCertificate } from '../lib/local-servers.mjs';
+import { answerJson } from '../lib/local-servers.mjs';
 import { savedProject } from '../lib/saved-project.mjs';
-import { VOICE_FILES, VOICE_PACK, voicePackSources } from '../lib/standInPacks.mjs';
-import { UpdateService } from '../lib/updateService.mjs';
-import { privateUser, startDurira, waitFor } from '../lib/user-window.mjs';
+import { chatReply as reply, closeStudioWindow, exportFilm, heardReply, playFromStart, scriptOf, startStudioWindow, studioControls, studioFolders } from '../lib/studio-window.mjs';
+import { waitFor } from '../lib/user-window.mjs';
 
 const HOSTS = ['api.groq.com'];
-const SYLLABLES = ['kara', 'lomi', 'neru', 'tavo', 'sipe', 'dune', 'mola', 'rika', 'vesu', 'pona'];
-const word = (n) => SYLLABLES[n % 10] + SYLLABLES[Math.floor(n / 10) % 10] + SYLLABLES[Math.floor(n / 100) % 10];
-// `count` made-up words in sentences of eight, one sentence a line.
-function scriptOf(count) {
-  const lines = [];
-  for (let i = 0; i < count; i += 8) {
-    const run = Array.from({ length: Math.min(8, count - i) }, (_, k) => word(i + k));
-    run[0] = run[0][0].toUpperCase() + run[0].slice(1);
-    lines.push(`${run.join(' ')}.`);
-  }
-  return lines.join('\n');
-}
-
-const chatReply = (body, content) => ({
-  id: 'chatcmpl-wb', object: 'chat.completion', created: 1765929600, model: body.model,
-  choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }],
-  usage: { prompt_tokens: 400, completion_tokens: 300, total_tokens: 700 },
-});
-
-function filePart(body, type) {
-  const boundary = /boundary=(.+)$/.exec(type)[1];
-  const start = body.indexOf('\r\n\r\n', body.indexOf('name="file"')) + 4;
-  return body.subarray(start, body.indexOf(`\r\n--${boundary}`, start));
-}
+const chatReply = (body, content) => reply('chatcmpl-wb', body, content);
 
 describe('whiteboard studio', () => {
   let user, durira, page, server, service, files, root, shots;
   const state = {};
   const seen = [];
   const shoot = (name) => page.screenshot({ path: path.join(shots, name) });
-  const dialog = () => page.getByRole('dialog', { name: 'Whiteboard Studio' });
-  const button = (name) => dialog().getByRole('button', { name, exact: true });
-  const step = (label) => dialog().getByRole('navigation', { name: 'Steps' }).getByRole('button', { name: label, exact: true });
-  const currentStep = () => dialog().locator('.wb-step-button[aria-current="step"]').textContent();
-  const openStudio = async () => {
-    await page.getByRole('tab', { name: 'Whiteboard', exact: true }).click();
-    await page.getByRole('button', { name: 'Make a whiteboard video', exact: true }).click();
-    await dialog().waitFor();
-  };
-  const closeStudio = async () => {
-    await button('Close').last().click();
-    await dialog().waitFor({ state: 'detached' });
-  };
+  const { dialog, button, step, currentStep, openStudio, closeStudio } = studioControls(() => page, { name: 'Whiteboard Studio', tab: 'Whiteboard', opener: 'Make a whiteboard video' });
   const draftFile = () => path.join(root, '.durira', 'studios', 'whiteboard.json');
   const stored = async () => JSON.parse(await readFile(draftFile(), 'utf8')).draft;
   const clipsOf = (document) => document.sequences[0].tracks.flatMap((t) => t.clips);
@@ -85,16 +46,7 @@ describe('whiteboard studio', () => {
     const chunks = [];
     for await (const chunk of request) chunks.push(chunk);
     const body = Buffer.concat(chunks);
-    if (request.url.endsWith('/audio/transcriptions')) {
-      const wav = filePart(body, request.headers['content-type']);
-      const seconds = (wav.length - 44) / 32000;
-      const words = state.script.replace(/[.,]/g, '').split(/\s+/);
-      const each = seconds / words.length;
-      return answerJson(response, 200, {
-        text: state.script, language: 'english', duration: seconds, segments: [],
-        words: words.map((w, i) => ({ word: w, start: i * each, end: (i + 0.9) * each })),
-      });
-    }
+    if (request.url.endsWith('/audio/transcriptions')) return answerJson(response, 200, heardReply(state.script, body, request.headers['content-type']).reply);
     const ask = JSON.parse(body.toString('utf8'));
     const [system, user_] = [ask.messages[0].content, ask.messages[1].content];
     const schema = ask.response_format?.json_schema?.name;
@@ -121,51 +73,14 @@ describe('whiteboard studio', () => {
   }
 
   before(async () => {
-    files = await mkdtemp(path.join(tmpdir(), 'durira-wb-studio-'));
-    shots = path.join(tmpdir(), 'durira-screenshots');
-    await mkdir(shots, { recursive: true });
-    const certificate = makeTestCertificate(files, HOSTS);
-    server = https.createServer({ key: certificate.key, cert: certificate.cert }, (request, response) => {
-      void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } }));
-    });
-    const port = await listenLocal(server, 0);
-    const models = path.join(files, 'models');
-    await mkdir(models, { recursive: true });
-    const sources = await voicePackSources(models);
-    service = await UpdateService.start();
-    const pack = {};
-    for (const file of VOICE_FILES) {
-      const bytes = await readFile(sources[file]);
-      const route = `/packs/${VOICE_PACK}/${file}`;
-      service.serve(route, bytes);
-      pack[file] = { url: `https://localhost:${service.port}${route}`, sha256: createHash('sha256').update(bytes).digest('hex'), size_bytes: bytes.length };
-    }
-    const packsFile = path.join(files, 'packs.json');
-    await writeFile(packsFile, JSON.stringify({ hosts: [`localhost:${service.port}`], packs: { [VOICE_PACK]: pack } }));
-    user = await privateUser();
-    durira = await startDurira({
-      user,
-      env: {
-        DURIRA_TEST_SPEECH_PACKS: packsFile, DURIRA_TEST_SPEECH_CA: service.file('tls.pem'), DURIRA_TEST_CA_FILE: certificate.ca,
-        DURIRA_TEST_CONNECT_TO: HOSTS.map((h) => `${h}:443:127.0.0.1:${port}`).join(','),
-      },
-    });
-    page = durira.page;
-    assert.equal((await durira.call('speech_download', { pack: 'voice', progress: { __channel: 'voice' } })).status, 200);
-    await page.getByRole('heading', { name: 'Start a video' }).waitFor();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Boards');
-    await page.getByRole('button', { name: /^Whiteboard/ }).click();
-    await page.getByRole('button', { name: 'Make a whiteboard video', exact: true }).waitFor();
-    root = path.join(user.videos, 'Durira Projects', 'Boards');
+    ({ files, shots } = await studioFolders('durira-wb-studio-'));
+    ({ user, durira, page, server, service, root } = await startStudioWindow({
+      files, hosts: HOSTS, project: 'Boards', card: /^Whiteboard/, opener: 'Make a whiteboard video',
+      serve: () => (request, response) => void groq(request, response).catch((e) => answerJson(response, 500, { error: { message: String(e) } })),
+    }));
   });
 
-  after(async () => {
-    await durira?.call('vault_delete', { account: 'groq' }).catch(() => {});
-    await durira?.close().catch(() => {});
-    if (server) await closeServer(server);
-    await service?.stop();
-    await user?.remove();
-  });
+  after(() => closeStudioWindow({ user, durira, server, service }, ['groq']));
 
   test('without a language model the start step says what to connect, and only Start opens', async () => {
     await openStudio();
@@ -243,7 +158,7 @@ describe('whiteboard studio', () => {
     await waitFor(async () => (await currentStep()) === '5. Add', { what: 'the add step' });
     await shoot('whiteboard-studio-add.png');
     await button('Add to timeline').click();
-    const said = dialog().locator('.wb-added p[role="status"], .wb-alert[role="alert"]').first();
+    const said = dialog().locator('.studio-added p[role="status"], .studio-alert[role="alert"]').first();
     await said.waitFor({ timeout: 120000 });
     assert.match(await said.textContent(), /^Added a 0:\d\d whiteboard video of \d+ scenes on \d+ boards?\.$/);
     await dialog().getByRole('button', { name: 'Start a new video' }).waitFor();
@@ -271,24 +186,10 @@ describe('whiteboard studio', () => {
 
     // The preview draws the boards: past the first second the picture is a light board with dark ink.
     await closeStudio();
-    await page.locator('.workspace-timeline').click({ position: { x: 5, y: 5 } });
-    await page.keyboard.press('Home');
-    await page.keyboard.press('Space');
-    await page.waitForTimeout(2500);
-    await page.keyboard.press('Space');
+    await playFromStart(page, 2500);
     await shoot('whiteboard-studio-preview.png');
 
-    const out = path.join(files, 'out');
-    await mkdir(out, { recursive: true });
-    await page.keyboard.press('Control+e');
-    const exporter = page.getByRole('dialog', { name: 'Export' });
-    await exporter.waitFor();
-    await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(path.join(out, 'boards')) + '\n');
-    await exporter.getByRole('button', { name: 'Export', exact: true }).click();
-    await exporter.locator('li[data-export]').first().getByText('Exported', { exact: true }).waitFor({ timeout: 240000 });
-    await page.keyboard.press('Escape');
-    const film = path.join(out, (await readdir(out)).find((n) => n.endsWith('.mp4')));
-    const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', film], { encoding: 'utf8' }));
+    const { film, probe } = await exportFilm({ page, user }, path.join(files, 'out'), 'boards');
     const video = probe.streams.find((st) => st.codec_type === 'video');
     assert.deepEqual([video.width, video.height], [1920, 1080]);
     assert.ok(Math.abs(Number(probe.format.duration) - draft.take.seconds) < 0.5, `${probe.format.duration} s for ${draft.take.seconds} s`);

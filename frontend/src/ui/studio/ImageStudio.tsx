@@ -1,10 +1,10 @@
 // The Image studio: prompts made into pictures on the user's picture account, kept in the project and put at
 // the playhead from the list of earlier batches. The draft is kept in the project.
-import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
 import { displayName } from '../../model/media/cacheRules';
 import type { MediaRef } from '../../model/document/project';
 import {
-  accountsUnread, batchHeading, checkDraft, defaultDraft, EACH_MAX, IMAGES_STUDIO, makeLabel, NO_IMAGE_ACCOUNT, NO_PICTURE_MEDIA,
+  batchHeading, checkDraft, defaultDraft, EACH_MAX, IMAGES_STUDIO, makeLabel, NO_IMAGE_ACCOUNT, NO_PICTURE_MEDIA,
   noReferencesFor, onTimeline, PICTURE_SIZES, progressWords, promptProblem, promptsHint, referencesUpTo, settleAccount, settleDraft,
   SHAPES, SIZE_LABELS, splitPrompts, storedDraft, TIMELINE_REFUSED, BATCHES_KEPT, batchSummary, type Batch, type ImagesDraft,
   type KeptPicture, type PictureSizeName,
@@ -13,23 +13,25 @@ import { addMediaCommand } from '../../model/timeline/addMedia';
 import { editorStore, useProject } from '../../services/editor';
 import type { EditorProject } from '../../services/project/editorProject';
 import { newId } from '../../services/project/ids';
-import { DraftKeeper, loadDraft } from '../../services/studio/drafts';
-import { failureWords } from '../../services/studio/failureWords';
+import { loadDraft } from '../../services/studio/drafts';
 import type { AccountEntry } from '../../services/studio/host';
 import { useImageService, type ImageService } from '../../services/studio/images';
 import { makeBatch, runFailure } from '../../services/studio/imagesBatch';
 import { MEDIA_TYPE } from '../editor/drops';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
 import { Button, Chip, Dialog, Field, Progress, Select, TextArea } from '../kit';
+import { listed as listedOf, useStudioAccounts, type Accounts as Listed } from './useStudioAccounts';
+import { draftSlot, useStudioDraft } from './useStudioDraft';
+import { closer } from './useStudioJob';
+import { useThumbnailUrl } from './useThumbnailUrl';
 import './imageStudio.css';
 
 export const IMAGE_STUDIO_TITLE = 'Image Studio';
 export const IMAGE_STUDIO_ABOUT = 'Pictures from your words, made on your own image account and kept in the project.';
 
-// The draft of the open project, read on the first opening and kept while the project stays open.
-let kept: { session: EditorProject; draft: ImagesDraft } | null = null;
+const slot = draftSlot<ImagesDraft>();
 
-type Accounts = { list: AccountEntry[] } | { error: string } | null;
+type Accounts = Listed<AccountEntry[]>;
 
 interface ImageStudioProps {
   open: boolean;
@@ -65,64 +67,24 @@ export function ImageStudio({ open, onOpenChange, onConnect, connecting = false 
   const media = useProject((s) => s?.project.media ?? []);
   const view = useTimelineViewStore();
   const edits = useTimelineEdits();
-  const [draft, setDraftState] = useState<ImagesDraft | null>(() => (kept !== null && kept.session === session ? kept.draft : null));
-  const [accounts, setAccounts] = useState<Accounts>(null);
   const [progress, setProgress] = useState<{ kept: number; planned: number } | null>(null);
   const [alert, setAlert] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
   const run = useRef<AbortController | null>(null);
-  const keeper = useMemo(() => new DraftKeeper({ writeState: (state) => service.writeState(state) }, IMAGES_STUDIO), [service]);
+  const { draft, setDraft, flush } = useStudioDraft({
+    slot, session, open, store: service, name: IMAGES_STUDIO, stored: storedDraft,
+    read: (opened) => loadDraft(service, IMAGES_STUDIO, defaultDraft(), checkDraft).then((loaded) => settleDraft(loaded, opened.sequence)),
+  });
+  const accounts = useStudioAccounts(open, connecting, useCallback(() => service.accounts(), [service]));
 
-  useEffect(() => () => {
-    run.current?.abort();
-    void keeper.flush();
-  }, [keeper]);
+  useEffect(() => () => run.current?.abort(), []);
 
-  const setDraft = (change: (d: ImagesDraft) => ImagesDraft, save = true) => {
-    setDraftState((d) => {
-      if (d === null) return d;
-      const next = change(d);
-      if (session !== null) kept = { session, draft: next };
-      if (save && next !== d) keeper.changed(storedDraft(next));
-      return next;
-    });
-  };
-
-  // The draft on the first opening for this project; the accounts at every opening.
+  // Each opening starts without the last run's sentences.
   useEffect(() => {
     if (!open || session === null) return;
-    let live = true;
-    if (kept === null || kept.session !== session) {
-      setDraftState(null);
-      void loadDraft(service, IMAGES_STUDIO, defaultDraft(), checkDraft).then((loaded) => {
-        if (!live) return;
-        const settled = settleDraft(loaded, session.sequence);
-        kept = { session, draft: settled };
-        setDraftState(settled);
-      });
-    } else {
-      setDraftState(kept.draft);
-    }
     setAlert(null);
     setStatus(null);
-    return () => {
-      live = false;
-    };
   }, [open, session, service]);
-
-  // The accounts at every opening, and again when the Accounts screen closes.
-  useEffect(() => {
-    if (!open || connecting) return;
-    let live = true;
-    setAccounts(null);
-    service.accounts().then(
-      (list) => live && setAccounts({ list }),
-      (error: unknown) => live && setAccounts({ error: accountsUnread(failureWords(error)) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [open, connecting, service]);
 
   // A draft whose account is no longer listed takes the first one.
   useEffect(() => {
@@ -131,19 +93,13 @@ export function ImageStudio({ open, onOpenChange, onConnect, connecting = false 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [accounts, draft === null]);
 
-  const close = (next: boolean) => {
-    if (!next) {
-      run.current?.abort();
-      void keeper.flush();
-    }
-    onOpenChange(next);
-  };
+  const close = closer(onOpenChange, () => run.current?.abort(), flush);
 
   const running = progress !== null;
   const prompts = draft === null ? [] : splitPrompts(draft.prompts);
   const problem = promptProblem(prompts);
   const planned = draft === null || problem !== null ? 0 : prompts.length * draft.each;
-  const listed = accounts !== null && 'list' in accounts ? accounts.list : [];
+  const listed = listedOf(accounts) ?? [];
   const limit = limitOf(service, draft?.account ?? null);
   const pictures = media.filter((m) => m.kind === 'image');
   const refs = draft?.refs ?? [];
@@ -340,23 +296,8 @@ const shortPrompt = (prompt: string) => (prompt.length > 60 ? `${prompt.slice(0,
 function PictureCard({ picture, media, session, running, onPut, onAgain }: {
   picture: KeptPicture; media: MediaRef; session: EditorProject; running: boolean; onPut: (p: KeptPicture) => void; onAgain: (p: KeptPicture) => void;
 }) {
-  const [url, setUrl] = useState<string | null>(null);
   const stamp = useProject((s) => s?.thumbStamp(media.id) ?? 0);
-  useEffect(() => {
-    let live = true;
-    let made: string | null = null;
-    session.thumbnailUrl(media).then(
-      (address) => {
-        if (live) setUrl((made = address));
-        else if (address !== null) URL.revokeObjectURL(address);
-      },
-      () => {},
-    );
-    return () => {
-      live = false;
-      if (made !== null) URL.revokeObjectURL(made);
-    };
-  }, [session, media, stamp]);
+  const url = useThumbnailUrl(session, media, stamp);
   const drag = (event: DragEvent) => {
     event.dataTransfer.setData(MEDIA_TYPE, media.id);
     event.dataTransfer.effectAllowed = 'copy';

@@ -1,40 +1,41 @@
 // The Story studio: a topic or the user's script, its scenes (painted pictures or stock footage), the voice,
 // then captions and music, added to the timeline as one step. The draft is kept in the project.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { displayName } from '../../model/media/cacheRules';
-import { timeLeftText } from '../../model/export/texts';
 import { checkScript, spokenSeconds, wordCount } from '../../model/studio/script';
-import { timeLeft } from '../../model/studio/take';
-import type { Narration } from '../../model/studio/narrationVoice';
 import {
-  ALL_PAINTED, accountsUnread, candidateCaption, candidateLabel, checkStoryDraft, defaultStoryDraft, downloadingProgress, draftScenesUsage,
-  LENGTHS, lengthLabel, moreUsage, newStory, NO_HEARING, NO_IMAGE_ACCOUNT, NO_OWN_PICTURE, NO_STOCK, NO_VOICE, NO_WRITER, NO_WRITING_ACCOUNT,
+  ALL_PAINTED, candidateCaption, candidateLabel, checkStoryDraft, defaultStoryDraft, downloadingProgress, draftScenesUsage,
+  LENGTHS, moreUsage, newStory, NO_IMAGE_ACCOUNT, NO_OWN_PICTURE, NO_STOCK, NO_WRITER, NO_WRITING_ACCOUNT,
   NOTHING_FOUND, onSequence, paintingProgress, paintLabel, PAINTED_TAGLINE, PLAIN_TAGLINE, refusedNotice, SHAPE_LABELS, SHAPES, shorterUsage,
   SOME_PAINTED, startHint, startUsage, STEP_LABELS, STEPS, stepOpen, STORY_ABOUT, STORY_STUDIO, STORY_TITLE, STORY_VOICE_FILE, scriptCosts, scriptHint,
-  storyShape, TONES, toneLine, toPaint, type StoryDraft, type StoryScene, type StoryStep,
+  storyShape, toneLine, toPaint, type StoryDraft, type StoryScene, type StoryStep,
 } from '../../model/studio/story/draft';
 import { isPaintedLook, PACINGS, SHELVES, storyLookByKey, STORY_LOOKS, defaultPacing, type Pacing, type Shelf, type StoryLookRow } from '../../model/studio/story/looks';
 import { providerDescriptor } from '../../model/providers/catalogue';
 import { paintSize } from '../../model/studio/story/pictures';
 import type { Usage } from '../../model/providers/pricing';
 import { useProject } from '../../services/editor';
-import type { EditorProject } from '../../services/project/editorProject';
-import { DraftKeeper, loadDraft } from '../../services/studio/drafts';
-import { failureWords, STOPPED } from '../../services/studio/failureWords';
+import { loadDraft } from '../../services/studio/drafts';
+import { failureWords } from '../../services/studio/failureWords';
 import { useStudioHost, type AccountEntry } from '../../services/studio/host';
 import { useImageService } from '../../services/studio/images';
-import { LOCAL_ACCOUNT, useRecognitionHost, type RecognitionAccount } from '../../services/studio/recognitionHost';
+import { useRecognitionHost, type RecognitionAccount } from '../../services/studio/recognitionHost';
 import { findScenesStep, moreStep, paintCounts, paintStep, searchAgainStep, shorterStep, writeStep } from '../../services/studio/story/steps';
-import { hearRecording, makeTake } from '../../services/studio/take';
 import { KOKORO_VOICE_GRADES } from '../../services/voice/voices';
 import { useLocalVoice } from '../../services/voice/localVoice';
-import { CaptionStylePicker } from '../captions/CaptionStylePicker';
 import { useTimelineEdits, useTimelineViewStore } from '../editor/TimelineView';
-import { Button, Chip, Dialog, Field, Input, Progress, Select, Switch, TextArea } from '../kit';
-import { NarrationVoice } from '../voice/NarrationVoice';
+import { Button, Chip, Field, Input, Select, Switch } from '../kit';
 import { addStoryStep } from '../../services/studio/story/add';
 import { saveCredits } from '../../services/studio/story/stock';
 import { createSubtitleFiles, type SubtitleFiles } from '../../services/captions/subtitleFiles';
+import { NarrationStep, TAKE_STAGES, takeAccount, takeWork } from './StudioNarration';
+import { ChoiceLine, LengthChoice, ScriptField, ToneChoice, TopicField, WriterChoice } from './StudioFields';
+import { Added, CaptionsChoice, ConnectAccounts, DraftReading, ShapeChoice, StartFrom, StudioSteps } from './StudioSteps';
+import { hearingAccounts, listed, settleListed, useStudioAccounts } from './useStudioAccounts';
+import { draftSlot, useStudioDraft } from './useStudioDraft';
+import { useThumbnailUrl } from './useThumbnailUrl';
+import { llmCost } from './pricing';
+import { closer, useStudioJob } from './useStudioJob';
 import './storyStudio.css';
 
 // The save dialog's files, made on the first save.
@@ -42,8 +43,7 @@ let subtitleFiles: SubtitleFiles | null = null;
 const LOCAL_VOICES = new Set<string>(KOKORO_VOICE_GRADES.map(([id]) => id));
 const checkDraft = (draft: StoryDraft) => checkStoryDraft(draft, LOCAL_VOICES);
 
-// The draft of the open project, read on the first opening and kept while the project stays open.
-let kept: { session: EditorProject; draft: StoryDraft } | null = null;
+const slot = draftSlot<StoryDraft>();
 
 interface Known {
   llm: AccountEntry[];
@@ -51,13 +51,6 @@ interface Known {
   voice: AccountEntry[];
   images: AccountEntry[];
   hearing: RecognitionAccount[];
-}
-type Accounts = { list: Known } | { error: string } | null;
-
-interface Running {
-  label: string;
-  share: number | null;
-  started: number;
 }
 
 interface StoryStudioProps {
@@ -69,12 +62,6 @@ interface StoryStudioProps {
 }
 
 const PACING_LABELS: Readonly<Record<Pacing, string>> = { calm: 'Calm: longer shots', balanced: 'Balanced', fast: 'Fast: quick cuts' };
-const TAKE_STAGES = {
-  speaking: 'The voice is reading the script…',
-  hearing: 'Listening to the take…',
-  again: 'The take did not pass the check by ear: making it again…',
-  keeping: 'Keeping the take in the project…',
-} as const;
 
 const gradientOf = (look: StoryLookRow | null) =>
   look === null ? 'linear-gradient(135deg, #3a3f4b, #1f2329)' : `linear-gradient(135deg, ${look.preview.from}, ${look.preview.via}, ${look.preview.to})`;
@@ -89,146 +76,36 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
   const sequence = useProject((s) => s?.sequence ?? null);
   const view = useTimelineViewStore();
   const edits = useTimelineEdits();
-  const [draft, setDraftState] = useState<StoryDraft | null>(() => (kept !== null && kept.session === session ? kept.draft : null));
-  const [accounts, setAccounts] = useState<Accounts>(null);
-  const [running, setRunning] = useState<Running | null>(null);
-  const [alert, setAlert] = useState<string | null>(null);
-  const [notice, setNotice] = useState<string | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
   const [toneOpen, setToneOpen] = useState(false);
   const [looksOpen, setLooksOpen] = useState(false);
   const [shelf, setShelf] = useState<Shelf>(SHELVES[0].id);
-  const [, tick] = useState(0);
-  const run = useRef<AbortController | null>(null);
-  const keeper = useMemo(() => new DraftKeeper(host, STORY_STUDIO), [host]);
-
-  useEffect(() => () => {
-    run.current?.abort();
-    void keeper.flush();
-  }, [keeper]);
-
-  const setDraft = useCallback(
-    (change: (d: StoryDraft) => StoryDraft) => {
-      setDraftState((d) => {
-        if (d === null) return d;
-        const next = change(d);
-        if (next === d) return d;
-        if (session !== null) kept = { session, draft: next };
-        keeper.changed(next);
-        return next;
-      });
-    },
-    [session, keeper],
-  );
-
-  // The draft on the first opening for this project.
-  useEffect(() => {
-    if (!open || session === null) return;
-    let live = true;
-    if (kept === null || kept.session !== session) {
-      setDraftState(null);
-      void loadDraft(host, STORY_STUDIO, defaultStoryDraft(), checkDraft).then((loaded) => {
-        if (!live) return;
-        kept = { session, draft: loaded };
-        setDraftState(loaded);
-      });
-    } else {
-      setDraftState(kept.draft);
-    }
-    return () => {
-      live = false;
-    };
-  }, [open, session, host]);
-
-  // The accounts at every opening, and again when the Accounts screen closes.
-  useEffect(() => {
-    if (!open || connecting) return;
-    let live = true;
-    setAccounts(null);
-    const hearing = Promise.all([recognition.accounts(), recognition.pack('en').then((p) => p.ready, () => false)]).then(
-      ([list, ready]) => list.filter((a) => a.id !== LOCAL_ACCOUNT.id || ready),
-      () => [] as RecognitionAccount[],
-    );
-    Promise.all([host.accounts(), images.accounts().catch(() => [] as AccountEntry[]), hearing]).then(
-      ([studio, picture, heard]) => live && setAccounts({ list: { ...studio, images: picture, hearing: heard } }),
-      (error: unknown) => live && setAccounts({ error: accountsUnread(failureWords(error)) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [open, connecting, host, images, recognition]);
+  const job = useStudioJob();
+  const { busy, runJob: runStep, setAlert, notice, setNotice, status, setStatus } = job;
+  const { draft, setDraft, restart, flush } = useStudioDraft({
+    slot, session, open, store: host, name: STORY_STUDIO, read: () => loadDraft(host, STORY_STUDIO, defaultStoryDraft(), checkDraft),
+  });
+  const accounts = useStudioAccounts(open, connecting, useCallback(
+    () => Promise.all([host.accounts(), images.accounts().catch(() => [] as AccountEntry[]), hearingAccounts(recognition)]).then(
+      ([studio, picture, heard]): Known => ({ ...studio, images: picture, hearing: heard }),
+    ),
+    [host, images, recognition],
+  ));
+  const known = listed(accounts);
 
   // A draft whose accounts are no longer listed takes the first ones.
   useEffect(() => {
-    if (accounts === null || !('list' in accounts)) return;
-    const { llm, hearing, images: painters } = accounts.list;
-    setDraft((d) => {
-      const next = { ...d };
-      if (!llm.some((a) => a.id === d.llm)) next.llm = llm[0]?.id ?? null;
-      if (!hearing.some((a) => a.id === d.hear)) next.hear = hearing[0]?.id ?? null;
-      if (!painters.some((a) => a.id === d.imageAccount)) next.imageAccount = painters[0]?.id ?? null;
-      return next.llm === d.llm && next.hear === d.hear && next.imageAccount === d.imageAccount ? d : next;
-    });
+    if (known !== null) setDraft((d) => settleListed(d, { llm: known.llm, hear: known.hearing, imageAccount: known.images }));
   }, [accounts, draft === null, setDraft]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  // The time left is worded again each second while a step runs.
-  useEffect(() => {
-    if (running === null) return;
-    const timer = setInterval(() => tick((n) => n + 1), 1000);
-    return () => clearInterval(timer);
-  }, [running]);
+  const close = closer(onOpenChange, job.stop, flush);
 
-  const close = (next: boolean) => {
-    if (!next) {
-      run.current?.abort();
-      void keeper.flush();
-    }
-    onOpenChange(next);
-  };
-
-  const known = accounts !== null && 'list' in accounts ? accounts.list : null;
-  const busy = running !== null;
   const empty = sequence === null || sequence.tracks.every((t) => t.clips.length === 0);
   const shape = draft === null ? '9:16' : storyShape(draft, { width: sequence?.width ?? 1080, height: sequence?.height ?? 1920, empty });
-  const priced = (account: string | null, usage: Usage): string => {
-    if (account === null) return '';
-    try {
-      return host.cost(account, 'llm', usage);
-    } catch {
-      return '';
-    }
-  };
-
-  /** Runs one step: its label and share on the progress line, its failure as the alert. */
-  const runStep = async (label: string, work: (signal: AbortSignal, share: (done: number | null, label?: string) => void) => Promise<void>, account?: string | null) => {
-    if (running !== null) return;
-    const controller = new AbortController();
-    run.current = controller;
-    setAlert(null);
-    setNotice(null);
-    setStatus(null);
-    const started = performance.now();
-    setRunning({ label, share: null, started });
-    try {
-      await work(controller.signal, (share, next) => setRunning((r) => (r === null ? r : { ...r, share, label: next ?? r.label })));
-    } catch (error) {
-      const words = failureWords(error, account);
-      if (!controller.signal.aborted && words !== STOPPED) setAlert(words);
-    } finally {
-      run.current = null;
-      setRunning(null);
-    }
-  };
+  const priced = (account: string | null, usage: Usage) => llmCost(host, account, usage);
 
   const apply = (change: Partial<StoryDraft>) => setDraft((d) => ({ ...d, ...change }));
 
-  if (draft === null) {
-    return (
-      <Dialog open={open} onOpenChange={close} title={STORY_TITLE} description={STORY_ABOUT} size="xl">
-        <p className="story-note">Reading the draft…</p>
-      </Dialog>
-    );
-  }
+  if (draft === null) return <DraftReading open={open} onOpenChange={close} title={STORY_TITLE} description={STORY_ABOUT} />;
 
   const look = storyLookByKey(draft.look);
   const painted = look !== null && isPaintedLook(look);
@@ -286,21 +163,9 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
     }, draft.imageAccount);
 
   const makeVoice = () =>
-    runStep(TAKE_STAGES.speaking, async (signal, share) => {
-      if (session === null) return;
-      const voice = draft.voice;
-      if (voice === null) throw new Error(NO_VOICE);
-      const hearing = known?.hearing.find((a) => a.id === draft.hear);
-      if (hearing === undefined) throw new Error(NO_HEARING);
-      const take =
-        voice.kind === 'media'
-          ? await hearRecording({ recognitionHost: recognition, project: session, script: draft.script, mediaId: voice.mediaId, hearing, signal })
-          : await makeTake({
-              studioHost: host, recognitionHost: recognition, project: session, script: draft.script, voice, localVoice, hearing: hearing.id,
-              fileName: STORY_VOICE_FILE, signal, onStage: (stage) => share(null, TAKE_STAGES[stage]), onProgress: (s) => share(s),
-            });
-      apply({ take });
-    }, draft.voice?.kind === 'account' ? draft.voice.account : draft.hear);
+    runStep(TAKE_STAGES.speaking, takeWork({
+      host, recognition, localVoice, session, draft, hearing: known?.hearing, fileName: STORY_VOICE_FILE, onTake: (take) => apply({ take }),
+    }), takeAccount(draft));
 
   const addToTimeline = () =>
     runStep('Downloading the footage…', async (signal, share) => {
@@ -324,19 +189,11 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
   };
 
   const startNew = () => {
-    setAlert(null);
-    setNotice(null);
-    setStatus(null);
-    setDraftState((d) => {
-      const next = newStory(d ?? defaultStoryDraft());
-      if (session !== null) kept = { session, draft: next };
-      return next;
-    });
-    void keeper.discard();
+    job.clear();
+    restart((d) => newStory(d ?? defaultStoryDraft()));
   };
 
   const scriptProblem = draft.script.trim() === '' ? null : checkScript(draft.script);
-  const left = running === null ? null : timeLeftText(timeLeft((performance.now() - running.started) / 1000, running.share));
 
   let body;
   switch (draft.step) {
@@ -348,11 +205,10 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
       break;
     case 'script':
       body = (
-        <div className="story-step">
-          <Field label="Script" hint={scriptHint(spokenSeconds(draft.script, 'en'), wordCount(draft.script))} error={scriptProblem}>
-            <TextArea rows={12} value={draft.script} disabled={busy} onChange={(e) => apply({ script: e.target.value, scenes: [], take: null })} />
-          </Field>
-          <div className="story-row">
+        <div className="studio-step">
+          <ScriptField label="Script" rows={12} hint={scriptHint(spokenSeconds(draft.script, 'en'), wordCount(draft.script))} error={scriptProblem} script={draft.script}
+            busy={busy} onScript={(script) => apply({ script, scenes: [], take: null })} />
+          <div className="studio-row">
             <Button variant="outline" disabled={busy || draft.llm === null || draft.script.trim() === ''}
               onClick={() => void runStep('Writing more…', async (signal) => apply(await moreStep(host, draft, signal)), draft.llm)}>
               Write more
@@ -366,12 +222,9 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
               Shorter
             </Button>
           </div>
-          <p className="story-note">{scriptCosts(priced(draft.llm, moreUsage(draft)), priced(draft.llm, shorterUsage(draft)), priced(draft.llm, draftScenesUsage(draft)))}</p>
+          <p className="studio-note">{scriptCosts(priced(draft.llm, moreUsage(draft)), priced(draft.llm, shorterUsage(draft)), priced(draft.llm, draftScenesUsage(draft)))}</p>
           {known !== null && known.stock.length === 0 && !painted ? (
-            <div className="story-connect">
-              <p>{NO_STOCK}</p>
-              <Button variant="outline" onClick={onConnect}>Connect accounts…</Button>
-            </div>
+            <ConnectAccounts missing={NO_STOCK} onConnect={onConnect} />
           ) : (
             <Button disabled={busy || draft.script.trim() === '' || scriptProblem !== null || draft.llm === null} onClick={() => void findScenes()}>
               Find the scenes
@@ -401,38 +254,16 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
         />
       );
       break;
-    case 'voice': {
-      const narration: Narration = { voice: draft.voice, hear: draft.hear ?? '', take: draft.take, script: draft.script };
+    case 'voice':
       body = (
-        <NarrationVoice
-          narration={narration}
-          update={(change) => setDraft((d) => {
-            const before: Narration = { voice: d.voice, hear: d.hear ?? '', take: d.take, script: d.script };
-            const after = change(before);
-            return after === before ? d : { ...d, voice: after.voice, hear: after.hear || null, take: after.take, script: after.script };
-          })}
-          busy={busy}
-          voiceAccounts={known?.voice ?? []}
-          hearingAccounts={known?.hearing ?? []}
-          media={media}
-          reader={session?.media ?? null}
-          onConnect={onConnect}
-          onMake={() => void makeVoice()}
-          onNext={() => apply({ step: 'add' })}
-          nextLabel="Captions and music"
-        />
+        <NarrationStep draft={draft} setDraft={setDraft} busy={busy} known={known} media={media} session={session} onConnect={onConnect}
+          onMake={() => void makeVoice()} onNext={() => apply({ step: 'add' })} nextLabel="Captions and music" />
       );
       break;
-    }
     case 'add':
       body = (
-        <div className="story-step">
-          <Switch label="Captions" checked={draft.captions.on} disabled={busy} onCheckedChange={(on) => apply({ captions: { ...draft.captions, on } })} />
-          {draft.captions.on && (
-            <div className="story-captions">
-              <CaptionStylePicker value={draft.captions.style} action="Use" onPick={(style) => apply({ captions: { ...draft.captions, style } })} />
-            </div>
-          )}
+        <div className="studio-step">
+          <CaptionsChoice captions={draft.captions} busy={busy} onChange={(captions) => apply({ captions })} />
           <Field label="Music" hint="One of your sounds, ducked under the voice.">
             <Select
               value={draft.musicId ?? ''}
@@ -441,53 +272,28 @@ export function StoryStudio({ open, onOpenChange, onConnect, connecting = false 
               options={[{ value: '', label: 'No music' }, ...media.filter((m) => m.kind === 'audio' && m.id !== draft.take?.mediaId).map((m) => ({ value: m.id, label: displayName(m.path) }))]}
             />
           </Field>
-          <div className="story-row">
+          <div className="studio-row">
             <Button disabled={busy || draft.scenes.length === 0 || draft.take === null} onClick={() => void addToTimeline()}>Add to timeline</Button>
             <Button variant="outline" disabled={busy || draft.scenes.length === 0} onClick={() => void saveTheCredits()}>Save the credits…</Button>
           </div>
-          {status !== null && (
-            <div className="story-added">
-              <p role="status">{status}</p>
-              <Button variant="outline" onClick={startNew}>Start a new story</Button>
-            </div>
-          )}
+          {status !== null && <Added said={status} again="Start a new story" onAgain={startNew} />}
         </div>
       );
       break;
   }
 
-  const footer = (
-    <>
-      {busy && (
-        <Button variant="secondary" onClick={() => run.current?.abort()}>
-          Stop
-        </Button>
-      )}
-      <Button variant="outline" onClick={() => close(false)}>
-        Close
-      </Button>
-    </>
-  );
-
   return (
-    <Dialog open={open} onOpenChange={close} title={STORY_TITLE} description={STORY_ABOUT} footer={footer} size="xl">
-      <div className="story-studio">
-        <nav className="story-steps" aria-label="Steps">
-          {STEPS.map((step, at) => (
-            <button key={step} type="button" className="story-step-button" aria-current={draft.step === step ? 'step' : undefined}
-              disabled={busy || !stepOpen(draft, step)} onClick={() => apply({ step })}>
-              {`${at + 1}. ${STEP_LABELS[step]}`}
-            </button>
-          ))}
-        </nav>
-        {accounts !== null && 'error' in accounts && <p className="story-alert" role="alert">{accounts.error}</p>}
-        <div className="story-body">{body}</div>
-        {running !== null && <Progress stage={running.label} percent={running.share === null ? null : running.share * 100} remaining={left ?? undefined} />}
-        {alert !== null && <p className="story-alert" role="alert">{alert}</p>}
-        {notice !== null && <p className="story-notice">{notice}</p>}
-        {status !== null && draft.step !== 'add' && <p className="story-status" role="status">{status}</p>}
-      </div>
-    </Dialog>
+    <StudioSteps title={STORY_TITLE} description={STORY_ABOUT} open={open} onOpenChange={close} job={job} steps={STEPS} step={draft.step}
+      stepLabel={(step) => STEP_LABELS[step]} stepOpen={(step) => stepOpen(draft, step)} onStep={(step) => apply({ step })}
+      accountsError={accounts !== null && 'error' in accounts ? accounts.error : null}
+      after={(
+        <>
+          {notice !== null && <p className="story-notice">{notice}</p>}
+          {status !== null && draft.step !== 'add' && <p className="story-status" role="status">{status}</p>}
+        </>
+      )}>
+      {body}
+    </StudioSteps>
   );
 }
 
@@ -517,67 +323,30 @@ function StartStep({ draft, busy, empty, shape, known, toneOpen, onTone, lookPan
   const text = topic ? draft.topic : draft.script;
   const ready = !busy && draft.llm !== null && text.trim() !== '';
   return (
-    <div className="story-step">
-      <div className="story-row" role="radiogroup" aria-label="Start">
-        <Chip selected={topic} disabled={busy} role="radio" aria-checked={topic} onClick={() => onChange({ from: 'topic' })}>From a topic</Chip>
-        <Chip selected={!topic} disabled={busy} role="radio" aria-checked={!topic} onClick={() => onChange({ from: 'script' })}>From my script</Chip>
-      </div>
+    <div className="studio-step">
+      <StartFrom topic={topic} busy={busy} onFrom={(from) => onChange({ from })} />
       {topic ? (
         <>
-          <Field label="Topic" hint="What the story is about, in a line or two.">
-            <TextArea rows={2} value={draft.topic} disabled={busy} onChange={(e) => onChange({ topic: e.target.value })} />
-          </Field>
-          <Field label="Length">
-            <Select value={String(draft.seconds)} disabled={busy} onValueChange={(v) => onChange({ seconds: Number(v) })}
-              options={LENGTHS.map((s) => ({ value: String(s), label: lengthLabel(s) }))} />
-          </Field>
-          <div className="story-row">
-            <span className="story-note">{toneLine(draft)}</span>
-            <Button variant="outline" size="sm" disabled={busy} onClick={() => onTone(!toneOpen)}>{toneOpen ? 'Done' : 'Change the tone'}</Button>
-          </div>
+          <TopicField hint="What the story is about, in a line or two." topic={draft.topic} busy={busy} onTopic={(topic) => onChange({ topic })} />
+          <LengthChoice lengths={LENGTHS} seconds={draft.seconds} busy={busy} onSeconds={(seconds) => onChange({ seconds })} />
+          <ChoiceLine line={toneLine(draft)} open={toneOpen} busy={busy} change="Change the tone" onOpen={onTone} />
           {toneOpen && (
-            <div className="story-row">
-              <Field label="Tone">
-                <Select value={draft.tone} disabled={busy} onValueChange={(tone) => onChange({ tone })} options={TONES.map((t) => ({ value: t, label: t }))} />
-              </Field>
-              <Field label="Audience" hint="Who it is for, in a few words.">
-                <Input value={draft.audience} disabled={busy} onChange={(e) => onChange({ audience: e.target.value })} />
-              </Field>
-            </div>
+            <ToneChoice tone={draft.tone} busy={busy} onTone={(tone) => onChange({ tone })}
+              audience={{ value: draft.audience, onChange: (audience) => onChange({ audience }) }} />
           )}
         </>
       ) : (
-        <Field label="Your script" hint="Read out as it is written: a scene is made for each part.">
-          <TextArea rows={8} value={draft.script} disabled={busy} onChange={(e) => onChange({ script: e.target.value, scenes: [], take: null })} />
-        </Field>
+        <ScriptField label="Your script" rows={8} hint="Read out as it is written: a scene is made for each part." script={draft.script} busy={busy}
+          onScript={(script) => onChange({ script, scenes: [], take: null })} />
       )}
       {empty ? (
-        <div className="story-shape" role="radiogroup" aria-label="Shape">
-          <span className="label">Shape</span>
-          <div className="story-row">
-            {SHAPES.map((s) => (
-              <Chip key={s} role="radio" aria-checked={draft.aspect === s} selected={draft.aspect === s} disabled={busy} onClick={() => onChange({ aspect: s })}>
-                {SHAPE_LABELS[s]}
-              </Chip>
-            ))}
-          </div>
-        </div>
+        <ShapeChoice shapes={SHAPES} labels={SHAPE_LABELS} chosen={draft.aspect} busy={busy} onChoose={(aspect) => onChange({ aspect })} />
       ) : (
-        <p className="story-note">{onSequence(shape as StoryDraft['aspect'])}</p>
+        <p className="studio-note">{onSequence(shape as StoryDraft['aspect'])}</p>
       )}
       {lookPanel}
-      {known !== null && known.llm.length === 0 ? (
-        <div className="story-connect">
-          <p>{NO_WRITER}</p>
-          <Button variant="outline" onClick={onConnect}>Connect accounts…</Button>
-        </div>
-      ) : (
-        known !== null && (
-          <Field label="Write with" hint={cost === '' ? undefined : startHint(cost)}>
-            <Select value={draft.llm} disabled={busy} onValueChange={(llm) => onChange({ llm })} options={known.llm.map((a) => ({ value: a.id, label: a.title }))} />
-          </Field>
-        )
-      )}
+      <WriterChoice accounts={known?.llm ?? null} missing={NO_WRITER} chosen={draft.llm} hint={cost === '' ? undefined : startHint(cost)} busy={busy}
+        onChoose={(llm) => onChange({ llm })} onConnect={onConnect} />
       <Button disabled={!ready} onClick={onWrite}>{topic ? 'Write the script' : 'Use my script'}</Button>
     </div>
   );
@@ -606,13 +375,13 @@ function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onSh
         <div className="story-look-swatch" style={{ background: gradientOf(look) }} />
         <div className="story-look-words">
           <p className="story-look-name">Look: {look?.name ?? 'Plain'}</p>
-          <p className="story-note">{look === null ? PLAIN_TAGLINE : `${look.tagline}${painted ? PAINTED_TAGLINE : ''}`}</p>
+          <p className="studio-note">{look === null ? PLAIN_TAGLINE : `${look.tagline}${painted ? PAINTED_TAGLINE : ''}`}</p>
         </div>
         <Button variant="outline" size="sm" disabled={busy} onClick={() => onOpen(!open)}>{open ? 'Keep this look' : 'Change the look'}</Button>
       </div>
       {open && (
         <>
-          <div className="story-row" role="tablist" aria-label="Shelves">
+          <div className="studio-row" role="tablist" aria-label="Shelves">
             {SHELVES.map((s) => (
               <Chip key={s.id} selected={shelf === s.id} role="tab" aria-selected={shelf === s.id} onClick={() => onShelf(s.id)}>{s.label}</Chip>
             ))}
@@ -622,7 +391,7 @@ function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onSh
               <button type="button" className="story-look-option" aria-pressed={look === null} disabled={busy} onClick={() => choose(null)}>
                 <span className="story-look-swatch" style={{ background: gradientOf(null) }} />
                 <span className="story-look-name">Plain</span>
-                <span className="story-note">Stock footage</span>
+                <span className="studio-note">Stock footage</span>
               </button>
             </li>
             {STORY_LOOKS.filter((l) => l.categories.includes(shelf)).map((l) => (
@@ -630,7 +399,7 @@ function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onSh
                 <button type="button" className="story-look-option" aria-pressed={look?.key === l.key} disabled={busy} onClick={() => choose(l)}>
                   <span className="story-look-swatch" style={{ background: gradientOf(l) }} />
                   <span className="story-look-name">{l.name}</span>
-                  <span className="story-note">{`${isPaintedLook(l) ? 'Painted' : 'Stock footage'} · best for ${l.best_for.slice(0, 2).join(', ')}`}</span>
+                  <span className="studio-note">{`${isPaintedLook(l) ? 'Painted' : 'Stock footage'} · best for ${l.best_for.slice(0, 2).join(', ')}`}</span>
                 </button>
               </li>
             ))}
@@ -638,7 +407,7 @@ function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onSh
         </>
       )}
       {look !== null && (
-        <div className="story-row">
+        <div className="studio-row">
           <Field label="Pacing">
             <Select<Pacing> value={draft.pacing} disabled={busy} onValueChange={(pacing) => onChange({ pacing })} options={PACINGS.map((p) => ({ value: p, label: PACING_LABELS[p] }))} />
           </Field>
@@ -646,10 +415,7 @@ function LookPanel({ draft, look, open, busy, shelf, imageAccounts, onOpen, onSh
         </div>
       )}
       {painted && imageAccounts !== null && (imageAccounts.length === 0 ? (
-        <div className="story-connect">
-          <p>{NO_IMAGE_ACCOUNT}</p>
-          <Button variant="outline" onClick={onConnect}>Connect accounts…</Button>
-        </div>
+        <ConnectAccounts missing={NO_IMAGE_ACCOUNT} onConnect={onConnect} />
       ) : (
         <Field label="Paint with">
           <Select value={draft.imageAccount} disabled={busy} onValueChange={(imageAccount) => onChange({ imageAccount })} options={imageAccounts.map((a) => ({ value: a.id, label: a.title }))} />
@@ -678,7 +444,7 @@ function ScenesStep({ draft, painted, busy, known, media, imageCost, onConnect, 
   const { toDo, painted: done } = paintCounts(draft.scenes);
   const account = known?.images.find((a) => a.id === draft.imageAccount) ?? null;
   return (
-    <div className="story-step">
+    <div className="studio-step">
       <ol className="story-scenes">
         {draft.scenes.map((scene) => (
           <li key={scene.sceneIndex} className="story-scene">
@@ -688,22 +454,19 @@ function ScenesStep({ draft, painted, busy, known, media, imageCost, onConnect, 
         ))}
       </ol>
       {painted && known !== null && account === null && (
-        <div className="story-connect">
-          <p>{NO_IMAGE_ACCOUNT}</p>
-          <Button variant="outline" onClick={onConnect}>Connect accounts…</Button>
-        </div>
+        <ConnectAccounts missing={NO_IMAGE_ACCOUNT} onConnect={onConnect} />
       )}
       {painted && account !== null && (toDo > 0 ? (
-        <div className="story-row">
-          <p className="story-note">{toPaint(toDo, account.title, imageCost(toDo))}</p>
+        <div className="studio-row">
+          <p className="studio-note">{toPaint(toDo, account.title, imageCost(toDo))}</p>
           <Button disabled={busy} onClick={onPaint}>{paintLabel(toDo, done)}</Button>
         </div>
       ) : (
-        <p className="story-note">{ALL_PAINTED}</p>
+        <p className="studio-note">{ALL_PAINTED}</p>
       ))}
-      <div className="story-row">
+      <div className="studio-row">
         <Button variant={painted && toDo > 0 ? 'outline' : 'primary'} disabled={busy} onClick={onNext}>Choose the voice</Button>
-        {painted && toDo > 0 && done > 0 && <span className="story-note">{SOME_PAINTED}</span>}
+        {painted && toDo > 0 && done > 0 && <span className="studio-note">{SOME_PAINTED}</span>}
       </div>
     </div>
   );
@@ -721,9 +484,9 @@ function PaintedScene({ scene, media }: { scene: StoryScene; media: ScenesProps[
         </ul>
       )}
       {rest.map((prompt, at) => (
-        <p key={at} className="story-note">To paint: {prompt}</p>
+        <p key={at} className="studio-note">To paint: {prompt}</p>
       ))}
-      {scene.pictures.length === 0 && rest.length === 0 && <p className="story-note">{NO_OWN_PICTURE}</p>}
+      {scene.pictures.length === 0 && rest.length === 0 && <p className="studio-note">{NO_OWN_PICTURE}</p>}
     </>
   );
 }
@@ -735,7 +498,7 @@ function StockScene({ scene, busy, media, onScene, onSearch }: { scene: StorySce
   return (
     <>
       {scene.candidates.length === 0 ? (
-        <p className="story-note">{NOTHING_FOUND}</p>
+        <p className="studio-note">{NOTHING_FOUND}</p>
       ) : (
         <ul className="story-candidates">
           {scene.candidates.map((clip, at) => {
@@ -746,14 +509,14 @@ function StockScene({ scene, busy, media, onScene, onSearch }: { scene: StorySce
                 <button type="button" className="story-candidate" aria-pressed={pressed} aria-label={candidateLabel(clip, library)} disabled={busy}
                   onClick={() => onScene({ ...scene, chosen: { candidate: at } })}>
                   <StockThumb address={clip.thumbUrl} />
-                  <span className="story-note">{candidateCaption(clip, library)}</span>
+                  <span className="studio-note">{candidateCaption(clip, library)}</span>
                 </button>
               </li>
             );
           })}
         </ul>
       )}
-      <div className="story-row">
+      <div className="studio-row">
         <Field label="Search for">
           <Input value={term} disabled={busy} onChange={(e) => setTerm(e.target.value)} />
         </Field>
@@ -800,23 +563,7 @@ function StockThumb({ address }: { address: string }) {
 function MediaThumb({ id, media }: { id: string; media: ScenesProps['media'] }) {
   const session = useProject((s) => s);
   const item = media.find((m) => m.id === id);
-  const [url, setUrl] = useState<string | null>(null);
-  useEffect(() => {
-    if (session === null || item === undefined) return;
-    let live = true;
-    let made: string | null = null;
-    session.thumbnailUrl(item).then(
-      (address) => {
-        if (live) setUrl((made = address));
-        else if (address !== null) URL.revokeObjectURL(address);
-      },
-      () => {},
-    );
-    return () => {
-      live = false;
-      if (made !== null) URL.revokeObjectURL(made);
-    };
-  }, [session, item]);
+  const url = useThumbnailUrl(session, item);
   return url === null ? <span className="story-thumb" /> : <img className="story-thumb" src={url} alt={item ? displayName(item.path) : ''} />;
 }
 
