@@ -144,7 +144,7 @@ export class GeneratorNode implements Node {
   readonly kind = 'generator' as const;
   readonly display = new Container();
   private readonly sprite = new Sprite();
-  protected readonly drawer = new GeneratorDrawer();
+  private readonly drawer = new GeneratorDrawer();
   private source: CanvasSource | null = null;
   private texture: Texture | null = null;
 
