@@ -69,8 +69,35 @@ describe('stickman scenes', () => {
     assert.notEqual(street[0].hash, street[1].hash);
   });
 
+  test('a caption becomes a title card that fades in, with the figures\' heads kept under it', async () => {
+    const tall = (caption) => scenePayload({ caption, camera: 'static', props: [], characters: [{ id: 'hero', action: 'idle', start: 0, end: 6, x: 0.5, y: 0.95, scale: 0.98 }] });
+    const inRows = (caption, frames, inkRows) => draw({ tracks: [[sceneClip(caption || 'untitled', tall(caption))]], frames, pictures: true, ink: PAPER, inkRows });
+    const [start, middle] = await inRows('THE BIG DAY', [0, 90], [0.09, 0.17]);
+    await writeFile(path.join(shots, 'stickman-title-90.png'), Buffer.from(middle.picture, 'base64'));
+    assert.deepEqual([start.problems, middle.problems], [[], []]);
+    assert.ok(start.ink < 20, `the title is faded out at the scene's first frame (${start.ink} pixels)`);
+    assert.ok(middle.ink > 600, `the title's letters are drawn (${middle.ink} pixels)`);
+    // The rows just above the card's bottom (0.189 of the height at 640 × 360), below its letters.
+    const [titled] = await inRows('THE BIG DAY', [90], [0.178, 0.189]);
+    const [bare] = await inRows('', [90], [0.178, 0.189]);
+    assert.equal(titled.ink, 0, 'under a title the head stays below the card');
+    assert.ok(bare.ink > 8, `without a title the head rises into those rows (${bare.ink} pixels)`);
+  });
+
+  test('a fast move leaves fading copies of the moving limbs behind them, a still figure none', async () => {
+    const times = Array.from({ length: 24 }, (_, i) => i / 12);
+    const trails = (characters) => page.evaluate(({ payload, times }) => globalThis.__stickmanScene.trailPixels(payload, times), { payload: scenePayload({ camera: 'static', props: [], characters }), times });
+    const kick = await trails([{ id: 'hero', action: 'kick', start: 0, end: 6, x: 0.5 }]);
+    const most = kick.reduce((a, b) => (b.changed > a.changed ? b : a));
+    await writeFile(path.join(shots, `stickman-trail-${most.t.toFixed(2)}.png`), Buffer.from(most.picture, 'base64'));
+    assert.ok(most.smeared > 0 && most.changed > 40, `a trail of ${most.changed} pixels at ${most.t} s`);
+    for (const frame of kick) assert.equal(frame.changed > 0, frame.smeared > 0, `pixels change at ${frame.t} s exactly when the figure is smeared`);
+    const seated = await trails([{ id: 'hero', action: 'sit', situation: 'seated', start: 0, end: 6, x: 0.5 }]);
+    assert.deepEqual(seated.map((f) => f.changed), times.map(() => 0));
+  });
+
   test('the same payload and time give the same pixels in a fresh page and after other scenes were drawn', async () => {
-    const payload = scenePayload({ background: 'street', camera: 'shake' });
+    const payload = scenePayload({ background: 'street', camera: 'shake', caption: 'THE BIG DAY' });
     const once = await draw({ tracks: [[sceneClip('a', payload)]], frames: [66] });
     const others = await draw({ tracks: [[sceneClip('b', scenePayload({ camera: 'pull_out' }, { figure_style: 'ink' }))], [sceneClip('c', payload)]], frames: [10, 66, 170] });
     assert.deepEqual(others.map((f) => f.problems), [[], [], []]);
@@ -128,7 +155,7 @@ describe('stickman scenes in the export and the preview', () => {
   });
 
   test('the exported MP4 shows the scene as the compositor draws it, and the preview shows the clip', async () => {
-    const payload = scenePayload({ background: 'street' });
+    const payload = scenePayload({ background: 'street', caption: 'THE BIG DAY' });
     const root = await page.evaluate(async (payload) => {
       const { editor } = globalThis.__export;
       const { newGeneratorClip } = globalThis.__stickmanScene;
@@ -186,6 +213,15 @@ describe('stickman scenes in the export and the preview', () => {
       if (reference[i] + reference[i + 1] + reference[i + 2] < 300) inked++;
     }
     assert.ok(inked > 2000, `${inked} dark pixels in the compositor's frame`);
+    // The title card's letters in the file, between the title line and the figures' ceiling.
+    let titled = 0;
+    for (let y = Math.round(0.09 * height); y < Math.round(0.17 * height); y++) {
+      for (let x = 0; x < width; x++) {
+        const i = (y * width + x) * 3;
+        if (raw[i] + raw[i + 1] + raw[i + 2] < 300) titled++;
+      }
+    }
+    assert.ok(titled > 300, `${titled} pixels of the title card in the exported frame`);
     assert.ok(differing < raw.length / 3 / 100, `${differing} pixels of the export differ from the compositor's frame`);
 
     // The saved project opened in the editor: its preview draws the clip.
@@ -208,5 +244,18 @@ describe('stickman scenes in the export and the preview', () => {
     await settled();
     await waitFor(async () => (await inkShown()) > 500, { timeout: 30000, what: 'figures at the end' });
     await page.screenshot({ path: path.join(shots, 'stickman-preview-end.png') });
+  });
+
+  test('a title in another script waits for its script face, so the first frame drawn already shows it', async () => {
+    await page.evaluate(await sceneScript);
+    const payload = scenePayload({ caption: 'बड़ा दिन', props: [], characters: [{ id: 'hero', action: 'idle', start: 0, end: 6, x: 0.5, scale: 0.5 }] });
+    assert.equal(await page.evaluate(() => document.fonts.check('400 16px "Durira Devanagari"', 'ब')), false, 'the script face is not in yet');
+    const drawOnce = () => page.evaluate((p) => globalThis.__stickmanScene.drawFrames({ tracks: [[{ kind: 'generator', id: 'hindi', start: 0, duration: 180, scene: { studio: 'stickman', payload: p } }]], frames: [60], pictures: true, ink: [244, 240, 206], inkRows: [0.09, 0.17] }), payload);
+    const [first] = await drawOnce();
+    const [again] = await drawOnce();
+    await writeFile(path.join(shots, 'stickman-title-hindi.png'), Buffer.from(first.picture, 'base64'));
+    assert.deepEqual(first.problems, []);
+    assert.ok(first.ink > 300, `the title's letters are drawn (${first.ink} pixels)`);
+    assert.equal(first.hash, again.hash);
   });
 });

@@ -55,3 +55,65 @@ export class CanvasPool {
     return this.spares.length;
   }
 }
+
+/**
+ * Makes a canvas paint what it was asked to now. A canvas records its drawing and paints it later;
+ * until then it holds a snapshot of every canvas it drew from, and drawing into one of those again
+ * first copies all of its pixels. Settling the canvas that drew from a pooled one before that one is
+ * given back keeps the copy away.
+ */
+export function settle(context: PoolContext): void {
+  context.getImageData(0, 0, 1, 1);
+}
+
+/**
+ * Scratch canvases that live only while one drawing is painted: all one size, grown in steps to the
+ * largest asked, kept apart from the pool's spares (at most as many). Every drawing then finds one of
+ * the exact size, and kept tiles of other sizes never make a pool resize it (resizing reallocates the
+ * pixels, which costs more than painting a figure). A drawing uses the top-left part it asked for:
+ * only that part is cleared, and the context's state is put back when the canvas is given back.
+ */
+export class ScratchCanvases {
+  private readonly spares: Lent[] = [];
+  private side: [number, number] = [0, 0];
+
+  constructor(private readonly step = 256) {}
+
+  take(width: number, height: number): Lent {
+    const w = Math.max(1, Math.ceil(width));
+    const h = Math.max(1, Math.ceil(height));
+    const up = (n: number) => Math.ceil(n / this.step) * this.step;
+    if (w > this.side[0] || h > this.side[1]) {
+      this.side = [Math.max(this.side[0], up(w)), Math.max(this.side[1], up(h))];
+      this.empty(false);
+    }
+    let lent = this.spares.pop();
+    if (lent === undefined) {
+      const canvas = makeCanvas(this.side[0], this.side[1]);
+      const context = canvas.getContext('2d') as PoolContext | null;
+      if (context === null) throw new Error(NO_POOL_CANVAS);
+      lent = { canvas, context };
+    }
+    lent.context.save();
+    lent.context.clearRect(0, 0, w, h);
+    return lent;
+  }
+
+  give(lent: Lent): void {
+    if (this.spares.some((s) => s.canvas === lent.canvas)) return;
+    lent.context.restore();
+    if (this.spares.length < POOL_SPARES && lent.canvas.width === this.side[0] && lent.canvas.height === this.side[1]) this.spares.push(lent);
+    else shrink(lent.canvas);
+  }
+
+  /** Shrinks and drops every spare. */
+  empty(forget = true): void {
+    for (const { canvas } of this.spares) shrink(canvas);
+    this.spares.length = 0;
+    if (forget) this.side = [0, 0];
+  }
+
+  get spareCount(): number {
+    return this.spares.length;
+  }
+}

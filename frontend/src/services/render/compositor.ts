@@ -518,7 +518,7 @@ export class Compositor {
 
   /** The loaded Stickman assets; a failed load is said once per compositor. */
   private stickman(waits: Set<Promise<void>>): StickmanLoaded | null {
-    return stickmanReady(this.options.stickman ?? stickmanAssets(), waits, (text) => this.report(text));
+    return stickmanReady(this.options.stickman ?? stickmanAssets(), waits, (text) => this.report(text), (font, text) => this.fontReady(font, text, waits));
   }
 
   private fontReady(font: string, text: string, waits: Set<Promise<void>>): boolean {

@@ -10,6 +10,7 @@ import { CanvasPool, NO_POOL_CANVAS, type PoolCanvas, type PoolContext } from '.
 import { makeCanvas } from './drawContext';
 import type { FontService } from '../fonts/registerFonts';
 import { type StickmanAssets, type StickmanLoaded, stickmanLoadProblem } from '../studio/stickman/assets';
+import { withReadiness } from '../studio/stickman/titles';
 import { STICKMAN_UNREADABLE, StickmanScenePlayer, type StickmanReading, readStickmanScene, stickmanDrawProblem } from '../studio/stickman/scenePlayer';
 import { openBoard, type Board } from '../studio/whiteboard/board';
 import { canvasLetteringKit } from '../studio/whiteboard/letteringKit';
@@ -165,11 +166,15 @@ export class FontGate {
   }
 }
 
-/** The loaded Stickman assets, or null: a running load joins the waits, a failed one is reported. */
-export function stickmanReady(assets: StickmanAssets, waits: Set<Promise<void>>, report: (text: string) => void): StickmanLoaded | null {
+/**
+ * The loaded Stickman assets, or null: a running load joins the waits, a failed one is reported. Their title
+ * fonts answer readiness through `fontReady`.
+ */
+export function stickmanReady(assets: StickmanAssets, waits: Set<Promise<void>>, report: (text: string) => void, fontReady: (font: string, text: string) => boolean): StickmanLoaded | null {
   const pending = new Set<Promise<unknown>>();
   const loaded = assets.ready(pending);
   for (const loading of pending) waits.add(loading.then(() => {}, () => {}));
   if (loaded === null && assets.error !== null) report(stickmanLoadProblem(assets.error));
-  return loaded;
+  if (loaded === null || loaded.titles === null) return loaded;
+  return { ...loaded, titles: withReadiness(loaded.titles, fontReady) };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildPack } from '../../../../scripts/stickmanPack.mjs';
 import { JOINTS } from './catalogue';
-import { type FigureInput, type PixelPose, boneWobble, drawFigure, figureLook, figureTileBounds, headRoomFactor, headShare, projectPose } from './figure';
+import { type FigureInput, type PixelPose, boneWobble, drawFigure, figureLook, figureSmear, figureTileBounds, headRoomFactor, headShare, projectPose } from './figure';
 import { PALETTES, styleNamed } from './looks';
 import { MOTION_MANIFEST, MotionPack } from './motionPack';
 import { readNpz } from './npz';
@@ -136,7 +136,17 @@ describe('drawFigure', () => {
   it('outlines a figure in its knockout colour, except a style with a halo, whose casing is the halo', () => {
     const knockout = [12, 200, 34];
     const classic = drawFigure(posed(), input({ knockout }));
-    expect(classic.filter((op) => op.target === 'layer' && sameColour(colourOf(op), knockout)).length).toBeGreaterThan(18);
+    // every bone drawn has its outline: one stroke 2.6 strokes wide with round ends; the head and both hands grown by 0.8 of a stroke
+    const c = 0.0125 * 1.25 * 300;
+    const outline = classic.filter((op) => op.target === 'layer' && sameColour(colourOf(op), knockout));
+    const bones = outline.find((op) => op.kind === 'segments');
+    expect(bones?.kind === 'segments' && bones.width).toBe(Math.round(2.6 * c));
+    const drawn = classic.filter((op) => op.kind === 'line' && op.ends === 'round' && op.target !== 'layer').map((op) => op.kind === 'line' && JSON.stringify(op.points));
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(bones?.kind === 'segments' && bones.segments.map((segment) => JSON.stringify(segment)).sort()).toEqual(drawn.sort());
+    const r = headShare(2.5) * 300;
+    const discs = outline.filter((op) => op.kind === 'ellipse').map((op) => op.kind === 'ellipse' && (op.box[2] - op.box[0]) / 2);
+    expect(discs).toEqual(expect.arrayContaining([expect.closeTo(r + 0.8 * c, 6), expect.closeTo(0.2625 * r + 0.8 * c, 6)]));
     const neonStyle = style('neon');
     const neon = drawFigure(posed(1, neonStyle.head_scale), input({ style: neonStyle, knockout }));
     expect(neon.some((op) => sameColour(colourOf(op), knockout))).toBe(false);
@@ -151,6 +161,23 @@ describe('drawFigure', () => {
     const smear = Array.from({ length: 18 }, () => [share * 300, 0] as const);
     const ops = drawFigure(posed(), input({ smear }));
     expect(ops.some((op) => op.kind === 'line' && op.colour.length === 4 && op.colour[3] === 86)).toBe(trail);
+  });
+
+  it.each([
+    // Only the right hand moves: the forearm's mean is half the hand's move.
+    ['a hand moving 0.1 of the height in a frame', 30, 1, true],
+    ['the same move kept at 0.4 while blending to idle', 30, 0.4, false],
+    ['a hand moving 0.08 of the height', 24, 1, false],
+  ])('%s smears the figure: %s', (_name, move, keep, trails) => {
+    const now = posed();
+    const before = now.map((p, i): [number, number, number] => (i === J('r_hand') ? [p[0] - move, p[1], p[2]] : [...p]));
+    const smear = figureSmear(now, before, keep, style('classic'), 300);
+    expect(smear !== null).toBe(trails);
+    if (smear !== null) {
+      expect(smear[J('r_hand')]).toEqual([move * keep, 0]);
+      expect(smear[J('head')]).toEqual([0, 0]);
+      expect(drawFigure(now, input({ smear })).some((op) => op.kind === 'line' && op.colour.length === 4 && op.colour[3] === 86)).toBe(true);
+    }
   });
 
   it('keeps a hand-drawn bone\'s bow within one 12° step and changes it across one', () => {

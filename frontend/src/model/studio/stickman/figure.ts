@@ -252,7 +252,13 @@ const SPINE = BONES.slice(0, 3);
 const TORSO_COUNT = 7; // spine, pelvis and shoulders open the bone list
 
 /** The bones a style draws, with whether each is a torso bone. */
-function figureBones(style: FigureStyle): { a: number; b: number; torso: boolean }[] {
+interface Bone {
+  a: number;
+  b: number;
+  torso: boolean;
+}
+
+function figureBones(style: FigureStyle): Bone[] {
   const pick = (a: JointName, b: JointName) => BONES.findIndex(([i, j]) => i === J(a) && j === J(b));
   const order = [
     ...SPINE.map((_, i) => i), pick('hips', 'l_hip'), pick('hips', 'r_hip'), pick('chest', 'l_shoulder'), pick('chest', 'r_shoulder'),
@@ -269,10 +275,14 @@ function line(points: Point[], colour: Colour, width: number, target: Target, jo
   return { kind: 'line', points, colour, width: px(width), joint, target };
 }
 
+/** A straight stroke with a dot of its width at each end: one stroke with round ends. */
 function dottedLine(a: Point, b: Point, colour: Colour, width: number, target: Target): Operation[] {
-  const w = px(width);
-  return [line([a, b], colour, width, target), disc(a[0], a[1], w / 2, colour, target), disc(b[0], b[1], w / 2, colour, target)];
+  return [{ kind: 'line', points: [a, b], colour, width: px(width), joint: 'mitre', ends: 'round', target }];
 }
+
+/** Every bone dotted at both ends in one colour and width on the base layer, painted as one stroke. */
+const allBones = (bones: readonly Bone[], at: (j: number) => Point, colour: Colour, width: number): Operation =>
+  ({ kind: 'segments', segments: bones.map((bone) => [at(bone.a), at(bone.b)] as const), colour, width: px(width), target: 'layer' });
 
 /** The wobble of a hand-drawn bone: −1..0.999 from its joints and its direction in 12° steps. */
 export function boneWobble(i: number, j: number, dx: number, dy: number): number {
@@ -539,7 +549,7 @@ export function drawFigure(pose: PixelPose, input: FigureInput): Operation[] {
 
   if (input.knockout && !style.halo) {
     const k = input.knockout;
-    for (const bone of bones) ops.push(...dottedLine(at(bone.a), at(bone.b), k, 2.6 * c, 'layer'));
+    ops.push(allBones(bones, at, k, 2.6 * c));
     ops.push(disc(hx, hy, r + 0.8 * c, k, 'layer'));
     for (const hand of hands) ops.push(disc(hand.centre[0], hand.centre[1], 0.2625 * r + 0.8 * c, k, 'layer'));
     for (const foot of feet) ops.push(polygon(foot, k, 'layer', k, 0.85 * 2.6 * c));
@@ -550,7 +560,7 @@ export function drawFigure(pose: PixelPose, input: FigureInput): Operation[] {
   }
   if (style.halo) {
     const w = c * style.halo_scale;
-    for (const bone of bones) ops.push(...dottedLine(at(bone.a), at(bone.b), style.halo, w, 'layer'));
+    ops.push(allBones(bones, at, style.halo, w));
     ops.push(disc(hx, hy, r + (w - c) / 2, style.halo, 'layer'));
   }
 
@@ -635,11 +645,24 @@ function feetShapes(pose: PixelPose, r: number): Point[][] {
   });
 }
 
+/** The least mean motion of a bone's two joints, as a share of the figure's height, that leaves a trail. */
+export const TRAIL_LEAST = 0.045;
+
+/**
+ * Per-joint motion in pixels over one frame step, from where the joints were one step earlier, scaled by
+ * `keep`; null when no bone the style draws would leave a trail, so still figures keep their tight tiles.
+ */
+export function figureSmear(now: PixelPose, before: PixelPose, keep: number, style: FigureStyle, height: number): [number, number][] | null {
+  const smear = now.map(([x, y], i): [number, number] => [(x - before[i][0]) * keep, (y - before[i][1]) * keep]);
+  const trails = figureBones(style).some(({ a, b }) => Math.hypot(smear[a][0] + smear[b][0], smear[a][1] + smear[b][1]) / 2 >= TRAIL_LEAST * height);
+  return trails ? smear : null;
+}
+
 function trail(a: Point, b: Point, sa: readonly [number, number], sb: readonly [number, number], H: number, c: number, ink: Colour, target: Target): Operation[] {
   let mx = (sa[0] + sb[0]) / 2;
   let my = (sa[1] + sb[1]) / 2;
   const size = Math.hypot(mx, my);
-  if (size < 0.045 * H) return [];
+  if (size < TRAIL_LEAST * H) return [];
   if (size > 0.5 * H) [mx, my] = [(mx * 0.5 * H) / size, (my * 0.5 * H) / size];
   const ops: Operation[] = [];
   for (const [back, alpha] of [[0.35, 86], [0.7, 52], [1.05, 26]]) {

@@ -144,3 +144,17 @@ describe('beats and timing', () => {
     expect(moved.starts).toContain(93);
   });
 });
+
+describe('figure placement under a title', () => {
+  it('keeps the head below the title card and limits the height to the room under it', () => {
+    const layout = frameLayout(1920, 1080, { captions: false, position: 'bottom' });
+    const frame = { width: 1920, height: 1080, layout, headScale: 1, budget: 1, titleBottom: 0.2 };
+    const tall = beat({ y: 0.95, scale: 0.98 });
+    const free = placeFigure(tall, { ...frame, titleBottom: 0 });
+    const under = placeFigure(tall, frame);
+    const top = (p: { feet: number; height: number }) => p.feet - p.height * (1 - 0.065);
+    expect(top(free)).toBeLessThan(0.2);
+    expect(under.height).toBeCloseTo(layout.floor - 0.2, 9);
+    expect(top(under) - 0.065 * under.height).toBeGreaterThanOrEqual(0.2 - 1e-9);
+  });
+});

@@ -16,7 +16,8 @@ interface Targeted {
 
 export type Operation = Targeted &
   (
-    | { kind: 'line'; points: Point[]; colour: Colour; width: number; joint: 'curve' | 'mitre' }
+    | { kind: 'line'; points: Point[]; colour: Colour; width: number; joint: 'curve' | 'mitre'; ends?: 'round' }
+    | { kind: 'segments'; segments: (readonly [Point, Point])[]; colour: Colour; width: number }
     | { kind: 'polygon'; points: Point[]; fill: Colour | null; outline: Colour | null; width: number }
     | { kind: 'ellipse'; box: Box; fill: Colour | null; outline: Colour | null; width: number }
     | { kind: 'rectangle'; box: Box; fill: Colour | null; outline: Colour | null; width: number }
@@ -64,4 +65,73 @@ export function ellipsePoints(cx: number, cy: number, rx: number, ry: number, n:
     points.push([cx + u * cos - v * sin, cy + u * sin + v * cos]);
   }
   return points;
+}
+
+/** The canvas's default limit on how far a mitred corner reaches, in half widths. */
+const MITRE_LIMIT = 10;
+
+/**
+ * A whole-pixel box that holds everything an operation paints, one pixel wider for smoothing: null for
+ * one that fills the canvas (gradient, fill), undefined for one that paints nothing.
+ */
+export function operationBox(op: Operation): Box | null | undefined {
+  if (op.kind === 'composite') return undefined;
+  if (op.kind === 'gradient' || op.kind === 'fill') return null;
+  let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+  let grow = 0;
+  if (op.kind === 'segments') {
+    for (const [x, y] of op.segments.flat()) [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+    grow = op.width / 2;
+  } else if (op.kind === 'line' || op.kind === 'polygon') {
+    for (const [x, y] of op.points) [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+    const stroked = op.kind === 'line' || (op.outline !== null && op.width > 0);
+    const mitred = op.kind === 'polygon' ? op.points.length > 2 : op.joint === 'mitre' && op.points.length > 2;
+    if (stroked) grow = (op.width / 2) * (mitred ? MITRE_LIMIT : 1);
+  } else {
+    [x0, y0, x1, y1] = op.box;
+    if (op.kind === 'rectangle') [x1, y1] = [x1 + 1, y1 + 1];
+  }
+  if (!(x1 >= x0 && y1 >= y0)) return undefined;
+  return [Math.floor(x0 - grow) - 1, Math.floor(y0 - grow) - 1, Math.ceil(x1 + grow) + 1, Math.ceil(y1 + grow) + 1];
+}
+
+/** The boxes of each target's operations, joined (null when one of them fills the canvas). */
+export function operationBounds(operations: readonly Operation[]): Map<Target, Box | null> {
+  const boxes = new Map<Target, Box | null>();
+  for (const op of operations) {
+    const box = operationBox(op);
+    if (box === undefined || op.kind === 'composite') continue;
+    const target = op.target ?? 'layer';
+    const known = boxes.get(target);
+    if (known === null) continue;
+    boxes.set(target, box === null || known === undefined ? box : [Math.min(known[0], box[0]), Math.min(known[1], box[1]), Math.max(known[2], box[2]), Math.max(known[3], box[3])]);
+  }
+  return boxes;
+}
+
+/**
+ * Disjoint boxes that cover every given box inside `clip`: the clip cut into rows `row` high and, in
+ * each row, the spans of the boxes reaching into it, joined where less than a row apart; their edges
+ * fall on multiples of `snap` (the clip's own edges should already).
+ */
+export function coverRows(boxes: readonly Box[], clip: Box, row: number, snap = 1): Box[] {
+  const down = (v: number) => Math.floor(v / snap) * snap;
+  const up = (v: number) => Math.ceil(v / snap) * snap;
+  const out: Box[] = [];
+  for (let y = clip[1]; y < clip[3]; y += row) {
+    const y1 = Math.min(clip[3], y + row);
+    const spans = boxes
+      .filter((b) => b[1] < y1 && b[3] > y)
+      .map((b) => [Math.max(clip[0], down(b[0])), Math.min(clip[2], up(b[2]))])
+      .filter(([a, b]) => b > a)
+      .sort((p, q) => p[0] - q[0]);
+    const joined: number[][] = [];
+    for (const span of spans) {
+      const last = joined.at(-1);
+      if (last !== undefined && span[0] <= last[1] + row) last[1] = Math.max(last[1], span[1]);
+      else joined.push([...span]);
+    }
+    for (const [x0, x1] of joined) out.push([x0, y, x1, y1]);
+  }
+  return out;
 }

@@ -46,7 +46,7 @@ export class RunGenerators {
     const waits = new Set<Promise<void>>();
     const context = {
       fontReady: (font: string, text: string) => this.fonts.ready(font, text, waits),
-      stickman: () => stickmanReady(this.assets, waits, (text) => this.report(text)),
+      stickman: () => stickmanReady(this.assets, waits, (text) => this.report(text), (font, text) => this.fonts.ready(font, text, waits)),
       problem: (text: string) => this.report(text),
     };
     const shapes = new Map<string, SoftPicture>();

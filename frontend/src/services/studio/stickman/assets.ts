@@ -4,6 +4,7 @@ import { IconProps } from '../../../model/studio/stickman/iconProps';
 import { MOTION_MANIFEST, MotionPack } from '../../../model/studio/stickman/motionPack';
 import { readNpz } from '../../../model/studio/stickman/npz';
 import { readGzipJson } from '../tablerAsset';
+import { type StickmanTitles, loadTitleFonts } from './titles';
 
 export const PACK_PATH = '/assets/stickman/pack.npz';
 export const ICON_PROPS_PATH = '/assets/stickman/icon_props.json.gz';
@@ -11,13 +12,15 @@ export const ICON_PROPS_PATH = '/assets/stickman/icon_props.json.gz';
 export interface StickmanLoaded {
   pack: MotionPack;
   icons: IconProps;
-  titles: null;
+  /** The title cards' fonts; null when they could not be loaded, and scenes then draw no title card. */
+  titles: StickmanTitles | null;
 }
 
 /** What the editor says, once per compositor, when the pack could not be loaded. */
 export const stickmanLoadProblem = (error: string): string => `The Stickman Studio's motion files could not be loaded: ${error}`;
 
 export type FetchBytes = (path: string) => Promise<Uint8Array>;
+export type LoadTitles = () => Promise<StickmanTitles | null>;
 
 async function fetchAsset(path: string): Promise<Uint8Array> {
   const response = await fetch(path);
@@ -25,13 +28,17 @@ async function fetchAsset(path: string): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-/** Reads both files into a pack and its icons; every failure is an error, nothing is half-loaded. */
-export async function loadStickmanAssets(fetchBytes: FetchBytes = fetchAsset): Promise<StickmanLoaded> {
+/**
+ * Reads both files into a pack and its icons, with the title fonts beside them; every failure of the
+ * files is an error, nothing is half-loaded. Title fonts that do not load only leave out title cards.
+ */
+export async function loadStickmanAssets(fetchBytes: FetchBytes = fetchAsset, loadTitles: LoadTitles = loadTitleFonts): Promise<StickmanLoaded> {
+  const fonts = loadTitles().catch(() => null);
   const [packBytes, iconBytes] = await Promise.all([fetchBytes(PACK_PATH), fetchBytes(ICON_PROPS_PATH)]);
   const pack = new MotionPack(MOTION_MANIFEST, readNpz(packBytes));
   const icons = new IconProps();
   icons.fill(await readGzipJson(iconBytes));
-  return { pack, icons, titles: null };
+  return { pack, icons, titles: await fonts };
 }
 
 export class StickmanAssets {
@@ -39,10 +46,10 @@ export class StickmanAssets {
   private loaded: StickmanLoaded | null = null;
   error: string | null = null;
 
-  constructor(private readonly fetchBytes: FetchBytes = fetchAsset) {}
+  constructor(private readonly fetchBytes: FetchBytes = fetchAsset, private readonly loadTitles: LoadTitles = loadTitleFonts) {}
 
   private start(): Promise<StickmanLoaded> {
-    this.loading ??= loadStickmanAssets(this.fetchBytes).then(
+    this.loading ??= loadStickmanAssets(this.fetchBytes, this.loadTitles).then(
       (result) => (this.loaded = result),
       (error: unknown) => {
         this.error = error instanceof Error ? error.message : String(error);

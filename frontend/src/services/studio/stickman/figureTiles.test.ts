@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { CanvasPool, type PoolCanvas } from '../../render/canvasPool';
 import { TILE_LIMIT, TILE_PIXELS } from '../../../model/studio/stickman/tileCache';
-import { figureTileCache } from './figureTile';
+import { type FigureTile, figureTileCache, inkedPart } from './figureTile';
 
-const canvas = (width: number, height: number) => ({ width, height }) as unknown as PoolCanvas;
+/** A tile of that size whose inked part is a tenth of it: the cache counts the tile's size. */
+const canvas = (width: number, height: number): FigureTile =>
+  ({ canvas: { width: width / 10, height: height / 10 } as unknown as PoolCanvas, x: 0, y: 0, w: width / 10, h: height / 10, width, height });
 
 describe('the scene player\'s figure tiles', () => {
   it.each([
@@ -34,5 +36,18 @@ describe('the scene player\'s figure tiles', () => {
     expect([cache.size, cache.pixelCount]).toEqual([2, 500]);
     cache.clear();
     expect([cache.size, cache.pixelCount, pool.spareCount]).toEqual([0, 0, 3]);
+  });
+});
+
+describe('the inked part of a doubled tile', () => {
+  it.each([
+    ['one box inside, widened to even pixels', [[3, 5, 9, 10]], [2, 4, 10, 10]],
+    ['boxes joined', [[3, 5, 9, 10], [20, 1, 21, 2]], [2, 0, 22, 10]],
+    ['cut at the tile', [[-7, -3, 500, 900]], [0, 0, 40, 60]],
+    ['a list that fills the canvas', [null], [0, 0, 40, 60]],
+    ['nothing inside', [[50, 70, 60, 80]], null],
+    ['nothing at all', [], null],
+  ] as const)('%s', (_name, boxes, part) => {
+    expect(inkedPart(boxes, 20, 30)).toEqual(part);
   });
 });

@@ -1,11 +1,15 @@
 // Paints drawing operation lists into a 2D canvas: figure lists with their layers and erasing
 // colours, backdrop lists opaque.
-import type { Colour, Operation, Point, Target } from '../../../model/studio/stickman/operations';
+import { type Box, type Colour, type Operation, type Point, type Target, operationBounds } from '../../../model/studio/stickman/operations';
 import type { Lent, PoolContext } from '../../render/canvasPool';
 
 export interface PaintOptions {
   /** Backdrop lists paint every colour opaque; figure lists erase under alpha below 255. */
   opaque?: boolean;
+  /** The lists' boxes by target, when the caller has them already. */
+  bounds?: Map<Target, Box | null>;
+  /** Disjoint boxes inside a layer's box that hold all it paints: only they are composited. */
+  pieces?: Map<Target, Box[]>;
 }
 
 const css = (c: Colour, alpha?: number) => `rgba(${c[0]},${c[1]},${c[2]},${(alpha ?? (c.length > 3 ? c[3] : 255)) / 255})`;
@@ -40,9 +44,22 @@ function withColour(ctx: PoolContext, colour: Colour, opaque: boolean, draw: (st
 function paintOne(ctx: PoolContext, op: Operation, opaque: boolean): void {
   const { width: w, height: h } = ctx.canvas;
   switch (op.kind) {
+    case 'segments':
+      ctx.lineWidth = op.width;
+      ctx.lineCap = 'round';
+      withColour(ctx, op.colour, opaque, (s) => {
+        ctx.strokeStyle = s;
+        ctx.beginPath();
+        for (const [[ax, ay], [bx, by]] of op.segments) {
+          ctx.moveTo(ax, ay);
+          ctx.lineTo(bx, by);
+        }
+        ctx.stroke();
+      });
+      return;
     case 'line':
       ctx.lineWidth = op.width;
-      ctx.lineCap = 'butt';
+      ctx.lineCap = op.ends ?? 'butt';
       ctx.lineJoin = op.joint === 'curve' ? 'round' : 'miter';
       withColour(ctx, op.colour, opaque, (s) => {
         ctx.strokeStyle = s;
@@ -129,34 +146,39 @@ function paintOne(ctx: PoolContext, op: Operation, opaque: boolean): void {
 
 /**
  * Paints a list in order. An operation aimed at a layer other than the base goes to a layer canvas
- * made by `makeLayer` on first use; `composite` draws that layer over the base. Returns the layers
- * made, for the caller to give back.
+ * made by `makeLayer` on first use, only as large as that layer's box (in the base's coordinates);
+ * `composite` draws that layer over the base. Returns the layers made, for the caller to give back.
  */
-export function paintOperations(context: PoolContext, operations: readonly Operation[], makeLayer: (() => Lent) | null = null, options: PaintOptions = {}): Lent[] {
+export function paintOperations(context: PoolContext, operations: readonly Operation[], makeLayer: ((w: number, h: number) => Lent) | null = null, options: PaintOptions = {}): Lent[] {
   const opaque = options.opaque ?? false;
-  const layers = new Map<Target, Lent>();
+  const bounds = makeLayer === null ? null : options.bounds ?? operationBounds(operations);
+  const layers = new Map<Target, { lent: Lent; box: Box }>();
   const layerFor = (target: Target | undefined): PoolContext => {
     if (target === undefined || target === 'layer' || makeLayer === null) return context;
     let layer = layers.get(target);
     if (!layer) {
-      layer = makeLayer();
+      const box = bounds?.get(target) ?? [0, 0, context.canvas.width, context.canvas.height];
+      const lent = makeLayer(box[2] - box[0], box[3] - box[1]);
+      // whole-pixel offsets, so the layer is painted exactly as it would be on a canvas of the base's size
+      lent.context.translate(-box[0], -box[1]);
+      layer = { lent, box };
       layers.set(target, layer);
     }
-    return layer.context;
+    return layer.lent.context;
   };
   context.save();
   for (const op of operations) {
     if (op.kind === 'composite') {
       const layer = layers.get(op.target);
       if (layer) {
+        const [x0, y0] = layer.box;
         context.globalCompositeOperation = 'source-over';
-        context.drawImage(layer.canvas, 0, 0);
+        for (const [a, b, c, d] of options.pieces?.get(op.target) ?? [layer.box]) context.drawImage(layer.lent.canvas, a - x0, b - y0, c - a, d - b, a, b, c - a, d - b);
       }
       continue;
     }
     paintOne(layerFor(op.target), op, opaque);
   }
   context.restore();
-  for (const layer of layers.values()) layer.context.globalCompositeOperation = 'source-over';
-  return [...layers.values()];
+  return [...layers.values()].map(({ lent }) => lent);
 }

@@ -3,7 +3,7 @@
 import { pyRound } from '../../../model/py';
 import type { IconDrawing } from '../../../model/studio/stickman/iconProps';
 import type { Rgb } from '../../../model/studio/stickman/looks';
-import type { CanvasPool, PoolCanvas, PoolContext } from '../../render/canvasPool';
+import { type CanvasPool, type PoolCanvas, type PoolContext, type ScratchCanvases, settle } from '../../render/canvasPool';
 
 export interface PropLook {
   base: readonly [number, number];
@@ -26,6 +26,7 @@ export const propFill = (colour: Rgb, paper: Rgb): Rgb => colour.map((c, i) => p
 const isClosed = (s: readonly [number, number][]) =>
   s.length >= 4 && Math.abs(s[0][0] - s[s.length - 1][0]) <= 0.001 && Math.abs(s[0][1] - s[s.length - 1][1]) <= 0.001;
 
+/** A painted prop; its top left lies (left, top) from the whole pixel its base point falls in. */
 interface PropTile {
   canvas: PoolCanvas;
   left: number;
@@ -37,10 +38,13 @@ interface PropTile {
 /** The most prop tiles a scene keeps; past it they all go back to the pool. */
 export const PROP_TILES = 48;
 
-/** Painted props kept by everything that changes their look, so still props are painted once. */
+/**
+ * Painted props kept by everything that changes their look, so still props are painted once and a
+ * prop that only moves is set down again; the doubled canvases they are painted on are `scratch`.
+ */
 export class PropTiles {
   private readonly tiles = new Map<string, PropTile>();
-  constructor(private readonly pool: CanvasPool) {}
+  constructor(private readonly pool: CanvasPool, readonly scratch: ScratchCanvases | null = null) {}
 
   get(key: string): PropTile | undefined {
     return this.tiles.get(key);
@@ -57,8 +61,11 @@ export class PropTiles {
   }
 }
 
-const lookKey = (drawing: IconDrawing, look: PropLook) =>
-  [look.base[0].toFixed(2), look.base[1].toFixed(2), look.height.toFixed(3), look.colour, look.strokePx ?? '', look.mirror ?? false, look.fill ?? '', look.knockout ?? '', look.strokeScale ?? 1].join('|');
+/** Base points are taken to a quarter pixel, so that a prop moved by whole pixels keeps its tile. */
+const QUARTER = 4;
+
+const lookKey = (look: PropLook, fx: number, fy: number) =>
+  [fx, fy, look.height.toFixed(3), look.colour, look.strokePx ?? '', look.mirror ?? false, look.fill ?? '', look.knockout ?? '', look.strokeScale ?? 1].join('|');
 
 /** Paints a drawing, through the tiles when given; nothing for a prop under half a pixel high or almost transparent. */
 export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, pool: CanvasPool, tiles: PropTiles | null = null, name = ''): void {
@@ -66,21 +73,24 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   const opacity = Math.min(1, Math.max(0, look.opacity ?? 1));
   const alpha = pyRound(255 * opacity);
   if (h < 0.5 || alpha <= 2) return;
-  const key = tiles === null ? '' : `${name}|${lookKey(drawing, look)}`;
+  const [qx, qy] = [Math.round(look.base[0] * QUARTER) / QUARTER, Math.round(look.base[1] * QUARTER) / QUARTER];
+  const [ix, iy] = [Math.floor(qx), Math.floor(qy)];
+  const key = tiles === null ? '' : `${name}|${lookKey(look, qx - ix, qy - iy)}`;
   const kept = tiles?.get(key);
   if (kept !== undefined) {
-    blit(g, kept, alpha);
+    blit(g, kept, ix, iy, alpha);
     return;
   }
   const a = h * drawing.aspect;
   const s = Math.max(1, (look.strokePx ?? 0.02 * h) * drawing.weight * (look.strokeScale ?? 1));
   const u = 2 * s + 2;
-  const [bx, by] = look.base;
+  const [bx, by] = [qx - ix, qy - iy];
   const left = Math.floor(bx - 0.8 * a - u);
   const top = Math.floor(by - 1.15 * h - u);
   const w = Math.ceil(bx + 0.8 * a + u) - left;
   const th = Math.ceil(by + 0.25 * h + u) - top;
-  const tile = pool.take(2 * w, 2 * th);
+  const scratch = tiles?.scratch ?? null;
+  const tile = scratch ? scratch.take(2 * w, 2 * th) : pool.take(2 * w, 2 * th);
   const t = tile.context;
   const side = look.mirror ? -1 : 1;
   const X = (x: number) => 2 * (bx + side * x * a - left);
@@ -132,21 +142,24 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   each('strokes', false, true);
   each('circles', false, true);
   each('ellipses', false, true);
-  // Reduced once to its size, so that a kept tile is set down without resampling.
+  // Reduced once to its size, so that a kept tile is set down without resampling: an exact halving,
+  // where bilinear smoothing averages each 2 × 2 block.
   const reduced = pool.take(w, th);
   reduced.context.imageSmoothingEnabled = true;
-  reduced.context.imageSmoothingQuality = 'high';
-  reduced.context.drawImage(tile.canvas, 0, 0, w, th);
-  pool.give(tile.canvas);
+  reduced.context.imageSmoothingQuality = 'low';
+  reduced.context.drawImage(tile.canvas, 0, 0, 2 * w, 2 * th, 0, 0, w, th);
+  settle(reduced.context);
+  if (scratch) scratch.give(tile);
+  else pool.give(tile.canvas);
   const painted = { canvas: reduced.canvas, left, top, w, h: th };
-  blit(g, painted, alpha);
+  blit(g, painted, ix, iy, alpha);
   if (tiles !== null) tiles.keep(key, painted);
   else pool.give(reduced.canvas);
 }
 
-function blit(g: PoolContext, tile: PropTile, alpha: number): void {
+function blit(g: PoolContext, tile: PropTile, x: number, y: number, alpha: number): void {
   g.save();
   g.globalAlpha = alpha / 255;
-  g.drawImage(tile.canvas, tile.left, tile.top);
+  g.drawImage(tile.canvas, 0, 0, tile.w, tile.h, x + tile.left, y + tile.top, tile.w, tile.h);
   g.restore();
 }

@@ -5,6 +5,7 @@ import { readNpz } from '../../../model/studio/stickman/npz';
 import { IconProps } from '../../../model/studio/stickman/iconProps';
 import { CanvasPool } from '../../render/canvasPool';
 import { BAD_TIME, LET_GO, StickmanScenePlayer, readStickmanScene } from './scenePlayer';
+import type { StickmanTitles } from './titles';
 
 const pack = new MotionPack(MOTION_MANIFEST, readNpz(new Uint8Array(buildPack())));
 // Icons only stand in for props outside the drawn vocabulary; these scenes use none.
@@ -16,10 +17,20 @@ const payload = (scene: Record<string, unknown>, fields: Record<string, unknown>
   scene: { duration_seconds: 6, background: 'street', camera: 'static', narration: '', ...scene }, ...fields,
 });
 
-function player(value: unknown): StickmanScenePlayer {
+function player(value: unknown, titles: StickmanTitles | null = null, canvases: CanvasPool = new CanvasPool()): StickmanScenePlayer {
   const reading = readStickmanScene(value, pack);
   if (reading === null) throw new Error('unreadable');
-  return new StickmanScenePlayer(reading.scene, { ...reading, pack, icons, canvases: new CanvasPool(), titles: null });
+  return new StickmanScenePlayer(reading.scene, { ...reading, pack, icons, canvases, titles });
+}
+
+/** A pool of canvases whose contexts draw nothing and measure every character half the size wide. */
+function silentPool(): CanvasPool {
+  const context = new Proxy({ font: '10px x' } as Record<string | symbol, unknown>, {
+    get: (target, name) => (name === 'measureText' ? (text: string) => ({ width: text.length * 0.5 * Number.parseFloat(String(target.font).replace(/^\d+ /, '')) })
+      : name in target ? target[name] : () => {}),
+    set: (target, name, value) => ((target[name] = value), true),
+  });
+  return { take: (width: number, height: number) => ({ canvas: { width, height }, context }), give: () => {} } as unknown as CanvasPool;
 }
 
 // Head, neck, chest and shoulders: the arms follow the gestures the staging adds.
@@ -84,6 +95,32 @@ describe('StickmanScenePlayer', () => {
     const plan = player(payload({ characters })).planAt(1);
     expect(plan.figures.length).toBe(4);
     for (const f of plan.figures) expect(f.x).toBeGreaterThanOrEqual(0);
+  });
+
+  it('smears a fast move, keeps the smear in the tile key, and leaves a still figure without one', () => {
+    const times = Array.from({ length: 40 }, (_, i) => i / 20);
+    const kick = player(payload({ characters: [{ id: 'hero', action: 'kick', start: 0, end: 6 }] }));
+    const smeared = times.map((t) => kick.planAt(t).figures[0]).filter((f) => f.smear !== null);
+    expect(smeared.length).toBeGreaterThan(0);
+    for (const f of smeared) expect(f.key.endsWith(f.smear!.map(([x, y]) => `${x.toFixed(1)},${y.toFixed(1)}`).join(';'))).toBe(true);
+    const seated = player(payload({ characters: [{ id: 'hero', action: 'sit', situation: 'seated', start: 0, end: 6 }] }));
+    for (const t of times) expect(seated.planAt(t).figures[0].smear).toBeNull();
+  });
+
+  it('stages the title card once its faces are in: the plain ceiling before, the card and a shorter figure under it after', () => {
+    let facesIn = false;
+    const titles: StickmanTitles = { family: 'Anton', weight: 400, font: (px) => `400 ${px}px "Anton"`, ready: () => facesIn };
+    const value = payload({ caption: 'THE BIG DAY', characters: [{ id: 'hero', action: 'idle', start: 0, end: 6, y: 0.95, scale: 0.98 }] });
+    const untitled = player(value).planAt(3);
+    const scene = player(value, titles, silentPool());
+    const waiting = scene.planAt(3);
+    expect(waiting.titleAlpha).toBe(0);
+    expect(waiting.figures[0].height).toBe(untitled.figures[0].height);
+    facesIn = true;
+    const titled = scene.planAt(3);
+    expect(titled.titleAlpha).toBe(1);
+    expect(titled.figures[0].height).toBeLessThan(untitled.figures[0].height);
+    expect(player(value, titles, silentPool()).planAt(3)).toEqual(titled);
   });
 
   it('refuses a time that is not a number and any use after release', () => {

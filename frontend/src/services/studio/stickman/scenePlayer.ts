@@ -9,14 +9,14 @@ import { type ReadPayload, type Scene, readPayload } from '../../../model/studio
 import type { MotionClip, MotionPack } from '../../../model/studio/stickman/motionPack';
 import {
   type Camera, type FrameSetting, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
-  groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera,
+  groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera, titleAlpha,
 } from '../../../model/studio/stickman/frame';
 import {
   applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
 } from '../../../model/studio/stickman/posing';
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
-import { CHILD_HEIGHT, figureLook, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
-import { type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
+import { CHILD_HEIGHT, figureLook, figureSmear, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
+import { FigureCanvases, type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
 import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
 import { type Pixels, faceFillFor, figurePaper, localPaper, placeInSlot, placeProp, propColour } from '../../../model/studio/stickman/props';
 import { propDrawing } from '../../../model/studio/stickman/propDrawings';
@@ -26,6 +26,7 @@ import { paintBackdropCanvas } from './backdrop';
 import { PropTiles, drawProp, propFill } from './propTile';
 import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
 import { layCrowd } from '../../../model/studio/stickman/crowds';
+import { type StickmanTitles, type TitleSprite, titleSprite } from './titles';
 
 export const LET_GO = 'a stickman scene let go of is not drawn again';
 export const BAD_TIME = 'a stickman scene is drawn at a time that is not a number';
@@ -57,7 +58,8 @@ export interface PlayerSetting {
   cast: Map<string, Rgb>;
   layout: ReadPayload['layout'];
   canvases: CanvasPool;
-  titles: null;
+  /** The title cards' fonts; without them no title card is drawn. */
+  titles: StickmanTitles | null;
   fps: number;
 }
 
@@ -73,6 +75,8 @@ export interface FigurePlan {
   turn: number;
   /** Whether open limbs are off: a hand-made clip shown without a gesture. */
   closed: boolean;
+  /** Per-joint motion in pixels over one frame step, or null when the figure leaves no trail. */
+  smear: [number, number][] | null;
   key: string;
 }
 
@@ -82,6 +86,8 @@ export interface FramePlan {
   scroll: number;
   figures: FigurePlan[];
   impact: number;
+  /** The title card's alpha; 0 when the scene has none. */
+  titleAlpha: number;
   t: number;
 }
 
@@ -96,35 +102,63 @@ const css = (c: Rgb, alpha = 1) => `rgba(${c[0]},${c[1]},${c[2]},${alpha})`;
 export class StickmanScenePlayer {
   private readonly layout: Layout;
   private readonly tiles: FigureTiles;
+  private readonly figureCanvases: FigureCanvases;
   private readonly propTiles: PropTiles;
   private backdrop: Lent | null = null;
+  private title: TitleSprite | null = null;
+  /** Whether the title's faces were still loading when the scene was staged: it is staged again once they are in. */
+  private titleWaiting = false;
+  /** The highest a head or mark may reach, as a share of the height: below the title card when there is one. */
+  private ceiling = CEILING;
   private released = false;
   private readonly lowestHead = new Map<string, string>();
   private readonly means = new Map<string, Float32Array>();
   private readonly motions = new Map<string, number[]>();
 
-  private readonly frame: FrameSetting;
-  private readonly plan: ScenePlan;
+  private frame!: FrameSetting;
+  private plan!: ScenePlan;
   /** Per character: the backdrop behind its first beat, its figure's knockout, and its face fill. */
   private readonly papers = new Map<string, { knockout: Rgb; faceFill: Rgb }>();
   /** Foreground props with their paper, taken once from the finished backdrop. */
   private foreground: { prop: Prop; drawing: IconDrawing; paper: Rgb }[] = [];
 
   constructor(readonly scene: Scene, private readonly setting: PlayerSetting) {
-    const { width, height, style } = setting;
+    const { width, height } = setting;
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
-    this.propTiles = new PropTiles(setting.canvases);
+    this.figureCanvases = new FigureCanvases(setting.canvases);
+    this.propTiles = new PropTiles(setting.canvases, this.figureCanvases.scratch);
+    this.stage();
+  }
+
+  /**
+   * The title card and what hangs on its bottom: the ceiling, the figures' placement and the backdrop's plan.
+   * Staged again, once, when the title's faces finish loading, with everything drawn from the old plan let go.
+   */
+  private stage(): void {
+    const { scene, setting } = this;
+    const { width, height, style, titles } = setting;
+    this.dropStaging();
+    this.titleWaiting = titles !== null && scene.caption.trim() !== '' && !this.titleFacesIn();
+    this.title = titles === null || this.titleWaiting ? null
+      : titleSprite(scene.caption, titles, setting.palette, { width, height, titleLine: this.layout.titleLine }, setting.canvases);
+    const titleBottom = this.title?.layout.bottom ?? null;
+    this.ceiling = Math.max(CEILING, titleBottom ?? 0);
     const budget = ZOOM_BUDGET[scene.camera] ?? 1;
-    this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: 0 };
+    this.frame = { width, height, layout: this.layout, headScale: style.head_scale, budget, titleBottom: titleBottom ?? 0 };
     this.plan = planBackdrop(scene, setting.palette, width, height, {
-      style, titleBottom: null, layout: this.layout, zoomBudget: budget, drawing: (name) => this.drawing(name), travels: (action) => setting.pack.travels(action),
+      style, titleBottom, layout: this.layout, zoomBudget: budget, drawing: (name) => this.drawing(name), travels: (action) => setting.pack.travels(action),
       placeFigure: (beat) => {
         const p = placeFigure(beat, this.frame);
         return [p.x, p.feet, p.height];
       },
       spacedAt: (t) => this.spaced(t).map(({ place }) => [place.x, place.height]),
     });
+  }
+
+  private titleFacesIn(): boolean {
+    const { titles } = this.setting;
+    return titles === null || titles.ready(titles.font(64, this.scene.caption), this.scene.caption);
   }
 
   /** A prop's drawing: by name among the drawings, else the icon its name stands for. */
@@ -164,6 +198,7 @@ export class StickmanScenePlayer {
   planAt(seconds: number): FramePlan {
     if (this.released) throw new Error(LET_GO);
     if (!Number.isFinite(seconds)) throw new RangeError(BAD_TIME);
+    if (this.titleWaiting && this.titleFacesIn()) this.stage();
     const { scene, setting } = this;
     const { width, height, fps, style } = setting;
     const t = Math.min(Math.max(0, seconds), Math.max(0, scene.duration_seconds - 1e-6));
@@ -191,11 +226,15 @@ export class StickmanScenePlayer {
       const colour = setting.cast.get(beat.character_id) ?? style.color;
       const px = Math.round(x * width * 2) / 2;
       const py = Math.round((feet * height - lift) * 2) / 2;
+      const facing = beat.facing === 'left' ? -1 : 1;
+      const projection = { ground: [px, py] as [number, number], height: h, facing, headScale: style.head_scale, turn: posed.turn, openLimbs: !posed.closed } as const;
+      const smear = posed.idle >= 1 ? null : figureSmear(projectPose(posed.moved, projection), projectPose(posed.earlier, projection), 1 - posed.idle, style, h);
       const key = [posed.clip, posed.time.toFixed(4), px, py, h.toFixed(2), beat.facing, beat.expression, beat.gesture, posed.gestureShare.toFixed(3),
-        colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3)].join('|');
-      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, key });
+        colour.join(','), beat.character_id, posed.breath.toFixed(4), posed.sitShare.toFixed(3), beat.look, blink, posed.idle.toFixed(3), posed.turn.toFixed(2), posed.sway.toFixed(3),
+        smear === null ? '' : smear.map(([dx, dy]) => `${dx.toFixed(1)},${dy.toFixed(1)}`).join(';')].join('|');
+      figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, smear, key });
     }
-    return { camera, variant, scroll, figures, impact, t };
+    return { camera, variant, scroll, figures, impact, titleAlpha: this.title === null ? 0 : titleAlpha(t, scene.duration_seconds), t };
   }
 
   draw(g: PoolContext, seconds: number): FramePlan {
@@ -211,6 +250,11 @@ export class StickmanScenePlayer {
       g.fillStyle = css(palette.caption, flash);
       g.fillRect(0, 0, width, height);
     }
+    if (this.title !== null && plan.titleAlpha > 0) {
+      const { x, y, w, h } = this.title.layout;
+      g.globalAlpha = plan.titleAlpha;
+      g.drawImage(this.title.lent.canvas, 0, 0, w, h, x, y, w, h);
+    }
     g.restore();
     return plan;
   }
@@ -225,7 +269,7 @@ export class StickmanScenePlayer {
     const look = figureLook(beat.character_id, beat.look);
     const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
     const headRadius = headShare(style.head_scale) * figure.height;
-    const over = CEILING * height - (pose[0][1] - headRadius * headRoomFactor(look));
+    const over = this.ceiling * height - (pose[0][1] - headRadius * headRoomFactor(look));
     if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
     const paper = this.papers.get(beat.character_id);
     const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
@@ -250,7 +294,7 @@ export class StickmanScenePlayer {
     drawPlaced(true);
     const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
       knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
-    drawFigureTile(g, pose, input, null, canvases, this.tiles, figure.key);
+    drawFigureTile(g, pose, input, figure.smear, this.figureCanvases, this.tiles, figure.key);
     drawPlaced(false);
     this.drawMarks(g, figure, pose[0], headRadius, t);
   }
@@ -259,7 +303,7 @@ export class StickmanScenePlayer {
   private drawMarks(g: PoolContext, figure: FigurePlan, head: readonly number[], R: number, t: number): void {
     const { beat } = figure;
     const d = beat.facing === 'left' ? -1 : 1;
-    const ceiling = CEILING * this.setting.height;
+    const ceiling = this.ceiling * this.setting.height;
     for (const name of beat.marks) {
       for (const piece of markPieces(name, t - beat.start, beat.end - beat.start, d)) {
         const drawing = piece.drawing === 'heart' ? propDrawing('heart') : MARK_DRAWINGS[piece.drawing];
@@ -314,9 +358,19 @@ export class StickmanScenePlayer {
   release(): void {
     if (this.released) return;
     this.released = true;
+    this.dropStaging();
+  }
+
+  /** Gives back what was drawn from the staging: tiles, the backdrop, the title sprite and what was read off the backdrop. */
+  private dropStaging(): void {
     this.clearTiles();
+    this.figureCanvases.scratch.empty();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
+    if (this.title !== null) this.setting.canvases.give(this.title.lent.canvas);
+    this.title = null;
+    this.foreground = [];
+    this.papers.clear();
   }
 
   /** A figure's pose at the held time with what changes its drawing, from its beat's clip and the beats around it. */
@@ -373,7 +427,7 @@ export class StickmanScenePlayer {
       const q = Math.max(0, p);
       turn = from + (ownTurn - from) * q * q * (3 - 2 * q);
     }
-    return { pose, clip: clipId, time, closed: clip.keyed && beat.gesture === '', impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
+    return { pose, moved: now.pose, earlier: before, clip: clipId, time, closed: clip.keyed && beat.gesture === '', impact: impactOf(deceleration), travel: now.travel, breath, sitShare, idle, turn, sway, gestureShare: Math.min(1, Math.max(0, p)) };
   }
 
   /** The same character's beat that ended last at or before this one's start. */
@@ -463,7 +517,7 @@ export class StickmanScenePlayer {
 
   /** The crowds, back rank first, posed once from their clips without hair, accessories or knockout. */
   private paintCrowds(g: PoolContext): void {
-    const { width, height, palette, pack, style, canvases } = this.setting;
+    const { width, height, palette, pack, style } = this.setting;
     const frame = { width, height, floor: this.layout.floor, figureScale: this.layout.figureScale, has: (a: string) => pack.vocabulary.has(a), bands: this.plan.coreBands };
     const [ox, oy] = this.plan.offset;
     const bare = { hair: 'none', accessory: 'none', build: 'adult' } as const;
@@ -477,7 +531,7 @@ export class StickmanScenePlayer {
         const pixels = projectPose(pose, { ground: [ox + f.x * width, oy + f.feet * height], height: h, facing, headScale: style.head_scale, turn: pack.turn(f.action) ?? 26 });
         const own = palette.characters.length ? palette.characters[i % palette.characters.length] : palette.figure;
         const input = { style, colour: mix(palette.sky_bottom, own, 0.52 + 0.48 * f.nearness), facing, height: h, look: bare, expression: f.expression, faceInk: palette.sky_bottom, faceFill: palette.sky_bottom } as const;
-        drawFigureTile(g, pixels, input, null, canvases);
+        drawFigureTile(g, pixels, input, null, this.figureCanvases);
       });
     });
   }
@@ -492,11 +546,13 @@ export class StickmanScenePlayer {
     const sh = Math.min(bh, (y1 - y0) * height);
     let sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
     let sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
-    // Unzoomed, the backdrop is copied from whole pixels rather than resampled.
-    if (camera.zoom === 1) [sx, sy] = [Math.round(sx), Math.round(sy)];
-    g.imageSmoothingEnabled = true;
-    g.imageSmoothingQuality = 'high';
-    g.drawImage(this.backdrop.canvas, sx, sy, sw, sh, 0, 0, width, height);
+    // Unzoomed, the backdrop is copied from whole pixels rather than resampled; zoomed, it is resampled
+    // bilinearly: the camera scales it by less than a fifth, and a cubic filter costs three times as much.
+    const still = camera.zoom === 1;
+    if (still) [sx, sy] = [Math.round(sx), Math.round(sy)];
+    g.imageSmoothingEnabled = !still;
+    g.imageSmoothingQuality = 'low';
+    g.drawImage(this.backdrop.canvas, sx, sy, still ? width : sw, still ? height : sh, 0, 0, width, height);
   }
 
   private drawGroundMarks(g: PoolContext, plan: FramePlan): void {
