@@ -92,25 +92,27 @@ try {
       const { host, engine, project, resolveCompounds } = globalThis.__export;
       const target = await host.choose(name);
       const t0 = performance.now();
-      await engine.run({
+      const outcome = await engine.run({
         sequence: resolveCompounds(sequence, [sequence]), presetId: 'whatsapp', loudness: 'mixed', target, host,
         context: { media: project.media, lookup: (id) => media.find((m) => m.id === id), isPlaying: () => false }, signal: new AbortController().signal,
         onStage: () => {}, onProgress: () => {},
       });
       const took = performance.now() - t0;
       await host.forget(target.id);
-      return took;
+      return { took, drawnBy: outcome.drawnBy };
     }, { sequence, media, name });
     const frames = Number(JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-count_frames', '-show_streams', path.join(out, `${name}.mp4`)], { encoding: 'utf8' })).streams[0].nb_read_frames);
     if (frames !== SECONDS * 30) throw new Error(`${name}.mp4 has ${frames} frames`);
-    return ms;
+    drawn[name.split('-')[0]] = `${ms.drawnBy.processorFrames} frames on the processor, ${ms.drawnBy.deviceFrames} by the device`;
+    return ms.took;
   };
   const ours = [];
   const reference = [];
+  const drawn = {};
   for (let run = 0; run < RUNS; run++) {
     reference.push(await exportOnce(mediaOnly, `media-${run}`));
     ours.push(await exportOnce(stickman, `stickman-${run}`));
-    console.log(`run ${run + 1}: media-only ${(reference.at(-1) / 1000).toFixed(1)} s, stickman ${(ours.at(-1) / 1000).toFixed(1)} s, load ${load()}`);
+    console.log(`run ${run + 1}: media-only ${(reference.at(-1) / 1000).toFixed(1)} s (${drawn.media}), stickman ${(ours.at(-1) / 1000).toFixed(1)} s (${drawn.stickman}), load ${load()}`);
   }
   const ratio = median(ours) / median(reference);
   console.log(`export of ${SECONDS} s at 1080 × 1920 (WhatsApp preset): stickman median ${(median(ours) / 1000).toFixed(1)} s, media-only median ${(median(reference) / 1000).toFixed(1)} s, ratio ${ratio.toFixed(2)} (target at most 1.3); load ${load()}`);

@@ -1,8 +1,33 @@
 // Builds page modules from the page's own sources into one script that a test evaluates in the
 // running program's page, so that tests can drive stores the screens do not reach yet.
+import { existsSync, readdirSync } from 'node:fs';
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { binary } from './durira.mjs';
 
 const frontend = fileURLToPath(new URL('../../frontend/', import.meta.url));
+
+// The page's font files by the addresses the running program serves them at (its built page beside the
+// binary), so that faces a test's modules register load as the page's own do: a library build would put
+// them in data addresses, which the page's security policy refuses to fonts, in workers too.
+function servedFonts() {
+  const dist = binary ? path.join(path.dirname(binary), '..', 'page-dist', 'assets') : null;
+  const files = dist !== null && existsSync(dist) ? readdirSync(dist).filter((f) => f.endsWith('.woff2')) : [];
+  const PREFIX = '\0served-font:';
+  return {
+    name: 'served-fonts',
+    enforce: 'pre',
+    resolveId(source) {
+      if (!source.endsWith('.woff2?url')) return null;
+      const name = path.basename(source.slice(0, -'?url'.length), '.woff2');
+      const file = files.find((f) => f.length === name.length + 15 && f.startsWith(`${name}-`));
+      return file === undefined ? null : `${PREFIX}${file}`;
+    },
+    load(id) {
+      return id.startsWith(PREFIX) ? `export default ${JSON.stringify(`/assets/${id.slice(PREFIX.length)}`)};` : null;
+    },
+  };
+}
 
 // With `styles`, the style sheets the entry imports are put into the document by the script too.
 export async function pageScript(entry, { styles = false } = {}) {
@@ -13,6 +38,8 @@ export async function pageScript(entry, { styles = false } = {}) {
     logLevel: 'warn',
     // Library mode leaves this to the page; stores built on React read it.
     define: { 'process.env.NODE_ENV': JSON.stringify('production') },
+    plugins: [servedFonts()],
+    worker: { plugins: () => [servedFonts()] },
     build: {
       write: false,
       minify: false,

@@ -171,23 +171,25 @@ describe('stickman scenes in the export and the preview', () => {
     }, payload);
     const sequence = JSON.parse(await readFile(path.join(root, 'project.json'), 'utf8')).sequences[0];
     await answerDialog(path.join(out, 'scene.mp4'));
-    const failed = await page.evaluate(async (sequence) => {
+    const exported = await page.evaluate(async (sequence) => {
       const { host, engine, project, resolveCompounds } = globalThis.__export;
       const target = await host.choose('scene');
       try {
-        await engine.run({
+        const outcome = await engine.run({
           sequence: resolveCompounds(sequence, [sequence]), presetId: 'whatsapp', loudness: 'mixed', target, host,
           context: { media: project.media, lookup: () => undefined, isPlaying: () => false }, signal: new AbortController().signal,
           onStage: () => {}, onProgress: () => {},
         });
         await host.forget(target.id);
-        return null;
+        return { drawnBy: outcome.drawnBy };
       } catch (error) {
         await host.discard(target.id);
-        return String(error.message ?? error);
+        return { error: String(error.message ?? error) };
       }
     }, sequence);
-    assert.equal(failed, null);
+    assert.equal(exported.error, undefined, exported.error);
+    // Every frame is drawn in the export workers on the processor, none by the graphics device.
+    assert.deepEqual([exported.drawnBy.processorFrames, exported.drawnBy.deviceFrames], [90, 0]);
     const file = path.join(out, 'scene.mp4');
     const streams = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', '-count_frames', file], { encoding: 'utf8' })).streams;
     assert.equal(streams[0].codec_name, 'h264');

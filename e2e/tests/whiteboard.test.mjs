@@ -395,14 +395,14 @@ describe('whiteboard boards drawn by the compositor', () => {
     assert.deepEqual((await drawFrames(page, [30])).problems, ['A Whiteboard Studio board could not be read, so its clip shows nothing.']);
   });
 
-  test('the export draws the boards as the preview does: frames of the MP4 read back by ffmpeg', async () => {
-    await boardSequence(page, renderPlan());
-    const file = path.join(started.user.folders.base, 'boards.mp4');
+  // In the page: the sequence of `boardSequence` exported to `name`.mp4 by the page's engine; its report or its failure.
+  async function exportBoards(name) {
+    const file = path.join(started.user.folders.base, `${name}.mp4`);
     await appendFile(path.join(started.user.dialogs, 'answers.jsonl'), JSON.stringify(file) + '\n');
-    const exported = await page.evaluate(async () => {
+    const exported = await page.evaluate(async (name) => {
       const { host, engine, project, resolveCompounds } = globalThis.__board;
       const sequence = globalThis.__wbSequence;
-      const target = await host.choose('boards');
+      const target = await host.choose(name);
       try {
         const outcome = await engine.run({
           sequence: resolveCompounds(sequence, [sequence]), presetId: 'whatsapp', loudness: 'mixed', target, host,
@@ -415,8 +415,17 @@ describe('whiteboard boards drawn by the compositor', () => {
         await host.discard(target.id);
         return { error: String(error.message ?? error) };
       }
-    });
+    }, name);
+    return { file, ...exported };
+  }
+
+  test('the export draws the boards as the preview does: frames of the MP4 read back by ffmpeg', async () => {
+    await boardSequence(page, renderPlan());
+    const exported = await exportBoards('boards');
+    const { file } = exported;
     assert.equal(exported.error, undefined, exported.error);
+    // Every frame is drawn in the export workers on the processor, none by the graphics device.
+    assert.deepEqual([exported.drawnBy.processorFrames, exported.drawnBy.deviceFrames], [270, 0]);
     const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_frames', '-show_entries', 'stream=width,height,nb_read_frames', '-of', 'json', file]));
     assert.deepEqual(probe.streams[0], { width: BW, height: BH, nb_read_frames: '270' });
     const wanted = [30, 60, 82, 120, 172, 240];
@@ -446,5 +455,14 @@ describe('whiteboard boards drawn by the compositor', () => {
     // Frames of the file at the pen's reveal, the erase and the fade, for looking at.
     execFileSync('ffmpeg', ['-v', 'error', '-y', '-nostdin', '-i', file, '-vf', `select='${wanted.map((n) => `eq(n\\,${n})`).join('+')}',tile=3x2`, '-frames:v', '1',
       `${process.env.WHITEBOARD_SHOTS ?? '/tmp'}/whiteboard-export-frames.png`]);
+  });
+
+  test('an unreadable board in an export fails it with the sentence, said once however many workers meet it', async () => {
+    const [good] = await boardSequence(page, renderPlan());
+    const bad = structuredClone(good.payload);
+    bad.look.fps = 0;
+    await boardSequence(page, renderPlan(), [bad]);
+    const exported = await exportBoards('unreadable');
+    assert.equal(exported.error, 'A Whiteboard Studio board could not be read, so its clip shows nothing.');
   });
 });

@@ -26,7 +26,7 @@ if (wantsSpike(window)) {
   installErrorCapture(window, appLogger());
   applyDensity(document.documentElement);
   applyTheme(document.documentElement);
-  registerFonts(document);
+  registerFonts(document.fonts);
   createRoot(root).render(
     <StrictMode>
       <Frame host={projectHost} />

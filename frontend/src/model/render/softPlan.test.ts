@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { IDENTITY_TRANSFORM, type RenderLayer, type Transform } from '../plan/renderPlan';
-import { softPlan, type SoftLayer, type SoftPicture } from './softPlan';
+import { softLayers, softPlan, type SoftLayer, type SoftPicture } from './softPlan';
 
 const FULL = { width: 1920, height: 1080, x: 0, y: 0, scaleX: 1, scaleY: 1 };
 const base = { trackId: 't', local: 0, time: 0, effects: [], mask: null, blend: 'normal', wipe: null, transition: null, mix: null } as const;
@@ -8,6 +8,8 @@ const media = (clipId: string, transform: Partial<Transform> = {}, extra: object
   ({ ...base, clipId, kind: 'media', mediaId: clipId, sourceFrame: 0, transform: { ...IDENTITY_TRANSFORM, ...transform }, ...extra }) as RenderLayer;
 const shape = (transform: Partial<Transform>, extra: object = {}) =>
   ({ ...base, clipId: 'shape', kind: 'shape', shape: 'rectangle', fill: 'accent', transform: { ...IDENTITY_TRANSFORM, ...transform }, ...extra }) as RenderLayer;
+const generator = (clipId: string, transform: Partial<Transform> = {}, extra: object = {}) =>
+  ({ ...base, clipId, kind: 'generator', cacheKey: clipId, scene: { studio: 'whiteboard', payload: {} }, transform: { ...IDENTITY_TRANSFORM, ...transform }, ...extra }) as RenderLayer;
 const picture = (width: number, height: number, more: Partial<SoftPicture> = {}): SoftPicture => ({ width, height, rotation: 0, flip: false, readable: true, ...more });
 const box = (l: SoftLayer) => [l.x0, l.y0, l.x1, l.y1];
 
@@ -60,5 +62,34 @@ describe('frames composed on the processor', () => {
     ['a blurred background', [media('v')], picture(64, 36), { kind: 'blur', amount: 0.5 }],
   ])('a frame with %s goes to the device', (_, layers, shown, background) => {
     expect(softPlan(layers, new Map([['v', shown]]), { width: 1920, height: 1080 }, FULL, background)).toBeNull();
+  });
+
+  // A generated clip's drawing is a picture of its canvas's size, placed as the node places its canvas.
+  test('a generated clip is its drawing, fitted and moved by its transform like a picture', () => {
+    // A 1080 × 1920 drawing fitted into 1920 × 1080 (× 0.5625), then halved and moved a quarter right: 303.75 × 540 about (1440, 540).
+    const layer = generator('g', { x: 0.25, scaleX: 0.5, scaleY: 0.5, opacity: 0.8 });
+    const plan = softPlan([media('v'), layer], new Map([['v', picture(1920, 1080)], ['g', picture(1080, 1920)]]), { width: 1920, height: 1080 }, FULL, null)!;
+    expect(plan.map((l) => [l.kind, l.clipId, ...box(l), l.alpha])).toEqual([
+      ['picture', 'v', 0, 0, 1920, 1080, 1],
+      ['picture', 'g', 1288, 270, 1592, 810, 0.8],
+    ]);
+    const g = plan[1];
+    if (g.kind !== 'picture') throw new Error('a picture was expected');
+    const k = 0.5625 * 0.5;
+    expect(g.du).toBeCloseTo(1 / k, 9);
+    expect(g.u0).toBeCloseTo((1288.5 - (1440 - (1080 * k) / 2)) / k - 0.5, 6);
+    expect(g.v0).toBeCloseTo((270.5 - 270) / k - 0.5, 6);
+    expect(softLayers([media('v'), layer], null)).toBe(true);
+  });
+
+  test.each<[string, RenderLayer]>([
+    ['effects', generator('g', {}, { effects: [{ id: 'e', key: 'blur', values: {} }] })],
+    ['a mask', generator('g', {}, { mask: { type: 'circle', params: {}, feather: 0, inverted: false } })],
+    ['a turn', generator('g', { rotation: 15 })],
+    ['a transition', generator('g', {}, { transition: { reveal: null, tint: null, blur: 4, glitch: 0, smear: 0 } })],
+    ['another blend mode', generator('g', {}, { blend: 'screen' })],
+  ])('a generated clip with %s goes to the device', (_, layer) => {
+    expect(softLayers([layer], null)).toBe(false);
+    expect(softPlan([layer], new Map([['g', picture(640, 360)]]), { width: 1920, height: 1080 }, FULL, null)).toBeNull();
   });
 });

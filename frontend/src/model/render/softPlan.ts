@@ -1,6 +1,7 @@
 // Which frames can be composed on the processor, and where each of their layers lands in the output: plain
-// layers only (pictures and rectangles, upright, without effects, mask, wipe or transition, blended
-// normally), placed exactly as the compositor places them, pixel centres deciding coverage as on the device.
+// layers only (pictures, generated clips' drawings and rectangles, upright, without effects, mask, wipe or
+// transition, blended normally), placed exactly as the compositor places them, pixel centres deciding
+// coverage as on the device.
 
 import type { SequenceBackground } from '../document/project';
 import type { RenderLayer } from '../plan/renderPlan';
@@ -52,12 +53,13 @@ const plain = (layer: RenderLayer) => layer.effects.length === 0 && layer.mask =
  */
 export function softLayers(layers: readonly RenderLayer[], background: SequenceBackground | null): boolean {
   if (background !== null && background.kind !== 'colour') return false;
-  return layers.every((l) => plain(l) && (l.kind === 'media' || (l.kind === 'shape' && l.shape !== 'ellipse')));
+  return layers.every((l) => plain(l) && (l.kind === 'media' || l.kind === 'generator' || (l.kind === 'shape' && l.shape !== 'ellipse')));
 }
 
 /**
  * The frame's layers for the processor, bottom first, or null when any of them needs the device. A layer the
- * compositor would not draw (a picture not there, nothing visible) is left out, as it is there.
+ * compositor would not draw (a picture not there, nothing visible) is left out, as it is there. A generated
+ * clip's picture is its drawing, upright and unflipped, under its clip id.
  */
 export function softPlan(
   layers: readonly RenderLayer[],
@@ -88,7 +90,7 @@ export function softPlan(
       plan.push({ kind: 'colour', rgb: shapeFill(layer.fill), clipId: layer.clipId, ...box(p.position.x - hw, p.position.y - hh, p.position.x + hw, p.position.y + hh, p.alpha) });
       continue;
     }
-    if (layer.kind !== 'media') return null;
+    if (layer.kind !== 'media' && layer.kind !== 'generator') return null;
     const picture = pictures.get(layer.clipId);
     if (picture === undefined) continue;
     if (!picture.readable || picture.rotation !== 0) return null;

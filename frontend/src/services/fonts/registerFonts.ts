@@ -30,27 +30,31 @@ export function faceSpecs(): FaceSpec[] {
 
 let registered = false;
 
-/** Adds every face to the document's font set once; does nothing where the page has no font faces. */
-export function registerFonts(doc: Document = document): number {
-  if (registered || typeof FontFace === 'undefined' || doc.fonts === undefined) return 0;
+/**
+ * Adds every face to a font set once (the document's, or an export worker's own: workers do not see the
+ * page's faces); does nothing where there are no font faces. `base` resolves the files' addresses where the
+ * set's own address cannot (a worker made from a blob).
+ */
+export function registerFonts(fonts: FontFaceSet | undefined = globalThis.document?.fonts, base?: string): number {
+  if (registered || typeof FontFace === 'undefined' || fonts === undefined) return 0;
   registered = true;
   let added = 0;
   for (const spec of faceSpecs()) {
     const url = FONT_FILES.get(spec.file);
     if (url === undefined) continue;
-    const face = new FontFace(spec.family, `url(${JSON.stringify(url)}) format("woff2")`, {
+    const face = new FontFace(spec.family, `url(${JSON.stringify(base === undefined ? url : new URL(url, base).href)}) format("woff2")`, {
       weight: String(spec.weight),
       style: spec.style,
       unicodeRange: spec.range,
       display: 'swap',
     });
-    doc.fonts.add(face);
+    fonts.add(face);
     added += 1;
   }
   const local = (names: readonly string[]) => names.map((n) => `local(${JSON.stringify(n)})`).join(', ');
   for (const stand of SYSTEM_STAND_INS) {
-    doc.fonts.add(new FontFace(stand.family, local(stand.regular), { weight: '400' }));
-    doc.fonts.add(new FontFace(stand.family, local(stand.bold), { weight: '700' }));
+    fonts.add(new FontFace(stand.family, local(stand.regular), { weight: '400' }));
+    fonts.add(new FontFace(stand.family, local(stand.bold), { weight: '700' }));
   }
   return added;
 }
@@ -60,15 +64,21 @@ export interface FontService {
   load(font: string, text: string): Promise<unknown>;
 }
 
-/** Readiness through the document's font set; true when there is none or the check fails. */
-export const documentFonts: FontService = {
-  ready: (font, text) => {
-    if (typeof document === 'undefined' || document.fonts === undefined) return true;
-    try {
-      return document.fonts.check(font, text);
-    } catch {
-      return true;
-    }
-  },
-  load: (font, text) => (typeof document === 'undefined' || document.fonts === undefined ? Promise.resolve([]) : document.fonts.load(font, text)),
-};
+/** Readiness through a font set; true when there is none or the check fails. */
+export function setFonts(fonts: () => FontFaceSet | undefined): FontService {
+  return {
+    ready: (font, text) => {
+      const set = fonts();
+      if (set === undefined) return true;
+      try {
+        return set.check(font, text);
+      } catch {
+        return true;
+      }
+    },
+    load: (font, text) => fonts()?.load(font, text) ?? Promise.resolve([]),
+  };
+}
+
+/** Readiness through the document's font set. */
+export const documentFonts: FontService = setFonts(() => (typeof document === 'undefined' ? undefined : document.fonts));

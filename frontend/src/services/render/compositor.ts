@@ -25,8 +25,8 @@ import type { ShaderMix } from '../../model/catalogues/transitions';
 import { softPlan, type SoftLayer } from '../../model/render/softPlan';
 import { FrameGrabber } from './frameGrabber';
 import { SoftComposer, softPictures } from './soft/softComposer';
-import { type StickmanAssets, type StickmanLoaded, stickmanAssets, stickmanLoadProblem } from '../studio/stickman/assets';
-import { withReadiness } from '../studio/stickman/titles';
+import { type StickmanAssets, type StickmanLoaded, stickmanAssets } from '../studio/stickman/assets';
+import { FontGate, stickmanReady } from './generatorDrawer';
 
 /** The key of the background picture among a frame's pictures. */
 export const BACKDROP = '\0backdrop';
@@ -151,13 +151,11 @@ export class Compositor {
   private drawn: string[] = [];
   private problems: string[] = [];
   private readonly reported = new Set<string>();
-  private readonly loading = new Map<string, Promise<void>>();
-  private readonly unloadable = new Set<string>();
   private waiting: Promise<unknown> | null = null;
   private measuring: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null = null;
   private plan: CanvasPlan;
   private readonly lostPromise: Promise<string>;
-  private readonly fonts: FontService;
+  private readonly fonts: FontGate;
   private readonly device: string;
   private soft: SoftComposer | null = null;
   /** The last frame, when it is to be composed on the processor as it is taken. */
@@ -173,7 +171,7 @@ export class Compositor {
     private options: CompositorOptions,
   ) {
     this.plan = canvasPlan(options);
-    this.fonts = options.fonts ?? documentFonts;
+    this.fonts = new FontGate(options.fonts ?? documentFonts);
     this.direct = DirectBlend.supports(renderer) && options.directBlend !== false;
     this.stage.addChild(this.root);
     this.placeRoot();
@@ -520,28 +518,11 @@ export class Compositor {
 
   /** The loaded Stickman assets; a failed load is said once per compositor. */
   private stickman(waits: Set<Promise<void>>): StickmanLoaded | null {
-    const assets = this.options.stickman ?? stickmanAssets();
-    const pending = new Set<Promise<unknown>>();
-    const loaded = assets.ready(pending);
-    for (const loading of pending) waits.add(loading.then(() => {}, () => {}));
-    if (loaded === null && assets.error !== null) this.report(stickmanLoadProblem(assets.error));
-    if (loaded === null || loaded.titles === null) return loaded;
-    return { ...loaded, titles: withReadiness(loaded.titles, (font, text) => this.fontReady(font, text, waits)) };
+    return stickmanReady(this.options.stickman ?? stickmanAssets(), waits, (text) => this.report(text), (font, text) => this.fontReady(font, text, waits));
   }
 
   private fontReady(font: string, text: string, waits: Set<Promise<void>>): boolean {
-    const key = `${font}\n${text}`;
-    if (this.unloadable.has(key) || this.fonts.ready(font, text)) return true;
-    let pending = this.loading.get(key);
-    if (pending === undefined) {
-      pending = this.fonts.load(font, text).then(() => {}, () => {}).then(() => {
-        this.loading.delete(key);
-        if (!this.fonts.ready(font, text)) this.unloadable.add(key);
-      });
-      this.loading.set(key, pending);
-    }
-    waits.add(pending);
-    return false;
+    return this.fonts.ready(font, text, waits);
   }
 
   private measurer(): OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D {

@@ -5,21 +5,13 @@ import type { RenderLayer, Transform } from '../../model/plan/renderPlan';
 import { IDENTITY_TRANSFORM } from '../../model/plan/renderPlan';
 import { shapeFill } from '../../model/render/colours';
 import { mediaPlacement, plainPlacement, type Placement } from '../../model/render/placement';
-import { hasBadSide, oversizeProblem } from '../../model/render/generators';
 import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
-import { makeCanvas, type DrawContext } from './drawContext';
-import { CanvasPool, NO_POOL_CANVAS, type PoolCanvas } from './canvasPool';
+import type { DrawContext } from './drawContext';
+import { GeneratorDrawer } from './generatorDrawer';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
-import { STICKMAN_UNREADABLE, StickmanScenePlayer, type StickmanReading, readStickmanScene, stickmanDrawProblem } from '../studio/stickman/scenePlayer';
 import { PlaneMesh, planesReady } from './videoPlanes';
-import type { LetteringKit } from '../../model/studio/whiteboard/elements/drawables';
-import { boardFrameAt, UNREADABLE_BOARD } from '../../model/studio/whiteboard/payload';
-import { openBoard, type Board } from '../studio/whiteboard/board';
-import { canvasLetteringKit } from '../studio/whiteboard/letteringKit';
-
-type GeneratorLayer = Extract<RenderLayer, { kind: 'generator' }>;
 
 export interface Node {
   readonly kind: RenderLayer['kind'];
@@ -147,137 +139,39 @@ export class ShapeNode implements Node {
   }
 }
 
-/**
- * Generated clips, drawn by their studios into a canvas of the board's or scene's size, shown through the
- * clip's transform. A content key that could not be read is refused for good and reported once.
- */
+/** Generated clips: the drawer's canvas shown through the clip's transform. */
 export class GeneratorNode implements Node {
   readonly kind = 'generator' as const;
   readonly display = new Container();
   private readonly sprite = new Sprite();
-  /** Off-screen canvases for the studios' drawings, shared by whiteboard and stickman. */
-  protected readonly pool = new CanvasPool();
-  private readonly refused = new Set<string>();
-  private stickman: StickmanScenePlayer | null = null;
-  private stickmanKey: string | null = null;
-  private canvas: PoolCanvas | null = null;
+  private readonly drawer = new GeneratorDrawer();
   private source: CanvasSource | null = null;
   private texture: Texture | null = null;
-  private whiteboard: { key: string; board: Board } | null = null;
-  private kit: LetteringKit | null = null;
 
   constructor() {
     this.display.addChild(this.sprite);
   }
 
   update(layer: RenderLayer, _picture: Picture | null, size: FrameSize, context: DrawContext): boolean {
-    if (layer.kind !== 'generator' || this.refused.has(layer.cacheKey)) return false;
-    if (layer.scene.studio !== 'stickman') this.releaseStickman();
-    const drawn = layer.scene.studio === 'whiteboard' ? this.drawWhiteboard(layer, context)
-      : layer.scene.studio === 'stickman' ? this.drawStickman(layer, context)
-      : false;
-    if (!drawn || this.canvas === null) return false;
-    return this.show(size, layer.transform);
-  }
-
-  /** Draws the layer's board into the node's surface; false when nothing is shown this frame. */
-  private drawWhiteboard(layer: GeneratorLayer, context: DrawContext): boolean {
-    try {
-      if (this.whiteboard?.key !== layer.cacheKey) {
-        const kit = (this.kit ??= canvasLetteringKit());
-        const opened = openBoard(layer.scene.payload, kit, this.pool, (font, text) => context.fontReady(font, text));
-        if (opened.kind === 'unreadable') return this.refuse(layer.cacheKey, context, UNREADABLE_BOARD);
-        if (opened.kind === 'waiting') return false;
-        this.whiteboard?.board.release();
-        this.whiteboard = { key: layer.cacheKey, board: opened.board };
-      }
-      const board = this.whiteboard.board;
-      const surface = this.surface(board.width, board.height);
-      board.draw({ width: board.width, height: board.height, context: surface.context }, boardFrameAt(board, board.fps, layer.time));
-      return true;
-    } catch {
-      // A board that fails while drawing is refused like one that cannot be read: its clip shows nothing.
-      this.whiteboard?.board.release();
-      this.whiteboard = null;
-      return this.refuse(layer.cacheKey, context, UNREADABLE_BOARD);
-    }
-  }
-
-  /** Draws the layer's stickman scene into the node's surface; false when nothing is shown this frame. */
-  private drawStickman(layer: GeneratorLayer, context: DrawContext): boolean {
-    if (hasBadSide(layer.scene)) return this.refuse(layer.cacheKey, context, oversizeProblem(layer.scene));
-    const assets = context.stickman();
-    if (assets === null) return false;
-    let reading: StickmanReading | null = null;
-    if (this.stickmanKey !== layer.cacheKey) {
-      this.releaseStickman();
-      reading = readStickmanScene(layer.scene.payload, assets.pack);
-      if (reading === null) return this.refuse(layer.cacheKey, context, STICKMAN_UNREADABLE);
-    }
-    const time = Number.isFinite(layer.time) ? layer.time : 0;
-    try {
-      if (reading !== null) {
-        this.stickman = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles });
-        this.stickmanKey = layer.cacheKey;
-      }
-      const player = this.stickman!;
-      const { context: g } = this.surface(player.width, player.height);
-      g.clearRect(0, 0, player.width, player.height);
-      player.draw(g, Math.min(Math.max(0, time), player.duration - 1e-6));
-    } catch (error) {
-      this.releaseStickman();
-      return this.refuse(layer.cacheKey, context, stickmanDrawProblem(error));
-    }
-    return true;
-  }
-
-  private releaseStickman(): void {
-    this.stickman?.release();
-    this.stickman = null;
-    this.stickmanKey = null;
-  }
-
-  /** Marks a content key as unreadable and says so once; its clip shows nothing from then on. */
-  private refuse(key: string, context: DrawContext, text: string): false {
-    this.refused.add(key);
-    context.problem(text);
-    return false;
-  }
-
-  /** The node's shown canvas at a size, made or resized as needed, with its 2D context. */
-  private surface(width: number, height: number): { canvas: PoolCanvas; context: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D } {
-    if (this.canvas === null) {
-      this.canvas = makeCanvas(width, height);
-      this.source = new CanvasSource({ resource: this.canvas as HTMLCanvasElement, resolution: 1 });
-    } else if (this.canvas.width !== width || this.canvas.height !== height) {
-      this.canvas.width = width;
-      this.canvas.height = height;
-      this.source!.resize(width, height, 1);
+    if (this.drawer.draw(layer, context) !== 'drawn') return false;
+    const canvas = this.drawer.canvas!;
+    if (this.source === null) this.source = new CanvasSource({ resource: canvas as HTMLCanvasElement, resolution: 1 });
+    else if (this.source.width !== canvas.width || this.source.height !== canvas.height) {
+      this.source.resize(canvas.width, canvas.height, 1);
       this.texture?.destroy(false);
       this.texture = null;
     }
-    const g = this.canvas.getContext('2d') as OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null;
-    if (g === null) throw new Error(NO_POOL_CANVAS);
-    return { canvas: this.canvas, context: g };
-  }
-
-  private show(size: FrameSize, transform: Transform): boolean {
-    const canvas = this.canvas!;
-    this.source!.update();
-    if (this.texture === null) this.texture = new Texture({ source: this.source! });
+    this.source.update();
+    this.texture ??= new Texture({ source: this.source });
     const shape = { width: canvas.width, height: canvas.height, rotation: 0 as const, flip: false as const };
-    return placeSprite(this.sprite, size, shape, transform, () => this.texture!);
+    return placeSprite(this.sprite, size, shape, layer.transform, () => this.texture!);
   }
 
   destroy(): void {
-    this.whiteboard?.board.release();
-    this.whiteboard = null;
-    this.releaseStickman();
-    this.pool.empty();
+    this.drawer.release();
     this.display.destroy({ children: true });
     this.texture?.destroy(false);
     this.source?.destroy();
-    this.canvas = null;
   }
 }
 

@@ -69,7 +69,7 @@ export async function parallelVideo(parts: ParallelParts, sequence: ResolvedSequ
   let awaiting = 0;
   return {
     parts,
-    job: { sequence, media: parts.media, output, encoder, groupFrames },
+    job: { sequence, media: parts.media, output, encoder, groupFrames, base: globalThis.location?.href ?? '' },
     runs,
     ahead: 2 * parts.workers * longest,
     attach: (made, joining) => {

@@ -13,6 +13,8 @@ export interface RunJob {
   readonly encoder: VideoEncoderConfig;
   /** Frames a key-frame group: a key frame starts each. */
   readonly groupFrames: number;
+  /** The page's address: fonts and studio assets are fetched from its origin. */
+  readonly base: string;
 }
 
 export type ToWorker =
@@ -34,4 +36,6 @@ export type FromWorker =
   | { readonly type: 'chunk'; readonly chunk: RunChunk }
   /** The run is drawn up to `to`; `device` when the frame at `to` needs the graphics device. */
   | { readonly type: 'ended'; readonly to: number; readonly device: boolean; readonly timings: ExportTimings }
-  | { readonly type: 'failed'; readonly message: string };
+  | { readonly type: 'failed'; readonly message: string }
+  /** A generated clip of the run could not be drawn: the export fails with these texts. */
+  | { readonly type: 'problems'; readonly texts: readonly string[] };

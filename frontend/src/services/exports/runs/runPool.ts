@@ -213,6 +213,10 @@ export class RunPool {
         this.cut(piece, this.forDevice);
         this.assign();
         return;
+      case 'problems':
+        this.fatal ??= { error: new Error(data.texts.join(' ')) };
+        this.wake?.();
+        return;
       case 'failed':
         if (piece === null) return;
         this.fallbacks.push(`an export worker failed (${data.message})`);

@@ -1,14 +1,16 @@
 // An export worker: draws runs of an export's frames on the processor with a decoder, the frame kernel and an
-// H.264 encoder of its own, and hands the encoded frames back in order. Media bytes are read through the page.
+// H.264 encoder of its own, and hands the encoded frames back in order. Media bytes are read through the page;
+// generated clips are drawn here (see runGenerators).
 
-import { softPlan, type SoftLayer } from '../../../model/render/softPlan';
+import { softLayers, softPlan, type SoftLayer } from '../../../model/render/softPlan';
 import type { SequenceBackground } from '../../../model/document/project';
 import { MediaLibrary, type Picture } from '../../media/mediaLibrary';
 import { libraryPlayerMedia } from '../../media/frameSources';
 import type { MediaReader } from '../../project/projectHost';
-import { SoftComposer, softPictures } from '../../render/soft/softComposer';
+import { SoftComposer, softPictures, type SoftPixels } from '../../render/soft/softComposer';
 import { renderExport, type ExportTimings } from '../renderExport';
 import { RunEncoder } from './runEncoder';
+import { GeneratorProblems, RunGenerators } from './runGenerators';
 import type { FromWorker, RunJob, ToWorker } from './runMessages';
 
 const send = (message: FromWorker, transfer: Transferable[] = []) => postMessage(message, { transfer });
@@ -40,6 +42,7 @@ class NeedsDevice extends Error {}
 let job: RunJob | null = null;
 let library: MediaLibrary | null = null;
 let composer: Promise<SoftComposer> | null = null;
+let generators: RunGenerators | null = null;
 let queue = Promise.resolve();
 
 const noSound = () => {
@@ -52,7 +55,10 @@ async function run(from: number, to: number): Promise<void> {
   library ??= new MediaLibrary(reader);
   const media = libraryPlayerMedia(library, (id) => job!.media.find((m) => m.id === id));
   const size = { width: sequence.width, height: sequence.height };
-  let frame: { plan: SoftLayer[]; pictures: ReadonlyMap<string, Picture> } | null = null;
+  generators ??= new RunGenerators(job!.base);
+  const drawer = generators;
+  let frame: { plan: SoftLayer[]; pictures: ReadonlyMap<string, Picture>; drawn: ReadonlyMap<string, SoftPixels> } | null = null;
+  let waiting: Promise<unknown> | null = null;
   let at = from;
   const encoder = new RunEncoder(config, sequence.fps, groupFrames, from, (chunk, buffer) => send({ type: 'chunk', chunk }, [buffer]));
   let device = false;
@@ -69,11 +75,22 @@ async function run(from: number, to: number): Promise<void> {
       range: { from, to },
       renderer: {
         render: (layers, pictures, background: SequenceBackground) => {
-          const plan = softPlan(layers, softPictures(pictures), size, output, background);
+          if (!softLayers(layers, background)) throw new NeedsDevice();
+          const drawn = drawer.draw(layers);
+          // A frame is composed only once what its generated clips wait for is in.
+          waiting = drawn.waiting;
+          if (waiting !== null) return;
+          const shapes = softPictures(pictures);
+          for (const [id, shape] of drawn.shapes) shapes.set(id, shape);
+          const plan = softPlan(layers, shapes, size, output, background);
           if (plan === null) throw new NeedsDevice();
-          frame = { plan, pictures };
+          frame = { plan, pictures, drawn: drawn.pixels };
         },
-        whenReady: () => null,
+        whenReady: () => {
+          const ready = waiting;
+          waiting = null;
+          return ready;
+        },
         takeProblems: () => [],
       },
       encoders: {
@@ -81,7 +98,7 @@ async function run(from: number, to: number): Promise<void> {
           const drawn = frame!;
           frame = null;
           const started = performance.now();
-          const composed = await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, Math.round(t * 1e6), Math.round(d * 1e6));
+          const composed = await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, Math.round(t * 1e6), Math.round(d * 1e6), drawn.drawn);
           composing += performance.now() - started;
           await encoder.add(composed, at);
           at += 1;
@@ -92,6 +109,11 @@ async function run(from: number, to: number): Promise<void> {
     // The frame loop counts composing with the encoding: it is drawing.
     timings = { ...loop.timings, drawing: loop.timings.drawing + composing / 1000, encoding: loop.timings.encoding - composing / 1000 };
   } catch (error) {
+    if (error instanceof GeneratorProblems) {
+      encoder.close();
+      send({ type: 'problems', texts: [...error.texts] });
+      return;
+    }
     if (!(error instanceof NeedsDevice)) {
       encoder.close();
       throw error;

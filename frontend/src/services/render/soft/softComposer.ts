@@ -101,11 +101,15 @@ export class SoftComposer {
     return new SoftComposer(await loadKernel());
   }
 
-  /** The frame of `plan` at the output size, as an I420 video frame; times in microseconds. */
-  async compose(plan: readonly SoftLayer[], pictures: ReadonlyMap<string, Picture>, width: number, height: number, timestamp: number, duration: number): Promise<VideoFrame> {
-    const pixels = new Map<string, SoftPixels>();
+  /**
+   * The frame of `plan` at the output size, as an I420 video frame; times in microseconds. `drawn` holds the
+   * pixels of pictures redrawn every frame (generated clips), read as they are rather than kept.
+   */
+  async compose(plan: readonly SoftLayer[], pictures: ReadonlyMap<string, Picture>, width: number, height: number, timestamp: number, duration: number,
+    drawn: ReadonlyMap<string, SoftPixels> = new Map()): Promise<VideoFrame> {
+    const pixels = new Map<string, SoftPixels>(drawn);
     for (const layer of plan) {
-      if (layer.kind !== 'picture') continue;
+      if (layer.kind !== 'picture' || pixels.has(layer.clipId)) continue;
       const picture = pictures.get(layer.clipId);
       if (picture === undefined) throw new Error('a picture of the frame is missing');
       pixels.set(layer.clipId, this.pixels(picture));
@@ -196,6 +200,12 @@ export class SoftComposer {
     this.stills.set(source, rgba);
     return rgba;
   }
+}
+
+/** A canvas's current pixels as the kernel reads them (premultiplied RGBA). */
+export function canvasPixels(g: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D): SoftPixels {
+  const { width, height } = g.canvas;
+  return { kind: 'rgba', width, height, bytes: premultiply(new Uint8Array(g.getImageData(0, 0, width, height).data.buffer)) };
 }
 
 /** Straight RGBA to premultiplied, in place. */
