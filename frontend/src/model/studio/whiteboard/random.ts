@@ -221,6 +221,43 @@ export class Pcg64Random {
     return this.steps[i];
   }
 
+  /** Moves past `n` 32-bit draws as nextUint32 would make them, without making them. */
+  skipUint32(n: number): void {
+    if (!(n > 0)) return;
+    if (this.spare !== null) {
+      this.spare = null;
+      n--;
+    }
+    this.skipSteps(Math.floor(n / 2));
+    if (n % 2 === 1) this.nextUint32();
+  }
+
+  /** Moves past `n` 64-bit outputs: those buffered first, then the state jumped ahead in O(log n). */
+  private skipSteps(n: number): void {
+    const buffered = Math.min(n, this.len - this.pos);
+    this.pos += buffered;
+    let rest = BigInt(n - buffered);
+    if (rest === 0n) return;
+    // An LCG step s → M s + c taken `rest` times is one step s → A s + C.
+    let mult = MULTIPLIER;
+    let plus = valueOf(this.inc);
+    let accMult = 1n;
+    let accPlus = 0n;
+    while (rest > 0n) {
+      if (rest & 1n) {
+        accMult = (accMult * mult) % TWO128;
+        accPlus = (accPlus * mult + plus) % TWO128;
+      }
+      plus = ((mult + 1n) * plus) % TWO128;
+      mult = (mult * mult) % TWO128;
+      rest >>= 1n;
+    }
+    this.head = wordsOf((accMult * valueOf(this.head) + accPlus) % TWO128);
+    this.start = this.head.slice();
+    this.pos = 0;
+    this.len = 0;
+  }
+
   /** A single-precision value in [0, 1). */
   randomFloat32(): number {
     return (this.nextUint32() >>> 8) / 16777216;

@@ -57,7 +57,7 @@ export function skipTexture(w: number, h: number, spec: TextureSpec, rng: Pcg64R
     const [gw, gh] = textureGrid(w, h, spec.cell);
     for (let i = gw * gh; i > 0; i--) rng.standardNormal();
   }
-  if (spec.grain > 0) for (let i = w * h; i > 0; i--) rng.nextUint32();
+  if (spec.grain > 0) rng.skipUint32(w * h);
 }
 
 // The 7-tap Gaussian of deviation 0.8, normalised in doubles and kept in single precision.
