@@ -2,9 +2,10 @@
 // path traced letter by letter on the full-size mask, then reduced, textured and placed on the panel.
 import { colourOf, inkGrain, inkTexture, type Rgb } from '../boardStyles';
 import { findContours } from '../image/contours';
-import { type GrayImage, imageFits } from '../image/gray';
+import { type ColourImage, type GrayImage, imageFits } from '../image/gray';
 import { connectedComponents, distanceTransform } from '../image/regions';
 import { resize } from '../image/resize';
+import { type Pcg64Random } from '../random';
 import { type Drawable, type Lettering, type LetteringKit, type PenMark, type PenPath } from './drawables';
 import { type Element, type ElementContext } from './elements';
 import { colourWithAlpha } from './inkRun';
@@ -71,8 +72,11 @@ export function opticalScale(heights: { cap: number; x: number } | null): number
   return n > 0.05 ? clamp(0.705 / n, 1, 1.3) : 1;
 }
 
+/** A lettering at its size, placed where its caller puts it. */
 interface Built {
-  readonly lettering: Omit<Lettering, 'x' | 'y'>;
+  /** The ink's bounds inside the sprite, [x0, y0, x1, y1]. */
+  readonly ink: readonly [number, number, number, number];
+  placed(x: number, y: number): Lettering;
 }
 
 /** Greedy word wrap: each line no wider than the limit (a single long word stands alone). */
@@ -192,14 +196,42 @@ const spriteSize = (d: Drawn): [number, number] => [Math.max(1, Math.round(d.cw 
 
 const letteringTexture = (c: Pick<ElementContext, 'style'>): TextureSpec => ({ texture: inkTexture(c.style.pen), grain: inkGrain(c.style.pen), cell: 6, floor: 0.72 });
 
-/** The drawn text as a lettering: its pen path, and its sprite reduced and textured from the generator. */
+/**
+ * The drawn text as a lettering. Its texture's draws are taken from the generator here, from a copy kept
+ * for it; its pen path and its sprite (reduced and textured) are made when first read.
+ */
 function finished(d: Drawn, req: LetterRequest, px: number, c: Pick<ElementContext, 'style' | 'rng'>): Built {
   const { crop, cw, ch } = d;
-  const pen = letterPath({ width: cw, height: ch, data: crop }, d.lineH, d.cy0, d.rtl);
   const [sw, sh] = spriteSize(d);
-  const alpha = resize({ width: cw, height: ch, channels: 1, data: crop }, sw, sh, 'lanczos').data;
-  textureAlpha(alpha, sw, sh, letteringTexture(c), c.rng);
-  return { lettering: { type: 'lettering', sprite: colourWithAlpha(req.color, alpha, sw, sh), ink: d.ink, pen, px, color: req.color } };
+  const spec = letteringTexture(c);
+  let own: Pcg64Random | null = c.rng.clone();
+  skipTexture(sw, sh, spec, c.rng);
+  let pen: PenPath | null = null;
+  let sprite: ColourImage | null = null;
+  const penOf = (): PenPath => (pen ??= letterPath({ width: cw, height: ch, data: crop }, d.lineH, d.cy0, d.rtl));
+  const spriteOf = (): ColourImage => {
+    if (sprite === null) {
+      const alpha = resize({ width: cw, height: ch, channels: 1, data: crop }, sw, sh, 'lanczos').data;
+      textureAlpha(alpha, sw, sh, spec, own!);
+      own = null;
+      sprite = colourWithAlpha(req.color, alpha, sw, sh);
+    }
+    return sprite;
+  };
+  const { ink } = d;
+  const color = req.color;
+  return {
+    ink,
+    placed: (x, y) => ({
+      type: 'lettering', ink, px, color, x, y,
+      get pen() {
+        return penOf();
+      },
+      get sprite() {
+        return spriteOf();
+      },
+    }),
+  };
 }
 
 /** A size tried and set aside: the generator moves past the draws its texture would have taken. */
@@ -356,8 +388,7 @@ export function letterText(el: Element, kind: string, c: ElementContext, default
   const color = colourOf(el.color, style, 'ink');
   const built = letterFitting({ text, px, limit, heightLimit: hGiven ? 1.03 * h * H : null, minPx, align, color }, c);
   if (!built) return [];
-  const l = built.lettering;
-  const [ix0, iy0, ix1, iy1] = l.ink;
+  const [ix0, iy0, ix1, iy1] = built.ink;
   const inkW = ix1 - ix0;
   const inkH = iy1 - iy0;
   const anchor = m * W;
@@ -369,7 +400,7 @@ export function letterText(el: Element, kind: string, c: ElementContext, default
   else if (hGiven && valign === 'bottom') top = y + h * H - inkH;
   left = clamp(left, 0, Math.max(0, W - inkW));
   top = clamp(top, 0, Math.max(0, H - inkH));
-  const placed: Lettering = { ...l, x: left - ix0, y: top - iy0 };
+  const placed = built.placed(left - ix0, top - iy0);
   const out: Drawable[] = [placed];
   if (el.underline === true || el.underline === 1) out.push(underlineOf(placed, title, c));
   return out;
@@ -425,7 +456,7 @@ export function fittedText(value: unknown, box: readonly [number, number, number
     if (ix1 - ix0 <= box[2] && iy1 - iy0 <= box[3]) {
       const x = box[0] + (box[2] - (ix1 - ix0)) / 2 - ix0;
       const y = box[1] + (box[3] - (iy1 - iy0)) / 2 - iy0;
-      return [{ ...finished(d, req, px, c).lettering, x, y }];
+      return [finished(d, req, px, c).placed(x, y)];
     }
     discarded(d, c);
     if (px <= minPx) return [];
