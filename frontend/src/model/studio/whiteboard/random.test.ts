@@ -101,3 +101,19 @@ describe('skipping', () => {
     expect(next(b)).toEqual(next(a));
   });
 });
+
+describe('filling', () => {
+  it.each([
+    [0, 0], [0, 1], [1, 1], [1, 2], [3, 7], [2, 4096], [13, 5001],
+  ])('after %d draws, %d single-precision values filled equal those drawn one by one', (before, n) => {
+    const a = Pcg64Random.seeded(77);
+    for (let i = 0; i < before; i++) a.nextUint32();
+    const b = a.clone();
+    const one = Float32Array.from({ length: n }, () => a.randomFloat32());
+    const filled = new Float32Array(n);
+    b.fillFloat32(filled);
+    expect(filled).toEqual(one);
+    expect(b.save()).toEqual(a.save());
+    expect(b.random()).toBe(a.random());
+  });
+});

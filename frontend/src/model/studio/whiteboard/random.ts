@@ -263,6 +263,24 @@ export class Pcg64Random {
     return (this.nextUint32() >>> 8) / 16777216;
   }
 
+  /** Fills `out` with randomFloat32 draws, in order. */
+  fillFloat32(out: Float32Array): void {
+    const n = out.length;
+    let i = 0;
+    if (i < n && this.spare !== null) out[i++] = this.randomFloat32();
+    while (i + 1 < n) {
+      if (this.pos === this.len) this.refill();
+      const steps = this.steps;
+      const end = Math.min(this.len, this.pos + ((n - i) >> 1));
+      for (let p = this.pos; p < end; p++) {
+        out[i++] = (steps[2 * p] >>> 8) / 16777216;
+        out[i++] = (steps[2 * p + 1] >>> 8) / 16777216;
+      }
+      this.pos = end;
+    }
+    if (i < n) out[i] = this.randomFloat32();
+  }
+
   uniform(low = 0, high = 1): number {
     return low + (high - low) * this.random();
   }
