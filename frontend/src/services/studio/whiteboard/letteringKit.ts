@@ -39,9 +39,16 @@ export function canvasLetteringKit(fonts: FontFaceSet | undefined = typeof docum
   let measurer: Context | null = null;
   let painter: Context | null = null;
   const heights = new Map<string, { cap: number; x: number }>();
+  const seen = new Set<string>();
   const measuring = (): Context => (measurer ??= makeContext(1, 1));
   return {
-    has: (family) => loaded(fonts, family),
+    has(family) {
+      // A face once loaded stays in the set: only the families not seen loaded are looked for again.
+      if (seen.has(family)) return true;
+      const found = loaded(fonts, family);
+      if (found) seen.add(family);
+      return found;
+    },
     measure(font, text) {
       const ctx = measuring();
       ctx.font = font;
@@ -92,6 +99,8 @@ type Box = [number, number, number, number];
 
 const INK_MARGIN = 3;
 
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
 /**
  * The lines drawn white on black inside `box` of a w × h mask and copied into `out`; false when ink
  * touches an edge of the box that is not the mask's own, so that the box may have cut some off.
@@ -105,9 +114,12 @@ function paint(ctx: Context, lines: readonly string[], origins: readonly (readon
   ctx.fillStyle = '#fff';
   lines.forEach((line, i) => ctx.fillText(line, origins[i][0], origins[i][1] + metrics[i].fontBoundingBoxAscent));
   const rgba = ctx.getImageData(x0, y0, bw, bh).data;
+  // The red byte of each pixel, read a pixel at a time; the byte order decides where it sits.
+  const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, bw * bh);
+  const shift = LITTLE_ENDIAN ? 0 : 24;
   for (let y = 0; y < bh; y++) {
     const row = (y0 + y) * w + x0;
-    for (let x = 0, i = 4 * y * bw; x < bw; x++, i += 4) out[row + x] = rgba[i];
+    for (let x = 0, i = y * bw; x < bw; x++, i++) out[row + x] = (pixels[i] >>> shift) & 0xff;
   }
   const whole = x0 === 0 && y0 === 0 && x1 === w && y1 === h;
   if (whole) return true;
