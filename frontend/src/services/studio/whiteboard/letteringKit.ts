@@ -1,5 +1,6 @@
 // The whiteboard's lettering kit on the webview's canvas: which families the page has loaded, text
 // widths, cap and x heights, and lines drawn white on black into a one-channel mask.
+import { LITTLE_ENDIAN } from '../../../model/studio/whiteboard/image/gray';
 import { type LetteringKit, NO_CANVAS } from '../../../model/studio/whiteboard/elements';
 import { fontFamilyList } from '../../../model/studio/whiteboard/elements/scripts';
 
@@ -99,7 +100,6 @@ type Box = [number, number, number, number];
 
 const INK_MARGIN = 3;
 
-const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 /**
  * The lines drawn white on black inside `box` of a w × h mask and copied into `out`; false when ink
