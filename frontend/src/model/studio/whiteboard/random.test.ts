@@ -82,3 +82,38 @@ describe('cloning', () => {
     expect(Pcg64Random.restore(a.save()).random()).toBe(b.random());
   });
 });
+
+describe('skipping', () => {
+  // Draws before the skip place it fresh, with a kept half, inside a block and across block ends.
+  it.each([
+    [0, 0], [0, 1], [1, 1], [1, 2], [3, 5], [5, 4], [13, 2048], [600, 1], [600, 4097], [40, 250001],
+  ])('after %d draws, skipping %d 32-bit draws equals making them', (before, n) => {
+    const a = Pcg64Random.seeded(31);
+    for (let i = 0; i < before; i++) {
+      if (i % 2 === 0) a.nextUint32();
+      else a.random();
+    }
+    const b = a.clone();
+    for (let i = 0; i < n; i++) a.nextUint32();
+    b.skipUint32(n);
+    expect(b.save()).toEqual(a.save());
+    const next = (r: Pcg64Random) => Array.from({ length: 2100 }, (_, i) => (i % 3 === 0 ? r.nextUint32() : r.random()));
+    expect(next(b)).toEqual(next(a));
+  });
+});
+
+describe('filling', () => {
+  it.each([
+    [0, 0], [0, 1], [1, 1], [1, 2], [3, 7], [2, 4096], [13, 5001],
+  ])('after %d draws, %d single-precision values filled equal those drawn one by one', (before, n) => {
+    const a = Pcg64Random.seeded(77);
+    for (let i = 0; i < before; i++) a.nextUint32();
+    const b = a.clone();
+    const one = Float32Array.from({ length: n }, () => a.randomFloat32());
+    const filled = new Float32Array(n);
+    b.fillFloat32(filled);
+    expect(filled).toEqual(one);
+    expect(b.save()).toEqual(a.save());
+    expect(b.random()).toBe(a.random());
+  });
+});

@@ -221,9 +221,64 @@ export class Pcg64Random {
     return this.steps[i];
   }
 
+  /** Moves past `n` 32-bit draws as nextUint32 would make them, without making them. */
+  skipUint32(n: number): void {
+    if (!(n > 0)) return;
+    if (this.spare !== null) {
+      this.spare = null;
+      n--;
+    }
+    this.skipSteps(Math.floor(n / 2));
+    if (n % 2 === 1) this.nextUint32();
+  }
+
+  /** Moves past `n` 64-bit outputs: those buffered first, then the state jumped ahead in O(log n). */
+  private skipSteps(n: number): void {
+    const buffered = Math.min(n, this.len - this.pos);
+    this.pos += buffered;
+    let rest = BigInt(n - buffered);
+    if (rest === 0n) return;
+    // An LCG step s → M s + c taken `rest` times is one step s → A s + C.
+    let mult = MULTIPLIER;
+    let plus = valueOf(this.inc);
+    let accMult = 1n;
+    let accPlus = 0n;
+    while (rest > 0n) {
+      if (rest & 1n) {
+        accMult = (accMult * mult) % TWO128;
+        accPlus = (accPlus * mult + plus) % TWO128;
+      }
+      plus = ((mult + 1n) * plus) % TWO128;
+      mult = (mult * mult) % TWO128;
+      rest >>= 1n;
+    }
+    this.head = wordsOf((accMult * valueOf(this.head) + accPlus) % TWO128);
+    this.start = this.head.slice();
+    this.pos = 0;
+    this.len = 0;
+  }
+
   /** A single-precision value in [0, 1). */
   randomFloat32(): number {
     return (this.nextUint32() >>> 8) / 16777216;
+  }
+
+  /** Fills `out` with randomFloat32 draws, in order. */
+  fillFloat32(out: Float32Array): void {
+    const n = out.length;
+    let i = 0;
+    if (i < n && this.spare !== null) out[i++] = this.randomFloat32();
+    while (i + 1 < n) {
+      if (this.pos === this.len) this.refill();
+      const steps = this.steps;
+      const end = Math.min(this.len, this.pos + ((n - i) >> 1));
+      for (let p = this.pos; p < end; p++) {
+        out[i++] = (steps[2 * p] >>> 8) / 16777216;
+        out[i++] = (steps[2 * p + 1] >>> 8) / 16777216;
+      }
+      this.pos = end;
+    }
+    if (i < n) out[i] = this.randomFloat32();
   }
 
   uniform(low = 0, high = 1): number {

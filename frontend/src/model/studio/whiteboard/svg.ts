@@ -500,6 +500,20 @@ export function readSvg(text: unknown): SvgShape[] {
   return shapes;
 }
 
+const KEPT_DRAWINGS = 256;
+const keptPolylines = new Map<string, readonly SvgPolyline[]>();
+
+/** svgPolylines of a drawing's text, kept for the drawings a board repeats; shared, so never changed. */
+export function drawingPolylines(text: string): readonly SvgPolyline[] {
+  let lines = keptPolylines.get(text);
+  if (lines === undefined) {
+    if (keptPolylines.size >= KEPT_DRAWINGS) keptPolylines.clear();
+    lines = svgPolylines(text);
+    keptPolylines.set(text, lines);
+  }
+  return lines;
+}
+
 /** Every subpath of positive length as evenly spaced points (6 to 600, one every 5 units), at most 400. */
 export function svgPolylines(text: unknown): SvgPolyline[] {
   const out: SvgPolyline[] = [];

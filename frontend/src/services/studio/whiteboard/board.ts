@@ -6,13 +6,14 @@ import { isDark, type DrawingStyle, type Rgb } from '../../../model/studio/white
 import { cameraRect, viewAt, viewTransform } from '../../../model/studio/whiteboard/camera';
 import { candidateFamilies, fontFamilyList, scriptOf, type LetteringKit } from '../../../model/studio/whiteboard/elements';
 import { eraserShape, handSprite, OUTLINE, placeHand, type HandSprite, type Pt } from '../../../model/studio/whiteboard/hand';
-import type { ColourImage } from '../../../model/studio/whiteboard/image/gray';
+import { type ColourImage, LITTLE_ENDIAN } from '../../../model/studio/whiteboard/image/gray';
 import { paceOf } from '../../../model/studio/whiteboard/paces';
 import { boardText, readBoardPayload, type BoardPayload } from '../../../model/studio/whiteboard/payload';
 import { BoardPlayer, type PlayerFrame, type Rect } from '../../../model/studio/whiteboard/player';
 import { Pcg64Random } from '../../../model/studio/whiteboard/random';
 import type { CanvasPool, PoolCanvas, PoolContext } from '../../render/canvasPool';
 import { drawTransition } from './transitions';
+
 
 /** Where a board frame is drawn: a canvas context of the frame's size. */
 export interface BoardSurface {
@@ -196,16 +197,17 @@ class WhiteboardBoard implements Board {
     const band = this.rowBuffer;
     const rows = Math.max(1, Math.floor(band.data.length / (4 * w)));
     const out = band.data;
+    // A pixel's four bytes written as one word, in the machine's byte order.
+    const words = new Uint32Array(out.buffer, out.byteOffset, out.length >> 2);
     for (let y = y0; y < y1; y += rows) {
       const h = Math.min(rows, y1 - y);
       let o = 0;
       for (let yy = y; yy < y + h; yy++) {
         let s = (yy * W + x0) * 3;
-        for (let x = 0; x < w; x++, s += 3, o += 4) {
-          out[o] = rgbData[s];
-          out[o + 1] = rgbData[s + 1];
-          out[o + 2] = rgbData[s + 2];
-          out[o + 3] = 255;
+        if (LITTLE_ENDIAN) {
+          for (let x = 0; x < w; x++, s += 3, o++) words[o] = (rgbData[s] | (rgbData[s + 1] << 8) | (rgbData[s + 2] << 16) | 0xff000000) >>> 0;
+        } else {
+          for (let x = 0; x < w; x++, s += 3, o++) words[o] = ((rgbData[s] << 24) | (rgbData[s + 1] << 16) | (rgbData[s + 2] << 8) | 0xff) >>> 0;
         }
       }
       const image = w * h * 4 === out.length ? band : new ImageData(out.slice(0, w * h * 4), w, h);

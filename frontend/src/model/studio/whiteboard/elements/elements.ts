@@ -5,7 +5,7 @@ import { colourOf, type DrawingStyle, type Rgb, roundEven } from '../boardStyles
 import { crc32 } from '../crc32';
 import { drawingFills, drawingName, drawingRegions, drawingSvg } from '../library';
 import { Pcg64Random } from '../random';
-import { svgPolylines } from '../svg';
+import { drawingPolylines } from '../svg';
 import { type Drawable, type LetteringKit, type Placement } from './drawables';
 import { fittedText, letterBullet, letterText } from './lettering';
 import {
@@ -55,7 +55,7 @@ export function strokeSeed(points: readonly Pt[]): number {
 
 /** SVG text as jittered strokes fitted into a box [x, y, w, h] of panel pixels. */
 export function svgStrokes(svg: string, box: readonly [number, number, number, number], width: number, color: Rgb, rng: Pcg64Random, options: SvgStrokeOptions = {}): { strokes: Stroke[]; placement: Placement | null } {
-  const lines = svgPolylines(svg);
+  const lines = drawingPolylines(svg);
   if (lines.length === 0) return { strokes: [], placement: options.placement ?? null };
   let placement = options.placement;
   if (!placement) {

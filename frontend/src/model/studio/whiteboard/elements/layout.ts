@@ -127,7 +127,9 @@ function pushOf(b: Box, placed: readonly Box[], H: number): number {
 export function layoutScene(elements: readonly unknown[], W: number, H: number, style: DrawingStyle, rng: Pcg64Random, kit: LetteringKit, options: LayoutOptions = {}): TimelineEntry[] {
   const family = entranceFamily(options.entrance);
   const seed = Math.trunc(options.entranceSeed ?? 0);
-  const entries: TimelineEntry[] = [];
+  // Each element's entries, its washes made only once the layout is kept: they draw nothing from the
+  // generator, and a layout refitted is thrown away.
+  const pending: (() => TimelineEntry[])[] = [];
   const placed: Box[] = [];
   let drawingsSeen = 0;
   elements.forEach((raw, group) => {
@@ -159,18 +161,27 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
       }
       const b = unionOf(items);
       if (b) placed.push(b);
-      const washes = FILLED.has(type) || fills.length > 0 ? elementWashes(el, type, items, fills, W, H, style) : [];
-      const role = typeof el.role === 'string' ? el.role : undefined;
-      for (const item of [...items, ...washes]) {
-        const speed = item.type === 'stroke' ? item.speed : 1;
-        entries.push({
-          item, group, kind: type,
-          ...(role !== undefined ? { role } : {}),
-          ...(entrance !== 'draw' ? { entrance } : {}),
-          ...(speed !== 1 ? { speedMult: speed } : {}),
-          ...(figure ? { castEl: raw, ...(castPlacement !== undefined ? { castPlacement } : {}) } : {}),
-        });
-      }
+      const kept = el;
+      const drawn = items;
+      pending.push(() => {
+        try {
+          const washes = FILLED.has(type) || fills.length > 0 ? elementWashes(kept, type, drawn, fills, W, H, style) : [];
+          const role = typeof kept.role === 'string' ? kept.role : undefined;
+          return [...drawn, ...washes].map((item): TimelineEntry => {
+            const speed = item.type === 'stroke' ? item.speed : 1;
+            return {
+              item, group, kind: type,
+              ...(role !== undefined ? { role } : {}),
+              ...(entrance !== 'draw' ? { entrance } : {}),
+              ...(speed !== 1 ? { speedMult: speed } : {}),
+              ...(figure ? { castEl: raw, ...(castPlacement !== undefined ? { castPlacement } : {}) } : {}),
+            };
+          });
+        } catch (e) {
+          if (!(e instanceof ElementError)) throw e;
+          return [];
+        }
+      });
     } catch (e) {
       if (!(e instanceof ElementError)) throw e;
     }
@@ -185,6 +196,7 @@ export function layoutScene(elements: readonly unknown[], W: number, H: number, 
       }
     }
   }
+  const entries = pending.flatMap((make) => make());
   return options.bake === false ? entries : baked(entries, W, H, style, rng);
 }
 

@@ -2,15 +2,16 @@
 // path traced letter by letter on the full-size mask, then reduced, textured and placed on the panel.
 import { colourOf, inkGrain, inkTexture, type Rgb } from '../boardStyles';
 import { findContours } from '../image/contours';
-import { type GrayImage, imageFits } from '../image/gray';
+import { type ColourImage, type GrayImage, imageFits } from '../image/gray';
 import { connectedComponents, distanceTransform } from '../image/regions';
 import { resize } from '../image/resize';
+import { type Pcg64Random } from '../random';
 import { type Drawable, type Lettering, type LetteringKit, type PenMark, type PenPath } from './drawables';
 import { type Element, type ElementContext } from './elements';
 import { colourWithAlpha } from './inkRun';
 import { candidateFamilies, FALLBACK_FAMILY, fallbackFamilies, fontFamilyList, RTL_SCRIPTS, scriptOf, TALL_SCRIPTS } from './scripts';
 import { angles, given, jitter, linspace, makeStroke, num, type Pt, type Stroke } from './strokes';
-import { textureAlpha } from './texture';
+import { skipTexture, type TextureSpec, textureAlpha } from './texture';
 
 const clamp = (v: number, lo: number, hi: number): number => (v < lo ? lo : v > hi ? hi : v);
 
@@ -71,8 +72,11 @@ export function opticalScale(heights: { cap: number; x: number } | null): number
   return n > 0.05 ? clamp(0.705 / n, 1, 1.3) : 1;
 }
 
+/** A lettering at its size, placed where its caller puts it. */
 interface Built {
-  readonly lettering: Omit<Lettering, 'x' | 'y'>;
+  /** The ink's bounds inside the sprite, [x0, y0, x1, y1]. */
+  readonly ink: readonly [number, number, number, number];
+  placed(x: number, y: number): Lettering;
 }
 
 /** Greedy word wrap: each line no wider than the limit (a single long word stands alone). */
@@ -95,9 +99,20 @@ const MAX_CANVAS_SIDE = 16384;
 const MIN_LETTER_PIXELS = 24;
 const CONTOUR_STEP = 4;
 
-/** One lettering at one size, or nothing when the text leaves no ink. */
-function build(req: LetterRequest, px: number, families: string[], script: string | null, c: Pick<ElementContext, 'kit' | 'style' | 'rng'>): Built | null {
-  const kit: LetteringKit = c.kit;
+/** A lettering drawn at one size and cropped to its ink, before its pen path and texture are made. */
+interface Drawn {
+  readonly crop: Uint8Array;
+  readonly cw: number;
+  readonly ch: number;
+  readonly cy0: number;
+  readonly lineH: number;
+  readonly rtl: boolean;
+  /** The ink's box in sprite pixels. */
+  readonly ink: [number, number, number, number];
+}
+
+/** The text drawn at one size on a mask and cropped round its ink, or nothing when it leaves no ink. */
+function drawn(req: LetterRequest, px: number, families: string[], script: string | null, kit: LetteringKit): Drawn | null {
   const P = 2 * px;
   const font = `${P}px ${fontFamilyList(families)}`;
   const measure = (t: string): number => kit.measure(font, t);
@@ -114,20 +129,7 @@ function build(req: LetterRequest, px: number, families: string[], script: strin
   const rtl = script !== null && RTL_SCRIPTS.has(script);
   const origins = lines.map((_, i): [number, number] => [pad + (widest - widths[i]) / 2, pad + i * lineH]);
   const mask = kit.draw(font, lines, origins, [w, h], rtl);
-  let x0 = w;
-  let y0 = h;
-  let x1 = -1;
-  let y1 = -1;
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      if (mask[y * w + x] !== 0) {
-        if (x < x0) x0 = x;
-        if (x > x1) x1 = x;
-        if (y < y0) y0 = y;
-        if (y > y1) y1 = y;
-      }
-    }
-  }
+  const [x0, y0, x1, y1] = inkBox(mask, w, h);
   if (x1 < 0) return null;
   const m = Math.trunc(P * 0.12) + 2;
   const cx0 = Math.max(0, x0 - m);
@@ -136,15 +138,106 @@ function build(req: LetterRequest, px: number, families: string[], script: strin
   const ch = Math.min(h, y1 + 1 + m) - cy0;
   const crop = new Uint8Array(cw * ch);
   for (let y = 0; y < ch; y++) crop.set(mask.subarray((cy0 + y) * w + cx0, (cy0 + y) * w + cx0 + cw), y * cw);
-  const pen = letterPath({ width: cw, height: ch, data: crop }, lineH, cy0, rtl);
-  const sw = Math.max(1, Math.round(cw / 2));
-  const sh = Math.max(1, Math.round(ch / 2));
-  const alpha = resize({ width: cw, height: ch, channels: 1, data: crop }, sw, sh, 'lanczos').data;
-  const texture = inkTexture(c.style.pen);
-  const grain = inkGrain(c.style.pen);
-  textureAlpha(alpha, sw, sh, { texture, grain, cell: 6, floor: 0.72 }, c.rng);
   const ink: [number, number, number, number] = [(x0 - cx0) / 2, (y0 - cy0) / 2, (x1 + 1 - cx0) / 2, (y1 + 1 - cy0) / 2];
-  return { lettering: { type: 'lettering', sprite: colourWithAlpha(req.color, alpha, sw, sh), ink, pen, px, color: req.color } };
+  return { crop, cw, ch, cy0, lineH, rtl, ink };
+}
+
+/** The box [x0, y0, x1, y1] (inclusive) of a mask's set pixels; x1 is −1 when there are none. */
+function inkBox(mask: Uint8Array, w: number, h: number): [number, number, number, number] {
+  // The first and last set pixels, found a word at a time, bound the rows with ink.
+  let first = -1;
+  let last = -1;
+  const aligned = mask.byteOffset % 4 === 0;
+  const words = aligned ? new Uint32Array(mask.buffer, mask.byteOffset, mask.length >> 2) : null;
+  const tail = words ? words.length << 2 : 0;
+  if (words) {
+    for (let i = 0; i < words.length; i++) {
+      if (words[i] !== 0) {
+        first = i << 2;
+        break;
+      }
+    }
+  }
+  if (first < 0) first = tail;
+  while (first < mask.length && mask[first] === 0) first++;
+  if (first >= mask.length) return [w, h, -1, -1];
+  for (let i = mask.length - 1; i >= tail; i--) {
+    if (mask[i] !== 0) {
+      last = i;
+      break;
+    }
+  }
+  if (last < 0 && words) {
+    for (let i = words.length - 1; i >= 0; i--) {
+      if (words[i] !== 0) {
+        last = (i << 2) + 3;
+        break;
+      }
+    }
+    while (mask[last] === 0) last--;
+  }
+  const y0 = Math.floor(first / w);
+  const y1 = Math.floor(last / w);
+  let x0 = w;
+  let x1 = -1;
+  for (let y = y0; y <= y1; y++) {
+    const row = y * w;
+    let a = 0;
+    while (a < x0 && mask[row + a] === 0) a++;
+    if (a < x0) x0 = a;
+    let b = w - 1;
+    while (b > x1 && mask[row + b] === 0) b--;
+    if (b > x1) x1 = b;
+  }
+  return [x0, y0, x1, y1];
+}
+
+const spriteSize = (d: Drawn): [number, number] => [Math.max(1, Math.round(d.cw / 2)), Math.max(1, Math.round(d.ch / 2))];
+
+const letteringTexture = (c: Pick<ElementContext, 'style'>): TextureSpec => ({ texture: inkTexture(c.style.pen), grain: inkGrain(c.style.pen), cell: 6, floor: 0.72 });
+
+/**
+ * The drawn text as a lettering. Its texture's draws are taken from the generator here, from a copy kept
+ * for it; its pen path and its sprite (reduced and textured) are made when first read.
+ */
+function finished(d: Drawn, req: LetterRequest, px: number, c: Pick<ElementContext, 'style' | 'rng'>): Built {
+  const { crop, cw, ch } = d;
+  const [sw, sh] = spriteSize(d);
+  const spec = letteringTexture(c);
+  let own: Pcg64Random | null = c.rng.clone();
+  skipTexture(sw, sh, spec, c.rng);
+  let pen: PenPath | null = null;
+  let sprite: ColourImage | null = null;
+  const penOf = (): PenPath => (pen ??= letterPath({ width: cw, height: ch, data: crop }, d.lineH, d.cy0, d.rtl));
+  const spriteOf = (): ColourImage => {
+    if (sprite === null) {
+      const alpha = resize({ width: cw, height: ch, channels: 1, data: crop }, sw, sh, 'lanczos').data;
+      textureAlpha(alpha, sw, sh, spec, own!);
+      own = null;
+      sprite = colourWithAlpha(req.color, alpha, sw, sh);
+    }
+    return sprite;
+  };
+  const { ink } = d;
+  const color = req.color;
+  return {
+    ink,
+    placed: (x, y) => ({
+      type: 'lettering', ink, px, color, x, y,
+      get pen() {
+        return penOf();
+      },
+      get sprite() {
+        return spriteOf();
+      },
+    }),
+  };
+}
+
+/** A size tried and set aside: the generator moves past the draws its texture would have taken. */
+function discarded(d: Drawn, c: Pick<ElementContext, 'style' | 'rng'>): void {
+  const [sw, sh] = spriteSize(d);
+  skipTexture(sw, sh, letteringTexture(c), c.rng);
 }
 
 /**
@@ -235,17 +328,16 @@ function resampleClosed(ring: readonly Pt[], step: number): Pt[] {
 export function letterFitting(req: LetterRequest, c: Pick<ElementContext, 'kit' | 'style' | 'rng'>): Built | null {
   const { families, script } = letteringFamilies(req.text, c);
   let px = req.px;
-  let built: Built | null = null;
-  for (let attempt = 0; attempt < 9; attempt++) {
-    built = build(req, px, families, script, c);
-    if (!built) return null;
-    const [ix0, iy0, ix1, iy1] = built.lettering.ink;
+  for (let attempt = 0; ; attempt++) {
+    const d = drawn(req, px, families, script, c.kit);
+    if (!d) return null;
+    const [ix0, iy0, ix1, iy1] = d.ink;
     const tooTall = req.heightLimit !== null && iy1 - iy0 > req.heightLimit;
     const tooWide = ix1 - ix0 > 1.06 * req.limit + 4;
-    if (!(tooTall || tooWide) || px <= req.minPx) break;
+    if (!(tooTall || tooWide) || px <= req.minPx || attempt === 8) return finished(d, req, px, c);
+    discarded(d, c);
     px = Math.max(req.minPx, Math.trunc(0.9 * px));
   }
-  return built;
 }
 
 const isLatinLike = (script: string | null): boolean => script === null || script === 'ru' || script === 'el';
@@ -296,8 +388,7 @@ export function letterText(el: Element, kind: string, c: ElementContext, default
   const color = colourOf(el.color, style, 'ink');
   const built = letterFitting({ text, px, limit, heightLimit: hGiven ? 1.03 * h * H : null, minPx, align, color }, c);
   if (!built) return [];
-  const l = built.lettering;
-  const [ix0, iy0, ix1, iy1] = l.ink;
+  const [ix0, iy0, ix1, iy1] = built.ink;
   const inkW = ix1 - ix0;
   const inkH = iy1 - iy0;
   const anchor = m * W;
@@ -309,7 +400,7 @@ export function letterText(el: Element, kind: string, c: ElementContext, default
   else if (hGiven && valign === 'bottom') top = y + h * H - inkH;
   left = clamp(left, 0, Math.max(0, W - inkW));
   top = clamp(top, 0, Math.max(0, H - inkH));
-  const placed: Lettering = { ...l, x: left - ix0, y: top - iy0 };
+  const placed = built.placed(left - ix0, top - iy0);
   const out: Drawable[] = [placed];
   if (el.underline === true || el.underline === 1) out.push(underlineOf(placed, title, c));
   return out;
@@ -358,14 +449,16 @@ export function fittedText(value: unknown, box: readonly [number, number, number
   let s = size;
   for (let attempt = 0; attempt < 9; attempt++) {
     const px = Math.max(minPx, Math.trunc(s * c.H));
-    const built = build({ text, px, limit: Math.trunc(box[2]), heightLimit: null, minPx, align: 'centre', color }, px, families, script, c);
-    if (!built) return [];
-    const [ix0, iy0, ix1, iy1] = built.lettering.ink;
+    const req = { text, px, limit: Math.trunc(box[2]), heightLimit: null, minPx, align: 'centre', color } as const;
+    const d = drawn(req, px, families, script, c.kit);
+    if (!d) return [];
+    const [ix0, iy0, ix1, iy1] = d.ink;
     if (ix1 - ix0 <= box[2] && iy1 - iy0 <= box[3]) {
       const x = box[0] + (box[2] - (ix1 - ix0)) / 2 - ix0;
       const y = box[1] + (box[3] - (iy1 - iy0)) / 2 - iy0;
-      return [{ ...built.lettering, x, y }];
+      return [finished(d, req, px, c).placed(x, y)];
     }
+    discarded(d, c);
     if (px <= minPx) return [];
     s *= 0.88;
   }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import fixture from '../fixtures/elements.json';
 import { Pcg64Random } from '../random';
 import { jitter, type Pt, taperWeights } from './strokes';
-import { gaussianBlur7, skipTexture, textureAlpha } from './texture';
+import { blurInScript, gaussianBlur7, skipTexture, textureAlpha } from './texture';
 
 describe('element routines against NumPy, OpenCV and Pillow', () => {
   it.each(fixture.taper.map((c) => [c.n, c] as const))('taper weights of %d points', (_n, c) => {
@@ -26,6 +26,14 @@ describe('element routines against NumPy, OpenCV and Pillow', () => {
     const src = Float32Array.from({ length: c.w * c.h }, () => rng.randomFloat32());
     const got = gaussianBlur7(src, c.w, c.h);
     got.forEach((v, i) => expect(Math.abs(v - c.out[i])).toBeLessThan(2e-7));
+  });
+
+  it.each([[1, 1], [1, 9], [9, 1], [3, 2], [7, 7], [64, 33], [301, 8]])('the kernel blurs a %d × %d field exactly as the script does', (w, h) => {
+    const rng = Pcg64Random.seeded(w * 1000 + h);
+    const src = Float32Array.from({ length: w * h }, () => rng.randomFloat32());
+    const script = blurInScript(src, w, h);
+    expect(gaussianBlur7(src, w, h)).toEqual(script.out);
+    expect([Math.min(...script.out), Math.max(...script.out)]).toEqual([script.lo, script.hi]);
   });
 
   it.each(fixture.texture.map((c) => [c.w, c.h, c.texture, c.grain, c] as const))('ink texture of a %d × %d alpha (texture %d, grain %d)', (_w, _h, _t, _g, c) => {

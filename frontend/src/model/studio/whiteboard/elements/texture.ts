@@ -1,7 +1,9 @@
 // The pen's texture and grain over an ink image's alpha: a coarse grid of normals enlarged over the image,
 // then per-pixel uniform grain blurred and thresholded, all drawn from the board's generator.
 import { resize } from '../image/resize';
+import { align16, KernelMemory } from '../image/wasm';
 import { type Pcg64Random } from '../random';
+import { KERNEL_BASE64 } from './blurKernel';
 
 const f = Math.fround;
 
@@ -22,7 +24,7 @@ export interface TextureSpec {
  */
 export function textureAlpha(alpha: Uint8Array, w: number, h: number, spec: TextureSpec, rng: Pcg64Random): void {
   if (w <= 0 || h <= 0) return;
-  const scale = new Float64Array(w * h).fill(1);
+  let big: Uint8Array | null = null;
   if (spec.texture > 0) {
     const [gw, gh] = textureGrid(w, h, spec.cell);
     const grid = new Uint8Array(gw * gh);
@@ -30,22 +32,28 @@ export function textureAlpha(alpha: Uint8Array, w: number, h: number, spec: Text
       const v = 128 * rng.normal(1, spec.texture);
       grid[i] = v <= 0 ? 0 : v >= 255 ? 255 : Math.trunc(v);
     }
-    const big = resize({ width: gw, height: gh, channels: 1, data: grid }, w, h, 'bilinear').data;
-    for (let i = 0; i < scale.length; i++) scale[i] = Math.min(1, Math.max(spec.floor, big[i] / 128));
+    big = resize({ width: gw, height: gh, channels: 1, data: grid }, w, h, 'bilinear').data;
   }
-  let g: Float32Array | null = null;
-  if (spec.grain > 0) {
-    const noise = new Float32Array(w * h);
-    for (let i = 0; i < noise.length; i++) noise[i] = rng.randomFloat32();
-    g = normalise(gaussianBlur7(noise, w, h));
-  }
-  for (let i = 0; i < alpha.length; i++) {
-    let a = (alpha[i] / 255) * scale[i];
-    if (g) {
-      const r = a;
-      const t = (g[i] - spec.grain * (1 - 0.55 * r) * 0.72) / 0.22;
-      a = r * (0.18 + 0.82 * (t < 0 ? 0 : t > 1 ? 1 : t));
+  const floor = spec.floor;
+  const grain = spec.grain;
+  if (!(grain > 0)) {
+    for (let i = 0; i < alpha.length; i++) {
+      const a = big ? (alpha[i] / 255) * Math.min(1, Math.max(floor, big[i] / 128)) : (alpha[i] / 255) * 1;
+      alpha[i] = Math.trunc(Math.min(1, Math.max(0, a)) * 255);
     }
+    return;
+  }
+  const noise = new Float32Array(w * h);
+  rng.fillFloat32(noise);
+  const { out: blurred, lo, hi } = gaussianBlurRange(noise, w, h);
+  // The blur normalised to 0..1 as it is read; a flat field gives zeros.
+  const span = f(hi - lo);
+  const flat = !(span > 0);
+  for (let i = 0; i < alpha.length; i++) {
+    const r = big ? (alpha[i] / 255) * Math.min(1, Math.max(floor, big[i] / 128)) : (alpha[i] / 255) * 1;
+    const g = flat ? 0 : f(f(blurred[i] - lo) / span);
+    const t = (g - grain * (1 - 0.55 * r) * 0.72) / 0.22;
+    const a = r * (0.18 + 0.82 * (t < 0 ? 0 : t > 1 ? 1 : t));
     alpha[i] = Math.trunc(Math.min(1, Math.max(0, a)) * 255);
   }
 }
@@ -57,7 +65,7 @@ export function skipTexture(w: number, h: number, spec: TextureSpec, rng: Pcg64R
     const [gw, gh] = textureGrid(w, h, spec.cell);
     for (let i = gw * gh; i > 0; i--) rng.standardNormal();
   }
-  if (spec.grain > 0) for (let i = w * h; i > 0; i--) rng.nextUint32();
+  if (spec.grain > 0) rng.skipUint32(w * h);
 }
 
 // The 7-tap Gaussian of deviation 0.8, normalised in doubles and kept in single precision.
@@ -76,6 +84,37 @@ const reflect101 = (i: number, n: number): number => {
 
 /** A separable 7-tap Gaussian blur (σ 0.8) in single precision, rows first. */
 export function gaussianBlur7(src: Float32Array, w: number, h: number): Float32Array {
+  return gaussianBlurRange(src, w, h).out;
+}
+
+interface Blurred {
+  readonly out: Float32Array;
+  readonly lo: number;
+  readonly hi: number;
+}
+
+let kernel: KernelMemory | null = null;
+
+/** gaussianBlur7 with the smallest and largest values of its result: in the WebAssembly kernel, or here when its memory cannot grow. */
+function gaussianBlurRange(src: Float32Array, w: number, h: number): Blurred {
+  const wasm = (kernel ??= new KernelMemory(KERNEL_BASE64, 16, 16384));
+  const n = w * h;
+  const srcAt = wasm.base;
+  const rowsAt = align16(srcAt + 4 * n);
+  const outAt = align16(rowsAt + 4 * n);
+  const tapsAt = align16(outAt + 4 * n);
+  const rangeAt = tapsAt + 32;
+  const memory = wasm.bytes(rangeAt + 8);
+  if (memory === null) return blurInScript(src, w, h);
+  const floats = new Float32Array(memory.buffer);
+  floats.set(src, srcAt >> 2);
+  floats.set(KERNEL, tapsAt >> 2);
+  (wasm.exports.blur7 as (...args: number[]) => void)(srcAt, rowsAt, outAt, w, h, tapsAt, rangeAt);
+  return { out: floats.slice(outAt >> 2, (outAt >> 2) + n), lo: floats[rangeAt >> 2], hi: floats[(rangeAt >> 2) + 1] };
+}
+
+/** The blur and its range computed in script, as the kernel computes them. */
+export function blurInScript(src: Float32Array, w: number, h: number): Blurred {
   const [k0, k1, k2, k3, k4, k5, k6] = KERNEL;
   // Taps summed in order, each product and sum rounded to single precision; borders mirrored.
   const tap7 = (a: number, b: number, c: number, d: number, e: number, g: number, i: number): number =>
@@ -94,30 +133,25 @@ export function gaussianBlur7(src: Float32Array, w: number, h: number): Float32A
     }
   }
   const out = new Float32Array(w * h);
+  let lo = Infinity;
+  let hi = -Infinity;
   for (let y = 0; y < h; y++) {
     if (y >= 3 && y + 3 < h) {
       for (let x = 0, p = y * w; x < w; x++, p++) {
-        out[p] = tap7(rows[p - 3 * w], rows[p - 2 * w], rows[p - w], rows[p], rows[p + w], rows[p + 2 * w], rows[p + 3 * w]);
+        const v = tap7(rows[p - 3 * w], rows[p - 2 * w], rows[p - w], rows[p], rows[p + w], rows[p + 2 * w], rows[p + 3 * w]);
+        out[p] = v;
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
       }
     } else {
       const r = [-3, -2, -1, 0, 1, 2, 3].map((d) => reflect101(y + d, h) * w);
-      for (let x = 0; x < w; x++) out[y * w + x] = tap7(rows[r[0] + x], rows[r[1] + x], rows[r[2] + x], rows[r[3] + x], rows[r[4] + x], rows[r[5] + x], rows[r[6] + x]);
+      for (let x = 0; x < w; x++) {
+        const v = tap7(rows[r[0] + x], rows[r[1] + x], rows[r[2] + x], rows[r[3] + x], rows[r[4] + x], rows[r[5] + x], rows[r[6] + x]);
+        out[y * w + x] = v;
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+      }
     }
   }
-  return out;
-}
-
-/** (v − min) / (max − min) in single precision; a flat field gives zeros. */
-function normalise(v: Float32Array): Float32Array {
-  let lo = Infinity;
-  let hi = -Infinity;
-  for (const x of v) {
-    if (x < lo) lo = x;
-    if (x > hi) hi = x;
-  }
-  const span = f(hi - lo);
-  const out = new Float32Array(v.length);
-  if (!(span > 0)) return out;
-  for (let i = 0; i < v.length; i++) out[i] = f(f(v[i] - lo) / span);
-  return out;
+  return { out, lo, hi };
 }

@@ -82,17 +82,20 @@ function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: nu
   let y0 = Infinity;
   let x1 = -1;
   let y1 = -1;
-  for (let y = 0; y < mask.height; y++) {
-    const py = y + oy;
-    if (py < 0 || py >= H) continue;
-    for (let x = 0; x < mask.width; x++) {
-      const px = x + ox;
-      if (px < 0 || px >= W || mask.data[y * mask.width + x] === 0) continue;
-      if (x < x0) x0 = x;
-      if (x > x1) x1 = x;
-      if (y < y0) y0 = y;
-      if (y > y1) y1 = y;
-    }
+  // Only the part of the mask inside the panel counts.
+  const xa = Math.max(0, -ox);
+  const xb = Math.min(mask.width, W - ox);
+  for (let y = Math.max(0, -oy); y < Math.min(mask.height, H - oy); y++) {
+    const row = y * mask.width;
+    let a = xa;
+    while (a < xb && mask.data[row + a] === 0) a++;
+    if (a === xb) continue;
+    let b = xb - 1;
+    while (mask.data[row + b] === 0) b--;
+    if (a < x0) x0 = a;
+    if (b > x1) x1 = b;
+    if (y < y0) y0 = y;
+    y1 = y;
   }
   if (x1 < 0) return null;
   const w = x1 - x0 + 1;
@@ -100,13 +103,17 @@ function washOf(mask: GrayImage, ox: number, oy: number, color: Rgb, opacity: nu
   const noise = noiseSeed === null ? null : washNoise(area?.w ?? mask.width, area?.h ?? mask.height, noiseSeed, [x0 + (area?.x ?? 0), y0 + (area?.y ?? 0), w, h]);
   const data = new Uint8Array(w * h * 4);
   const ramp = new Uint8Array(w * h);
+  const across = Float64Array.from({ length: w }, (_, x) => 0.78 * (w > 1 ? x / (w - 1) : 0));
+  const [r, g, b] = color;
   for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const i = y * w + x;
-      const m = (y + y0) * mask.width + x + x0;
-      ramp[i] = Math.trunc(255 * (0.78 * (w > 1 ? x / (w - 1) : 0) + 0.22 * (h > 1 ? y / (h - 1) : 0)));
-      data.set(color, 4 * i);
-      if (mask.data[m] === 0) continue;
+    const down = 0.22 * (h > 1 ? y / (h - 1) : 0);
+    const m0 = (y + y0) * mask.width + x0;
+    for (let x = 0, i = y * w; x < w; x++, i++) {
+      ramp[i] = Math.trunc(255 * (across[x] + down));
+      data[4 * i] = r;
+      data[4 * i + 1] = g;
+      data[4 * i + 2] = b;
+      if (mask.data[m0 + x] === 0) continue;
       const n = noise ? Math.min(1.08, Math.max(0.88, noise[i])) : 1;
       data[4 * i + 3] = Math.min(255, Math.trunc(255 * opacity * n));
     }

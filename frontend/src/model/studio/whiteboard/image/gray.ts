@@ -62,3 +62,6 @@ export function roundHalfEven(value: number): number {
   if (diff < 0.5) return floor;
   return floor % 2 === 0 ? floor : floor + 1;
 }
+
+/** Whether the machine keeps the lowest byte of a word first. */
+export const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
