@@ -1,10 +1,11 @@
 // Generated clips drawn inside an export worker, with the drawer the compositor's node uses: the worker's own
 // font set (the page's faces are not seen there), its own stickman assets, one drawer per clip kept while the
-// clip is in the frames. Each drawing is handed on as a picture of its canvas's size and its pixels.
+// clip is in the frames. Each drawing is handed on as a picture of its canvas's size, its canvas and its pixels.
 
 import type { RenderLayer } from '../../../model/plan/renderPlan';
 import type { SoftPicture } from '../../../model/render/softPlan';
 import { registerFonts, setFonts } from '../../fonts/registerFonts';
+import type { PoolCanvas } from '../../render/canvasPool';
 import { FontGate, GeneratorDrawer, stickmanReady } from '../../render/generatorDrawer';
 import { canvasPixels, type SoftPixels } from '../../render/soft/softComposer';
 import { StickmanAssets } from '../../studio/stickman/assets';
@@ -18,7 +19,10 @@ export class GeneratorProblems extends Error {
 
 export interface DrawnGenerators {
   readonly shapes: ReadonlyMap<string, SoftPicture>;
-  readonly pixels: ReadonlyMap<string, SoftPixels>;
+  /** Each drawn clip's canvas, as it stands until the next frame is drawn. */
+  readonly canvases: ReadonlyMap<string, PoolCanvas>;
+  /** The drawings' pixels for the composer, read from their canvases. */
+  pixels(): ReadonlyMap<string, SoftPixels>;
   /** Settles when what the frame waited for (fonts, assets) is in; null when nothing was waited for. */
   readonly waiting: Promise<unknown> | null;
 }
@@ -50,7 +54,7 @@ export class RunGenerators {
       problem: (text: string) => this.report(text),
     };
     const shapes = new Map<string, SoftPicture>();
-    const pixels = new Map<string, SoftPixels>();
+    const canvases = new Map<string, PoolCanvas>();
     const used = new Set<string>();
     for (const layer of layers) {
       if (layer.kind !== 'generator') continue;
@@ -58,10 +62,9 @@ export class RunGenerators {
       let drawer = this.drawers.get(layer.clipId);
       if (drawer === undefined) this.drawers.set(layer.clipId, (drawer = new GeneratorDrawer(this.fontSet)));
       if (drawer.draw(layer, context) !== 'drawn' || waits.size > 0) continue;
-      const g = drawer.canvas!.getContext('2d') as OffscreenCanvasRenderingContext2D;
-      const read = canvasPixels(g);
-      pixels.set(layer.clipId, read);
-      shapes.set(layer.clipId, { width: read.width, height: read.height, rotation: 0, flip: false, readable: true });
+      const canvas = drawer.canvas!;
+      canvases.set(layer.clipId, canvas);
+      shapes.set(layer.clipId, { width: canvas.width, height: canvas.height, rotation: 0, flip: false, readable: true });
     }
     for (const [id, drawer] of this.drawers) {
       if (used.has(id)) continue;
@@ -73,7 +76,8 @@ export class RunGenerators {
       this.problems = [];
       throw new GeneratorProblems(texts);
     }
-    return { shapes, pixels, waiting: waits.size === 0 ? null : Promise.all(waits) };
+    const pixels = () => new Map([...canvases].map(([id, canvas]) => [id, canvasPixels(canvas.getContext('2d') as OffscreenCanvasRenderingContext2D)]));
+    return { shapes, canvases, pixels, waiting: waits.size === 0 ? null : Promise.all(waits) };
   }
 
   private report(text: string): void {

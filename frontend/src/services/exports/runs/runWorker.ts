@@ -3,10 +3,12 @@
 // generated clips are drawn here (see runGenerators).
 
 import { softLayers, softPlan, type SoftLayer } from '../../../model/render/softPlan';
+import { wholeFramePicture } from '../../../model/render/wholeFrame';
 import type { SequenceBackground } from '../../../model/document/project';
 import { MediaLibrary, type Picture } from '../../media/mediaLibrary';
 import { libraryPlayerMedia } from '../../media/frameSources';
 import type { MediaReader } from '../../project/projectHost';
+import type { PoolCanvas } from '../../render/canvasPool';
 import { SoftComposer, softPictures, type SoftPixels } from '../../render/soft/softComposer';
 import { renderExport, type ExportTimings } from '../renderExport';
 import { RunEncoder } from './runEncoder';
@@ -36,6 +38,22 @@ const reader: MediaReader = {
   },
 };
 
+/** The canvas's size, or none. */
+const canvasSize = (canvas: PoolCanvas | undefined): [number, number] => (canvas === undefined ? [0, 0] : [canvas.width, canvas.height]);
+
+/** The drawing over the black background, opaque: what composing it alone would give. */
+function overBlack(canvas: PoolCanvas): PoolCanvas {
+  const g = canvas.getContext('2d') as OffscreenCanvasRenderingContext2D;
+  g.save();
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.globalAlpha = 1;
+  g.globalCompositeOperation = 'destination-over';
+  g.fillStyle = '#000000';
+  g.fillRect(0, 0, canvas.width, canvas.height);
+  g.restore();
+  return canvas;
+}
+
 /** Raised by the drawer at a frame the processor cannot draw. */
 class NeedsDevice extends Error {}
 
@@ -57,7 +75,8 @@ async function run(from: number, to: number): Promise<void> {
   const size = { width: sequence.width, height: sequence.height };
   generators ??= new RunGenerators(job!.base);
   const drawer = generators;
-  let frame: { plan: SoftLayer[]; pictures: ReadonlyMap<string, Picture>; drawn: ReadonlyMap<string, SoftPixels> } | null = null;
+  // A frame to compose, or a drawing that is the whole frame as it stands.
+  let frame: { plan: SoftLayer[]; pictures: ReadonlyMap<string, Picture>; drawn: ReadonlyMap<string, SoftPixels> } | { whole: PoolCanvas } | null = null;
   let waiting: Promise<unknown> | null = null;
   let at = from;
   const encoder = new RunEncoder(config, sequence.fps, groupFrames, from, (chunk, buffer) => send({ type: 'chunk', chunk }, [buffer]));
@@ -84,7 +103,9 @@ async function run(from: number, to: number): Promise<void> {
           for (const [id, shape] of drawn.shapes) shapes.set(id, shape);
           const plan = softPlan(layers, shapes, size, output, background);
           if (plan === null) throw new NeedsDevice();
-          frame = { plan, pictures, drawn: drawn.pixels };
+          const whole = wholeFramePicture(plan, output, ...canvasSize(drawn.canvases.get(plan[0]?.clipId ?? '')));
+          const canvas = whole === null ? undefined : drawn.canvases.get(whole);
+          frame = canvas === undefined ? { plan, pictures, drawn: drawn.pixels() } : { whole: overBlack(canvas) };
         },
         whenReady: () => {
           const ready = waiting;
@@ -98,7 +119,10 @@ async function run(from: number, to: number): Promise<void> {
           const drawn = frame!;
           frame = null;
           const started = performance.now();
-          const composed = await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, Math.round(t * 1e6), Math.round(d * 1e6), drawn.drawn);
+          const [timestamp, duration] = [Math.round(t * 1e6), Math.round(d * 1e6)];
+          // A canvas's frame is converted by the encoder as the device's frames are.
+          const composed = 'whole' in drawn ? new VideoFrame(drawn.whole, { timestamp, duration, alpha: 'discard' })
+            : await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, timestamp, duration, drawn.drawn);
           composing += performance.now() - started;
           await encoder.add(composed, at);
           at += 1;
