@@ -54,6 +54,20 @@ function overBlack(canvas: PoolCanvas): PoolCanvas {
   return canvas;
 }
 
+let scaling: OffscreenCanvas | null = null;
+
+/** The drawing scaled to the output over the black background, sampled bilinearly as the composer samples it. */
+function scaledOverBlack(canvas: PoolCanvas, width: number, height: number): PoolCanvas {
+  if (scaling === null || scaling.width !== width || scaling.height !== height) scaling = new OffscreenCanvas(width, height);
+  const g = scaling.getContext('2d')!;
+  g.fillStyle = '#000000';
+  g.fillRect(0, 0, width, height);
+  g.imageSmoothingEnabled = true;
+  g.imageSmoothingQuality = 'low';
+  g.drawImage(canvas, 0, 0, width, height);
+  return scaling;
+}
+
 /** Raised by the drawer at a frame the processor cannot draw. */
 class NeedsDevice extends Error {}
 
@@ -104,8 +118,9 @@ async function run(from: number, to: number): Promise<void> {
           const plan = softPlan(layers, shapes, size, output, background);
           if (plan === null) throw new NeedsDevice();
           const whole = wholeFramePicture(plan, output, ...canvasSize(drawn.canvases.get(plan[0]?.clipId ?? '')));
-          const canvas = whole === null ? undefined : drawn.canvases.get(whole);
-          frame = canvas === undefined ? { plan, pictures, drawn: drawn.pixels() } : { whole: overBlack(canvas) };
+          const canvas = whole === null ? undefined : drawn.canvases.get(whole.clipId);
+          frame = canvas === undefined ? { plan, pictures, drawn: drawn.pixels() }
+            : { whole: whole!.scaled ? scaledOverBlack(canvas, output.width, output.height) : overBlack(canvas) };
         },
         whenReady: () => {
           const ready = waiting;
