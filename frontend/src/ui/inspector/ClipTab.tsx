@@ -9,7 +9,7 @@ import { localFrame } from '../../model/timeline/builders';
 import { isShared } from '../../model/timeline/compoundBuilders';
 import { timecode } from '../../model/timeline/timecode';
 import { Button } from '../kit';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 import { KeyframeRow, onClip } from './KeyframeRow';
 import { NumberField } from './controls';
 import { SpeedSection } from './SpeedSection';

@@ -6,7 +6,7 @@ import type { Clip, Property } from '../../model/document/project';
 import { localFrame } from '../../model/timeline/builders';
 import { EASING_PRESETS, easingPreset, propertyState, setEasing, setValue, toggleKeyframe } from '../../model/timeline/keyframeBuilders';
 import { Button, Select } from '../kit';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 
 export const onClip = (clip: Clip, playhead: number) => playhead >= clip.start && playhead < clip.start + clip.duration;
 

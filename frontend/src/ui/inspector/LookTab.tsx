@@ -14,7 +14,7 @@ import { effectByKey } from '../../model/render/effectCatalogue';
 import type { EffectDefinition, EffectParam } from '../../model/render/effects';
 import { MASK_CATALOGUE, maskNumbers } from '../../model/render/masks';
 import { Button, Select, Switch } from '../kit';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 import { ParamControl, Section, Slider } from './controls';
 import { CurvesSection } from './CurvesSection';
 import { LookPicker } from './LookPicker';

@@ -8,7 +8,7 @@ import { chooseMove, lengthSeconds, movesFor, moveLength, movesSummary, NO_ROOM,
 import type { DrawerLook } from '../../services/render/effectsDrawer';
 import { PickerCard } from '../effects/PickerCard';
 import { useDrawer } from '../effects/useDrawer';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 import { Section } from './controls';
 import '../effects/pickers.css';
 

@@ -2,7 +2,7 @@
 
 import type { ReactNode } from 'react';
 import type { Clip } from '../../model/document/project';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 
 export const NO_SOUND_TOOLS = 'The sound tools are not part of this version of Durira yet.';
 

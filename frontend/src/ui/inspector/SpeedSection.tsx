@@ -10,7 +10,7 @@ import {
 import { SPEED_PRESETS, type SpeedShape } from '../../model/keyframes/speedCurve';
 import { timecode } from '../../model/timeline/timecode';
 import { Button, Select, Switch } from '../kit';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 
 const speedLabel = (n: number) => `${n}×`;
 

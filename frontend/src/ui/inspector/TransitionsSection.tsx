@@ -10,7 +10,7 @@ import {
   applyToEveryCut, changeTransitionSettings, room, setTransitionLength, setTransitionType, touching, transitionChoices, type Edge,
 } from '../../model/timeline/transitionBuilders';
 import { Button, Select, Switch } from '../kit';
-import type { ClipContext } from './Inspector';
+import type { ClipContext } from './SelectionPanel';
 import { ColourControl, NumberField, Slider } from './controls';
 
 const EDGE_NAME: Readonly<Record<Edge, string>> = { in: 'In', out: 'Out' };

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { ExportDialog } from '../export/ExportDialog';
-import { Inspector, type InspectorSlots } from '../inspector/Inspector';
+import { SelectionPanel, type SelectionSlots } from '../inspector/SelectionPanel';
 import { useEditor } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
@@ -14,13 +14,13 @@ import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeas
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
 import { SoundTools } from '../inspector/SoundTools';
-import { TextSettings } from '../inspector/TextSettings';
-import { CaptionInspector } from '../captions/CaptionInspector';
+import { TextClipEditor } from '../inspector/TextClipEditor';
+import { CaptionClipEditor } from '../captions/CaptionClipEditor';
 
 // What other parts of the editor put into the inspector.
-const INSPECTOR_SLOTS: InspectorSlots = {
-  text: (clip) => <TextSettings key={clip.id} clipId={clip.id} />,
-  caption: (clip) => <CaptionInspector key={clip.id} clipId={clip.id} />,
+const SELECTION_SLOTS: SelectionSlots = {
+  text: (clip) => <TextClipEditor key={clip.id} clipId={clip.id} />,
+  caption: (clip) => <CaptionClipEditor key={clip.id} clipId={clip.id} />,
   sound: (clip) => <SoundTools clipId={clip.id} />,
 };
 
@@ -84,7 +84,7 @@ export function Workspace() {
           <PreviewPanel />
         </section>
         <section className="workspace-inspector" aria-label="Inspector">
-          <Inspector slots={INSPECTOR_SLOTS} />
+          <SelectionPanel slots={SELECTION_SLOTS} />
         </section>
         <section className="workspace-timeline" aria-label="Timeline">
           <Timeline />

@@ -1,4 +1,4 @@
-// The inspector of a text clip: its words, its look and every style field, and its text animations.
+// The editor of a text clip: its words, its look and every style field, and its text animations.
 // Every change is one edit of the clip, so it can be undone.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { ClipAnimations, Paint, TextClip, TextStyle } from '../../model/document/project';
@@ -20,7 +20,7 @@ import { textLooks } from '../text/textLooks';
 import { reducedMotion, useCardDrawing } from '../text/useCardDrawing';
 import { FacePicker, type PickerGroup } from './FacePicker';
 import { Choices, ColourField, Section, Slider, WordsField } from './styleWidgets';
-import './textSettings.css';
+import './clipEditors.css';
 
 export const WORDS_HINT = 'Ctrl+Enter, or leaving the field, puts them on the video.';
 export const YOUR_OWN = 'Your own';
@@ -36,7 +36,7 @@ function useTextClip(clipId: string) {
   return { clip, sequenceId: session.sequence.id, fps };
 }
 
-export function TextSettings({ clipId }: { clipId: string }) {
+export function TextClipEditor({ clipId }: { clipId: string }) {
   const found = useTextClip(clipId);
   const session = useProject((s) => s);
   const view = useTimelineViewStore();

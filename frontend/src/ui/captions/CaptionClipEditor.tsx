@@ -1,4 +1,4 @@
-// The inspector of a caption clip: its words, whether changes reach it alone or its whole track, its
+// The editor of a caption clip: its words, whether changes reach it alone or its whole track, its
 // caption style with a live sample, size and position, and every override of the style.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { captionTextChange, failureSentence } from '../../model/captions/captionClips';
@@ -23,7 +23,7 @@ import { Choices, Section, Slider, WordsField } from '../inspector/styleWidgets'
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { ColourChooser } from './ColourChooser';
 import { loadSampleFonts, sharedCanvases } from './StyleSampleCard';
-import '../inspector/textSettings.css';
+import '../inspector/clipEditors.css';
 
 const PREVIEW = { width: 320, height: 90 };
 
@@ -34,7 +34,7 @@ function useCaptionClip(clipId: string): { clip: CaptionClip; sequence: Sequence
   return { clip, sequence };
 }
 
-export function CaptionInspector({ clipId }: { clipId: string }) {
+export function CaptionClipEditor({ clipId }: { clipId: string }) {
   const found = useCaptionClip(clipId);
   const session = useProject((s) => s);
   const view = useTimelineViewStore();

@@ -1,4 +1,4 @@
-// The inspector: the settings of what the timeline has selected. One clip shows in tabs, several as a
+// The selection panel: the settings of what the timeline has selected. One clip shows in tabs, several as a
 // count, none as the settings of the sequence being edited. Every control commits one edit command.
 
 import { useMemo, useState, type ReactNode } from 'react';
@@ -17,7 +17,7 @@ import { MotionTab } from './MotionTab';
 import { SequenceSettings } from './SequenceSettings';
 import { SoundTab } from './SoundTab';
 import { usePlayhead } from './usePlayhead';
-import './settingsColumn.css';
+import './selectionPanel.css';
 
 /** What every tab reads and edits with. */
 export interface ClipContext {
@@ -34,7 +34,7 @@ export interface ClipContext {
 }
 
 /** Where the other parts of the editor put their own editors into the tabs. */
-export interface InspectorSlots {
+export interface SelectionSlots {
   /** The text clip's own fields, above its transform. */
   readonly text?: (clip: Clip) => ReactNode;
   /** The caption clip's own fields, above its transform. */
@@ -43,7 +43,7 @@ export interface InspectorSlots {
   readonly sound?: (clip: Clip) => ReactNode;
 }
 
-export function Inspector({ slots = {} }: { slots?: InspectorSlots }) {
+export function SelectionPanel({ slots = {} }: { slots?: SelectionSlots }) {
   const session = useProject((s) => s);
   const sequence = useProject((s) => s?.sequence ?? null);
   const selection = useTimelineView((v) => v.selection);
