@@ -5,7 +5,7 @@ import { pyFormatFixed, pyReprFloat } from '../../py';
 import { type RgbImage } from './boardBackground';
 import { InkReveal, type Overlay, pixelAt, type Rect, revealWash } from './boardInk';
 import { type DrawingStyle } from './boardStyles';
-import { type Bounds } from './camera';
+import { type Bounds, unionBounds } from './camera';
 import { poseSways, readCastName, withMood } from './cast';
 import { crc32 } from './crc32';
 import { drawableBounds, type Element, layoutFigure, type LetteringKit, type Placement } from './elements';
@@ -262,18 +262,9 @@ export class SceneFigures {
   /** Drawables finished on a crop of the clean board; the sprite is what differs from it. */
   private render(drawables: ReturnType<typeof layoutFigure>): FigureSprite | null {
     const { ox, oy, plate } = this.c;
-    let x0 = Infinity;
-    let y0 = Infinity;
-    let x1 = -Infinity;
-    let y1 = -Infinity;
-    for (const d of drawables) {
-      if (d.type === 'stroke') continue;
-      const b = drawableBounds(d);
-      x0 = Math.min(x0, b[0]);
-      y0 = Math.min(y0, b[1]);
-      x1 = Math.max(x1, b[2]);
-      y1 = Math.max(y1, b[3]);
-    }
+    const box = unionBounds(drawables.filter((d) => d.type !== 'stroke').map(drawableBounds));
+    if (box === null) return null;
+    const [x0, y0, x1, y1] = box;
     if (!(x1 > x0 && y1 > y0)) return null;
     const cx = Math.max(0, Math.floor(ox + x0) - 2);
     const cy = Math.max(0, Math.floor(oy + y0) - 2);

@@ -8,6 +8,19 @@ export type CameraRect = readonly [number, number, number, number];
 export type View = readonly [number, number, number];
 export type Bounds = readonly [number, number, number, number];
 
+/** The box round all of `boxes`, or null when there are none. */
+export function unionBounds(boxes: readonly Bounds[]): Bounds | null {
+  if (boxes.length === 0) return null;
+  let [x0, y0, x1, y1] = boxes[0];
+  for (const b of boxes) {
+    x0 = Math.min(x0, b[0]);
+    y0 = Math.min(y0, b[1]);
+    x1 = Math.max(x1, b[2]);
+    y1 = Math.max(y1, b[3]);
+  }
+  return [x0, y0, x1, y1];
+}
+
 export interface EmphasisWindow {
   readonly t0: number;
   readonly t1: number;

@@ -4,7 +4,7 @@
 import { type RgbImage, boardBackground } from './boardBackground';
 import { panelOf, SHEET_SCENES, type BoardPlan } from './boardPlan';
 import type { DrawingStyle } from './boardStyles';
-import type { Bounds, EmphasisWindow, SceneMotion } from './camera';
+import { type Bounds, type EmphasisWindow, type SceneMotion, unionBounds } from './camera';
 import { reactionMood, SceneFigures, type ReactionWindow, type SceneFigure } from './boardFigures';
 import { blendOnto, InkReveal, over, type Overlay, pixelAt, type Rect, revealWash } from './boardInk';
 import { layoutScene, strokeLength, type EntranceKind, type LetteringKit, type TimelineEntry } from './elements';
@@ -108,18 +108,6 @@ function itemOf(entry: TimelineEntry, ox: number, oy: number): Item {
       return { ...base, length: 0.45 * (d.width + d.height), bounds: [ox + d.x, oy + d.y, ox + d.x + d.width, oy + d.y + d.height], ink: null, inkScale: 1 };
   }
 }
-
-const union = (boxes: readonly Bounds[]): Bounds | null => {
-  if (boxes.length === 0) return null;
-  let [x0, y0, x1, y1] = boxes[0];
-  for (const b of boxes) {
-    x0 = Math.min(x0, b[0]);
-    y0 = Math.min(y0, b[1]);
-    x1 = Math.max(x1, b[2]);
-    y1 = Math.max(y1, b[3]);
-  }
-  return [x0, y0, x1, y1];
-};
 
 export class BoardPlayer {
   readonly plate: RgbImage;
@@ -225,7 +213,7 @@ export class BoardPlayer {
   /** A group's members drawn whole into one sprite, made once. */
   private spriteOf(g: EntranceGroup): { image: ColourImage; x: number; y: number } | null {
     if (g.sprite !== null) return g.sprite;
-    const box = union(g.members.filter((m) => m.entry.item.type !== 'stroke').map((m) => m.bounds));
+    const box = unionBounds(g.members.filter((m) => m.entry.item.type !== 'stroke').map((m) => m.bounds));
     if (box === null) return null;
     const x = Math.floor(box[0]);
     const y = Math.floor(box[1]);
@@ -294,7 +282,7 @@ export class BoardPlayer {
     for (const [group, members] of groups) {
       const head = members[0].entry;
       const end = Math.max(...members.map((m) => m.t1));
-      const bounds = union(members.map((m) => m.bounds))!;
+      const bounds = unionBounds(members.map((m) => m.bounds))!;
       boxes.push({ group, bounds });
       if (head.castEl !== undefined) {
         figures.push({ group, el: head.castEl, finish: end, bounds, placement: members.find((m) => m.entry.castPlacement)?.entry.castPlacement ?? null });
@@ -317,7 +305,7 @@ export class BoardPlayer {
       if (emphasis.length > 0 && w.t < emphasis[emphasis.length - 1].t3) continue;
       emphasis.push({ t0: w.t, t1: w.t + 0.5 * g, t2: w.t + 1.3 * g, t3: w.t + 1.9 * g, bounds: w.bounds, zoom: 1.08 });
     }
-    const motion: SceneMotion = { duration, emphasis, bounds: union(items.map((i) => i.bounds)) };
+    const motion: SceneMotion = { duration, emphasis, bounds: unionBounds(items.map((i) => i.bounds)) };
     const live = new SceneFigures(figures, boxes, reactions, { pw, ph, ox, oy, style, kit, plate: this.plate });
     return { index, frames, items, entrances, motion, figures: live, ox, oy, frame: 0, fresh };
   }
