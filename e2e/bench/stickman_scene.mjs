@@ -1,6 +1,6 @@
 // A Stickman scene in the real window: one 1080 × 1920 frame of three figures with props over a street backdrop,
-// drawn at a new time each frame for 10 s under a still and a pushing camera, and again at one time (median and p95
-// against the 8 ms target), then the export of a 30 s
+// drawn at a new time each frame for 10 s under a still and a pushing camera, as the preview plays and back to back,
+// and again at one time (median and p95 against the 8 ms target), then the export of a 30 s
 // stickman sequence beside a 30 s media-only one (an ffmpeg-made 1080 × 1920 video) in the same run, each BENCH_RUNS
 // (3) times in turn, medians and the ratio against the 1.3 target.
 //
@@ -57,9 +57,15 @@ try {
   const scaled = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5, 1.09));
   const movingFloor = median(scaled);
   console.log(`the floor under a moving camera, the backdrop scaled by 1.09 into the frame (bilinear) and read back: median ${movingFloor.toFixed(2)} ms over ${scaled.length} frames; load ${load()}`);
-  const cases = [['a still camera, a new time each frame', 'static', 1, floor], ['pushing in, a new time each frame', 'push_in', 1, movingFloor], ['the same time again (every figure from its tile)', 'static', 0, floor]];
-  for (const [what, camera, step, under] of cases) {
-    const draws = await measure(({ payload, step }) => globalThis.__stickmanScene.timeDraws(payload, 10, step), { payload: payload(8, camera), step });
+  // Playing: one frame each 1/30 s as the preview plays, the next frames' figure tiles painted ahead by workers;
+  // back to back: each frame drawn as soon as the last is done (scrubbing), every new figure painted in the frame.
+  const cases = [
+    ['a still camera, playing', 'static', 1, floor, true], ['pushing in, playing', 'push_in', 1, movingFloor, true],
+    ['a still camera, a new time each frame back to back', 'static', 1, floor, false], ['pushing in, a new time each frame back to back', 'push_in', 1, movingFloor, false],
+    ['the same time again (every figure from its tile)', 'static', 0, floor, false],
+  ];
+  for (const [what, camera, step, under, playing] of cases) {
+    const draws = await measure(({ payload, step, playing }) => globalThis.__stickmanScene.timeDraws(payload, 10, step, playing), { payload: payload(8, camera), step, playing });
     const drawMedian = median(draws);
     // Figures move on twos: about half the frames draw new figure tiles, the others only blit them.
     const quartiles = `quartiles ${quantile(draws, 0.25).toFixed(2)} / ${quantile(draws, 0.75).toFixed(2)} ms`;

@@ -109,6 +109,33 @@ describe('stickman scenes', () => {
     assert.equal(fresh[0].hash, once[0].hash);
   });
 
+  test('figure tiles painted by the raster kernel agree with the canvas painter, in every figure style', async () => {
+    const looks = [
+      { id: 'hero', action: 'walk', start: 0, end: 6, x: 0.2, facing: 'right', look: 'hair: long; acc: tie' },
+      { id: 'ann', action: 'idle', situation: 'phone_call', expression: 'worried', start: 0, end: 6, x: 0.5, facing: 'left', look: 'hair: ponytail; acc: glasses' },
+      { id: 'bob', action: 'jump', start: 0, end: 6, x: 0.8, facing: 'left', look: 'hair: spiky; acc: cap' },
+    ];
+    for (const style of ['classic', 'ink', 'bold', 'rounded', 'silhouette', 'neon']) {
+      const payload = scenePayload({ background: 'street', characters: looks }, { figure_style: style, width: 1080, height: 1920 });
+      const tiles = await page.evaluate(({ payload }) => globalThis.__stickmanScene.tilePainters(payload, [0.4, 1.9, 3.3]), { payload });
+      assert.equal(tiles.length, 9, style);
+      for (const tile of tiles) {
+        const where = `${style} ${tile.character} at ${tile.t}`;
+        assert.ok(tile.inked > 1000, where);
+        // the same shapes: their ink within 1 %, and almost every pixel within 24 levels (edges are smoothed alike, not equally)
+        assert.ok(Math.abs(tile.alpha - 1) < 0.01, `${where}: ink ${tile.alpha}`);
+        assert.ok(tile.near > 0.99, `${where}: ${tile.near} of the pixels near, the farthest ${tile.most} levels`);
+      }
+    }
+  });
+
+  test('frames drawn as the preview plays, with figure tiles painted ahead by workers, equal frames drawn alone', async () => {
+    const payload = scenePayload({ background: 'street', camera: 'static' });
+    const { played, alone, taken } = await page.evaluate(({ payload }) => globalThis.__stickmanScene.playedAhead(payload, 40, 24), { payload });
+    assert.ok(taken >= 12, `${taken} tiles painted ahead were shown`);
+    assert.deepEqual(played, alone);
+  });
+
   test('bad payloads and a pack that cannot load are said once, and the rest of the frame is still drawn', async () => {
     const characters = Array.from({ length: 50 }, (_, i) => ({ id: `c${i}`, action: 'walk', start: 0, end: 6, x: i / 50 }));
     const floor = clip('shape', 'floor', { fill: 'red' });

@@ -4,7 +4,7 @@
 # a scratch folder and fails when a committed module is not what its source builds to. Needs clang and lld.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sources=(src/services/render/soft/softCompose.c src/model/studio/whiteboard/image/morphology.c src/model/studio/whiteboard/image/resample.c src/model/studio/whiteboard/pcg64.c src/model/studio/whiteboard/elements/blur.c)
+sources=(src/services/render/soft/softCompose.c src/model/studio/whiteboard/image/morphology.c src/model/studio/whiteboard/image/resample.c src/model/studio/whiteboard/pcg64.c src/model/studio/whiteboard/elements/blur.c src/services/studio/stickman/figureRaster.c)
 check=0
 [[ ${1:-} == --check ]] && check=1
 scratch=$(mktemp -d)

@@ -11,6 +11,7 @@ import { makeCanvas } from './drawContext';
 import type { FontService } from '../fonts/registerFonts';
 import { type StickmanAssets, type StickmanLoaded, stickmanLoadProblem } from '../studio/stickman/assets';
 import { withReadiness } from '../studio/stickman/titles';
+import type { FigureTilesAhead } from '../studio/stickman/tilesAhead';
 import { STICKMAN_UNREADABLE, StickmanScenePlayer, type StickmanReading, readStickmanScene, stickmanDrawProblem } from '../studio/stickman/scenePlayer';
 import { openBoard, type Board } from '../studio/whiteboard/board';
 import { canvasLetteringKit } from '../studio/whiteboard/letteringKit';
@@ -38,8 +39,11 @@ export class GeneratorDrawer {
   /** The canvas drawn into, made at the first drawing and resized to each board or scene. */
   canvas: PoolCanvas | null = null;
 
-  /** `fonts`: the font set the lettering kit looks families up in (the page's or a worker's). */
-  constructor(private readonly fonts?: FontFaceSet) {}
+  /**
+   * `fonts`: the font set the lettering kit looks families up in (the page's or a worker's); `ahead`: makes each
+   * scene's painter of figure tiles ahead of its frames, where there is a thread to spare for it.
+   */
+  constructor(private readonly fonts?: FontFaceSet, private readonly ahead?: () => FigureTilesAhead) {}
 
   draw(layer: RenderLayer, context: GeneratorContext): Drawn {
     if (layer.kind !== 'generator' || this.refused.has(layer.cacheKey)) return 'refused';
@@ -95,7 +99,7 @@ export class GeneratorDrawer {
     const time = Number.isFinite(layer.time) ? layer.time : 0;
     try {
       if (reading !== null) {
-        const player = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles });
+        const player = new StickmanScenePlayer(reading.scene, { ...reading, pack: assets.pack, icons: assets.icons, canvases: this.pool, titles: assets.titles, ahead: this.ahead?.() ?? null });
         this.stickman = { key: layer.cacheKey, player };
       }
       const player = this.stickman!.player;

@@ -9,6 +9,7 @@ import type { FrameSize } from '../../model/render/resolution';
 import type { Picture } from '../media/mediaLibrary';
 import type { DrawContext } from './drawContext';
 import { GeneratorDrawer } from './generatorDrawer';
+import { FigureTilesAhead } from '../studio/stickman/tilesAhead';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
 import { PlaneMesh, planesReady } from './videoPlanes';
@@ -144,7 +145,7 @@ export class GeneratorNode implements Node {
   readonly kind = 'generator' as const;
   readonly display = new Container();
   private readonly sprite = new Sprite();
-  private readonly drawer = new GeneratorDrawer();
+  private readonly drawer = new GeneratorDrawer(undefined, () => new FigureTilesAhead());
   private source: CanvasSource | null = null;
   private texture: Texture | null = null;
 

@@ -5,7 +5,7 @@ import { type FigureTile, figureTileCache, inkedPart } from './figureTile';
 
 /** A tile of that size whose inked part is a tenth of it: the cache counts the tile's size. */
 const canvas = (width: number, height: number): FigureTile =>
-  ({ canvas: { width: width / 10, height: height / 10 } as unknown as PoolCanvas, x: 0, y: 0, w: width / 10, h: height / 10, width, height });
+  ({ canvas: { width: width / 10, height: height / 10 } as unknown as PoolCanvas, x: 0, y: 0, w: width / 10, h: height / 10, width, height, pieces: null });
 
 describe('the scene player\'s figure tiles', () => {
   it.each([

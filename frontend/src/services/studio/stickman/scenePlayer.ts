@@ -17,6 +17,7 @@ import {
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
 import { CHILD_HEIGHT, figureLook, figureSmear, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
 import { FigureCanvases, type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
+import type { FigureTilesAhead } from './tilesAhead';
 import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
 import { type Pixels, faceFillFor, figurePaper, localPaper, placeInSlot, placeProp, propColour } from '../../../model/studio/stickman/props';
 import { propDrawing } from '../../../model/studio/stickman/propDrawings';
@@ -61,6 +62,8 @@ export interface PlayerSetting {
   /** The title cards' fonts; without them no title card is drawn. */
   titles: StickmanTitles | null;
   fps: number;
+  /** Where the next pose's figure tiles are painted ahead, if anywhere. */
+  ahead?: FigureTilesAhead | null;
 }
 
 export interface FigurePlan {
@@ -91,6 +94,9 @@ export interface FramePlan {
   t: number;
 }
 
+/** How many frames ahead figure tiles are asked for while playing; a draw this much later still counts as playing on. */
+const AHEAD_FRAMES = 2;
+const PLANS_KEPT = AHEAD_FRAMES + 2;
 /** The lowest a head may rise, as a share of the height, without a title. */
 const CEILING = 0.035;
 const HOLDING = new Set(['sit', 'lie_down', 'fall']);
@@ -111,6 +117,10 @@ export class StickmanScenePlayer {
   /** The highest a head or mark may reach, as a share of the height: below the title card when there is one. */
   private ceiling = CEILING;
   private released = false;
+  /** The time last drawn, to tell playing on from a jump. */
+  private lastDrawn = Number.NaN;
+  /** The last few frame plans by time: the frames asked ahead are drawn next. */
+  private readonly plans = new Map<number, FramePlan>();
   private readonly lowestHead = new Map<string, string>();
   private readonly means = new Map<string, Float32Array>();
   private readonly motions = new Map<string, number[]>();
@@ -193,6 +203,7 @@ export class StickmanScenePlayer {
   clearTiles(): void {
     this.tiles.clear();
     this.propTiles.clear();
+    this.setting.ahead?.clear();
   }
 
   planAt(seconds: number): FramePlan {
@@ -237,8 +248,20 @@ export class StickmanScenePlayer {
     return { camera, variant, scroll, figures, impact, titleAlpha: this.title === null ? 0 : titleAlpha(t, scene.duration_seconds), t };
   }
 
-  draw(g: PoolContext, seconds: number): FramePlan {
+  /** The frame plan at a time, kept for the next frames: planning is the same for the same time. */
+  private planFor(seconds: number): FramePlan {
+    const kept = this.plans.get(seconds);
+    if (kept !== undefined && !this.titleWaiting) return kept;
     const plan = this.planAt(seconds);
+    if (this.plans.size >= PLANS_KEPT) this.plans.delete(this.plans.keys().next().value!);
+    this.plans.set(seconds, plan);
+    return plan;
+  }
+
+  draw(g: PoolContext, seconds: number): FramePlan {
+    const plan = this.planFor(seconds);
+    const playing = plan.t > this.lastDrawn && plan.t - this.lastDrawn <= AHEAD_FRAMES / this.setting.fps;
+    this.lastDrawn = plan.t;
     const { width, height, palette } = this.setting;
     g.save();
     this.drawBackdrop(g, plan.camera);
@@ -256,21 +279,50 @@ export class StickmanScenePlayer {
       g.drawImage(this.title.lent.canvas, 0, 0, w, h, x, y, w, h);
     }
     g.restore();
+    if (playing) this.askAhead(plan.t);
     return plan;
   }
 
-  /** Shadow, props behind, the figure, props in front. */
-  private drawCharacter(g: PoolContext, figure: FigurePlan, t: number): void {
-    const { style, height, palette, canvases, width } = this.setting;
+  /** While playing on, asks for the figure tiles of the next frames that are not kept yet. */
+  private askAhead(t: number): void {
+    const ahead = this.setting.ahead;
+    if (!ahead) return;
+    const { fps } = this.setting;
+    for (let step = 1; step <= AHEAD_FRAMES; step++) {
+      // at whole frames, as a sequence's frames are timed
+      const next = (Math.round(t * fps) + step) / fps;
+      if (next >= this.scene.duration_seconds) return;
+      for (const figure of this.planFor(next).figures) {
+        if (this.tiles.get(figure.key) !== undefined) continue;
+        const { pose, input } = this.figureDrawing(figure);
+        ahead.ask(figure.key, pose, input, figure.smear);
+      }
+    }
+  }
+
+  /** A figure's pose in pixels, head kept below the ceiling, and what its drawing is made from. */
+  figureDrawing(figure: FigurePlan) {
+    const { style, height, palette } = this.setting;
     const beat = figure.beat;
-    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
-    if (this.plan.hasGround && !situation?.lift) this.drawShadow(g, figure);
-    const facing = beat.facing === 'left' ? -1 : 1;
+    const facing: 1 | -1 = beat.facing === 'left' ? -1 : 1;
     const look = figureLook(beat.character_id, beat.look);
     const pose = projectPose(figure.pose, { ground: [figure.x, figure.feet], height: figure.height, facing, headScale: style.head_scale, turn: figure.turn, openLimbs: !figure.closed });
     const headRadius = headShare(style.head_scale) * figure.height;
     const over = this.ceiling * height - (pose[0][1] - headRadius * headRoomFactor(look));
     if (over > 0) pose[0] = [pose[0][0], pose[0][1] + over, pose[0][2]];
+    const paper = this.papers.get(beat.character_id);
+    const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
+      knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
+    return { pose, input, facing, headRadius };
+  }
+
+  /** Shadow, props behind, the figure, props in front. */
+  private drawCharacter(g: PoolContext, figure: FigurePlan, t: number): void {
+    const { height, palette, canvases, width } = this.setting;
+    const beat = figure.beat;
+    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
+    if (this.plan.hasGround && !situation?.lift) this.drawShadow(g, figure);
+    const { pose, input, facing, headRadius } = this.figureDrawing(figure);
     const paper = this.papers.get(beat.character_id);
     const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
       && (p.carried || (situation?.props.some(([name, slot]) => name === p.name && slot === p.attach) ?? false)));
@@ -292,8 +344,8 @@ export class StickmanScenePlayer {
       }
     };
     drawPlaced(true);
-    const input = { style, colour: figure.colour, facing, height: figure.height, look, accent: palette.accent, expression: beat.expression, blink: figure.blink,
-      knockout: paper?.knockout ?? null, faceFill: style.filled_head ? null : paper?.faceFill ?? null } as const;
+    const ahead = this.tiles.get(figure.key) === undefined ? this.setting.ahead?.take(figure.key) : undefined;
+    if (ahead !== undefined) this.tiles.keep(figure.key, ahead);
     drawFigureTile(g, pose, input, figure.smear, this.figureCanvases, this.tiles, figure.key);
     drawPlaced(false);
     this.drawMarks(g, figure, pose[0], headRadius, t);
@@ -359,11 +411,13 @@ export class StickmanScenePlayer {
     if (this.released) return;
     this.released = true;
     this.dropStaging();
+    this.setting.ahead?.release();
   }
 
   /** Gives back what was drawn from the staging: tiles, the backdrop, the title sprite and what was read off the backdrop. */
   private dropStaging(): void {
     this.clearTiles();
+    this.plans.clear();
     this.figureCanvases.scratch.empty();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
