@@ -130,5 +130,7 @@ export class FigureTilesAhead {
   release(): void {
     this.clear();
     owners.delete(this.owner);
+    // with no scene left to paint for, the workers and their memory go; the next scene starts them again
+    if (owners.size === 0) for (const p of painters.splice(0)) p.worker.terminate();
   }
 }
