@@ -123,6 +123,11 @@ static inline void cover(u8 *q, float k, int mode, const int *src, int alpha, ui
     return;
   }
   int c = (int)(k * 256.0f + 0.5f);
+  if (mode == PAINT && alpha == 255) {
+    // an opaque colour over what is there: no erasing, and what stays is exactly 256 − c
+    for (int i = 0; i < 4; i++) q[i] = (u8)((src[i] * c + q[i] * (256 - c) + 128) >> 8);
+    return;
+  }
   if (mode != PAINT)
     for (int i = 0; i < 4; i++) q[i] = (u8)((q[i] * (256 - c) + 128) >> 8);
   if (mode != ERASE) {
@@ -258,19 +263,23 @@ static void composite(int w, int h, u8 *base, Span *baseSpans, const u8 *layer, 
   }
 }
 
-// The base with straight alpha into `out` (cleared first), as image data holds it.
+// The base with straight alpha into `out`, as image data holds it: each row cleared outside the base's span.
 static void straight(int w, int h, const u8 *base, const Span *spans, u8 *out) {
-  clear_bytes(out, w * h * 4);
   for (int y = 0; y < h; y++) {
     Span s = spans[y];
     const u8 *row = base + (y * w) * 4;
     u8 *o = out + (y * w) * 4;
+    if (s.hi < s.lo) {
+      clear_bytes(o, w * 4);
+      continue;
+    }
+    clear_bytes(o, s.lo * 4);
+    clear_bytes(o + (s.hi + 1) * 4, (w - s.hi - 1) * 4);
     for (int x = s.lo; x <= s.hi; x++) {
       const u8 *p = row + 4 * x;
-      int a = p[3];
-      if (a == 0) continue;
       u8 *t = o + 4 * x;
-      if (a == 255) {
+      int a = p[3];
+      if (a == 255 || a == 0) {
         *(uint32_t *)t = *(const uint32_t *)p;
         continue;
       }
