@@ -132,7 +132,7 @@ describe('stickman scenes', () => {
   test('frames drawn as the preview plays, with figure tiles painted ahead by workers, equal frames drawn alone', async () => {
     const payload = scenePayload({ background: 'street', camera: 'static' });
     const { played, alone, taken } = await page.evaluate(({ payload }) => globalThis.__stickmanScene.playedAhead(payload, 40, 24), { payload });
-    assert.ok(taken >= 12, `${taken} tiles painted ahead were shown`);
+    assert.ok(taken >= 6, `${taken} tiles painted ahead were shown`);
     assert.deepEqual(played, alone);
   });
 

@@ -19,14 +19,15 @@ const HALF = 0.5;
 /** The canvas's default limit on a mitred corner's reach, in half widths. */
 const MITRE_LIMIT = 10;
 
-type Contour = number[];
+/** A closed contour's points, flat: x0, y0, x1, y1, … */
+export type Contour = number[];
 
 /** The contour with its points in the order that gives it a positive area, so that contours of one shape join. */
 function positive(contour: Contour): Contour {
   return area(contour) >= 0 ? contour : reverse(contour);
 }
 
-function ellipseContour(cx: number, cy: number, rx: number, ry: number): Contour {
+export function ellipseContour(cx: number, cy: number, rx: number, ry: number): Contour {
   const r = Math.max(rx, ry);
   const n = r <= TOLERANCE ? 8 : Math.min(256, Math.max(8, Math.ceil(Math.PI / Math.acos(Math.max(-1, 1 - TOLERANCE / r)))));
   // corners a little outside the curve, so that the polygon covers the ellipse's area
@@ -85,7 +86,7 @@ function strokeSide(pts: readonly Point[], dirs: readonly [number, number][], hw
  * outer and inner rings wound opposite ways. One outline rather than pieces: pieces sharing an edge would count
  * its smoothed pixels twice.
  */
-function stroke(points: readonly Point[], width: number, closed: boolean, join: 'round' | 'mitre', roundEnds: boolean): Contour[] {
+export function stroke(points: readonly Point[], width: number, closed: boolean, join: 'round' | 'mitre', roundEnds: boolean): Contour[] {
   const hw = width / 2;
   const pts: Point[] = [];
   for (const p of points) if (pts.length === 0 || p[0] !== pts.at(-1)![0] || p[1] !== pts.at(-1)![1]) pts.push(p);
@@ -133,8 +134,15 @@ function reverse(contour: Contour): Contour {
   return out;
 }
 
-/** Contours for a point list given flat, moved by (−ox, −oy). */
-const flat = (points: readonly Point[]): Contour => points.flatMap(([x, y]) => [x, y]);
+/** The ring a stroke of the width centred on an ellipse paints. */
+export function ring(cx: number, cy: number, rx: number, ry: number, width: number): Contour[] {
+  const [ix, iy] = [rx - width / 2, ry - width / 2];
+  const outer = positive(ellipseContour(cx, cy, rx + width / 2, ry + width / 2));
+  return ix > 0 && iy > 0 ? [outer, reverse(positive(ellipseContour(cx, cy, ix, iy)))] : [outer];
+}
+
+/** A point list as a contour. */
+export const flat = (points: readonly Point[]): Contour => points.flatMap(([x, y]) => [x, y]);
 
 class Commands {
   readonly list: number[] = [];
@@ -242,9 +250,20 @@ export class FigureRaster {
    */
   paint(operations: readonly Operation[], part: Box): RasterTile | null {
     const [x0, y0, x1, y1] = part;
-    const [w, h] = [(x1 - x0) / 2, (y1 - y0) / 2];
     const list = commands(operations, x0, y0);
-    if (list === null || !(Number.isInteger(w) && Number.isInteger(h) && w > 0 && h > 0)) return null;
+    return list === null ? null : this.run(list, (x1 - x0) / 2, (y1 - y0) / 2);
+  }
+
+  /** Opaque shapes of doubled contours painted in turn over a doubled tile of 2w × 2h, at half its size. */
+  paintShapes(shapes: readonly { colour: Colour; contours: Contour[] }[], w: number, h: number): RasterTile | null {
+    const out = new Commands(0, 0);
+    for (const { colour, contours } of shapes) out.shape('layer', colour, contours);
+    out.list.push(0);
+    return this.run(out.list, w, h);
+  }
+
+  private run(list: number[], w: number, h: number): RasterTile | null {
+    if (!(Number.isInteger(w) && Number.isInteger(h) && w > 0 && h > 0)) return null;
     const pixelsAt = this.kernel.base;
     const accAt = align16(pixelsAt + LAYERS * w * h * 4);
     const zeroEnd = align16(accAt + (w + 2) * h * 4);
@@ -261,3 +280,7 @@ export class FigureRaster {
     return { data: new Uint8ClampedArray(memory.buffer as ArrayBuffer, outAt, w * h * 4), w, h, pieces };
   }
 }
+
+let shared: FigureRaster | null = null;
+/** One raster kernel per thread: a tile is painted synchronously, so every scene shares it. */
+export const figureRaster = (): FigureRaster => (shared ??= new FigureRaster());

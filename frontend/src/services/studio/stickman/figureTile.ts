@@ -5,7 +5,7 @@ import { type FigureInput, type PixelPose, drawFigure, figureTileBounds } from '
 import { type Box, type Operation, type Target, coverRows, operationBounds, operationBox } from '../../../model/studio/stickman/operations';
 import { TileCache } from '../../../model/studio/stickman/tileCache';
 import { type CanvasPool, type PoolCanvas, type PoolContext, ScratchCanvases, settle } from '../../render/canvasPool';
-import { FigureRaster } from './figureRaster';
+import { figureRaster } from './figureRaster';
 import { paintOperations } from './paint';
 
 /**
@@ -58,9 +58,6 @@ export class FigureCanvases {
   constructor(readonly pool: CanvasPool) {}
 }
 
-let raster: FigureRaster | null = null;
-/** One raster kernel per thread: a tile is painted synchronously, so every scene shares it. */
-const figureRaster = (): FigureRaster => (raster ??= new FigureRaster());
 
 /** What the list paints of the doubled tile (2w × 2h), on even pixels so that it halves onto whole ones; null when nothing. */
 export function inkedPart(boxes: Iterable<Box | null>, w: number, h: number): Box | null {

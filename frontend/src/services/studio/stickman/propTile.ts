@@ -1,9 +1,12 @@
 // Draws one prop or mark drawing at a base point: its knockout in the local paper, its tinted fill and
-// its ink, painted at twice the size, reduced once into a pooled tile and set down.
+// its ink, painted at twice the size (by the raster kernel at the tile's size, each pixel the area the
+// doubled shapes cover of its 2 × 2 block; else on a canvas and halved), kept in a pooled tile and set down.
 import { pyRound } from '../../../model/py';
 import type { IconDrawing } from '../../../model/studio/stickman/iconProps';
 import type { Rgb } from '../../../model/studio/stickman/looks';
+import type { Point } from '../../../model/studio/stickman/operations';
 import { type CanvasPool, type PoolCanvas, type PoolContext, type ScratchCanvases, settle } from '../../render/canvasPool';
+import { type Contour, ellipseContour, figureRaster, flat, ring, stroke } from './figureRaster';
 
 export interface PropLook {
   base: readonly [number, number];
@@ -89,12 +92,24 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   const top = Math.floor(by - 1.15 * h - u);
   const w = Math.ceil(bx + 0.8 * a + u) - left;
   const th = Math.ceil(by + 0.25 * h + u) - top;
-  const scratch = tiles?.scratch ?? null;
-  const tile = scratch ? scratch.take(2 * w, 2 * th) : pool.take(2 * w, 2 * th);
-  const t = tile.context;
   const side = look.mirror ? -1 : 1;
   const X = (x: number) => 2 * (bx + side * x * a - left);
   const Y = (y: number) => 2 * (by - y * h - top);
+  const set = (painted: PropTile) => {
+    blit(g, painted, ix, iy, alpha);
+    if (tiles !== null) tiles.keep(key, painted);
+    else pool.give(painted.canvas);
+  };
+  const raster = figureRaster().paintShapes(propShapes(drawing, look, X, Y, a, h, 2 * s), w, th);
+  if (raster !== null) {
+    const reduced = pool.take(w, th);
+    reduced.context.putImageData(new ImageData(raster.data, w, th), 0, 0);
+    set({ canvas: reduced.canvas, left, top, w, h: th });
+    return;
+  }
+  const scratch = tiles?.scratch ?? null;
+  const tile = scratch ? scratch.take(2 * w, 2 * th) : pool.take(2 * w, 2 * th);
+  const t = tile.context;
   const path = (points: readonly [number, number][], close: boolean) => {
     t.beginPath();
     points.forEach(([x, y], i) => (i === 0 ? t.moveTo(X(x), Y(y)) : t.lineTo(X(x), Y(y))));
@@ -151,10 +166,42 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   settle(reduced.context);
   if (scratch) scratch.give(tile);
   else pool.give(tile.canvas);
-  const painted = { canvas: reduced.canvas, left, top, w, h: th };
-  blit(g, painted, ix, iy, alpha);
-  if (tiles !== null) tiles.keep(key, painted);
-  else pool.give(reduced.canvas);
+  set({ canvas: reduced.canvas, left, top, w, h: th });
+}
+
+/**
+ * The passes of a drawing as the raster kernel's shapes, in doubled pixels through X and Y: the knockout (every
+ * shape filled and stroked 2.2 times as wide), the fill (closed strokes, circles, ellipses) and the ink (fills,
+ * strokes with round joins and ends, circles and ellipses outlined); `ink` is the doubled stroke width.
+ */
+function propShapes(drawing: IconDrawing, look: PropLook, X: (x: number) => number, Y: (y: number) => number, a: number, h: number, ink: number) {
+  const shapes: { colour: Rgb; contours: Contour[] }[] = [];
+  const points = (list: readonly [number, number][]): Point[] => list.map(([x, y]) => [X(x), Y(y)]);
+  const circle = ([x, y, r]: readonly number[]) => [X(x), Y(y), 2 * r * h, 2 * r * h] as const;
+  const oval = ([x, y, rx, ry]: readonly number[]) => [X(x), Y(y), 2 * rx * a, 2 * ry * h] as const;
+  const add = (colour: Rgb, contours: Contour[]) => {
+    if (contours.length > 0) shapes.push({ colour, contours });
+  };
+  if (look.knockout) {
+    const width = 2.2 * ink;
+    for (const f of drawing.fills) {
+      add(look.knockout, [flat(points(f))]);
+      add(look.knockout, stroke(points(f), width, true, 'round', false));
+    }
+    for (const st of drawing.strokes) add(look.knockout, stroke(points(st), width, false, 'round', true));
+    for (const [cx, cy, rx, ry] of [...drawing.circles.map(circle), ...drawing.ellipses.map(oval)]) {
+      add(look.knockout, [ellipseContour(cx, cy, rx, ry)]);
+      add(look.knockout, ring(cx, cy, rx, ry, width));
+    }
+  }
+  if (look.fill) {
+    for (const st of drawing.strokes) if (isClosed(st)) add(look.fill, [flat(points(st))]);
+    for (const [cx, cy, rx, ry] of [...drawing.circles.map(circle), ...drawing.ellipses.map(oval)]) add(look.fill, [ellipseContour(cx, cy, rx, ry)]);
+  }
+  for (const f of drawing.fills) add(look.colour, [flat(points(f))]);
+  for (const st of drawing.strokes) add(look.colour, stroke(points(st), ink, false, 'round', true));
+  for (const [cx, cy, rx, ry] of [...drawing.circles.map(circle), ...drawing.ellipses.map(oval)]) add(look.colour, ring(cx, cy, rx, ry, ink));
+  return shapes;
 }
 
 function blit(g: PoolContext, tile: PropTile, x: number, y: number, alpha: number): void {
