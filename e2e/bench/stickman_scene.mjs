@@ -5,6 +5,7 @@
 // (3) times in turn, medians and the ratio against the 1.3 target.
 //
 //   DURIRA_BINARY=build/desktop/durira node e2e/bench/stickman_scene.mjs   (inside scripts/test-session.sh's session)
+//   BENCH_EXPORT_ONLY=1 runs only the export part.
 import { execFileSync } from 'node:child_process';
 import { appendFile, mkdir, readFile } from 'node:fs/promises';
 import { loadavg } from 'node:os';
@@ -15,6 +16,7 @@ import { pageScript } from '../lib/pageModules.mjs';
 import { privateUser, startDurira } from '../lib/user-window.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+const EXPORT_ONLY = process.env.BENCH_EXPORT_ONLY === '1';
 const SECONDS = 30;
 const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -50,26 +52,28 @@ try {
   await durira.page.evaluate(await pageScript('stickmanSceneEntry.ts'));
   const measure = measurer(durira);
 
-  const copies = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5));
-  const floor = median(copies);
-  console.log(`this machine's floor, the backdrop copied into a 1080 × 1920 frame and read back: median ${floor.toFixed(2)} ms over ${copies.length} frames; load ${load()}`);
-  // A moving camera resamples the whole backdrop every frame: its floor is that resampling alone, halfway into the push.
-  const scaled = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5, 1.09));
-  const movingFloor = median(scaled);
-  console.log(`the floor under a moving camera, the backdrop scaled by 1.09 into the frame (bilinear) and read back: median ${movingFloor.toFixed(2)} ms over ${scaled.length} frames; load ${load()}`);
-  // Playing: one frame each 1/30 s as the preview plays, the next frames' figure tiles painted ahead by workers;
-  // back to back: each frame drawn as soon as the last is done (scrubbing), every new figure painted in the frame.
-  const cases = [
-    ['a still camera, playing', 'static', 1, floor, true], ['pushing in, playing', 'push_in', 1, movingFloor, true],
-    ['a still camera, a new time each frame back to back', 'static', 1, floor, false], ['pushing in, a new time each frame back to back', 'push_in', 1, movingFloor, false],
-    ['the same time again (every figure from its tile)', 'static', 0, floor, false],
-  ];
-  for (const [what, camera, step, under, playing] of cases) {
-    const draws = await measure(({ payload, step, playing }) => globalThis.__stickmanScene.timeDraws(payload, 10, step, playing), { payload: payload(8, camera), step, playing });
-    const drawMedian = median(draws);
-    // Figures move on twos: about half the frames draw new figure tiles, the others only blit them.
-    const quartiles = `quartiles ${quantile(draws, 0.25).toFixed(2)} / ${quantile(draws, 0.75).toFixed(2)} ms`;
-    console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, ${quartiles}, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; ${(drawMedian / under).toFixed(1)} × its floor; load ${load()}`);
+  if (!EXPORT_ONLY) {
+    const copies = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5));
+    const floor = median(copies);
+    console.log(`this machine's floor, the backdrop copied into a 1080 × 1920 frame and read back: median ${floor.toFixed(2)} ms over ${copies.length} frames; load ${load()}`);
+    // A moving camera resamples the whole backdrop every frame: its floor is that resampling alone, halfway into the push.
+    const scaled = await measure(() => globalThis.__stickmanScene.timeCopies(1080, 1920, 5, 1.09));
+    const movingFloor = median(scaled);
+    console.log(`the floor under a moving camera, the backdrop scaled by 1.09 into the frame (bilinear) and read back: median ${movingFloor.toFixed(2)} ms over ${scaled.length} frames; load ${load()}`);
+    // Playing: one frame each 1/30 s as the preview plays, the next frames' figure tiles painted ahead by workers;
+    // back to back: each frame drawn as soon as the last is done (scrubbing), every new figure painted in the frame.
+    const cases = [
+      ['a still camera, playing', 'static', 1, floor, true], ['pushing in, playing', 'push_in', 1, movingFloor, true],
+      ['a still camera, a new time each frame back to back', 'static', 1, floor, false], ['pushing in, a new time each frame back to back', 'push_in', 1, movingFloor, false],
+      ['the same time again (every figure from its tile)', 'static', 0, floor, false],
+    ];
+    for (const [what, camera, step, under, playing] of cases) {
+      const draws = await measure(({ payload, step, playing }) => globalThis.__stickmanScene.timeDraws(payload, 10, step, playing), { payload: payload(8, camera), step, playing });
+      const drawMedian = median(draws);
+      // Figures move on twos: about half the frames draw new figure tiles, the others only blit them.
+      const quartiles = `quartiles ${quantile(draws, 0.25).toFixed(2)} / ${quantile(draws, 0.75).toFixed(2)} ms`;
+      console.log(`draw of one 1080 × 1920 frame, ${what}, ${draws.length} frames over 10 s: median ${drawMedian.toFixed(2)} ms, ${quartiles}, p95 ${quantile(draws, 0.95).toFixed(2)} ms; target 8 ms, ratio ${(drawMedian / 8).toFixed(2)}; ${(drawMedian / under).toFixed(1)} × its floor; load ${load()}`);
+    }
   }
 
   await answer([video]);
