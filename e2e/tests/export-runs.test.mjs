@@ -182,6 +182,30 @@ describe('exports drawn in runs', () => {
     assert.ok(at(450 + 40, 140) > 200, `the square of frame 45 is white (${at(490, 140)})`);
   });
 
+  // A drawing that covers the frame goes to the encoder as its canvas: the encoder scales it to the output and
+  // drops its alpha, which leaves the premultiplied drawing over black.
+  test('a canvas frame of the output\'s size or another fills the encoded frame uncropped, over black', async () => {
+    for (const [width, height] of [[320, 180], [480, 270], [160, 90]]) {
+      const bytes = await page.evaluate(([width, height]) => globalThis.__runs.canvasFrame(width, height), [width, height]);
+      const file = path.join(work, `canvas-${width}.mp4`);
+      await writeFile(file, Buffer.from(bytes));
+      const { stream } = readBack(file);
+      assert.deepEqual([stream.width, stream.height], [320, 180], `${width} × ${height}`);
+      const raw = execFileSync('ffmpeg', ['-v', 'error', '-nostdin', '-i', file, '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
+      const at = (x, y) => [...raw.subarray((y * 320 + x) * 3, (y * 320 + x) * 3 + 3)];
+      const near = (x, y, want, what) => {
+        const got = at(x, y);
+        assert.ok(got.every((v, k) => Math.abs(v - want[k]) <= 40), `${width} × ${height}: ${what} at ${x}, ${y} is ${got}`);
+      };
+      near(2, 2, [255, 255, 255], 'the white corner');
+      near(20, 11, [255, 255, 255], 'the white square');
+      near(317, 177, [255, 0, 0], 'the red corner');
+      near(300, 168, [255, 0, 0], 'the red square');
+      near(160, 30, [0, 0, 0], 'the transparent part');
+      near(160, 90, [0, 128, 0], 'the half-transparent band');
+    }
+  });
+
   test('a mix that fails beside the runs ends the export with its text and leaves no file', async () => {
     const { file, error } = await exportWith('mix', plain, 'engineFailingMix', [150]);
     assert.equal(error, 'the mix could not be made');

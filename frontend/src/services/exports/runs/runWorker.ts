@@ -41,33 +41,6 @@ const reader: MediaReader = {
 /** The canvas's size, or none. */
 const canvasSize = (canvas: PoolCanvas | undefined): [number, number] => (canvas === undefined ? [0, 0] : [canvas.width, canvas.height]);
 
-/** The drawing over the black background, opaque: what composing it alone would give. */
-function overBlack(canvas: PoolCanvas): PoolCanvas {
-  const g = canvas.getContext('2d') as OffscreenCanvasRenderingContext2D;
-  g.save();
-  g.setTransform(1, 0, 0, 1, 0, 0);
-  g.globalAlpha = 1;
-  g.globalCompositeOperation = 'destination-over';
-  g.fillStyle = '#000000';
-  g.fillRect(0, 0, canvas.width, canvas.height);
-  g.restore();
-  return canvas;
-}
-
-let scaling: OffscreenCanvas | null = null;
-
-/** The drawing scaled to the output over the black background, sampled bilinearly as the composer samples it. */
-function scaledOverBlack(canvas: PoolCanvas, width: number, height: number): PoolCanvas {
-  if (scaling === null || scaling.width !== width || scaling.height !== height) scaling = new OffscreenCanvas(width, height);
-  const g = scaling.getContext('2d')!;
-  g.fillStyle = '#000000';
-  g.fillRect(0, 0, width, height);
-  g.imageSmoothingEnabled = true;
-  g.imageSmoothingQuality = 'low';
-  g.drawImage(canvas, 0, 0, width, height);
-  return scaling;
-}
-
 /** Raised by the drawer at a frame the processor cannot draw. */
 class NeedsDevice extends Error {}
 
@@ -120,7 +93,7 @@ async function run(from: number, to: number): Promise<void> {
           const whole = wholeFramePicture(plan, output, ...canvasSize(drawn.canvases.get(plan[0]?.clipId ?? '')));
           const canvas = whole === null ? undefined : drawn.canvases.get(whole.clipId);
           frame = canvas === undefined ? { plan, pictures, drawn: drawn.pixels() }
-            : { whole: whole!.scaled ? scaledOverBlack(canvas, output.width, output.height) : overBlack(canvas) };
+            : { whole: canvas };
         },
         whenReady: () => {
           const ready = waiting;
@@ -135,7 +108,8 @@ async function run(from: number, to: number): Promise<void> {
           frame = null;
           const started = performance.now();
           const [timestamp, duration] = [Math.round(t * 1e6), Math.round(d * 1e6)];
-          // A canvas's frame is converted by the encoder as the device's frames are.
+          // The encoder converts a canvas's frame as it does the device's, and scales it to the output size when
+          // it is another; with its alpha dropped, the canvas's premultiplied pixels are the drawing over black.
           const composed = 'whole' in drawn ? new VideoFrame(drawn.whole, { timestamp, duration, alpha: 'discard' })
             : await soft.compose(drawn.plan, drawn.pictures, output.width, output.height, timestamp, duration, drawn.drawn);
           composing += performance.now() - started;
