@@ -38,12 +38,21 @@ export class GeneratorDrawer {
   private kit: LetteringKit | null = null;
   /** The canvas drawn into, made at the first drawing and resized to each board or scene. */
   canvas: PoolCanvas | null = null;
+  /** The canvases stickman frames are drawn into in turn; `turn` is the one drawn last. */
+  private readonly turning: PoolCanvas[] = [];
+  private turn = 0;
 
   /**
    * `fonts`: the font set the lettering kit looks families up in (the page's or a worker's); `ahead`: makes each
-   * scene's painter of figure tiles ahead of its frames, where there is a thread to spare for it.
+   * scene's painter of figure tiles ahead of its frames, where there is a thread to spare for it; `turns`: how many
+   * canvases stickman frames are drawn into in turn, at most, and the bytes they may take together, so that the
+   * frames a consumer still holds (an encoder's queue) are not copied when the next one is drawn.
    */
-  constructor(private readonly fonts?: FontFaceSet, private readonly ahead?: () => FigureTilesAhead) {}
+  constructor(
+    private readonly fonts?: FontFaceSet,
+    private readonly ahead?: () => FigureTilesAhead,
+    private readonly turns: { readonly canvases: number; readonly bytes: number } = { canvases: 1, bytes: 0 },
+  ) {}
 
   draw(layer: RenderLayer, context: GeneratorContext): Drawn {
     if (layer.kind !== 'generator' || this.refused.has(layer.cacheKey)) return 'refused';
@@ -58,11 +67,13 @@ export class GeneratorDrawer {
     this.releaseBoard();
     this.releaseStickman();
     this.pool.empty();
-    if (this.canvas !== null) {
-      this.canvas.width = 1;
-      this.canvas.height = 1;
+    for (const canvas of new Set([this.canvas, ...this.turning])) {
+      if (canvas === null) continue;
+      canvas.width = 1;
+      canvas.height = 1;
     }
     this.canvas = null;
+    this.turning.length = 0;
   }
 
   private drawWhiteboard(layer: GeneratorLayer, context: GeneratorContext): Drawn {
@@ -103,6 +114,12 @@ export class GeneratorDrawer {
         this.stickman = { key: layer.cacheKey, player };
       }
       const player = this.stickman!.player;
+      // Every stickman frame is drawn whole, so it may go to the next canvas in turn.
+      const turns = Math.min(this.turns.canvases, Math.floor(this.turns.bytes / (4 * player.width * player.height)));
+      if (turns > 1) {
+        this.turn = (this.turn + 1) % turns;
+        this.canvas = this.turning[this.turn] ??= makeCanvas(player.width, player.height);
+      }
       const g = this.surface(player.width, player.height);
       g.clearRect(0, 0, player.width, player.height);
       player.draw(g, Math.min(Math.max(0, time), player.duration - 1e-6));

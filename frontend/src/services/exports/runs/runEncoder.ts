@@ -5,7 +5,7 @@ import type { Fps } from '../../../model/document/project';
 import type { RunChunk } from './runMessages';
 
 /** Frames queued in the encoder before the next is drawn. */
-const DEPTH = 3;
+export const DEPTH = 3;
 
 export class RunEncoder {
   private readonly encoder: VideoEncoder;

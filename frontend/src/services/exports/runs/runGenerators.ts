@@ -9,6 +9,14 @@ import type { PoolCanvas } from '../../render/canvasPool';
 import { FontGate, GeneratorDrawer, stickmanReady } from '../../render/generatorDrawer';
 import { canvasPixels, type SoftPixels } from '../../render/soft/softComposer';
 import { StickmanAssets } from '../../studio/stickman/assets';
+import { DEPTH as ENCODER_DEPTH } from './runEncoder';
+
+/**
+ * Canvases a drawer draws its frames into in turn, while they take at most 64 MiB: the frames the encoder may
+ * still hold (those queued, up to one past its depth, and the one it encodes) are not copied when the next frame
+ * is drawn.
+ */
+const FRAME_CANVASES = { canvases: ENCODER_DEPTH + 3, bytes: 64 << 20 };
 
 /** Raised at a frame whose generated clips said something: the export fails with these texts. */
 export class GeneratorProblems extends Error {
@@ -60,7 +68,7 @@ export class RunGenerators {
       if (layer.kind !== 'generator') continue;
       used.add(layer.clipId);
       let drawer = this.drawers.get(layer.clipId);
-      if (drawer === undefined) this.drawers.set(layer.clipId, (drawer = new GeneratorDrawer(this.fontSet)));
+      if (drawer === undefined) this.drawers.set(layer.clipId, (drawer = new GeneratorDrawer(this.fontSet, undefined, FRAME_CANVASES)));
       if (drawer.draw(layer, context) !== 'drawn' || waits.size > 0) continue;
       const canvas = drawer.canvas!;
       canvases.set(layer.clipId, canvas);
