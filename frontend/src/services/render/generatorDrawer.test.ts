@@ -27,7 +27,20 @@ class SilentCanvas {
   }
 }
 
-beforeEach(() => vi.stubGlobal('OffscreenCanvas', SilentCanvas));
+/** Pixels as the raster kernel hands them to a canvas: `(data, width, height)` or `(width, height)`. */
+class Pixels {
+  readonly data: Uint8ClampedArray;
+  readonly width: number;
+  readonly height: number;
+  constructor(a: Uint8ClampedArray | number, b: number, c?: number) {
+    [this.data, this.width, this.height] = typeof a === 'number' ? [new Uint8ClampedArray(4 * a * b), a, b] : [a, b, c ?? a.length / 4 / b];
+  }
+}
+
+beforeEach(() => {
+  vi.stubGlobal('OffscreenCanvas', SilentCanvas);
+  vi.stubGlobal('ImageData', Pixels);
+});
 afterEach(() => vi.unstubAllGlobals());
 
 const layer = (time: number): RenderLayer => ({
@@ -61,7 +74,7 @@ describe('GeneratorDrawer', () => {
     // Three canvases of 64 × 36 would take more than the bytes allowed: two are used.
     ['as many as the bytes allow', { canvases: 3, bytes: 2 * 4 * 64 * 36 }, [0, 1, 0, 1]],
   ])('draws stickman frames into %s', (_, turns, order) => {
-    const drawer = new GeneratorDrawer(undefined, turns);
+    const drawer = new GeneratorDrawer(undefined, undefined, turns);
     const drawn = drawFour(drawer);
     const distinct = [...new Set(drawn)];
     expect(drawn.map((c) => distinct.indexOf(c))).toEqual(order);
