@@ -1,6 +1,6 @@
-// Figure tiles painted ahead in a worker: after a frame, a scene asks for the tiles of the next pose it
-// will show, and its next frame finds them painted. A few workers serve every scene of the page; a tile
-// not back in time is painted by the frame itself, with the same pixels.
+// Figure tiles painted ahead in workers: after a frame, a scene asks for the tiles of the next frames it
+// will show, and those frames find them painted. A few workers serve every scene of the page; a tile not
+// back in time is painted by its frame, with the same pixels.
 import type { FigureInput, PixelPose } from '../../../model/studio/stickman/figure';
 import type { FigureTile } from './figureTile';
 import TileWorker from './figureTileWorker?worker&inline';
@@ -24,7 +24,7 @@ const IN_FLIGHT = 6;
 /** Tiles back but not yet shown, per scene; the oldest is let go beyond it. */
 const KEPT = 12;
 
-/** Workers painting ahead, shared by the page's scenes: enough for three figures a frame on this thread's spare time. */
+/** Workers painting ahead, shared by the page's scenes: enough to keep up with three new figures a frame. */
 const WORKERS = 3;
 
 interface Painter {
