@@ -95,6 +95,22 @@ describe('darkenCorners', () => {
     const target = mix([100, 50, 0], [0, 0, 0], 0.35);
     expect(at(0, 0)).toEqual(target.map((t) => Math.trunc(200 * 0.88 + t * 0.12)));
   });
+
+  it.each([[21, 21], [20, 13], [1, 7], [317, 562]])('darkens a %i × %i picture pixel for pixel as the formula says', (w, h) => {
+    const data = Uint8ClampedArray.from({ length: w * h * 4 }, (_, i) => (i * 37) % 251);
+    const want = data.slice();
+    const target = mix([120, 90, 200], [0, 0, 0], 0.35);
+    for (let y = 0; y < h; y++) {
+      const v = h > 1 ? (2 * y) / (h - 1) - 1 : 0;
+      for (let x = 0; x < w; x++) {
+        const u = w > 1 ? (2 * x) / (w - 1) - 1 : 0;
+        const k = Math.pow(Math.min(1, Math.max(0, (Math.sqrt(u * u + v * v) / Math.SQRT2 - 0.35) / 0.65)), 1.6) * 0.12;
+        for (let c = 0; c < 3; c++) want[(y * w + x) * 4 + c] = Math.trunc(want[(y * w + x) * 4 + c] * (1 - k) + target[c] * k);
+      }
+    }
+    darkenCorners(data, w, h, [120, 90, 200]);
+    expect(data.filter((value, i) => value !== want[i]).length).toBe(0);
+  });
 });
 
 describe('planBackdrop', () => {

@@ -534,16 +534,39 @@ function furniture(item: string, k: number, look: Look, W: number, H: number, s:
 /** Darkens the corners of RGBA pixels in place towards the sky's top mixed with black. */
 export function darkenCorners(data: Uint8ClampedArray | Uint8Array, width: number, height: number, skyTop: Colour): void {
   const target = mix(skyTop, [0, 0, 0], 0.35);
-  for (let y = 0; y < height; y++) {
-    const v = height > 1 ? (2 * y) / (height - 1) - 1 : 0;
+  const across = (n: number, i: number) => (n > 1 ? (2 * i) / (n - 1) - 1 : 0);
+  const uu = Float64Array.from({ length: width }, (_, x) => across(width, x) * across(width, x));
+  // A row's shares, worked out once for a row and its mirror where their squares are the same number, and
+  // within a row taken from the mirrored pixel where the squares are: the same inputs, so the same shares.
+  const shares = new Float64Array(width);
+  const rowShares = (vv: number) => {
     for (let x = 0; x < width; x++) {
-      const u = width > 1 ? (2 * x) / (width - 1) - 1 : 0;
-      const d = Math.sqrt(u * u + v * v) / Math.SQRT2;
-      const k = Math.pow(Math.min(1, Math.max(0, (d - 0.35) / 0.65)), 1.6) * 0.12;
+      const m = width - 1 - x;
+      if (m < x && uu[m] === uu[x]) {
+        shares[x] = shares[m];
+        continue;
+      }
+      const d = Math.sqrt(uu[x] + vv) / Math.SQRT2;
+      shares[x] = Math.pow(Math.min(1, Math.max(0, (d - 0.35) / 0.65)), 1.6) * 0.12;
+    }
+  };
+  const darken = (y: number) => {
+    for (let x = 0; x < width; x++) {
+      const k = shares[x];
       if (k === 0) continue;
       const i = (y * width + x) * 4;
       for (let c = 0; c < 3; c++) data[i + c] = Math.trunc(data[i + c] * (1 - k) + target[c] * k);
     }
+  };
+  for (let y = 0; y < Math.ceil(height / 2); y++) {
+    const m = height - 1 - y;
+    const vv = across(height, y) * across(height, y);
+    rowShares(vv);
+    darken(y);
+    if (m === y) continue;
+    const mirrored = across(height, m) * across(height, m);
+    if (mirrored !== vv) rowShares(mirrored);
+    darken(m);
   }
 }
 
