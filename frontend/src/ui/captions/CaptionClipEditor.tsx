@@ -18,12 +18,12 @@ import { pickerFamily } from '../../model/fonts/fontRegistry';
 import { useProject } from '../../services/editor';
 import { SAMPLE_LOOP, SAMPLE_REST, drawSample, samplePlan } from '../../services/render/captionSample';
 import { useTimelineViewStore } from '../editor/TimelineView';
-import { FacePicker, type PickerGroup } from '../inspector/FacePicker';
-import { Choices, Section, Slider, WordsField } from '../inspector/styleWidgets';
+import { FacePicker, type PickerGroup } from '../selection/FacePicker';
+import { Choices, Section, Slider, WordsField } from '../selection/styleWidgets';
 import { CaptionStylePicker } from './CaptionStylePicker';
 import { ColourChooser } from './ColourChooser';
 import { loadSampleFonts, sharedCanvases } from './StyleSampleCard';
-import '../inspector/clipEditors.css';
+import '../selection/clipEditors.css';
 
 const PREVIEW = { width: 320, height: 90 };
 

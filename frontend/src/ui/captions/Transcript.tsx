@@ -10,7 +10,7 @@ import {
 import type { Sequence } from '../../model/document/project';
 import type { Built } from '../../model/timeline/builders';
 import { editorStore, useProject } from '../../services/editor';
-import { usePlayhead } from '../inspector/usePlayhead';
+import { usePlayhead } from '../selection/usePlayhead';
 import { Button, Input } from '../kit';
 import { createTimelineActions } from '../editor/actions';
 import { useTimelineView, useTimelineViewStore } from '../editor/TimelineView';

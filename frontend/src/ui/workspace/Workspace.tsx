@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useExportJobs } from '../../services/exports/exportJobs';
 import { ExportDialog } from '../export/ExportDialog';
-import { SelectionPanel, type SelectionSlots } from '../inspector/SelectionPanel';
+import { SelectionPanel, type SelectionSlots } from '../selection/SelectionPanel';
 import { useEditor } from '../../services/editor';
 import { actionOf } from '../../services/shortcuts/store';
 import { modalOpen } from '../../services/shortcuts/targets';
@@ -13,8 +13,8 @@ import { TimelineViewProvider } from '../editor/TimelineView';
 import { clampSizes, measureGrid, PANELS, readLayout, storeLayout, type GridMeasure, type PanelSizes } from './layout';
 import { LibraryDrawer } from './LibraryDrawer';
 import { Splitters } from './Splitters';
-import { SoundTools } from '../inspector/SoundTools';
-import { TextClipEditor } from '../inspector/TextClipEditor';
+import { SoundTools } from '../selection/SoundTools';
+import { TextClipEditor } from '../selection/TextClipEditor';
 import { CaptionClipEditor } from '../captions/CaptionClipEditor';
 
 // What other parts of the editor put into the inspector.

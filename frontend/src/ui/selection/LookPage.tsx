@@ -29,7 +29,7 @@ const GRADE_TITLES: Readonly<Record<string, { title: string; off: string }>> = {
   'chroma-key': { title: 'Chroma key', off: 'Take the key off' },
 };
 
-export function LookTab({ context }: { context: ClipContext }) {
+export function LookPage({ context }: { context: ClipContext }) {
   const { clip, sequence, execute } = context;
   const setEffects = (effects: readonly ClipEffect[]): boolean =>
     execute({ type: 'updateClip', sequenceId: sequence.id, clipId: clip.id, changes: { effects } });

@@ -17,7 +17,7 @@ interface RowProps {
   readonly children: (value: readonly number[], disabled: boolean, set: (value: readonly number[]) => void) => ReactNode;
 }
 
-export function KeyframeRow({ context, property, name, children }: RowProps) {
+export function AnimatedRow({ context, property, name, children }: RowProps) {
   const { clip, sequence, playhead, execute } = context;
   const local = localFrame(clip, playhead);
   const here = onClip(clip, playhead);

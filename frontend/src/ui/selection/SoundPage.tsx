@@ -6,7 +6,7 @@ import type { ClipContext } from './SelectionPanel';
 
 export const NO_SOUND_TOOLS = 'The sound tools are not part of this version of Durira yet.';
 
-export function SoundTab({ context, tools }: { context: ClipContext; tools?: (clip: Clip) => ReactNode }) {
+export function SoundPage({ context, tools }: { context: ClipContext; tools?: (clip: Clip) => ReactNode }) {
   return (
     <section className="inspector-sound" aria-label="Sound tools">
       {tools === undefined ? <p className="inspector-note">{NO_SOUND_TOOLS}</p> : tools(context.clip)}

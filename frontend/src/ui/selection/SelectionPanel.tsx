@@ -11,11 +11,11 @@ import type { EditorProject } from '../../services/project/editorProject';
 import { Tabs } from '../kit';
 import { createTimelineActions, type TimelineActionSet } from '../editor/actions';
 import { useTimelineEdits, useTimelineView, useTimelineViewStore } from '../editor/TimelineView';
-import { ClipTab } from './ClipTab';
-import { LookTab } from './LookTab';
-import { MotionTab } from './MotionTab';
+import { ClipPage } from './ClipPage';
+import { LookPage } from './LookPage';
+import { MotionPage } from './MotionPage';
 import { SequenceSettings } from './SequenceSettings';
-import { SoundTab } from './SoundTab';
+import { SoundPage } from './SoundPage';
 import { usePlayhead } from './usePlayhead';
 import './selectionPanel.css';
 
@@ -83,10 +83,10 @@ export function SelectionPanel({ slots = {} }: { slots?: SelectionSlots }) {
   const tab = shownTab(remembered, tabs);
   const body = (
     <div className="inspector-tab" key={clip.id}>
-      {tab === 'clip' && <ClipTab context={context} text={slots.text} caption={slots.caption} />}
-      {tab === 'look' && <LookTab context={context} />}
-      {tab === 'motion' && <MotionTab context={context} />}
-      {tab === 'sound' && <SoundTab context={context} tools={slots.sound} />}
+      {tab === 'clip' && <ClipPage context={context} text={slots.text} caption={slots.caption} />}
+      {tab === 'look' && <LookPage context={context} />}
+      {tab === 'motion' && <MotionPage context={context} />}
+      {tab === 'sound' && <SoundPage context={context} tools={slots.sound} />}
     </div>
   );
   return (

@@ -10,7 +10,7 @@ import { isShared } from '../../model/timeline/compoundBuilders';
 import { timecode } from '../../model/timeline/timecode';
 import { Button } from '../kit';
 import type { ClipContext } from './SelectionPanel';
-import { KeyframeRow, onClip } from './KeyframeRow';
+import { AnimatedRow, onClip } from './AnimatedRow';
 import { NumberField } from './controls';
 import { SpeedSection } from './SpeedSection';
 import { TransitionsSection } from './TransitionsSection';
@@ -22,7 +22,7 @@ const BREAK_NOTE = 'Breaking it apart puts its clips back without its own transf
 const sharedNote = (others: number) =>
   `${others === 1 ? 'Another compound clip shows' : `${others} other compound clips show`} what this one does: an edit inside shows in each. `;
 
-export function ClipTab({ context, text, caption }: { context: ClipContext; text?: (clip: Clip) => ReactNode; caption?: (clip: Clip) => ReactNode }) {
+export function ClipPage({ context, text, caption }: { context: ClipContext; text?: (clip: Clip) => ReactNode; caption?: (clip: Clip) => ReactNode }) {
   const { clip, session, rate } = context;
   const project = session.project;
   const time = (frame: number) => timecode(frame, rate);
@@ -116,15 +116,15 @@ function TransformSection({ context }: { context: ClipContext }) {
         </div>
       )}
       {offNote && <p className="inspector-note">{PLAYHEAD_OFF_CLIP}</p>}
-      <KeyframeRow context={context} property="position" name="Position">
+      <AnimatedRow context={context} property="position" name="Position">
         {(value, disabled, set) => (
           <>
             <NumberField label="X" unit="px" rule={CLIP_FIELDS.x} disabled={disabled} value={value[0] * sequence.width} onCommit={(x) => set([x / sequence.width, value[1]])} />
             <NumberField label="Y" unit="px" rule={CLIP_FIELDS.y} disabled={disabled} value={value[1] * sequence.height} onCommit={(y) => set([value[0], y / sequence.height])} />
           </>
         )}
-      </KeyframeRow>
-      <KeyframeRow context={context} property="scale" name="Scale">
+      </AnimatedRow>
+      <AnimatedRow context={context} property="scale" name="Scale">
         {(value, disabled, set) => {
           const two = apart || value[0] !== value[1];
           return (
@@ -153,13 +153,13 @@ function TransformSection({ context }: { context: ClipContext }) {
             </>
           );
         }}
-      </KeyframeRow>
-      <KeyframeRow context={context} property="rotation" name="Rotation">
+      </AnimatedRow>
+      <AnimatedRow context={context} property="rotation" name="Rotation">
         {(value, disabled, set) => <NumberField label="Rotation" unit="degrees" rule={CLIP_FIELDS.rotation} disabled={disabled} value={value[0]} onCommit={(r) => set([r])} />}
-      </KeyframeRow>
+      </AnimatedRow>
       <PercentRow context={context} property="opacity" name="Opacity" rule={CLIP_FIELDS.opacity} />
       {hasCrop && (
-        <KeyframeRow context={context} property="crop" name="Crop">
+        <AnimatedRow context={context} property="crop" name="Crop">
           {(value, disabled, set) => cropping || (clip.keyframes.crop ?? []).length > 0 ? (
             <>
               {(['cropLeft', 'cropTop', 'cropRight', 'cropBottom'] as const).map((key, i) => (
@@ -174,7 +174,7 @@ function TransformSection({ context }: { context: ClipContext }) {
               <Button size="sm" variant="ghost" onClick={() => setCropping(true)}>Change</Button>
             </>
           )}
-        </KeyframeRow>
+        </AnimatedRow>
       )}
       {clip.kind === 'compound' && <PercentRow context={context} property="volume" name="Volume" rule={CLIP_FIELDS.volume} />}
     </section>
@@ -183,8 +183,8 @@ function TransformSection({ context }: { context: ClipContext }) {
 
 function PercentRow({ context, property, name, rule }: { context: ClipContext; property: 'opacity' | 'volume'; name: string; rule: typeof CLIP_FIELDS.opacity }) {
   return (
-    <KeyframeRow context={context} property={property} name={name}>
+    <AnimatedRow context={context} property={property} name={name}>
       {(value, disabled, set) => <NumberField label={name} unit="%" rule={rule} disabled={disabled} value={value[0] * 100} onCommit={(n) => set([n / 100])} />}
-    </KeyframeRow>
+    </AnimatedRow>
   );
 }

@@ -23,7 +23,7 @@ function moveLook(phase: Phase, type: string): DrawerLook {
   return look;
 }
 
-export function MotionTab({ context }: { context: ClipContext }) {
+export function MotionPage({ context }: { context: ClipContext }) {
   const { clip, sequence, execute, rate } = context;
   const drawer = useDrawer();
   const [phase, setPhase] = useState<Phase>('in');
