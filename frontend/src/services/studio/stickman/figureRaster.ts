@@ -165,7 +165,7 @@ class Commands {
 }
 
 /** The commands for a list, or null when it holds an operation the kernel does not paint. */
-export function commands(operations: readonly Operation[], ox: number, oy: number): number[] | null {
+function commands(operations: readonly Operation[], ox: number, oy: number): number[] | null {
   const out = new Commands(ox, oy);
   for (const op of operations) {
     switch (op.kind) {
