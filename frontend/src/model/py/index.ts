@@ -11,5 +11,5 @@ export {
   pyOrd, pyRepr, pyReprStr, pyRstrip, pySlice, pySplit, pyStr, pyStrOrEmpty, pyStrip, pyTruthy, splitWords,
 } from './text';
 export { PY_JSON_MAX_DEPTH, PyJsonError, pyJsonLoads } from './json';
-export { pyRegex, translatePyPattern } from './regex';
+export { PyTester, pyRegex, translatePyPattern } from './regex';
 export { type Token, alignWindowed, isNoSpaceLanguage, tokenKey, tokenize } from './align';

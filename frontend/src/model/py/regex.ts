@@ -15,10 +15,20 @@ const OUTSIDE: Record<string, string> = {
 /** Escapes inside a character class (\b there is a backspace, as in both languages). */
 const INSIDE: Record<string, string> = { w: WORD, s: PY_WHITESPACE, d: '\\p{Nd}', D: '\\P{Nd}' };
 
+/**
+ * The word escapes for texts of ASCII alone, where Python's Unicode \w is [A-Za-z0-9_] and the page's own \b
+ * and \B mean what Python's do. Under case-insensitive Unicode matching these compile many times faster than
+ * the Unicode classes, each of which is closed over case first.
+ */
+const ASCII_WORD = 'A-Za-z0-9_';
+const OUTSIDE_ASCII: Record<string, string> = { ...OUTSIDE, b: '\\b', B: '\\B', w: `[${ASCII_WORD}]`, W: `[^${ASCII_WORD}]` };
+const INSIDE_ASCII: Record<string, string> = { ...INSIDE, w: ASCII_WORD };
+
 const hex2 = (ch: string) => `\\x${ch.charCodeAt(0).toString(16).padStart(2, '0')}`;
 
-/** The page's form of a Python pattern. */
-export function translatePyPattern(pattern: string): string {
+/** The page's form of a Python pattern; `asciiText`: a form that only ASCII texts are matched against. */
+export function translatePyPattern(pattern: string, asciiText = false): string {
+  const [outside, inside] = asciiText ? [OUTSIDE_ASCII, INSIDE_ASCII] : [OUTSIDE, INSIDE];
   let out = '';
   let inClass = false;
   let classStart = false;
@@ -36,7 +46,7 @@ export function translatePyPattern(pattern: string): string {
           out += `\\u{${pattern.slice(index + 1, index + 9)}}`;
           index += 8;
         } else {
-          out += (inClass ? INSIDE : OUTSIDE)[next] ?? `\\${next}`;
+          out += (inClass ? inside : outside)[next] ?? `\\${next}`;
         }
       } else if (next.charCodeAt(0) < 0x80) {
         out += hex2(next);
@@ -68,4 +78,26 @@ export function translatePyPattern(pattern: string): string {
 /** A Python pattern compiled with the given flags and Unicode mode. */
 export function pyRegex(pattern: string, flags = ''): RegExp {
   return new RegExp(translatePyPattern(pattern), flags.includes('u') ? flags : `${flags}u`);
+}
+
+function isAscii(text: string): boolean {
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0x7f) return false;
+  return true;
+}
+
+/**
+ * A Python pattern for telling whether texts hold it: ASCII texts are tested by the pattern's ASCII form, any
+ * other by its full form, each compiled when first needed.
+ */
+export class PyTester {
+  private ascii: RegExp | null = null;
+  private full: RegExp | null = null;
+
+  constructor(private readonly pattern: string, private readonly flags = '') {}
+
+  test(text: string): boolean {
+    const flags = this.flags.includes('u') ? this.flags : `${this.flags}u`;
+    if (isAscii(text)) return (this.ascii ??= new RegExp(translatePyPattern(this.pattern, true), flags)).test(text);
+    return (this.full ??= new RegExp(translatePyPattern(this.pattern), flags)).test(text);
+  }
 }

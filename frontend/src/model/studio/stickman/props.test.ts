@@ -182,4 +182,25 @@ describe('localPaper', () => {
   ])('at %j, %d high, the paper is %j', (base, height, colour) => {
     expect(localPaper(image, base as [number, number], height)).toEqual(colour);
   });
+
+  it('is the per-channel median of the sampled pixels, odd and even counts alike', () => {
+    let seed = 7;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % 256;
+    const noisy = { width: 33, height: 29, data: Uint8ClampedArray.from({ length: 33 * 29 * 4 }, random) };
+    const sorted = (xs: number[]) => [...xs].sort((a, b) => a - b);
+    for (const [base, height] of [[[16, 28], 20], [[16, 28], 18], [[5, 20], 9]] as const) {
+      const s = Math.max(4, 0.5 * height);
+      const picked: number[][] = [[], [], []];
+      for (let y = Math.max(0, Math.trunc(base[1] - height)); y < Math.trunc(base[1]); y += 3) {
+        for (let x = Math.max(0, Math.trunc(base[0] - s)); x < Math.min(33, Math.trunc(base[0] + s)); x += 3) {
+          for (let c = 0; c < 3; c++) picked[c].push(noisy.data[(y * 33 + x) * 4 + c]);
+        }
+      }
+      const expected = picked.map((xs) => {
+        const v = sorted(xs);
+        return v.length % 2 ? v[(v.length - 1) / 2] : Math.trunc((v[v.length / 2 - 1] + v[v.length / 2]) / 2);
+      });
+      expect(localPaper(noisy, base as unknown as [number, number], height)).toEqual(expected);
+    }
+  });
 });

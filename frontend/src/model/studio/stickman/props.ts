@@ -340,16 +340,25 @@ export function propColour(palette: Palette, drawing: IconDrawing | null): Rgb {
 // ---- local paper
 
 export interface Pixels {
-  readonly data: ArrayLike<number>;
+  /** RGBA bytes, as image data holds them. */
+  readonly data: Uint8ClampedArray | Uint8Array;
   readonly width: number;
   readonly height: number;
 }
 
-const median = (values: number[]): number => {
-  values.sort((a, b) => a - b);
-  const n = values.length;
-  return n % 2 ? values[(n - 1) / 2] : Math.trunc((values[n / 2 - 1] + values[n / 2]) / 2);
-};
+/** The k-th smallest (from 0) of the values counted in a 256-bin histogram. */
+function nth(counts: Uint32Array, k: number): number {
+  let seen = 0;
+  for (let v = 0; v < 255; v++) {
+    seen += counts[v];
+    if (seen > k) return v;
+  }
+  return 255;
+}
+
+/** The median of n byte values from their histogram, the middle two averaged and cut when n is even. */
+const median = (counts: Uint32Array, n: number): number =>
+  n % 2 ? nth(counts, (n - 1) / 2) : Math.trunc((nth(counts, n / 2 - 1) + nth(counts, n / 2)) / 2);
 
 /** The per-channel median of every `step`-th pixel of a box, cut to the picture and to whole pixels. */
 export function boxMedian(image: Pixels, left: number, top: number, right: number, bottom: number, step: number, fallback: Point): Rgb {
@@ -357,23 +366,24 @@ export function boxMedian(image: Pixels, left: number, top: number, right: numbe
   const y0 = Math.max(0, Math.trunc(top));
   const x1 = Math.min(image.width, Math.trunc(right));
   const y1 = Math.min(image.height, Math.trunc(bottom));
-  const pixel = (x: number, y: number): Rgb => {
-    const i = (y * image.width + x) * 4;
-    return [image.data[i], image.data[i + 1], image.data[i + 2]];
-  };
+  const { data } = image;
   if (x1 - x0 < 2 || y1 - y0 < 2) {
     const x = clamp(Math.trunc(fallback[0]), 0, image.width - 1);
     const y = clamp(Math.trunc(fallback[1]), 0, image.height - 1);
-    return pixel(x, y);
+    const i = (y * image.width + x) * 4;
+    return [data[i], data[i + 1], data[i + 2]];
   }
-  const channels: number[][] = [[], [], []];
+  const counts = [new Uint32Array(256), new Uint32Array(256), new Uint32Array(256)];
+  let n = 0;
   for (let y = y0; y < y1; y += step) {
-    for (let x = x0; x < x1; x += step) {
-      const p = pixel(x, y);
-      for (let c = 0; c < 3; c++) channels[c].push(p[c]);
+    for (let x = x0, i = (y * image.width + x0) * 4; x < x1; x += step, i += 4 * step) {
+      counts[0][data[i]]++;
+      counts[1][data[i + 1]]++;
+      counts[2][data[i + 2]]++;
+      n++;
     }
   }
-  return channels.map(median) as Rgb;
+  return counts.map((c) => median(c, n)) as Rgb;
 }
 
 export function localPaper(backdrop: Pixels, base: Point, height: number): Rgb {

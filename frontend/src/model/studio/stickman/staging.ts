@@ -1,7 +1,7 @@
 // Staging rules: situations and moods from the narration, long beats split with gestures that follow
 // the words, marks on a change of mood, figures kept large and inside the frame, and variety of
 // backgrounds, clip variants and shots from scene to scene. Deterministic, from the text alone.
-import { pyFloorDiv, pyRegex, pyStrip, pySlice, pyOrd } from '../../py';
+import { PyTester, pyFloorDiv, pyRegex, pyStrip, pySlice, pyOrd } from '../../py';
 
 export interface Beat {
   character_id: string;
@@ -140,13 +140,13 @@ const GESTURE_CUES: [string, string][] = [
 ];
 const FALLBACK_GESTURES = ['explain', 'present', 'offer', 'calm', 'hands_on_hips', 'count'];
 
-const situationRegex = new Map(Object.entries(SITUATION_CUES).map(([k, p]) => [k, pyRegex(p, 'i')]));
-const gestureRegex = GESTURE_CUES.map(([g, p]) => [g, pyRegex(p, 'i')] as const);
+const situationRegex = new Map(Object.entries(SITUATION_CUES).map(([k, p]) => [k, new PyTester(p, 'i')]));
+const gestureRegex = GESTURE_CUES.map(([g, p]) => [g, new PyTester(p, 'i')] as const);
 
 /** Which cues a text holds, remembered for the texts seen last (one text is asked about many times). */
 class CueMemo {
   private readonly seen = new Map<string, boolean[]>();
-  constructor(private readonly patterns: readonly RegExp[]) {}
+  constructor(private readonly patterns: readonly PyTester[]) {}
 
   matches(text: string): boolean[] {
     let hits = this.seen.get(text);
