@@ -129,11 +129,16 @@ describe('stickman scenes', () => {
     }
   });
 
-  test('frames drawn as the preview plays, with figure tiles painted ahead by workers, equal frames drawn alone', async () => {
-    const payload = scenePayload({ background: 'street', camera: 'static' });
-    const { played, alone, taken } = await page.evaluate(({ payload }) => globalThis.__stickmanScene.playedAhead(payload, 40, 24), { payload });
-    assert.ok(taken >= 6, `${taken} tiles painted ahead were shown`);
-    assert.deepEqual(played, alone);
+  test('frames drawn as the preview plays, with figure tiles and backdrop views painted ahead by workers, equal frames drawn alone', async () => {
+    for (const camera of ['static', 'push_in']) {
+      const payload = scenePayload({ background: 'street', camera });
+      const { played, alone, taken, views } = await page.evaluate(({ payload }) => globalThis.__stickmanScene.playedAhead(payload, 40, 24), { payload });
+      assert.ok(taken >= 6, `${camera}: ${taken} tiles painted ahead were shown`);
+      // a still camera copies its backdrop; a moving one shows views resampled ahead
+      if (camera === 'static') assert.equal(views, 0);
+      else assert.ok(views >= 6, `${views} backdrop views resampled ahead were shown`);
+      assert.deepEqual(played, alone, camera);
+    }
   });
 
   test('bad payloads and a pack that cannot load are said once, and the rest of the frame is still drawn', async () => {

@@ -292,7 +292,10 @@ export class StickmanScenePlayer {
       // at whole frames, as a sequence's frames are timed
       const next = (Math.round(t * fps) + step) / fps;
       if (next >= this.scene.duration_seconds) return;
-      for (const figure of this.planFor(next).figures) {
+      const plan = this.planFor(next);
+      const view = this.backdropView(plan.camera);
+      if (!view.still) ahead.askView(view.key, view.from, this.setting.width, this.setting.height);
+      for (const figure of plan.figures) {
         if (this.tiles.get(figure.key) !== undefined) continue;
         const { pose, input } = this.figureDrawing(figure);
         ahead.ask(figure.key, pose, input, figure.smear);
@@ -421,6 +424,7 @@ export class StickmanScenePlayer {
     this.figureCanvases.scratch.empty();
     if (this.backdrop !== null) this.setting.canvases.give(this.backdrop.canvas);
     this.backdrop = null;
+    this.setting.ahead?.forgetBackdrop();
     if (this.title !== null) this.setting.canvases.give(this.title.lent.canvas);
     this.title = null;
     this.foreground = [];
@@ -590,9 +594,13 @@ export class StickmanScenePlayer {
     });
   }
 
-  private drawBackdrop(g: PoolContext, camera: Camera): void {
+  /**
+   * The part of the backdrop the camera sees (x, y, width, height) and whether it is copied unscaled: unzoomed,
+   * from whole pixels rather than resampled; zoomed, resampled bilinearly (the camera scales it by less than a
+   * fifth, and a cubic filter costs three times as much).
+   */
+  private backdropView(camera: Camera): { from: [number, number, number, number]; still: boolean; key: string } {
     const { width, height } = this.setting;
-    this.backdrop ??= this.paintBackdrop();
     const [bw, bh] = this.plan.canvas;
     const [x0, y0] = fromCamera(camera, 0, 0, this.plan.pivot);
     const [x1, y1] = fromCamera(camera, 1, 1, this.plan.pivot);
@@ -600,13 +608,44 @@ export class StickmanScenePlayer {
     const sh = Math.min(bh, (y1 - y0) * height);
     let sx = Math.min(bw - sw, Math.max(0, this.plan.offset[0] + x0 * width));
     let sy = Math.min(bh - sh, Math.max(0, this.plan.offset[1] + y0 * height));
-    // Unzoomed, the backdrop is copied from whole pixels rather than resampled; zoomed, it is resampled
-    // bilinearly: the camera scales it by less than a fifth, and a cubic filter costs three times as much.
     const still = camera.zoom === 1;
     if (still) [sx, sy] = [Math.round(sx), Math.round(sy)];
-    g.imageSmoothingEnabled = !still;
+    const from: [number, number, number, number] = still ? [sx, sy, width, height] : [sx, sy, sw, sh];
+    return { from, still, key: from.join(',') };
+  }
+
+  private drawBackdrop(g: PoolContext, camera: Camera): void {
+    const { width, height } = this.setting;
+    if (this.backdrop === null) {
+      this.backdrop = this.paintBackdrop();
+      this.showBackdropAhead(this.backdrop);
+    }
+    const { from, still, key } = this.backdropView(camera);
+    // a view resampled ahead is the same pixels, set down whole
+    const view = still ? undefined : this.setting.ahead?.takeView(key);
     g.imageSmoothingQuality = 'low';
-    g.drawImage(this.backdrop.canvas, sx, sy, still ? width : sw, still ? height : sh, 0, 0, width, height);
+    if (view !== undefined && g.getTransform().isIdentity) {
+      g.imageSmoothingEnabled = false;
+      g.drawImage(view, 0, 0);
+    } else {
+      g.imageSmoothingEnabled = !still;
+      g.drawImage(this.backdrop.canvas, ...from, 0, 0, width, height);
+    }
+    view?.close();
+  }
+
+  /** Under a moving camera, hands a copy of the backdrop to the painters ahead, which resample the next frames' views of it. */
+  private showBackdropAhead(backdrop: Lent): void {
+    const ahead = this.setting.ahead;
+    if (!ahead || (ZOOM_BUDGET[this.scene.camera] ?? 1) === 1 || typeof createImageBitmap === 'undefined') return;
+    createImageBitmap(backdrop.canvas).then(
+      (picture) => {
+        if (this.backdrop === backdrop && !this.released) ahead.showBackdrop(picture);
+        else picture.close();
+      },
+      // the frames resample the backdrop themselves
+      () => {},
+    );
   }
 
   private drawGroundMarks(g: PoolContext, plan: FramePlan): void {

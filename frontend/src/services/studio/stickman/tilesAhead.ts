@@ -1,11 +1,13 @@
 // Figure tiles painted ahead in workers: after a frame, a scene asks for the tiles of the next frames it
 // will show, and those frames find them painted. A few workers serve every scene of the page; a tile not
-// back in time is painted by its frame, with the same pixels.
+// back in time is painted by its frame, with the same pixels. Under a moving camera a scene also hands its
+// backdrop to one of them and asks for the next frames' views of it, resampled as the frame would.
 import type { FigureInput, PixelPose } from '../../../model/studio/stickman/figure';
 import type { FigureTile } from './figureTile';
 import TileWorker from './figureTileWorker?worker&inline';
 
 export interface TileAsk {
+  readonly kind: 'tile';
   readonly owner: number;
   readonly key: string;
   readonly pose: PixelPose;
@@ -13,16 +15,36 @@ export interface TileAsk {
   readonly smear: readonly (readonly [number, number])[] | null;
 }
 
-export interface TileAnswer {
+/** A scene's backdrop handed to the worker that resamples its views; null lets it go. */
+export interface BackdropShown {
+  readonly kind: 'backdrop';
+  readonly owner: number;
+  readonly picture: ImageBitmap | null;
+}
+
+/** The part `from` (x, y, width, height) of the scene's backdrop, scaled bilinearly to width × height. */
+export interface ViewAsk {
+  readonly kind: 'view';
   readonly owner: number;
   readonly key: string;
-  readonly tile: FigureTile | null;
+  readonly from: readonly [number, number, number, number];
+  readonly width: number;
+  readonly height: number;
 }
+
+export type AheadAsk = TileAsk | BackdropShown | ViewAsk;
+
+export type AheadAnswer =
+  | { readonly kind: 'tile'; readonly owner: number; readonly key: string; readonly tile: FigureTile | null }
+  | { readonly kind: 'view'; readonly owner: number; readonly key: string; readonly view: ImageBitmap | null };
 
 /** Asked tiles not yet back, per scene, beyond which asks wait for the next frame. */
 const IN_FLIGHT = 6;
 /** Tiles back but not yet shown, per scene; the oldest is let go beyond it. */
 const KEPT = 12;
+/** Backdrop views asked and not back, and back and not shown, per scene (each a whole frame's pixels). */
+const VIEWS_IN_FLIGHT = 2;
+const VIEWS_KEPT = 3;
 
 /** Workers painting ahead, shared by the page's scenes: enough to keep up with three new figures a frame. */
 const WORKERS = 3;
@@ -46,15 +68,18 @@ function startPainter(): Painter | null {
     return null;
   }
   const painter: Painter = { worker, busy: 0 };
-  worker.onmessage = (event: MessageEvent<TileAnswer>) => {
+  worker.onmessage = (event: MessageEvent<AheadAnswer>) => {
     painter.busy -= 1;
-    const { owner, key, tile } = event.data;
-    const ahead = owners.get(owner);
-    if (ahead === undefined) {
-      if (tile !== null) (tile.canvas as ImageBitmap).close();
-      return;
+    const answer = event.data;
+    const ahead = owners.get(answer.owner);
+    if (answer.kind === 'view') {
+      if (ahead === undefined) answer.view?.close();
+      else ahead.viewArrived(answer.key, answer.view);
+    } else if (ahead === undefined) {
+      if (answer.tile !== null) (answer.tile.canvas as ImageBitmap).close();
+    } else {
+      ahead.arrived(answer.key, answer.tile);
     }
-    ahead.arrived(key, tile);
   };
   worker.onerror = () => {
     workersFailed = true;
@@ -77,8 +102,15 @@ export class FigureTilesAhead {
   private readonly owner = nextOwner++;
   private readonly asked = new Set<string>();
   private readonly back = new Map<string, FigureTile>();
-  /** Tiles taken to be shown. */
+  /** The worker holding this scene's backdrop, and the views asked of it and back. */
+  private viewer: Painter | null = null;
+  private readonly viewsAsked = new Set<string>();
+  private readonly views = new Map<string, ImageBitmap>();
+  /** Backdrops handed over so far: a view's key carries it, so that no view of an earlier one is taken. */
+  private shown = 0;
+  /** Tiles and backdrop views taken to be shown. */
   taken = 0;
+  viewsTaken = 0;
 
   constructor() {
     owners.set(this.owner, this);
@@ -91,7 +123,69 @@ export class FigureTilesAhead {
     if (p === null) return;
     this.asked.add(key);
     p.busy += 1;
-    p.worker.postMessage({ owner: this.owner, key, pose, input, smear } satisfies TileAsk);
+    p.worker.postMessage({ kind: 'tile', owner: this.owner, key, pose, input, smear } satisfies TileAsk);
+  }
+
+  /** Hands the scene's backdrop (now the worker's) to a worker, in place of any handed before. */
+  showBackdrop(picture: ImageBitmap): void {
+    this.forgetBackdrop();
+    const p = owners.has(this.owner) ? painter() : null;
+    if (p === null) {
+      picture.close();
+      return;
+    }
+    this.viewer = p;
+    this.shown += 1;
+    p.worker.postMessage({ kind: 'backdrop', owner: this.owner, picture } satisfies BackdropShown, [picture]);
+  }
+
+  /** Lets go of the backdrop handed over and of its views. */
+  forgetBackdrop(): void {
+    if (this.viewer !== null && painters.includes(this.viewer)) this.viewer.worker.postMessage({ kind: 'backdrop', owner: this.owner, picture: null } satisfies BackdropShown);
+    this.viewer = null;
+    this.dropViews();
+  }
+
+  /** Asks for a view of the backdrop handed over, unless it is asked already, back, or too many are out. */
+  askView(view: string, from: ViewAsk['from'], width: number, height: number): void {
+    const p = this.viewer;
+    const key = `${this.shown}|${view}`;
+    if (p === null || this.viewsAsked.has(key) || this.views.has(key) || this.viewsAsked.size >= VIEWS_IN_FLIGHT) return;
+    this.viewsAsked.add(key);
+    p.busy += 1;
+    p.worker.postMessage({ kind: 'view', owner: this.owner, key, from, width, height } satisfies ViewAsk);
+  }
+
+  /** The view resampled for the key, now the caller's; undefined when it is not back. */
+  takeView(asked: string): ImageBitmap | undefined {
+    const key = `${this.shown}|${asked}`;
+    const view = this.views.get(key);
+    if (view !== undefined) {
+      this.views.delete(key);
+      this.viewsTaken += 1;
+    }
+    return view;
+  }
+
+  viewArrived(key: string, view: ImageBitmap | null): void {
+    // a view asked of a backdrop since let go is not kept
+    if (!this.viewsAsked.delete(key) || view === null) {
+      view?.close();
+      return;
+    }
+    this.views.get(key)?.close();
+    this.views.set(key, view);
+    if (this.views.size > VIEWS_KEPT) {
+      const [oldest, old] = this.views.entries().next().value!;
+      old.close();
+      this.views.delete(oldest);
+    }
+  }
+
+  private dropViews(): void {
+    for (const view of this.views.values()) view.close();
+    this.views.clear();
+    this.viewsAsked.clear();
   }
 
   /** The tile painted for the key, now the caller's; undefined when it is not back. */
@@ -119,6 +213,8 @@ export class FigureTilesAhead {
 
   lost(): void {
     this.asked.clear();
+    this.viewer = null;
+    this.dropViews();
   }
 
   /** Lets go of every tile back and not taken. */
@@ -129,6 +225,7 @@ export class FigureTilesAhead {
 
   release(): void {
     this.clear();
+    this.forgetBackdrop();
     owners.delete(this.owner);
     // with no scene left to paint for, the workers and their memory go; the next scene starts them again
     if (owners.size === 0) for (const p of painters.splice(0)) p.worker.terminate();
