@@ -98,32 +98,97 @@ function painter(): Painter | null {
   return startPainter() ?? idle;
 }
 
+/** What a scene asked the painters for, by key: asked and not back, and back and not yet shown. */
+class Answers<T> {
+  private readonly out = new Set<string>();
+  private readonly back = new Map<string, T>();
+  /** Answers taken to be shown. */
+  taken = 0;
+
+  constructor(private readonly inFlight: number, private readonly kept: number, private readonly close: (answer: T) => void) {}
+
+  /** Whether the key may be asked for: not out, not back, and fewer than `inFlight` out. */
+  mayAsk(key: string): boolean {
+    return !this.out.has(key) && !this.back.has(key) && this.out.size < this.inFlight;
+  }
+
+  asked(key: string): void {
+    this.out.add(key);
+  }
+
+  /** The answer for the key, now the caller's; undefined when it is not back. */
+  take(key: string): T | undefined {
+    const answer = this.back.get(key);
+    if (answer !== undefined) {
+      this.back.delete(key);
+      this.taken += 1;
+    }
+    return answer;
+  }
+
+  /** Keeps an answer asked for, the oldest let go beyond `kept`; one no longer asked for is let go. */
+  arrived(key: string, answer: T | null): void {
+    if (!this.out.delete(key) || answer === null) {
+      if (answer !== null) this.close(answer);
+      return;
+    }
+    const old = this.back.get(key);
+    if (old !== undefined) this.close(old);
+    this.back.set(key, answer);
+    if (this.back.size > this.kept) {
+      const [oldest, first] = this.back.entries().next().value!;
+      this.close(first);
+      this.back.delete(oldest);
+    }
+  }
+
+  /** Lets go of every answer back, and forgets those out. */
+  clear(): void {
+    for (const answer of this.back.values()) this.close(answer);
+    this.back.clear();
+    this.out.clear();
+  }
+}
+
 export class FigureTilesAhead {
   private readonly owner = nextOwner++;
-  private readonly asked = new Set<string>();
-  private readonly back = new Map<string, FigureTile>();
-  /** The worker holding this scene's backdrop, and the views asked of it and back. */
+  private readonly tiles = new Answers<FigureTile>(IN_FLIGHT, KEPT, (tile) => (tile.canvas as ImageBitmap).close());
+  /** The worker holding this scene's backdrop, and the views asked of it. */
   private viewer: Painter | null = null;
-  private readonly viewsAsked = new Set<string>();
-  private readonly views = new Map<string, ImageBitmap>();
+  private readonly views = new Answers<ImageBitmap>(VIEWS_IN_FLIGHT, VIEWS_KEPT, (view) => view.close());
   /** Backdrops handed over so far: a view's key carries it, so that no view of an earlier one is taken. */
   private shown = 0;
-  /** Tiles and backdrop views taken to be shown. */
-  taken = 0;
-  viewsTaken = 0;
 
   constructor() {
     owners.set(this.owner, this);
   }
 
+  /** Tiles and backdrop views taken to be shown. */
+  get taken(): number {
+    return this.tiles.taken;
+  }
+
+  get viewsTaken(): number {
+    return this.views.taken;
+  }
+
   /** Asks for a tile unless it is asked already, back, or too many are out. */
   ask(key: string, pose: PixelPose, input: FigureInput, smear: TileAsk['smear']): void {
-    if (this.asked.has(key) || this.back.has(key) || this.asked.size >= IN_FLIGHT || !owners.has(this.owner)) return;
+    if (!this.tiles.mayAsk(key) || !owners.has(this.owner)) return;
     const p = painter();
     if (p === null) return;
-    this.asked.add(key);
+    this.tiles.asked(key);
     p.busy += 1;
     p.worker.postMessage({ kind: 'tile', owner: this.owner, key, pose, input, smear } satisfies TileAsk);
+  }
+
+  /** The tile painted for the key, now the caller's; undefined when it is not back. */
+  take(key: string): FigureTile | undefined {
+    return this.tiles.take(key);
+  }
+
+  arrived(key: string, tile: FigureTile | null): void {
+    this.tiles.arrived(key, tile);
   }
 
   /** Hands the scene's backdrop (now the worker's) to a worker, in place of any handed before. */
@@ -143,84 +208,37 @@ export class FigureTilesAhead {
   forgetBackdrop(): void {
     if (this.viewer !== null && painters.includes(this.viewer)) this.viewer.worker.postMessage({ kind: 'backdrop', owner: this.owner, picture: null } satisfies BackdropShown);
     this.viewer = null;
-    this.dropViews();
+    this.views.clear();
   }
 
   /** Asks for a view of the backdrop handed over, unless it is asked already, back, or too many are out. */
   askView(view: string, from: ViewAsk['from'], width: number, height: number): void {
     const p = this.viewer;
     const key = `${this.shown}|${view}`;
-    if (p === null || this.viewsAsked.has(key) || this.views.has(key) || this.viewsAsked.size >= VIEWS_IN_FLIGHT) return;
-    this.viewsAsked.add(key);
+    if (p === null || !this.views.mayAsk(key)) return;
+    this.views.asked(key);
     p.busy += 1;
     p.worker.postMessage({ kind: 'view', owner: this.owner, key, from, width, height } satisfies ViewAsk);
   }
 
   /** The view resampled for the key, now the caller's; undefined when it is not back. */
-  takeView(asked: string): ImageBitmap | undefined {
-    const key = `${this.shown}|${asked}`;
-    const view = this.views.get(key);
-    if (view !== undefined) {
-      this.views.delete(key);
-      this.viewsTaken += 1;
-    }
-    return view;
+  takeView(view: string): ImageBitmap | undefined {
+    return this.views.take(`${this.shown}|${view}`);
   }
 
   viewArrived(key: string, view: ImageBitmap | null): void {
-    // a view asked of a backdrop since let go is not kept
-    if (!this.viewsAsked.delete(key) || view === null) {
-      view?.close();
-      return;
-    }
-    this.views.get(key)?.close();
-    this.views.set(key, view);
-    if (this.views.size > VIEWS_KEPT) {
-      const [oldest, old] = this.views.entries().next().value!;
-      old.close();
-      this.views.delete(oldest);
-    }
-  }
-
-  private dropViews(): void {
-    for (const view of this.views.values()) view.close();
-    this.views.clear();
-    this.viewsAsked.clear();
-  }
-
-  /** The tile painted for the key, now the caller's; undefined when it is not back. */
-  take(key: string): FigureTile | undefined {
-    const tile = this.back.get(key);
-    if (tile !== undefined) {
-      this.back.delete(key);
-      this.taken += 1;
-    }
-    return tile;
-  }
-
-  arrived(key: string, tile: FigureTile | null): void {
-    this.asked.delete(key);
-    if (tile === null) return;
-    const old = this.back.get(key);
-    if (old !== undefined) (old.canvas as ImageBitmap).close();
-    this.back.set(key, tile);
-    if (this.back.size > KEPT) {
-      const [oldest, old] = this.back.entries().next().value!;
-      (old.canvas as ImageBitmap).close();
-      this.back.delete(oldest);
-    }
+    this.views.arrived(key, view);
   }
 
   lost(): void {
-    this.asked.clear();
+    this.tiles.clear();
     this.viewer = null;
-    this.dropViews();
+    this.views.clear();
   }
 
   /** Lets go of every tile back and not taken. */
   clear(): void {
-    for (const tile of this.back.values()) (tile.canvas as ImageBitmap).close();
-    this.back.clear();
+    this.tiles.clear();
   }
 
   release(): void {
