@@ -45,6 +45,8 @@ const KEPT = 12;
 /** Backdrop views asked and not back, and back and not shown, per scene (each a whole frame's pixels). */
 const VIEWS_IN_FLIGHT = 2;
 const VIEWS_KEPT = 3;
+/** A view is about as much work as this many tiles: the least busy painter is the one asked for a tile. */
+const VIEW_WORK = 3;
 
 /** Workers painting ahead, shared by the page's scenes: enough to keep up with three new figures a frame. */
 const WORKERS = 3;
@@ -69,8 +71,8 @@ function startPainter(): Painter | null {
   }
   const painter: Painter = { worker, busy: 0 };
   worker.onmessage = (event: MessageEvent<AheadAnswer>) => {
-    painter.busy -= 1;
     const answer = event.data;
+    painter.busy -= answer.kind === 'view' ? VIEW_WORK : 1;
     const ahead = owners.get(answer.owner);
     if (answer.kind === 'view') {
       if (ahead === undefined) answer.view?.close();
@@ -217,7 +219,7 @@ export class FigureTilesAhead {
     const key = `${this.shown}|${view}`;
     if (p === null || !this.views.mayAsk(key)) return;
     this.views.asked(key);
-    p.busy += 1;
+    p.busy += VIEW_WORK;
     p.worker.postMessage({ kind: 'view', owner: this.owner, key, from, width, height } satisfies ViewAsk);
   }
 
