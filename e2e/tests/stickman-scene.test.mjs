@@ -129,14 +129,17 @@ describe('stickman scenes', () => {
     }
   });
 
-  test('frames drawn as the preview plays, with figure tiles and backdrop views painted ahead by workers, equal frames drawn alone', async () => {
+  test('frames drawn as the preview plays, with figure and prop tiles and backdrop views painted ahead by workers, equal frames drawn alone', async () => {
     for (const camera of ['static', 'push_in']) {
       const payload = scenePayload({ background: 'street', camera });
-      const { played, alone, taken, views } = await page.evaluate(({ payload }) => globalThis.__stickmanScene.playedAhead(payload, 40, 24), { payload });
+      const { played, alone, taken, views, props } = await page.evaluate(({ payload }) => globalThis.__stickmanScene.playedAhead(payload, 40, 24), { payload });
       assert.ok(taken >= 6, `${camera}: ${taken} tiles painted ahead were shown`);
-      // a still camera copies its backdrop; a moving one shows views resampled ahead
+      // a still camera copies its backdrop; a moving one shows views resampled ahead, and its props grow each frame
       if (camera === 'static') assert.equal(views, 0);
-      else assert.ok(views >= 6, `${views} backdrop views resampled ahead were shown`);
+      else {
+        assert.ok(views >= 6, `${views} backdrop views resampled ahead were shown`);
+        assert.ok(props >= 6, `${props} prop tiles painted ahead were shown`);
+      }
       assert.deepEqual(played, alone, camera);
     }
   });

@@ -35,7 +35,7 @@ export function figureTileCache(pool: CanvasPool): FigureTiles {
 const isBitmap = (picture: PoolCanvas | ImageBitmap): picture is ImageBitmap => typeof ImageBitmap !== 'undefined' && picture instanceof ImageBitmap;
 
 /** How a tile's picture is let go of: a canvas back to the pool, a bitmap closed. */
-export const letGo = (pool: CanvasPool) => (tile: FigureTile): void => {
+export const letGo = (pool: CanvasPool) => (tile: { readonly canvas: PoolCanvas | ImageBitmap }): void => {
   if (isBitmap(tile.canvas)) tile.canvas.close();
   else pool.give(tile.canvas);
 };

@@ -1,9 +1,10 @@
-// Paints figure tiles ahead of the frames that show them, off the page's thread: each asked tile is
-// painted as the page would paint it and handed back as a bitmap. It also keeps the backdrops handed to
-// it and resamples the views of them asked for, as the frame would draw them.
+// Paints figure and prop tiles ahead of the frames that show them, off the page's thread: each asked tile
+// is painted as the page would paint it and handed back as a bitmap. It also keeps the backdrops handed
+// to it and resamples the views of them asked for, as the frame would draw them.
 import { CanvasPool } from '../../render/canvasPool';
 import { FigureCanvases, paintFigureTile } from './figureTile';
-import type { AheadAnswer, AheadAsk, TileAsk, ViewAsk } from './tilesAhead';
+import { paintPropTile } from './propTile';
+import type { AheadAnswer, AheadAsk, PropAsk, TileAsk, ViewAsk } from './tilesAhead';
 
 const canvases = new FigureCanvases(new CanvasPool());
 const backdrops = new Map<number, ImageBitmap>();
@@ -28,6 +29,17 @@ function paintTile({ owner, key, pose, input, smear }: TileAsk): void {
   }
 }
 
+function paintProp({ owner, key, drawing, look, at }: PropAsk): void {
+  try {
+    const tile = paintPropTile(drawing, look, at[0], at[1], canvases.pool, canvases.scratch);
+    const bitmap = (tile.canvas as OffscreenCanvas).transferToImageBitmap();
+    canvases.pool.give(tile.canvas as OffscreenCanvas);
+    answer({ kind: 'prop', owner, key, tile: { ...tile, canvas: bitmap } }, [bitmap]);
+  } catch {
+    answer({ kind: 'prop', owner, key, tile: null });
+  }
+}
+
 function resample({ owner, key, from, width, height }: ViewAsk): void {
   const backdrop = backdrops.get(owner);
   try {
@@ -48,6 +60,7 @@ function resample({ owner, key, from, width, height }: ViewAsk): void {
 self.onmessage = ({ data }: MessageEvent<AheadAsk>) => {
   if (data.kind === 'tile') paintTile(data);
   else if (data.kind === 'view') resample(data);
+  else if (data.kind === 'prop') paintProp(data);
   else {
     backdrops.get(data.owner)?.close();
     if (data.picture === null) backdrops.delete(data.owner);

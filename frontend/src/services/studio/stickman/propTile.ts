@@ -7,6 +7,7 @@ import type { Rgb } from '../../../model/studio/stickman/looks';
 import type { Point } from '../../../model/studio/stickman/operations';
 import { type CanvasPool, type PoolCanvas, type PoolContext, type ScratchCanvases, settle } from '../../render/canvasPool';
 import { type Contour, ellipseContour, figureRaster, flat, ring, stroke } from './figureRaster';
+import { letGo } from './figureTile';
 
 export interface PropLook {
   base: readonly [number, number];
@@ -29,9 +30,9 @@ export const propFill = (colour: Rgb, paper: Rgb): Rgb => colour.map((c, i) => p
 const isClosed = (s: readonly [number, number][]) =>
   s.length >= 4 && Math.abs(s[0][0] - s[s.length - 1][0]) <= 0.001 && Math.abs(s[0][1] - s[s.length - 1][1]) <= 0.001;
 
-/** A painted prop; its top left lies (left, top) from the whole pixel its base point falls in. */
-interface PropTile {
-  canvas: PoolCanvas;
+/** A painted prop; its top left lies (left, top) from the whole pixel its base point falls in. One painted ahead holds a bitmap. */
+export interface PropTile {
+  canvas: PoolCanvas | ImageBitmap;
   left: number;
   top: number;
   w: number;
@@ -41,13 +42,18 @@ interface PropTile {
 /** The most prop tiles a scene keeps; past it they all go back to the pool. */
 export const PROP_TILES = 48;
 
+/** Where prop tiles painted ahead of their frames are taken from. */
+export interface PropsAhead {
+  takeProp(key: string): PropTile | undefined;
+}
+
 /**
  * Painted props kept by everything that changes their look, so still props are painted once and a
  * prop that only moves is set down again; the doubled canvases they are painted on are `scratch`.
  */
 export class PropTiles {
   private readonly tiles = new Map<string, PropTile>();
-  constructor(private readonly pool: CanvasPool, readonly scratch: ScratchCanvases | null = null) {}
+  constructor(private readonly pool: CanvasPool, readonly scratch: ScratchCanvases | null = null, readonly ahead: PropsAhead | null = null) {}
 
   get(key: string): PropTile | undefined {
     return this.tiles.get(key);
@@ -59,7 +65,7 @@ export class PropTiles {
   }
 
   clear(): void {
-    for (const tile of this.tiles.values()) this.pool.give(tile.canvas);
+    for (const tile of this.tiles.values()) letGo(this.pool)(tile);
     this.tiles.clear();
   }
 }
@@ -70,24 +76,45 @@ const QUARTER = 4;
 const lookKey = (look: PropLook, fx: number, fy: number) =>
   [fx, fy, look.height.toFixed(3), look.colour, look.strokePx ?? '', look.mirror ?? false, look.fill ?? '', look.knockout ?? '', look.strokeScale ?? 1].join('|');
 
-/** Paints a drawing, through the tiles when given; nothing for a prop under half a pixel high or almost transparent. */
-export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, pool: CanvasPool, tiles: PropTiles | null = null, name = ''): void {
-  const h = look.height;
+/**
+ * Where a look is set down: its tile's key, the whole pixel its base (to a quarter pixel) falls in, the base's
+ * place within that pixel and its alpha; null for a prop under half a pixel high or almost transparent.
+ */
+export function propPlace(name: string, look: PropLook) {
   const opacity = Math.min(1, Math.max(0, look.opacity ?? 1));
   const alpha = pyRound(255 * opacity);
-  if (h < 0.5 || alpha <= 2) return;
+  if (look.height < 0.5 || alpha <= 2) return null;
   const [qx, qy] = [Math.round(look.base[0] * QUARTER) / QUARTER, Math.round(look.base[1] * QUARTER) / QUARTER];
   const [ix, iy] = [Math.floor(qx), Math.floor(qy)];
-  const key = tiles === null ? '' : `${name}|${lookKey(look, qx - ix, qy - iy)}`;
-  const kept = tiles?.get(key);
+  return { key: `${name}|${lookKey(look, qx - ix, qy - iy)}`, ix, iy, fx: qx - ix, fy: qy - iy, alpha };
+}
+
+/** Paints a drawing, through the tiles when given; nothing for a prop under half a pixel high or almost transparent. */
+export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, pool: CanvasPool, tiles: PropTiles | null = null, name = ''): void {
+  const place = propPlace(name, look);
+  if (place === null) return;
+  const { key, ix, iy, alpha } = place;
+  let kept = tiles?.get(key);
+  if (kept === undefined && tiles !== null) {
+    kept = tiles.ahead?.takeProp(key);
+    if (kept !== undefined) tiles.keep(key, kept);
+  }
   if (kept !== undefined) {
     blit(g, kept, ix, iy, alpha);
     return;
   }
+  const painted = paintPropTile(drawing, look, place.fx, place.fy, pool, tiles?.scratch ?? null);
+  blit(g, painted, ix, iy, alpha);
+  if (tiles !== null) tiles.keep(key, painted);
+  else pool.give(painted.canvas as PoolCanvas);
+}
+
+/** A look's tile, its base (fx, fy) within its whole pixel: painted by the raster kernel, else on a doubled canvas and halved. */
+export function paintPropTile(drawing: IconDrawing, look: PropLook, bx: number, by: number, pool: CanvasPool, scratch: ScratchCanvases | null): PropTile {
+  const h = look.height;
   const a = h * drawing.aspect;
   const s = Math.max(1, (look.strokePx ?? 0.02 * h) * drawing.weight * (look.strokeScale ?? 1));
   const u = 2 * s + 2;
-  const [bx, by] = [qx - ix, qy - iy];
   const left = Math.floor(bx - 0.8 * a - u);
   const top = Math.floor(by - 1.15 * h - u);
   const w = Math.ceil(bx + 0.8 * a + u) - left;
@@ -95,19 +122,12 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   const side = look.mirror ? -1 : 1;
   const X = (x: number) => 2 * (bx + side * x * a - left);
   const Y = (y: number) => 2 * (by - y * h - top);
-  const set = (painted: PropTile) => {
-    blit(g, painted, ix, iy, alpha);
-    if (tiles !== null) tiles.keep(key, painted);
-    else pool.give(painted.canvas);
-  };
   const raster = figureRaster().paintShapes(propShapes(drawing, look, X, Y, a, h, 2 * s), w, th);
   if (raster !== null) {
     const reduced = pool.take(w, th);
     reduced.context.putImageData(new ImageData(raster.data, w, th), 0, 0);
-    set({ canvas: reduced.canvas, left, top, w, h: th });
-    return;
+    return { canvas: reduced.canvas, left, top, w, h: th };
   }
-  const scratch = tiles?.scratch ?? null;
   const tile = scratch ? scratch.take(2 * w, 2 * th) : pool.take(2 * w, 2 * th);
   const t = tile.context;
   const path = (points: readonly [number, number][], close: boolean) => {
@@ -166,7 +186,7 @@ export function drawProp(g: PoolContext, drawing: IconDrawing, look: PropLook, p
   settle(reduced.context);
   if (scratch) scratch.give(tile);
   else pool.give(tile.canvas);
-  set({ canvas: reduced.canvas, left, top, w, h: th });
+  return { canvas: reduced.canvas, left, top, w, h: th };
 }
 
 /**

@@ -15,7 +15,7 @@ import {
   applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
 } from '../../../model/studio/stickman/posing';
 import type { CanvasPool, Lent, PoolContext } from '../../render/canvasPool';
-import { CHILD_HEIGHT, figureLook, figureSmear, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
+import { CHILD_HEIGHT, type PixelPose, figureLook, figureSmear, headRoomFactor, headShare, projectPose } from '../../../model/studio/stickman/figure';
 import { FigureCanvases, type FigureTiles, drawFigureTile, figureTileCache } from './figureTile';
 import type { FigureTilesAhead } from './tilesAhead';
 import { type ScenePlan, planBackdrop } from '../../../model/studio/stickman/backdrop';
@@ -24,7 +24,7 @@ import { propDrawing } from '../../../model/studio/stickman/propDrawings';
 import type { IconDrawing, IconProps } from '../../../model/studio/stickman/iconProps';
 import type { Prop } from '../../../model/studio/stickman/scene';
 import { paintBackdropCanvas } from './backdrop';
-import { PropTiles, drawProp, propFill } from './propTile';
+import { type PropLook, PropTiles, drawProp, propFill, propPlace } from './propTile';
 import { MARK_DRAWINGS, markPieces } from '../../../model/studio/stickman/marks';
 import { layCrowd } from '../../../model/studio/stickman/crowds';
 import { type StickmanTitles, type TitleSprite, titleSprite } from './titles';
@@ -83,6 +83,13 @@ export interface FigurePlan {
   key: string;
 }
 
+/** A prop as a frame draws it: its drawing, its look and the name its tiles are kept under. */
+interface PropDraw {
+  readonly drawing: IconDrawing;
+  readonly look: PropLook;
+  readonly name: string;
+}
+
 export interface FramePlan {
   camera: Camera;
   variant: number;
@@ -137,7 +144,7 @@ export class StickmanScenePlayer {
     this.layout = frameLayout(width, height, { captions: setting.layout.captions, position: setting.layout.position });
     this.tiles = figureTileCache(setting.canvases);
     this.figureCanvases = new FigureCanvases(setting.canvases);
-    this.propTiles = new PropTiles(setting.canvases, this.figureCanvases.scratch);
+    this.propTiles = new PropTiles(setting.canvases, this.figureCanvases.scratch, setting.ahead ?? null);
     this.stage();
   }
 
@@ -296,10 +303,11 @@ export class StickmanScenePlayer {
       const view = this.backdropView(plan.camera);
       if (!view.still) ahead.askView(view.key, view.from, this.setting.width, this.setting.height);
       for (const figure of plan.figures) {
-        if (this.tiles.get(figure.key) !== undefined) continue;
-        const { pose, input } = this.figureDrawing(figure);
-        ahead.ask(figure.key, pose, input, figure.smear);
+        const { pose, input, facing, headRadius } = this.figureDrawing(figure);
+        if (this.tiles.get(figure.key) === undefined) ahead.ask(figure.key, pose, input, figure.smear);
+        for (const { draw } of this.heldDraws(figure, pose, facing, headRadius)) this.askProp(ahead, draw);
       }
+      for (const draw of this.foregroundDraws(plan)) this.askProp(ahead, draw);
     }
   }
 
@@ -319,32 +327,22 @@ export class StickmanScenePlayer {
     return { pose, input, facing, headRadius };
   }
 
+  /** Asks for a prop's tile for a next frame unless it is kept. */
+  private askProp(ahead: FigureTilesAhead, { drawing, look, name }: PropDraw): void {
+    const place = propPlace(name, look);
+    if (place !== null && this.propTiles.get(place.key) === undefined) ahead.askProp(place.key, drawing, look, [place.fx, place.fy]);
+  }
+
   /** Shadow, props behind, the figure, props in front. */
   private drawCharacter(g: PoolContext, figure: FigurePlan, t: number): void {
-    const { height, palette, canvases, width } = this.setting;
+    const { canvases } = this.setting;
     const beat = figure.beat;
     const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
     if (this.plan.hasGround && !situation?.lift) this.drawShadow(g, figure);
     const { pose, input, facing, headRadius } = this.figureDrawing(figure);
-    const paper = this.papers.get(beat.character_id);
-    const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
-      && (p.carried || (situation?.props.some(([name, slot]) => name === p.name && slot === p.attach) ?? false)));
-    const placed = props.map((prop, i) => {
-      const drawing = this.drawing(prop.name);
-      const slot = placeInSlot(prop, {
-        pose, feetY: figure.feet, floorY: this.layout.floor * height, height: figure.height, facing, frameWidth: width, headRadius,
-        slotIndex: props.slice(0, i).filter((p) => p.attach === 'desk_top' && p.carried).length, drawing,
-        deskDrawing: this.drawing('desk'), bedDrawing: this.drawing('bed'),
-      });
-      return { prop, drawing, slot };
-    });
+    const held = this.heldDraws(figure, pose, facing, headRadius);
     const drawPlaced = (behind: boolean) => {
-      for (const { prop, drawing, slot } of placed) {
-        if (drawing === null || slot === null || (prop.attach === 'seat' || prop.attach === 'bed') !== behind) continue;
-        const colour = propColour(palette, drawing);
-        const under = paper?.knockout ?? palette.sky_bottom;
-        drawProp(g, drawing, { base: slot.base, height: slot.height, colour, strokePx: this.plan.inkPx, mirror: slot.mirror, fill: propFill(colour, under), knockout: behind ? null : under }, canvases, this.propTiles, prop.name);
-      }
+      for (const { draw, behind: back } of held) if (back === behind) drawProp(g, draw.drawing, draw.look, canvases, this.propTiles, draw.name);
     };
     drawPlaced(true);
     const ahead = this.tiles.get(figure.key) === undefined ? this.setting.ahead?.take(figure.key) : undefined;
@@ -352,6 +350,32 @@ export class StickmanScenePlayer {
     drawFigureTile(g, pose, input, figure.smear, this.figureCanvases, this.tiles, figure.key);
     drawPlaced(false);
     this.drawMarks(g, figure, pose[0], headRadius, t);
+  }
+
+  /** The props a figure holds or sits or lies on, placed at its pose; those on a seat or bed go behind it. */
+  private heldDraws(figure: FigurePlan, pose: PixelPose, facing: 1 | -1, headRadius: number): { draw: PropDraw; behind: boolean }[] {
+    const { height, palette, width } = this.setting;
+    const beat = figure.beat;
+    const situation = beat.situation !== '' ? SITUATIONS[beat.situation] : undefined;
+    const paper = this.papers.get(beat.character_id);
+    const props = this.plan.scene.props.filter((p) => p.owner === beat.character_id && p.attach !== ''
+      && (p.carried || (situation?.props.some(([name, slot]) => name === p.name && slot === p.attach) ?? false)));
+    const out: { draw: PropDraw; behind: boolean }[] = [];
+    props.forEach((prop, i) => {
+      const drawing = this.drawing(prop.name);
+      const slot = placeInSlot(prop, {
+        pose, feetY: figure.feet, floorY: this.layout.floor * height, height: figure.height, facing, frameWidth: width, headRadius,
+        slotIndex: props.slice(0, i).filter((p) => p.attach === 'desk_top' && p.carried).length, drawing,
+        deskDrawing: this.drawing('desk'), bedDrawing: this.drawing('bed'),
+      });
+      if (drawing === null || slot === null) return;
+      const behind = prop.attach === 'seat' || prop.attach === 'bed';
+      const colour = propColour(palette, drawing);
+      const under = paper?.knockout ?? palette.sky_bottom;
+      const look = { base: slot.base, height: slot.height, colour, strokePx: this.plan.inkPx, mirror: slot.mirror, fill: propFill(colour, under), knockout: behind ? null : under };
+      out.push({ draw: { drawing, look, name: prop.name }, behind });
+    });
+    return out;
   }
 
   /** The beat's marks around the head, kept below the ceiling or moved beside the head. */
@@ -379,8 +403,13 @@ export class StickmanScenePlayer {
 
   /** Props standing in front of everything, placed each frame and carried by the camera; floating ones pop in and bob. */
   private drawForeground(g: PoolContext, plan: FramePlan): void {
-    const { width, height, palette, canvases } = this.setting;
+    for (const { drawing, look, name } of this.foregroundDraws(plan)) drawProp(g, drawing, look, this.setting.canvases, this.propTiles, name);
+  }
+
+  private foregroundDraws(plan: FramePlan): PropDraw[] {
+    const { width, height, palette } = this.setting;
     const t = plan.t;
+    const out: PropDraw[] = [];
     for (const { prop, drawing, paper } of this.foreground) {
       const placed = placeProp(prop, this.placeOptions(drawing, [0, 0]));
       if (placed === null) continue;
@@ -398,8 +427,9 @@ export class StickmanScenePlayer {
       const [cx, cy] = throughCamera(plan.camera, x / width, y / height, this.plan.pivot);
       [x, y] = [cx * width, cy * height];
       const colour = propColour(palette, drawing);
-      drawProp(g, drawing, { base: [x, y], height: h * plan.camera.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper }, canvases, this.propTiles, prop.name);
+      out.push({ drawing, name: prop.name, look: { base: [x, y], height: h * plan.camera.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper } });
     }
+    return out;
   }
 
   private placeOptions(drawing: IconDrawing, offset: readonly [number, number]) {

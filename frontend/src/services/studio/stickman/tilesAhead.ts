@@ -3,7 +3,9 @@
 // back in time is painted by its frame, with the same pixels. Under a moving camera a scene also hands its
 // backdrop to one of them and asks for the next frames' views of it, resampled as the frame would.
 import type { FigureInput, PixelPose } from '../../../model/studio/stickman/figure';
+import type { IconDrawing } from '../../../model/studio/stickman/iconProps';
 import type { FigureTile } from './figureTile';
+import type { PropLook, PropTile, PropsAhead } from './propTile';
 import TileWorker from './figureTileWorker?worker&inline';
 
 export interface TileAsk {
@@ -32,11 +34,22 @@ export interface ViewAsk {
   readonly height: number;
 }
 
-export type AheadAsk = TileAsk | BackdropShown | ViewAsk;
+/** A prop's tile for a look, its base (fx, fy) within its whole pixel. */
+export interface PropAsk {
+  readonly kind: 'prop';
+  readonly owner: number;
+  readonly key: string;
+  readonly drawing: IconDrawing;
+  readonly look: PropLook;
+  readonly at: readonly [number, number];
+}
+
+export type AheadAsk = TileAsk | BackdropShown | ViewAsk | PropAsk;
 
 export type AheadAnswer =
   | { readonly kind: 'tile'; readonly owner: number; readonly key: string; readonly tile: FigureTile | null }
-  | { readonly kind: 'view'; readonly owner: number; readonly key: string; readonly view: ImageBitmap | null };
+  | { readonly kind: 'view'; readonly owner: number; readonly key: string; readonly view: ImageBitmap | null }
+  | { readonly kind: 'prop'; readonly owner: number; readonly key: string; readonly tile: PropTile | null };
 
 /** Asked tiles not yet back, per scene, beyond which asks wait for the next frame. */
 const IN_FLIGHT = 6;
@@ -74,14 +87,9 @@ function startPainter(): Painter | null {
     const answer = event.data;
     painter.busy -= answer.kind === 'view' ? VIEW_WORK : 1;
     const ahead = owners.get(answer.owner);
-    if (answer.kind === 'view') {
-      if (ahead === undefined) answer.view?.close();
-      else ahead.viewArrived(answer.key, answer.view);
-    } else if (ahead === undefined) {
-      if (answer.tile !== null) (answer.tile.canvas as ImageBitmap).close();
-    } else {
-      ahead.arrived(answer.key, answer.tile);
-    }
+    if (ahead !== undefined) ahead.answered(answer);
+    else if (answer.kind === 'view') answer.view?.close();
+    else (answer.tile?.canvas as ImageBitmap | undefined)?.close();
   };
   worker.onerror = () => {
     workersFailed = true;
@@ -152,9 +160,10 @@ class Answers<T> {
   }
 }
 
-export class FigureTilesAhead {
+export class FigureTilesAhead implements PropsAhead {
   private readonly owner = nextOwner++;
   private readonly tiles = new Answers<FigureTile>(IN_FLIGHT, KEPT, (tile) => (tile.canvas as ImageBitmap).close());
+  private readonly props = new Answers<PropTile>(IN_FLIGHT, KEPT, (tile) => (tile.canvas as ImageBitmap).close());
   /** The worker holding this scene's backdrop, and the views asked of it. */
   private viewer: Painter | null = null;
   private readonly views = new Answers<ImageBitmap>(VIEWS_IN_FLIGHT, VIEWS_KEPT, (view) => view.close());
@@ -165,7 +174,7 @@ export class FigureTilesAhead {
     owners.set(this.owner, this);
   }
 
-  /** Tiles and backdrop views taken to be shown. */
+  /** Figure tiles, backdrop views and prop tiles taken to be shown. */
   get taken(): number {
     return this.tiles.taken;
   }
@@ -174,14 +183,23 @@ export class FigureTilesAhead {
     return this.views.taken;
   }
 
-  /** Asks for a tile unless it is asked already, back, or too many are out. */
-  ask(key: string, pose: PixelPose, input: FigureInput, smear: TileAsk['smear']): void {
-    if (!this.tiles.mayAsk(key) || !owners.has(this.owner)) return;
+  get propsTaken(): number {
+    return this.props.taken;
+  }
+
+  /** Hands an ask to the least busy painter, unless its key is asked already, back, or too many are out. */
+  private send<T>(answers: Answers<T>, ask: TileAsk | PropAsk): void {
+    if (!answers.mayAsk(ask.key) || !owners.has(this.owner)) return;
     const p = painter();
     if (p === null) return;
-    this.tiles.asked(key);
+    answers.asked(ask.key);
     p.busy += 1;
-    p.worker.postMessage({ kind: 'tile', owner: this.owner, key, pose, input, smear } satisfies TileAsk);
+    p.worker.postMessage(ask);
+  }
+
+  /** Asks for a figure's tile. */
+  ask(key: string, pose: PixelPose, input: FigureInput, smear: TileAsk['smear']): void {
+    this.send(this.tiles, { kind: 'tile', owner: this.owner, key, pose, input, smear });
   }
 
   /** The tile painted for the key, now the caller's; undefined when it is not back. */
@@ -189,8 +207,13 @@ export class FigureTilesAhead {
     return this.tiles.take(key);
   }
 
-  arrived(key: string, tile: FigureTile | null): void {
-    this.tiles.arrived(key, tile);
+  /** Asks for a prop's tile for a look, its base (at) within its whole pixel. */
+  askProp(key: string, drawing: IconDrawing, look: PropLook, at: PropAsk['at']): void {
+    this.send(this.props, { kind: 'prop', owner: this.owner, key, drawing, look, at });
+  }
+
+  takeProp(key: string): PropTile | undefined {
+    return this.props.take(key);
   }
 
   /** Hands the scene's backdrop (now the worker's) to a worker, in place of any handed before. */
@@ -228,19 +251,24 @@ export class FigureTilesAhead {
     return this.views.take(`${this.shown}|${view}`);
   }
 
-  viewArrived(key: string, view: ImageBitmap | null): void {
-    this.views.arrived(key, view);
+  /** A painter's answer, kept to be taken; one no longer asked for is let go. */
+  answered(answer: AheadAnswer): void {
+    if (answer.kind === 'view') this.views.arrived(answer.key, answer.view);
+    else if (answer.kind === 'prop') this.props.arrived(answer.key, answer.tile);
+    else this.tiles.arrived(answer.key, answer.tile);
   }
 
   lost(): void {
     this.tiles.clear();
+    this.props.clear();
     this.viewer = null;
     this.views.clear();
   }
 
-  /** Lets go of every tile back and not taken. */
+  /** Lets go of every figure and prop tile back and not taken. */
   clear(): void {
     this.tiles.clear();
+    this.props.clear();
   }
 
   release(): void {
