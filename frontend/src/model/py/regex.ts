@@ -76,8 +76,11 @@ export function translatePyPattern(pattern: string, asciiText = false): string {
 }
 
 /** A Python pattern compiled with the given flags and Unicode mode. */
+/** The flags with Unicode mode added. */
+const unicode = (flags: string) => (flags.includes('u') ? flags : `${flags}u`);
+
 export function pyRegex(pattern: string, flags = ''): RegExp {
-  return new RegExp(translatePyPattern(pattern), flags.includes('u') ? flags : `${flags}u`);
+  return new RegExp(translatePyPattern(pattern), unicode(flags));
 }
 
 function isAscii(text: string): boolean {
@@ -92,12 +95,14 @@ function isAscii(text: string): boolean {
 export class PyTester {
   private ascii: RegExp | null = null;
   private full: RegExp | null = null;
+  private readonly flags: string;
 
-  constructor(private readonly pattern: string, private readonly flags = '') {}
+  constructor(private readonly pattern: string, flags = '') {
+    this.flags = unicode(flags);
+  }
 
   test(text: string): boolean {
-    const flags = this.flags.includes('u') ? this.flags : `${this.flags}u`;
-    if (isAscii(text)) return (this.ascii ??= new RegExp(translatePyPattern(this.pattern, true), flags)).test(text);
-    return (this.full ??= new RegExp(translatePyPattern(this.pattern), flags)).test(text);
+    if (isAscii(text)) return (this.ascii ??= new RegExp(translatePyPattern(this.pattern, true), this.flags)).test(text);
+    return (this.full ??= new RegExp(translatePyPattern(this.pattern), this.flags)).test(text);
   }
 }

@@ -538,8 +538,8 @@ export function darkenCorners(data: Uint8ClampedArray | Uint8Array, width: numbe
   const uu = Float64Array.from({ length: width }, (_, x) => across(width, x) * across(width, x));
   // A row's shares, worked out once for a row and its mirror where their squares are the same number, and
   // within a row taken from the mirrored pixel where the squares are: the same inputs, so the same shares.
-  // Each pixel keeps (1 − share) of itself and adds share × the target, both products worked out per pixel of the row.
-  const shares = new Float64Array(width);
+  // Each pixel keeps (1 − share) of itself and adds share × the target, both products worked out per pixel of the
+  // row; a pixel that keeps all of itself is left (a share too small to move 1 − share adds less than a level).
   const keeps = new Float64Array(width);
   const [r, g, b] = [new Float64Array(width), new Float64Array(width), new Float64Array(width)];
   const [tr, tg, tb] = target;
@@ -547,7 +547,6 @@ export function darkenCorners(data: Uint8ClampedArray | Uint8Array, width: numbe
     for (let x = 0; x < width; x++) {
       const m = width - 1 - x;
       if (m < x && uu[m] === uu[x]) {
-        shares[x] = shares[m];
         keeps[x] = keeps[m];
         r[x] = r[m];
         g[x] = g[m];
@@ -557,8 +556,6 @@ export function darkenCorners(data: Uint8ClampedArray | Uint8Array, width: numbe
       const q = (Math.sqrt(uu[x] + vv) / Math.SQRT2 - 0.35) / 0.65;
       // none within 0.35 of the centre, the most from 1 on: only the ring between needs the power
       const k = q <= 0 ? 0 : q >= 1 ? 0.12 : Math.pow(q, 1.6) * 0.12;
-      shares[x] = k;
-      if (k === 0) continue;
       keeps[x] = 1 - k;
       r[x] = tr * k;
       g[x] = tg * k;
@@ -567,8 +564,8 @@ export function darkenCorners(data: Uint8ClampedArray | Uint8Array, width: numbe
   };
   const darken = (y: number) => {
     for (let x = 0, i = y * width * 4; x < width; x++, i += 4) {
-      if (shares[x] === 0) continue;
       const keep = keeps[x];
+      if (keep === 1) continue;
       // the sums lie in 0..255, where | 0 cuts them as Math.trunc does
       data[i] = (data[i] * keep + r[x]) | 0;
       data[i + 1] = (data[i + 1] * keep + g[x]) | 0;

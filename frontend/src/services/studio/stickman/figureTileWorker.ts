@@ -13,6 +13,13 @@ let viewCanvas: OffscreenCanvas | null = null;
 
 const answer = (message: AheadAnswer, transfer: Transferable[] = []) => postMessage(message, { transfer });
 
+/** A pool canvas's pixels as a bitmap to hand over; the canvas, left blank, goes back to the pool. */
+function handOver(canvas: OffscreenCanvas): ImageBitmap {
+  const bitmap = canvas.transferToImageBitmap();
+  canvases.pool.give(canvas);
+  return bitmap;
+}
+
 function paintTile({ owner, key, pose, input, smear }: TileAsk): void {
   try {
     const tile = paintFigureTile(pose, input, smear, canvases);
@@ -20,8 +27,7 @@ function paintTile({ owner, key, pose, input, smear }: TileAsk): void {
       answer({ kind: 'tile', owner, key, tile: null });
       return;
     }
-    const bitmap = (tile.canvas as OffscreenCanvas).transferToImageBitmap();
-    canvases.pool.give(tile.canvas as OffscreenCanvas);
+    const bitmap = handOver(tile.canvas as OffscreenCanvas);
     answer({ kind: 'tile', owner, key, tile: { ...tile, canvas: bitmap } }, [bitmap]);
   } catch {
     // the page paints the tile itself when its frame comes
@@ -32,8 +38,7 @@ function paintTile({ owner, key, pose, input, smear }: TileAsk): void {
 function paintProp({ owner, key, drawing, look, at }: PropAsk): void {
   try {
     const tile = paintPropTile(drawing, look, at[0], at[1], canvases.pool, canvases.scratch);
-    const bitmap = (tile.canvas as OffscreenCanvas).transferToImageBitmap();
-    canvases.pool.give(tile.canvas as OffscreenCanvas);
+    const bitmap = handOver(tile.canvas as OffscreenCanvas);
     answer({ kind: 'prop', owner, key, tile: { ...tile, canvas: bitmap } }, [bitmap]);
   } catch {
     answer({ kind: 'prop', owner, key, tile: null });

@@ -89,7 +89,7 @@ function startPainter(): Painter | null {
     const ahead = owners.get(answer.owner);
     if (ahead !== undefined) ahead.answered(answer);
     else if (answer.kind === 'view') answer.view?.close();
-    else (answer.tile?.canvas as ImageBitmap | undefined)?.close();
+    else if (answer.tile !== null) closeTile(answer.tile);
   };
   worker.onerror = () => {
     workersFailed = true;
@@ -160,10 +160,13 @@ class Answers<T> {
   }
 }
 
+/** A tile painted ahead holds a bitmap. */
+const closeTile = (tile: FigureTile | PropTile) => (tile.canvas as ImageBitmap).close();
+
 export class FigureTilesAhead implements PropsAhead {
   private readonly owner = nextOwner++;
-  private readonly tiles = new Answers<FigureTile>(IN_FLIGHT, KEPT, (tile) => (tile.canvas as ImageBitmap).close());
-  private readonly props = new Answers<PropTile>(IN_FLIGHT, KEPT, (tile) => (tile.canvas as ImageBitmap).close());
+  private readonly tiles = new Answers<FigureTile>(IN_FLIGHT, KEPT, closeTile);
+  private readonly props = new Answers<PropTile>(IN_FLIGHT, KEPT, closeTile);
   /** The worker holding this scene's backdrop, and the views asked of it. */
   private viewer: Painter | null = null;
   private readonly views = new Answers<ImageBitmap>(VIEWS_IN_FLIGHT, VIEWS_KEPT, (view) => view.close());
@@ -174,7 +177,7 @@ export class FigureTilesAhead implements PropsAhead {
     owners.set(this.owner, this);
   }
 
-  /** Figure tiles, backdrop views and prop tiles taken to be shown. */
+  /** Figure tiles, backdrop views and prop tiles taken to be shown, each. */
   get taken(): number {
     return this.tiles.taken;
   }
@@ -259,8 +262,7 @@ export class FigureTilesAhead implements PropsAhead {
   }
 
   lost(): void {
-    this.tiles.clear();
-    this.props.clear();
+    this.clear();
     this.viewer = null;
     this.views.clear();
   }
