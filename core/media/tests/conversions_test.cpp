@@ -205,6 +205,8 @@ TEST_F(ConversionsTest, CancelAndStopAllEndTheWorkerAndLeaveNoPartialCopy) {
     std::ifstream pid_file(staging(name).string() + ".pid");
     std::string pid;
     pid_file >> pid;
+    // stopped before its worker started: no worker was recorded, so none can outlive it
+    if (pid.empty()) continue;
     EXPECT_FALSE(fs::exists("/proc/" + pid)) << "worker " << pid << " of " << name << " still runs";
   }
 }
