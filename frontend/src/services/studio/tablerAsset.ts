@@ -5,13 +5,18 @@ import { appLogger } from '../logging/logger';
 
 let filling: Promise<void> | null = null;
 
-/** Reads gzip-compressed JSON, or plain JSON when the server already unpacked it. */
-export async function readGzipJson(bytes: Uint8Array): Promise<unknown> {
+/** Reads gzip-compressed text, or plain text when the server already unpacked it. */
+export async function readGzipText(bytes: Uint8Array): Promise<string> {
   if (bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b) {
     const stream = new Blob([new Uint8Array(bytes)]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return JSON.parse(await new Response(stream).text());
+    return new Response(stream).text();
   }
-  return JSON.parse(new TextDecoder().decode(bytes));
+  return new TextDecoder().decode(bytes);
+}
+
+/** Reads gzip-compressed JSON, or plain JSON when the server already unpacked it. */
+export async function readGzipJson(bytes: Uint8Array): Promise<unknown> {
+  return JSON.parse(await readGzipText(bytes));
 }
 
 /** Fills the set before its first use; later calls wait for the same filling. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Beat } from './staging';
 import {
-  activeBeats, blinking, busiestOffset, cameraAt, frameLayout, groundDashes, heldTime, placeFigure, popScale, runStart, spaceFigures, throughCamera, titleAlpha,
+  activeBeats, blinking, busiestOffset, cameraAt, figureCamera, frameLayout, groundDashes, heldTime, placeFigure, popScale, runStart, spaceFigures, throughCamera, titleAlpha,
 } from './frame';
 
 const beat = (fields: Partial<Beat> = {}): Beat => ({
@@ -47,6 +47,20 @@ describe('camera', () => {
     expect(short).toEqual(long);
     expect(short.dx).toBeCloseTo(0.01 * 0.8 * Math.sin(30.5), 12);
     expect(short.zoom).toBe(1.05);
+  });
+
+  it.each([
+    // A 30 s push moves the frame's corners 0.29 px a frame at its fastest: the second frame of a hold keeps the first's camera.
+    ['push_in', 30, 15 + 1 / 30, 15, 'held'],
+    ['push_in', 30, 29 + 1 / 30, 29, 'held'],
+    // A 6 s push moves them 1.4 px a frame, a 10 s pan 1.1 px, a shake more: each frame has its own.
+    ['push_in', 6, 3 + 1 / 30, 3, 'frame'],
+    ['shake', 8, 4 + 1 / 30, 4, 'frame'],
+    ['pan_left', 10, 5 + 1 / 30, 5, 'frame'],
+  ])('figures under %s over %i s at %f s (held at %f s) take the %s camera', (move, duration, t, held, which) => {
+    const expected = cameraAt(move, (which === 'held' ? held : t) / duration);
+    expect(figureCamera(move, t, held, duration, [1080, 1920])).toEqual(expected);
+    expect(cameraAt(move, held / duration)).not.toEqual(cameraAt(move, t / duration));
   });
 
   it('maps points about the frame centre', () => {

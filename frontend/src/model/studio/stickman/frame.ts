@@ -75,6 +75,25 @@ export const ZOOM_BUDGET: Readonly<Record<string, number>> = { push_in: 1.18, pu
 type Pivot = readonly [number, number];
 const CENTRE: Pivot = [0.5, 0.5];
 
+/** How far, in pixels, the camera at a pose's held time may set the frame from where the frame's own camera does. */
+const HELD_CAMERA_PX = 0.5;
+
+/**
+ * The camera a frame's figures are placed through: the camera at their poses' held time when it sets every point of
+ * the frame within half a pixel of where the frame's camera does (the frames of a hold then draw the same figures),
+ * else the frame's camera.
+ */
+export function figureCamera(move: string, t: number, held: number, duration: number, [width, height]: readonly [number, number], pivot: Pivot = CENTRE): Camera {
+  const now = cameraAt(move, t / duration);
+  const then = cameraAt(move, held / duration);
+  for (const [x, y] of [[0, 0], [1, 0], [0, 1], [1, 1]] as const) {
+    const [ax, ay] = throughCamera(now, x, y, pivot);
+    const [bx, by] = throughCamera(then, x, y, pivot);
+    if (Math.abs(ax - bx) * width >= HELD_CAMERA_PX || Math.abs(ay - by) * height >= HELD_CAMERA_PX) return now;
+  }
+  return then;
+}
+
 /** A point of the frame (fractions) through the camera, about its pivot. */
 export function throughCamera(camera: Camera, x: number, y: number, [px, py]: Pivot = CENTRE): [number, number] {
   return [(x - px - camera.dx) * camera.zoom + px, (y - py - camera.dy) * camera.zoom + py];

@@ -44,6 +44,20 @@ describe('icon look-up', () => {
     expect(icons.iconDrawing('nothing')).toBeNull();
     expect(icons.iconDrawing('house')).toBe(icons.iconDrawing('house'));
   });
+
+  it('reads a file\'s text, with white space and escapes, only as far as where its icons lie', () => {
+    const icons = new IconProps();
+    icons.fillText(' {"sources": ["a \\"b\\" {[", "c"], "counts": [1, 2],\n "icons" : { "car" : {"a": 2, "s": [[[0, 0], [1, -0.5]]]},\n"tea\\u0070ot":{"s":[]} } }\n');
+    expect([icons.has('car'), icons.has('teapot'), icons.has('sources')]).toEqual([true, true, false]);
+    expect(icons.iconDrawing('car')).toMatchObject({ aspect: 2, strokes: [[[0, 0], [1, -0.5]]] });
+    expect(icons.iconDrawing('teapot')).toMatchObject({ aspect: 1, strokes: [] });
+  });
+
+  it.each([
+    '', '[]', '{"sources": []}', '{"icons": []}', '{"icons": {"car": {"s": []}', '{"icons": {"car" {"s": []}}}', '{"icons": {"car": "s}',
+  ])('refuses the text %j', (text) => {
+    expect(() => new IconProps().fillText(text)).toThrow('the icon props file holds no icons');
+  });
 });
 
 describe('icon synonym table', () => {
@@ -60,9 +74,20 @@ describe('icon synonym table', () => {
 
   describe('against the built icon file', () => {
     const icons = new IconProps();
+    let text = '';
     beforeAll(async () => {
-      icons.fill(JSON.parse(gunzipSync(await buildIconProps()).toString('utf8')));
+      text = gunzipSync(await buildIconProps()).toString('utf8');
+      icons.fillText(text);
     }, 180_000);
+
+    it('finds every icon of the file where its text lies, and draws each as the parsed file does', () => {
+      const parsed = JSON.parse(text) as { icons: Record<string, unknown> };
+      const whole = new IconProps();
+      whole.fill(parsed);
+      const names = Object.keys(parsed.icons);
+      expect(names.filter((name) => !icons.has(name))).toEqual([]);
+      expect(names.filter((name) => JSON.stringify(icons.iconDrawing(name)) !== JSON.stringify(whole.iconDrawing(name)))).toEqual([]);
+    });
 
     it('draws every word with its own icon', () => {
       const wrong = lines.flatMap(([icon, words]) => words.filter((w) => icons.iconFor(w) !== icon).map((w) => `${w} -> ${icon}`));

@@ -84,20 +84,117 @@ export function singular(word: string): string {
   return word;
 }
 
+const NO_ICONS = 'the icon props file holds no icons';
+const SPACE = new Set([0x20, 0x09, 0x0a, 0x0d]);
+
+/** Where the JSON value that starts at `at` (past any white space) ends. */
+function skipValue(text: string, at: number): number {
+  let depth = 0;
+  for (let i = at; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 0x22) {
+      i = stringEnd(text, i) - 1;
+      if (depth === 0) return i + 1;
+    } else if (c === 0x5b || c === 0x7b) depth++;
+    else if (c === 0x5d || c === 0x7d) {
+      if (depth === 0) return i;
+      if (--depth === 0) return i + 1;
+    } else if (depth === 0 && (c === 0x2c || SPACE.has(c))) return i;
+  }
+  if (depth > 0) throw new SyntaxError(NO_ICONS);
+  return text.length;
+}
+
+/** One past the closing quote of the string whose opening quote is at `at`. */
+function stringEnd(text: string, at: number): number {
+  for (let i = at + 1; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 0x5c) i++;
+    else if (c === 0x22) return i + 1;
+  }
+  throw new SyntaxError(NO_ICONS);
+}
+
+interface Members {
+  spans: Map<string, [number, number]>;
+  /** The members of the member named `inner`, when it is an object. */
+  inner: Map<string, [number, number]> | null;
+  /** One past the closing brace. */
+  end: number;
+}
+
+/** The members of the JSON object whose brace is at `at`: each key with where its value's text lies. */
+function members(text: string, at: number, inner = ''): Members {
+  const spans = new Map<string, [number, number]>();
+  let nested: Map<string, [number, number]> | null = null;
+  const space = (i: number) => {
+    while (i < text.length && SPACE.has(text.charCodeAt(i))) i++;
+    return i;
+  };
+  let i = space(at + 1);
+  if (text[i] === '}') return { spans, inner: nested, end: i + 1 };
+  for (;;) {
+    if (text[i] !== '"') throw new SyntaxError(NO_ICONS);
+    const keyEnd = stringEnd(text, i);
+    const key = JSON.parse(text.slice(i, keyEnd)) as string;
+    i = space(keyEnd);
+    if (text[i] !== ':') throw new SyntaxError(NO_ICONS);
+    const start = space(i + 1);
+    let end: number;
+    if (key === inner && text[start] === '{') {
+      const within = members(text, start);
+      [nested, end] = [within.spans, within.end];
+    } else end = skipValue(text, start);
+    spans.set(key, [start, end]);
+    i = space(end);
+    if (text[i] === '}') return { spans, inner: nested, end: i + 1 };
+    if (text[i] !== ',') throw new SyntaxError(NO_ICONS);
+    i = space(i + 1);
+  }
+}
+
 export class IconProps {
-  private icons = new Map<string, IconEntry>();
+  private icons = new Map<string, IconEntry | [number, number]>();
+  private text = '';
   private readonly drawings = new Map<string, IconDrawing | null>();
 
   /** Reads the icon file's object, replacing any icons read before. */
   fill(value: unknown): void {
     const icons = (value as { icons?: unknown } | null)?.icons;
-    if (!icons || typeof icons !== 'object') throw new Error('the icon props file holds no icons');
+    if (!icons || typeof icons !== 'object') throw new Error(NO_ICONS);
     this.icons = new Map(Object.entries(icons as Record<string, IconEntry>));
+    this.text = '';
+    this.drawings.clear();
+  }
+
+  /**
+   * Reads the icon file's text, replacing any icons read before. Only where each icon lies is read now; an icon's
+   * entry is parsed when it is first drawn, as a scene draws a handful of the thousands.
+   */
+  fillText(text: string): void {
+    let icons: Map<string, [number, number]> | null = null;
+    try {
+      const start = text.search(/\S/);
+      if (text[start] === '{') icons = members(text, start, 'icons').inner;
+    } catch (error) {
+      if (!(error instanceof SyntaxError)) throw error;
+    }
+    if (icons === null) throw new Error(NO_ICONS);
+    this.icons = icons;
+    this.text = text;
     this.drawings.clear();
   }
 
   has(name: string): boolean {
     return this.icons.has(name);
+  }
+
+  private entry(name: string): IconEntry | undefined {
+    const found = this.icons.get(name);
+    if (!Array.isArray(found)) return found;
+    const entry = JSON.parse(this.text.slice(found[0], found[1])) as IconEntry;
+    this.icons.set(name, entry);
+    return entry;
   }
 
   /** The icon or extra name that draws a word, or null. */
@@ -126,7 +223,7 @@ export class IconProps {
   /** The drawing of an icon, with its kind's scale and placing; null for an unknown name. */
   iconDrawing(name: string): IconDrawing | null {
     if (this.drawings.has(name)) return this.drawings.get(name)!;
-    const entry = this.icons.get(name);
+    const entry = this.entry(name);
     let drawing: IconDrawing | null = null;
     if (entry) {
       const kind = KINDS.find((k) => k.words.some((w) => matchesWord(name, w)));

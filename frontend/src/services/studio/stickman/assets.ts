@@ -3,7 +3,7 @@
 import { IconProps } from '../../../model/studio/stickman/iconProps';
 import { MOTION_MANIFEST, MotionPack } from '../../../model/studio/stickman/motionPack';
 import { readNpz } from '../../../model/studio/stickman/npz';
-import { readGzipJson } from '../tablerAsset';
+import { readGzipText } from '../tablerAsset';
 import { type StickmanTitles, loadTitleFonts } from './titles';
 
 export const PACK_PATH = '/assets/stickman/pack.npz';
@@ -37,7 +37,7 @@ export async function loadStickmanAssets(fetchBytes: FetchBytes = fetchAsset, lo
   const [packBytes, iconBytes] = await Promise.all([fetchBytes(PACK_PATH), fetchBytes(ICON_PROPS_PATH)]);
   const pack = new MotionPack(MOTION_MANIFEST, readNpz(packBytes));
   const icons = new IconProps();
-  icons.fill(await readGzipJson(iconBytes));
+  icons.fillText(await readGzipText(iconBytes));
   return { pack, icons, titles: await fonts };
 }
 
