@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Beat } from './staging';
 import {
-  activeBeats, blinking, busiestOffset, cameraAt, figureCamera, frameLayout, groundDashes, heldTime, placeFigure, popScale, runStart, spaceFigures, throughCamera, titleAlpha,
+  activeBeats, blinking, busiestOffset, cameraAt, frameLayout, groundDashes, heldTime, placeFigure, placingCamera, popScale, runStart, spaceFigures, throughCamera, titleAlpha,
 } from './frame';
 
 const beat = (fields: Partial<Beat> = {}): Beat => ({
@@ -49,18 +49,22 @@ describe('camera', () => {
     expect(short.zoom).toBe(1.05);
   });
 
+  const figure = [0.4, 0.4, 0.6, 0.72] as const;
+  const frame = [0, 0, 1, 1] as const;
   it.each([
-    // A 30 s push moves the frame's corners 0.29 px a frame at its fastest: the second frame of a hold keeps the first's camera.
-    ['push_in', 30, 15 + 1 / 30, 15, 'held'],
-    ['push_in', 30, 29 + 1 / 30, 29, 'held'],
-    // A 6 s push moves them 1.4 px a frame, a 10 s pan 1.1 px, a shake more: each frame has its own.
-    ['push_in', 6, 3 + 1 / 30, 3, 'frame'],
-    ['shake', 8, 4 + 1 / 30, 4, 'frame'],
-    ['pan_left', 10, 5 + 1 / 30, 5, 'frame'],
-  ])('figures under %s over %i s at %f s (held at %f s) take the %s camera', (move, duration, t, held, which) => {
-    const expected = cameraAt(move, (which === 'held' ? held : t) / duration);
-    expect(figureCamera(move, t, held, duration, [1080, 1920])).toEqual(expected);
-    expect(cameraAt(move, held / duration)).not.toEqual(cameraAt(move, t / duration));
+    // A 20 s push moves a figure standing by the pivot (0.72 down) 0.3 px a frame at most, the frame's top corners 0.6 px:
+    // the figure keeps its hold's camera on the hold's second frame, a box the size of the frame does not.
+    ['push_in', 20, 8 + 1 / 30, 8, figure, 'held'],
+    ['push_in', 20, 8 + 1 / 30, 8, frame, 'frame'],
+    ['push_in', 20, 19 + 1 / 30, 19, frame, 'held'],
+    // A 6 s push moves the figure ~1 px a frame, a 10 s pan 1.1 px, a shake more: each frame has its own.
+    ['push_in', 6, 3 + 1 / 30, 3, figure, 'frame'],
+    ['pan_left', 10, 5 + 1 / 30, 5, figure, 'frame'],
+    ['shake', 8, 4 + 1 / 30, 4, figure, 'frame'],
+  ])('%s over %i s at %f s (held at %f s) places the box %j with the %s camera', (move, duration, t, heldAt, box, which) => {
+    const [now, held] = [cameraAt(move, t / duration), cameraAt(move, heldAt / duration)];
+    expect(now).not.toEqual(held);
+    expect(placingCamera(now, held, box, [1080, 1920], [0.5, 0.72])).toBe(which === 'held' ? held : now);
   });
 
   it('maps points about the frame centre', () => {

@@ -75,23 +75,22 @@ export const ZOOM_BUDGET: Readonly<Record<string, number>> = { push_in: 1.18, pu
 type Pivot = readonly [number, number];
 const CENTRE: Pivot = [0.5, 0.5];
 
-/** How far, in pixels, the camera at a pose's held time may set the frame from where the frame's own camera does. */
+/** How far, in pixels, the camera at a hold's time may set a figure or prop from where the frame's own camera does. */
 const HELD_CAMERA_PX = 0.5;
 
 /**
- * The camera a frame's figures are placed through: the camera at their poses' held time when it sets every point of
- * the frame within half a pixel of where the frame's camera does (the frames of a hold then draw the same figures),
- * else the frame's camera.
+ * The camera that places a figure or a prop, whose box (x0, y0, x1, y1, fractions of the frame before the camera) it
+ * fills: the camera at its hold's time when that sets every corner of the box within half a pixel of where the
+ * frame's camera does (the frames of a hold then draw it alike), else the frame's camera.
  */
-export function figureCamera(move: string, t: number, held: number, duration: number, [width, height]: readonly [number, number], pivot: Pivot = CENTRE): Camera {
-  const now = cameraAt(move, t / duration);
-  const then = cameraAt(move, held / duration);
-  for (const [x, y] of [[0, 0], [1, 0], [0, 1], [1, 1]] as const) {
+export function placingCamera(now: Camera, held: Camera, [x0, y0, x1, y1]: readonly [number, number, number, number], [width, height]: readonly [number, number], pivot: Pivot = CENTRE): Camera {
+  if (now === held) return now;
+  for (const [x, y] of [[x0, y0], [x1, y0], [x0, y1], [x1, y1]] as const) {
     const [ax, ay] = throughCamera(now, x, y, pivot);
-    const [bx, by] = throughCamera(then, x, y, pivot);
+    const [bx, by] = throughCamera(held, x, y, pivot);
     if (Math.abs(ax - bx) * width >= HELD_CAMERA_PX || Math.abs(ay - by) * height >= HELD_CAMERA_PX) return now;
   }
-  return then;
+  return held;
 }
 
 /** A point of the frame (fractions) through the camera, about its pivot. */

@@ -9,7 +9,7 @@ import { type ReadPayload, type Scene, readPayload } from '../../../model/studio
 import type { MotionClip, MotionPack } from '../../../model/studio/stickman/motionPack';
 import {
   type Camera, type FrameSetting, type Layout, ZOOM_BUDGET, activeBeats, blinking, breathing, busiestOffset, cameraAt, frameLayout, fromCamera,
-  figureCamera, groundDashes, heldTime, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera, titleAlpha,
+  groundDashes, heldTime, placingCamera, impactAlpha, impactOf, placeFigure, runStart, spaceFigures, throughCamera, titleAlpha,
 } from '../../../model/studio/stickman/frame';
 import {
   applyGesture, blendGestures, exaggerate, gestureNamed, meanPose, mixPoses, raiseUpper, sitUpright, swayArms, swayAt,
@@ -92,8 +92,8 @@ interface PropDraw {
 
 export interface FramePlan {
   camera: Camera;
-  /** The camera figures and foreground props are placed through (see `figureCamera`). */
-  placing: Camera;
+  /** The camera at the hold's time, which places figures and foreground props that it sets within half a pixel of `camera` (see `placingCamera`). */
+  held: Camera;
   variant: number;
   scroll: number;
   figures: FigurePlan[];
@@ -226,7 +226,7 @@ export class StickmanScenePlayer {
     const hold = Math.min(3, Math.max(1, style.hold_frames));
     const variant = Math.floor(Math.trunc((t * fps) / hold));
     const tq = heldTime(t, fps, hold);
-    const placing = figureCamera(scene.camera, t, tq, scene.duration_seconds, [width, height], this.plan.pivot);
+    const held = tq === t ? camera : cameraAt(scene.camera, tq / scene.duration_seconds);
     const spaced = this.spaced(t);
     let impact = 0;
     let scroll = 0;
@@ -240,9 +240,13 @@ export class StickmanScenePlayer {
         scroll = ((posed.travel * beat.scale * height) / width) * (beat.facing === 'left' ? -1 : 1);
       }
       const child = figureLook(beat.character_id, beat.look).build === 'child' ? CHILD_HEIGHT : 1;
+      const liftShare = beat.situation !== '' ? SITUATIONS[beat.situation].lift : 0;
+      const tall = place.height * child;
+      const box = [place.x - (tall * height) / width / 2, place.feet - tall * (1 + liftShare), place.x + (tall * height) / width / 2, place.feet] as const;
+      const placing = placingCamera(camera, held, box, [width, height], this.plan.pivot);
       const [x, feet] = throughCamera(placing, place.x, place.feet, this.plan.pivot);
-      const h = place.height * child * placing.zoom * height;
-      const lift = beat.situation !== '' ? SITUATIONS[beat.situation].lift * h : 0;
+      const h = tall * placing.zoom * height;
+      const lift = liftShare * h;
       const blink = blinking(beat.character_id, tq);
       const colour = setting.cast.get(beat.character_id) ?? style.color;
       const px = Math.round(x * width * 2) / 2;
@@ -255,7 +259,7 @@ export class StickmanScenePlayer {
         smear === null ? '' : smear.map(([dx, dy]) => `${dx.toFixed(1)},${dy.toFixed(1)}`).join(';')].join('|');
       figures.push({ beat, pose: posed.pose, x: px, feet: py, height: h, colour, blink, turn: posed.turn, closed: posed.closed, smear, key });
     }
-    return { camera, placing, variant, scroll, figures, impact, titleAlpha: this.title === null ? 0 : titleAlpha(t, scene.duration_seconds), t };
+    return { camera, held, variant, scroll, figures, impact, titleAlpha: this.title === null ? 0 : titleAlpha(t, scene.duration_seconds), t };
   }
 
   /** The frame plan at a time, kept for the next frames: planning is the same for the same time. */
@@ -427,10 +431,12 @@ export class StickmanScenePlayer {
         h *= ease;
         y += 0.035 * placed.height * Math.sin((2 * Math.PI * t) / 2.4);
       }
-      const [cx, cy] = throughCamera(plan.placing, x / width, y / height, this.plan.pivot);
+      // its box: as wide as it is tall either side of its base, at most twice as wide as tall
+      const placing = placingCamera(plan.camera, plan.held, [(x - h) / width, (y - h) / height, (x + h) / width, y / height], [width, height], this.plan.pivot);
+      const [cx, cy] = throughCamera(placing, x / width, y / height, this.plan.pivot);
       [x, y] = [cx * width, cy * height];
       const colour = propColour(palette, drawing);
-      out.push({ drawing, name: prop.name, look: { base: [x, y], height: h * plan.placing.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper } });
+      out.push({ drawing, name: prop.name, look: { base: [x, y], height: h * placing.zoom, colour, strokePx: this.plan.inkPx, fill: propFill(colour, paper), knockout: paper } });
     }
     return out;
   }
