@@ -80,6 +80,19 @@ describe('StickmanScenePlayer', () => {
   });
 
   it.each([
+    // A 20 s push moves the figures a fraction of a pixel a frame: the pair keeps its first frame's camera and tiles.
+    [20, 8, true],
+    // A 4 s push moves them about a pixel a frame: each frame places them through its own camera.
+    [4, 2, false],
+  ])('under a %i s push, the second frame at %i s of a pair shares the first\'s figure tiles: %s', (duration, at, shared) => {
+    const beats = [{ id: 'hero', action: 'walk', start: 0, end: duration, x: 0.3 }, { id: 'ann', action: 'idle', start: 0, end: duration, x: 0.7 }];
+    const scene = player(payload({ characters: beats, camera: 'push_in', duration_seconds: duration }));
+    const [first, second] = [scene.planAt(at), scene.planAt(at + 1 / 30)];
+    expect(second.camera.zoom).toBeGreaterThan(first.camera.zoom);
+    expect(second.figures.map((f) => f.key)).toEqual(shared ? first.figures.map((f) => f.key) : expect.not.arrayContaining([first.figures[0].key]));
+  });
+
+  it.each([
     ['an unknown palette', payload({ characters: [] }, { palette: 'no_such_palette' })],
     ['an unknown figure style', payload({ characters: [] }, { figure_style: 'cubist' })],
     ['another schema', payload({}, { schema: 'durira.stickman.scene/2' })],
