@@ -75,10 +75,10 @@ export function translatePyPattern(pattern: string, asciiText = false): string {
   return out;
 }
 
-/** A Python pattern compiled with the given flags and Unicode mode. */
 /** The flags with Unicode mode added. */
 const unicode = (flags: string) => (flags.includes('u') ? flags : `${flags}u`);
 
+/** A Python pattern compiled with the given flags and Unicode mode. */
 export function pyRegex(pattern: string, flags = ''): RegExp {
   return new RegExp(translatePyPattern(pattern), unicode(flags));
 }

@@ -87,7 +87,7 @@ export function singular(word: string): string {
 const NO_ICONS = 'the icon props file holds no icons';
 const SPACE = new Set([0x20, 0x09, 0x0a, 0x0d]);
 
-/** Where the JSON value that starts at `at` (past any white space) ends. */
+/** Where the JSON value that starts at `at` ends. */
 function skipValue(text: string, at: number): number {
   let depth = 0;
   for (let i = at; i < text.length; i++) {

@@ -242,6 +242,7 @@ export class StickmanScenePlayer {
       const child = figureLook(beat.character_id, beat.look).build === 'child' ? CHILD_HEIGHT : 1;
       const liftShare = beat.situation !== '' ? SITUATIONS[beat.situation].lift : 0;
       const tall = place.height * child;
+      // its box: its height tall (its lift included) and as wide, about its feet
       const box = [place.x - (tall * height) / width / 2, place.feet - tall * (1 + liftShare), place.x + (tall * height) / width / 2, place.feet] as const;
       const placing = placingCamera(camera, held, box, [width, height], this.plan.pivot);
       const [x, feet] = throughCamera(placing, place.x, place.feet, this.plan.pivot);

@@ -177,7 +177,7 @@ export class FigureTilesAhead implements PropsAhead {
     owners.set(this.owner, this);
   }
 
-  /** Figure tiles, backdrop views and prop tiles taken to be shown, each. */
+  /** Figure tiles taken to be shown; `viewsTaken` and `propsTaken` count backdrop views and prop tiles. */
   get taken(): number {
     return this.tiles.taken;
   }
