@@ -360,6 +360,27 @@ describe('the compositor', () => {
     near(frame.colours[2], [0xff - 0x20, 0xff - 0x40, 0xff - 0x60, 255], 1, 'the background beneath is inverted');
   });
 
+  test('a vignette adjustment over the whole frame draws as the same vignette on the picture beneath', async () => {
+    const vignette = (amount) => [{ id: 'fx-v', type: 'vignette', enabled: true, params: { amount } }];
+    const points = [2, 40, 100, 159, 200, 280, 317].flatMap((x) => [2, 30, 89, 120, 177].map((y) => [x, y]));
+    const still = (extra = {}) => [clip('media', 'still', { mediaId: 'm-quads', ...extra })];
+    const frameOf = async (tracks) => {
+      const { frames: [frame] } = await draw({ media: MEDIA, tracks, points });
+      assert.deepEqual(frame.problems, []);
+      return frame;
+    };
+    const plain = await frameOf([still()]);
+    for (const amount of [0.12, 0.6, 1]) {
+      const shaded = await frameOf([[clip('adjustment', 'adjust', { effects: vignette(amount) })], still()]);
+      const filtered = await frameOf([still({ effects: vignette(amount) })]);
+      assert.deepEqual(shaded.drawn, ['still', 'adjust']);
+      shaded.colours.forEach((colour, i) => near(colour, filtered.colours[i], 2, `amount ${amount} at ${points[i]}`));
+      assert.ok(plain.colours[0][0] - shaded.colours[0][0] > 20 * amount, `the corner is darkened at amount ${amount}: ${shaded.colours[0]}`);
+    }
+    const unchanged = await frameOf([[clip('adjustment', 'adjust', { effects: vignette(0) })], still()]);
+    unchanged.colours.forEach((colour, i) => near(colour, plain.colours[i], 0, `amount 0 at ${points[i]}`));
+  });
+
   test('a decoded frame drawn from its planes matches the frame uploaded whole (WebGL), whole, at half size, cropped and turned', async () => {
     for (const view of PLANE_VIEWS) {
       const result = await page.evaluate(planesAgainstUpload, view);

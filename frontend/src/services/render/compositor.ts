@@ -15,12 +15,13 @@ import { DirectBlend } from './directBlend';
 import { NO_MEASURING_CANVAS, makeCanvas, type DrawContext, type Ink } from './drawContext';
 import { EffectChain } from './effectChain';
 import { MaskStage } from './maskStage';
-import { makeNode, type Node, type Painter } from './nodes';
+import { AdjustmentNode, makeNode, type Node, type Painter } from './nodes';
 import { TextNode } from './textNode';
 import { CaptionNode } from './captionNode';
 import { preparePlanes } from './videoPlanes';
 import { CutView, prepareFamily } from './cutView';
 import { TransitionView } from './transitionView';
+import { coveringVignettes } from '../../model/render/vignetteShade';
 import type { ShaderMix } from '../../model/catalogues/transitions';
 import { softPlan, type SoftLayer } from '../../model/render/softPlan';
 import { FrameGrabber } from './frameGrabber';
@@ -105,6 +106,8 @@ interface DrawState {
   readonly used: Set<string>;
   readonly cutsUsed: Set<string>;
   readonly drawn: string[] | null;
+  /** Whether the layers draw onto the canvas, which is opaque beneath them, rather than into a texture. */
+  readonly onCanvas: boolean;
   /** Whether a layer drawn straight onto the canvas blends with a filter that reads the pixels beneath. */
   advanced: boolean;
 }
@@ -314,7 +317,7 @@ export class Compositor {
     this.background.update(background, this.frameSize, backdrop, this.renderer);
 
     const waits = new Set<Promise<void>>();
-    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [], advanced: false };
+    const state: DrawState = { pictures, context: this.drawContext(waits), used: new Set(), cutsUsed: new Set(), drawn: [], onCanvas: true, advanced: false };
     const list = this.drawLayers(layers, [this.background.display], state);
     for (const [id, slot] of this.slots) {
       if (!state.used.has(id)) {
@@ -431,9 +434,16 @@ export class Compositor {
         slot = made;
         this.slots.set(layer.clipId, slot);
       }
+      const shade = state.onCanvas && slot.node instanceof AdjustmentNode ? slot.node.shade : null;
+      const vignettes = shade === null ? null : coveringVignettes(layer);
+      if (shade !== null && vignettes !== null) {
+        if (shade.update(vignettes, size)) displays.push(shade.display);
+        state.drawn?.push(layer.clipId);
+        continue;
+      }
       if (layer.kind === 'compound' || layer.kind === 'adjustment') this.useBackBuffer(true);
       if (layer.kind === 'compound') {
-        const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null });
+        const nested = this.drawLayers(layer.layers, [], { ...state, drawn: null, onCanvas: false });
         slot.node.paint?.(this.renderer, nested, size, this.plan.placed, this.plan.paintResolution);
       } else if (layer.kind === 'adjustment') {
         this.paintMixes(pending, state);

@@ -13,6 +13,7 @@ import { FigureTilesAhead } from '../studio/stickman/tilesAhead';
 import type { FlatContent } from './directBlend';
 import { FrameUploader } from './frameUploader';
 import { PlaneMesh, planesReady } from './videoPlanes';
+import { VignetteShade } from './vignetteShade';
 
 export interface Node {
   readonly kind: RenderLayer['kind'];
@@ -259,8 +260,15 @@ export class CompoundNode extends PaintedNode {
 
 export class AdjustmentNode extends PaintedNode {
   readonly kind = 'adjustment' as const;
+  /** Drawn instead of the painted frame when the layer only vignettes the opaque frame. */
+  readonly shade = new VignetteShade();
   protected transformOf(layer: RenderLayer): Transform {
     return { ...IDENTITY_TRANSFORM, opacity: layer.transform.opacity };
+  }
+
+  override destroy(): void {
+    super.destroy();
+    this.shade.destroy();
   }
 }
 

@@ -7,6 +7,18 @@ import { body, DISC, effect, HEX } from './kit';
 const n = (v: number | string | undefined) => packNumber(v);
 const rate = (fallback: number) => numberParam('rate', 'Changes a second', 1, 30, fallback, { step: 1, unit: '' });
 
+/** The vignette's angle at the frame's corners for an amount in [0, 1]; 0 leaves the picture as it is. */
+export const vignetteReach = (amount: number): number => (amount === 0 ? 0 : 0.15 + 1.25 * amount);
+
+/**
+ * What the vignette multiplies a pixel by: r is the distance from the frame's centre as a share of half its
+ * diagonal.
+ */
+export function vignetteFalloff(reach: number, r: number): number {
+  const k = Math.cos(reach * r);
+  return k * k * k * k;
+}
+
 export const GLITCH: readonly EffectDefinition[] = [
   effect('glitch', 'Glitch', 'Glitch', {
     params: [numberParam('strength', 'Strength', 0, 1, 0.5), rate(12)],
@@ -225,7 +237,8 @@ return withLight(picture(uv), vec4(light));`, ADD_LIGHT),
   }),
   effect('vignette', 'Vignette', 'Light', {
     params: [numberParam('amount', 'Amount', 0, 1, 0.45)],
-    pack: (v) => ({ a: vec(n(v.amount) === 0 ? 0 : 0.15 + 1.25 * n(v.amount)), b: ZERO, c: ZERO, d: ZERO }),
+    pack: (v) => ({ a: vec(vignetteReach(n(v.amount))), b: ZERO, c: ZERO, d: ZERO }),
+    // As vignetteFalloff.
     body: body(`
 vec4 s = straight(picture(uv));
 vec2 q = (uv - vec2(0.5)) * px.zw;
