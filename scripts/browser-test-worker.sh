@@ -26,7 +26,8 @@ run_file() {
   # the files this worker runs in turn.
   "$DURIRA_BINARY" --forget-keys >/dev/null 2>&1 || true
   start=$(date +%s%N)
-  (cd e2e && node --test --test-reporter=spec --test-timeout=300000 "tests/$name.test.mjs") >"$logs/$name.log" 2>&1 || status=$?
+  # The limit holds for the whole file, which node runs as one test: a file still running after ten minutes is hung.
+  (cd e2e && node --test --test-reporter=spec --test-timeout=600000 "tests/$name.test.mjs") >"$logs/$name.log" 2>&1 || status=$?
   ms=$((($(date +%s%N) - start) / 1000000))
   {
     flock 9

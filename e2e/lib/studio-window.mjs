@@ -128,14 +128,14 @@ export async function playFromStart(page, ms) {
 }
 
 // The open sequence exported as `out`/`name`.mp4 through the Export dialog: the file and ffprobe's account of it.
-export async function exportFilm({ page, user }, out, name) {
+export async function exportFilm({ page, user }, out, name, timeout = 240000) {
   await mkdir(out, { recursive: true });
   await page.keyboard.press('Control+e');
   const exporter = page.getByRole('dialog', { name: 'Export' });
   await exporter.waitFor();
   await appendFile(path.join(user.dialogs, 'answers.jsonl'), JSON.stringify(path.join(out, name)) + '\n');
   await exporter.getByRole('button', { name: 'Export', exact: true }).click();
-  await exporter.locator('li[data-export]').first().getByText('Exported', { exact: true }).waitFor({ timeout: 240000 });
+  await exporter.locator('li[data-export]').first().getByText('Exported', { exact: true }).waitFor({ timeout });
   await page.keyboard.press('Escape');
   const film = path.join(out, (await readdir(out)).find((n) => n.endsWith('.mp4')));
   const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', film], { encoding: 'utf8' }));

@@ -247,8 +247,9 @@ describe('story studio', () => {
     await playFromStart(page, 1500);
     await shoot('story-studio-preview.png');
 
-    // The export: an MP4 of the story's length whose frames show the footage and the captions.
-    const { film, probe } = await exportFilm({ page, user }, path.join(files, 'out'), 'story');
+    // The export: an MP4 of the story's length whose frames show the footage and the captions. A 33 s story at
+    // 1080 × 1920, every frame drawn by the graphics device: minutes on a software device beside another browser test.
+    const { film, probe } = await exportFilm({ page, user }, path.join(files, 'out'), 'story', 480000);
     const video = probe.streams.find((st) => st.codec_type === 'video');
     assert.equal(video.codec_name, 'h264');
     assert.ok(Math.abs(Number(probe.format.duration) - draft.take.seconds) < 0.5, `${probe.format.duration} s for a take of ${draft.take.seconds} s`);
