@@ -14,11 +14,11 @@ export class VignetteShade {
   /** Places the shade over the frame; false when it darkens nothing. */
   update(reaches: readonly number[], size: FrameSize): boolean {
     if (reaches.length === 0) return false;
-    const long = Math.max(size.width, size.height);
-    const width = Math.max(1, Math.round((SHADE_TEXELS * size.width) / long));
-    const height = Math.max(1, Math.round((SHADE_TEXELS * size.height) / long));
     const key = `${reaches.join(',')}|${size.width}x${size.height}`;
-    if (key !== this.key || this.texture === null) {
+    if (key !== this.key) {
+      const long = Math.max(size.width, size.height);
+      const width = Math.max(1, Math.round((SHADE_TEXELS * size.width) / long));
+      const height = Math.max(1, Math.round((SHADE_TEXELS * size.height) / long));
       this.texture?.destroy(true);
       const source = new BufferImageSource({
         resource: shadePixels(reaches, width, height, [size.width, size.height]), width, height, format: 'rgba8unorm', alphaMode: 'premultiplied-alpha',
@@ -26,11 +26,10 @@ export class VignetteShade {
       });
       this.texture = new Texture({ source });
       this.display.texture = this.texture;
+      this.display.width = size.width;
+      this.display.height = size.height;
       this.key = key;
     }
-    this.display.position.set(0, 0);
-    this.display.width = size.width;
-    this.display.height = size.height;
     return true;
   }
 
